@@ -1,0 +1,248 @@
+#include "media.h"
+
+#include <cmath>
+
+namespace brintle {
+
+QString qstr(const std::string &utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+namespace {
+
+const char *const kKindNames[] = {"live", "movie", "series"};
+const char *const kTypeNames[] = {"xtream", "m3u", "demo"};
+
+Json optionalText(const std::optional<QString> &value)
+{
+    return value ? Json(utf8(*value)) : Json(nullptr);
+}
+
+const Json *member(const Json &json, const char *name)
+{
+    auto it = json.find(name);
+    return it == json.end() ? nullptr : &*it;
+}
+
+QString requiredText(const Json &json, const char *name)
+{
+    const Json *value = member(json, name);
+    if (!value || !value->is_string())
+        throw RecordError(std::string("\"") + name + "\" must be a text");
+    return qstr(value->get_ref<const std::string &>());
+}
+
+std::optional<QString> optionalText(const Json &json, const char *name)
+{
+    const Json *value = member(json, name);
+    if (!value || value->is_null())
+        return std::nullopt;
+    if (!value->is_string())
+        throw RecordError(std::string("\"") + name + "\" must be a text or null");
+    return qstr(value->get_ref<const std::string &>());
+}
+
+// The text form of any JSON value, as a header value from a loosely typed store reads.
+QString textOf(const Json &value)
+{
+    if (value.is_string())
+        return qstr(value.get_ref<const std::string &>());
+    if (value.is_null())
+        return QStringLiteral("null");
+    return qstr(value.dump());
+}
+
+void requireObject(const Json &json)
+{
+    if (!json.is_object())
+        throw RecordError("a record must be a JSON object");
+}
+
+} // namespace
+
+QString mediaKindName(MediaKind kind)
+{
+    return QString::fromLatin1(kKindNames[static_cast<int>(kind)]);
+}
+
+std::optional<MediaKind> mediaKindFromName(const QString &name)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (name == QLatin1String(kKindNames[i]))
+            return static_cast<MediaKind>(i);
+    }
+    return std::nullopt;
+}
+
+QString toString(MediaKind kind)
+{
+    return QStringLiteral("MediaKind.") + mediaKindName(kind);
+}
+
+QString sourceTypeName(SourceType type)
+{
+    return QString::fromLatin1(kTypeNames[static_cast<int>(type)]);
+}
+
+std::optional<SourceType> sourceTypeFromName(const QString &name)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (name == QLatin1String(kTypeNames[i]))
+            return static_cast<SourceType>(i);
+    }
+    return std::nullopt;
+}
+
+QString toString(SourceType type)
+{
+    return QStringLiteral("SourceType.") + sourceTypeName(type);
+}
+
+QString MediaItem::key() const
+{
+    if (src)
+        return mediaKindName(kind) + QLatin1Char(':') + *src + QLatin1Char(':') + id;
+    return mediaKindName(kind) + QLatin1Char(':') + id;
+}
+
+Json MediaItem::toJson() const
+{
+    Json json = Json::object();
+    json["id"] = utf8(id);
+    json["name"] = utf8(name);
+    json["kind"] = utf8(mediaKindName(kind));
+    json["url"] = optionalText(url);
+    json["poster"] = optionalText(poster);
+    json["cat"] = utf8(cat);
+    json["rating"] = optionalText(rating);
+    json["plot"] = optionalText(plot);
+    json["epg"] = optionalText(epg);
+    if (hdr && !hdr->isEmpty()) {
+        Json headers = Json::object();
+        for (const auto &[name, value] : *hdr)
+            headers[utf8(name)] = utf8(value);
+        json["hdr"] = std::move(headers);
+    }
+    if (arch > 0)
+        json["arch"] = arch;
+    if (src)
+        json["src"] = utf8(*src);
+    return json;
+}
+
+MediaItem MediaItem::fromJson(const Json &json)
+{
+    requireObject(json);
+    MediaItem item;
+    item.id = requiredText(json, "id");
+    item.name = requiredText(json, "name");
+    const auto kind = mediaKindFromName(requiredText(json, "kind"));
+    if (!kind)
+        throw RecordError("\"kind\" names no kind of item");
+    item.kind = *kind;
+    item.url = optionalText(json, "url");
+    item.poster = optionalText(json, "poster");
+    item.cat = optionalText(json, "cat").value_or(QString());
+    item.rating = optionalText(json, "rating");
+    item.plot = optionalText(json, "plot");
+    item.epg = optionalText(json, "epg");
+    if (const Json *headers = member(json, "hdr"); headers && !headers->is_null()) {
+        if (!headers->is_object())
+            throw RecordError("\"hdr\" must be a map");
+        HeaderList list;
+        for (auto it = headers->begin(); it != headers->end(); ++it)
+            list.append({qstr(it.key()), textOf(it.value())});
+        if (!list.isEmpty())
+            item.hdr = std::move(list);
+    }
+    if (const Json *archive = member(json, "arch"); archive && !archive->is_null()) {
+        if (!archive->is_number())
+            throw RecordError("\"arch\" must be a number");
+        const double days = archive->get<double>();
+        if (!std::isfinite(days) || days < 0 || days > 1e6)
+            throw RecordError("\"arch\" is out of range");
+        item.arch = static_cast<int>(std::trunc(days));
+    }
+    item.src = optionalText(json, "src");
+    return item;
+}
+
+MediaItemPtr makeItem(MediaItem item)
+{
+    return std::make_shared<const MediaItem>(std::move(item));
+}
+
+MediaListPtr makeList(MediaList items)
+{
+    return std::make_shared<const MediaList>(std::move(items));
+}
+
+const MediaListPtr &emptyList()
+{
+    static const MediaListPtr empty = makeList({});
+    return empty;
+}
+
+Json Source::toJson() const
+{
+    Json json = Json::object();
+    json["name"] = utf8(name);
+    json["type"] = utf8(sourceTypeName(type));
+    json["url"] = utf8(url);
+    json["user"] = utf8(user);
+    json["pass"] = utf8(pass);
+    return json;
+}
+
+Source Source::fromJson(const Json &json)
+{
+    requireObject(json);
+    Source source;
+    source.name = requiredText(json, "name");
+    const auto type = sourceTypeFromName(requiredText(json, "type"));
+    if (!type)
+        throw RecordError("\"type\" names no kind of source");
+    source.type = *type;
+    source.url = optionalText(json, "url").value_or(QString());
+    source.user = optionalText(json, "user").value_or(QString());
+    source.pass = optionalText(json, "pass").value_or(QString());
+    return source;
+}
+
+MediaList Catalog::all() const
+{
+    MediaList items;
+    items.reserve(size());
+    items.insert(items.end(), live->begin(), live->end());
+    items.insert(items.end(), movies->begin(), movies->end());
+    items.insert(items.end(), series->begin(), series->end());
+    return items;
+}
+
+const CatalogPtr &emptyCatalog()
+{
+    static const CatalogPtr empty = makeCatalog({}, {}, {}, {}, {}, {});
+    return empty;
+}
+
+CatalogPtr makeCatalog(CategoryList liveCategories, CategoryList movieCategories, CategoryList seriesCategories,
+                       MediaList live, MediaList movies, MediaList series, std::optional<QString> guideUrl)
+{
+    auto catalog = std::make_shared<Catalog>();
+    catalog->liveCategories = std::make_shared<const CategoryList>(std::move(liveCategories));
+    catalog->movieCategories = std::make_shared<const CategoryList>(std::move(movieCategories));
+    catalog->seriesCategories = std::make_shared<const CategoryList>(std::move(seriesCategories));
+    catalog->live = makeList(std::move(live));
+    catalog->movies = makeList(std::move(movies));
+    catalog->series = makeList(std::move(series));
+    catalog->guideUrl = std::move(guideUrl);
+    return catalog;
+}
+
+} // namespace brintle

@@ -1,0 +1,54 @@
+#include "app_icon_channel.h"
+#include "app_loader.h"
+#include "plugin_registrant.h"
+
+#include "engine/ui_engine.h"
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+#include <clocale>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    // The video item draws through OpenGL, so the scene graph must use it before any window exists.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QtWebEngineQuick::initialize();
+
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Brintle"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Brintle"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(BRINTLE_VERSION));
+    // libmpv refuses to start unless numbers are formatted the C way.
+    std::setlocale(LC_NUMERIC, "C");
+
+    const brintle::LoadedApp loaded = brintle::loadApp(brintle::defaultAppPath());
+    if (!loaded.entry) {
+        std::fprintf(stderr, "brintle: %s\n", qPrintable(loaded.error));
+        return 3;
+    }
+
+    QQuickWindow window;
+    window.setTitle(QStringLiteral("Brintle"));
+    window.resize(1280, 760);
+    window.setColor(Qt::black);
+
+    brintle::UiEngine engine;
+    engine.setWindow(&window);
+
+    // Unlike a native host, Qt would run the library at once; the plug-ins and the
+    // channel are registered first so the library finds them from its first step.
+    brintle::registerGeneratedPlugins(engine.plugins());
+    brintle::openAppIconChannel(&engine);
+
+    const int started = loaded.entry(&engine);
+    if (started != 0) {
+        std::fprintf(stderr, "brintle: the application failed to start (code %d)\n", started);
+        return started;
+    }
+    window.show();
+    return QGuiApplication::exec();
+}

@@ -1,0 +1,52 @@
+#include "plugin_registrant.h"
+
+#include "engine/plugin_registry.h"
+#include "platform/basic_plugins.h"
+
+#include <array>
+
+namespace brintle {
+
+namespace {
+
+struct PluginEntry {
+    const char *key;
+    bool available;
+    void (*registerWith)(PluginRegistrar *); // null: a registrar is taken, nothing registers
+};
+
+void takeRegistrarOnly(PluginRegistrar *) {}
+
+// The order is fixed: later plug-ins may rely on earlier ones being present.
+const std::array<PluginEntry, 13> kPlugins{{
+    {"dns_sd", false, nullptr},
+    {"local_notifications", false, nullptr},
+    {"secure_key_store", false, nullptr},
+    {"video_engine_libs", true, &takeRegistrarOnly},
+    {"video_output", false, nullptr},
+    {"package_info", true, &registerPackageInfo},
+    {"preferences_store", false, nullptr},
+    {"speech_recognition", false, nullptr},
+    {"sqlite", false, nullptr},
+    {"url_launcher", true, &registerUrlLauncher},
+    {"output_volume", true, &registerOutputVolume},
+    {"wake_lock", false, nullptr},
+    {"web_view", false, nullptr},
+}};
+
+} // namespace
+
+QStringList registerGeneratedPlugins(PluginRegistry &registry)
+{
+    QStringList registered;
+    for (const PluginEntry &entry : kPlugins) {
+        if (!entry.available)
+            continue;
+        const QString key = QString::fromLatin1(entry.key);
+        entry.registerWith(registry.registrarFor(key));
+        registered.append(key);
+    }
+    return registered;
+}
+
+} // namespace brintle

@@ -1,0 +1,17 @@
+import QtQuick
+import QtTest
+import Brintle
+
+TestCase {
+    name: "Main"
+
+    Main {
+        id: main
+        width: 400
+        height: 300
+    }
+
+    function test_rootShowsTheProductName() {
+        compare(main.children[0].text, "Brintle")
+    }
+}

@@ -1,0 +1,86 @@
+/* Small X11 helper for tests and screenshots: find a top-level window by its title and
+ * ask it to close the way a window manager would (WM_DELETE_WINDOW). */
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+static Window find_named(Display *dpy, Window w, const char *title)
+{
+    char *name = NULL;
+    if (XFetchName(dpy, w, &name) && name) {
+        int match = strcmp(name, title) == 0;
+        XFree(name);
+        if (match) {
+            XWindowAttributes attrs;
+            if (XGetWindowAttributes(dpy, w, &attrs) && attrs.map_state == IsViewable)
+                return w;
+        }
+    }
+    Window root, parent, *children = NULL;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(dpy, w, &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && !found; ++i)
+            found = find_named(dpy, children[i], title);
+        if (children)
+            XFree(children);
+    }
+    return found;
+}
+
+static int usage(void)
+{
+    fprintf(stderr, "usage: xwin find TITLE [TIMEOUT_SECONDS] | xwin close WINDOW_ID\n");
+    return 2;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc < 3)
+        return usage();
+    Display *dpy = XOpenDisplay(NULL);
+    if (!dpy) {
+        fprintf(stderr, "xwin: cannot open the display\n");
+        return 1;
+    }
+    if (strcmp(argv[1], "find") == 0) {
+        double timeout = argc > 3 ? atof(argv[3]) : 20.0;
+        struct timespec start, now;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        for (;;) {
+            Window w = find_named(dpy, DefaultRootWindow(dpy), argv[2]);
+            if (w) {
+                printf("0x%lx\n", (unsigned long)w);
+                return 0;
+            }
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            if ((now.tv_sec - start.tv_sec) + (now.tv_nsec - start.tv_nsec) / 1e9 > timeout) {
+                fprintf(stderr, "xwin: no window titled \"%s\"\n", argv[2]);
+                return 1;
+            }
+            usleep(100000);
+        }
+    }
+    if (strcmp(argv[1], "close") == 0) {
+        Window w = (Window)strtoul(argv[2], NULL, 0);
+        XEvent ev;
+        memset(&ev, 0, sizeof ev);
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = w;
+        ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = (long)XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+        ev.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy, w, False, NoEventMask, &ev);
+        XFlush(dpy);
+        XCloseDisplay(dpy);
+        return 0;
+    }
+    return usage();
+}
