@@ -1,5 +1,5 @@
 #include "services/perf_log.h"
-#include "support/wait_task.h"
+#include "support/await_task.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTimer>
@@ -67,12 +67,12 @@ TEST_F(PerfLogTest, MarksKeepTheirFirstTimeAndFactsTheirLastValue)
 TEST_F(PerfLogTest, TimeRecordsTheDurationOfWorkThatSucceedsOrFails)
 {
     const int result =
-        test::waitTask(PerfLog::time(QStringLiteral("fetch library"), [this] { return work(250, false); }));
+        test::awaitTask(PerfLog::time(QStringLiteral("fetch library"), [this] { return work(250, false); }));
     EXPECT_EQ(result, 42);
 
     bool failed = false;
     try {
-        test::waitTask(PerfLog::time(QStringLiteral("sign in"), [this] { return work(70, true); }));
+        test::awaitTask(PerfLog::time(QStringLiteral("sign in"), [this] { return work(70, true); }));
     } catch (const std::runtime_error &error) {
         failed = std::string(error.what()) == "sign in failed";
     }
@@ -84,9 +84,11 @@ TEST_F(PerfLogTest, TimeRecordsTheDurationOfWorkThatSucceedsOrFails)
 
 TEST_F(PerfLogTest, TimeOfWorkWithoutResult)
 {
-    test::waitTask(PerfLog::time(QStringLiteral("parse library"), [this]() -> QCoro::Task<> {
-        co_await work(9, false);
-    }));
+    auto timed = [this]() -> QCoro::Task<int> {
+        co_await PerfLog::time(QStringLiteral("parse library"), [this]() -> QCoro::Task<> { co_await work(9, false); });
+        co_return 0;
+    };
+    test::awaitTask(timed());
     EXPECT_EQ(PerfLog::report(), QStringList({QStringLiteral("parse library: 9 ms")}));
 }
 
