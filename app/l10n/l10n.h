@@ -52,6 +52,8 @@ struct TranslationRow {
 // The process-wide interface language. QML reads texts through the singleton and depends on
 // `revision`, which moves on every change, so bound texts are translated again in place:
 //     text: L10n.revision, L10n.tr("Settings")
+// C++ objects that expose translated texts re-emit them on changed(). Change the language on
+// the UI thread only; tr itself may run on any thread.
 class L10n : public QObject
 {
     Q_OBJECT
@@ -65,7 +67,8 @@ public:
     [[nodiscard]] static L10n *instance();
     static L10n *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 
-    // Resolves the setting and makes it current; false when it already was.
+    // Resolves the setting and makes it current; false when it already was. The root calls it
+    // with the "language" setting whenever that may have changed.
     static bool use(const QString &setting);
     [[nodiscard]] static QString language();
     [[nodiscard]] static QLocale locale();
