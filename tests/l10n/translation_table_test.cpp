@@ -1,4 +1,5 @@
 // Checks the three compiled-in translation maps against the key list kept beside them.
+#include "l10n/added_texts.h"
 #include "l10n/l10n.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,12 @@ TEST_F(TranslationTableTest, EveryMapHasTheKeysInTableOrderThenTheAddedSentences
 
 TEST_F(TranslationTableTest, EveryAddedSentenceHasAllThreeTranslations)
 {
+    // The code names its own sentences in one header; their translations live in the data.
+    QStringList named;
+    for (const char *sentence : kAddedTexts)
+        named << QString::fromUtf8(sentence);
+    EXPECT_EQ(addedKeys(), named) << "added.json and added_texts.h list different sentences";
+
     for (const auto &entry : readSourceJson("added.json")) {
         const QString english = qs(entry.at("en"));
         for (const auto &code : kTranslated) {
