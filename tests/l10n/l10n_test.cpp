@@ -11,11 +11,6 @@
 #include <memory>
 #include <ostream>
 
-// Readable failures: GoogleTest finds this through the argument's own namespace.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 using namespace brintle;
 
