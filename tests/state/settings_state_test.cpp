@@ -6,6 +6,7 @@
 #include "support/await_task.h"
 #include "support/fake_secure_key_store.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -200,6 +201,14 @@ TEST_F(SettingsStateTest, AStoredValueOfAnotherKindOrABadShaderFailsInit)
         SettingsState settings(std::make_shared<JsonPreferencesStore>(prefs->filePath()), m_keys);
         EXPECT_ANY_THROW(test::awaitTask(settings.init()));
     }
+
+    QFile broken(m_dir.filePath("broken.json"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("{\"bufferSecs\": 20,");
+    broken.close();
+    SettingsState settings(std::make_shared<JsonPreferencesStore>(broken.fileName()), m_keys);
+    EXPECT_THROW(test::awaitTask(settings.init()), PreferencesError);
+    EXPECT_FALSE(broken.exists());
 }
 
 TEST_F(SettingsStateTest, AProfileWithOwnSettingsKeepsOverlayKeysToItself)
