@@ -1,40 +1,53 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
-#include <QTest>
+// Runs the event loop until a coroutine finishes, then hands back its result or rethrows
+// what it threw. A task still running after `limit` fails the test instead of hanging it.
+// (QCoro 0.8's waitFor never returns when the task throws.)
 
+#include <QCoro/QCoroTask>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <exception>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace brintle::test {
 
-// Runs the event loop until the task ends and hands back its result or rethrows its exception.
-// QCoro 0.8's waitFor never returns when the task throws, so tests of failure paths use this.
 template<typename T>
-T awaitTask(QCoro::Task<T> task, int timeoutMs = 10000)
+T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
-    bool done = false;
-    std::exception_ptr error;
+    QEventLoop loop;
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    auto runner = [&]() -> QCoro::Task<void> {
+    std::exception_ptr failure;
+    bool done = false;
+    auto runner = [&]() -> QCoro::Task<> {
         try {
             if constexpr (std::is_void_v<T>) {
                 co_await std::move(task);
-                result = true;
+                result.emplace(true);
             } else {
-                result = co_await std::move(task);
+                result.emplace(co_await std::move(task));
             }
         } catch (...) {
-            error = std::current_exception();
+            failure = std::current_exception();
         }
         done = true;
+        loop.quit();
     };
-    QCoro::Task<void> running = runner();
-    if (!QTest::qWaitFor([&] { return done; }, timeoutMs))
+    auto running = runner();
+    if (!done) {
+        QTimer::singleShot(limit, &loop, [&] { loop.quit(); });
+        loop.exec();
+    }
+    if (!done)
         throw std::runtime_error("the task did not finish in time");
-    if (error)
-        std::rethrow_exception(error);
+    if (failure)
+        std::rethrow_exception(failure);
     if constexpr (!std::is_void_v<T>)
         return std::move(*result);
 }
