@@ -7,6 +7,7 @@
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -358,6 +359,75 @@ TEST_F(ProviderServerTest, StreamAddressesAnswerLikeAProvider)
     auto logo = client().Get("/images/movie/90.png");
     ASSERT_TRUE(logo);
     EXPECT_EQ(logo->body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+TEST_F(ProviderServerTest, GuideIsServedPlainAndGzipped)
+{
+    auto plain = client().Get("/xmltv.php?username=demo&password=demo-pass");
+    ASSERT_TRUE(plain);
+    ASSERT_EQ(plain->status, 200);
+    EXPECT_EQ(plain->get_header_value("Content-Type"), "application/xml; charset=utf-8");
+    EXPECT_EQ(plain->body.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0U);
+    EXPECT_NE(plain->body.find("<programme start=\""), std::string::npos);
+    auto open = client().Get("/epg.xml");
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->body, plain->body);
+
+    auto c = client();
+    c.set_decompress(false);
+    auto gz = c.Get("/epg.xml.gz");
+    ASSERT_TRUE(gz);
+    ASSERT_EQ(gz->status, 200);
+    EXPECT_EQ(gz->get_header_value("Content-Type"), "application/gzip");
+    EXPECT_FALSE(gz->has_header("Content-Encoding")); // a .gz file, not a transfer encoding
+    ASSERT_GT(gz->body.size(), 2U);
+    EXPECT_EQ(gz->body.substr(0, 2), "\x1f\x8b");
+    EXPECT_LT(gz->body.size(), plain->body.size() / 4);
+
+    std::string inflated(plain->body.size(), '\0');
+    uLongf size = static_cast<uLongf>(inflated.size());
+    z_stream zs{};
+    inflateInit2(&zs, 15 + 16);
+    zs.next_in = reinterpret_cast<Bytef *>(gz->body.data());
+    zs.avail_in = static_cast<uInt>(gz->body.size());
+    zs.next_out = reinterpret_cast<Bytef *>(inflated.data());
+    zs.avail_out = static_cast<uInt>(size);
+    EXPECT_EQ(inflate(&zs, Z_FINISH), Z_STREAM_END);
+    inflateEnd(&zs);
+    EXPECT_EQ(inflated, plain->body);
+}
+
+TEST_F(ProviderServerTest, FreeIndexServesCountriesAndPlaylists)
+{
+    const Json countries = getJson("/api/countries.json");
+    ASSERT_TRUE(countries.is_array());
+    EXPECT_GE(countries.size(), 20U);
+    const struct
+    {
+        const char *path;
+        int status;
+    } cases[] = {
+        {"/iptv/countries/uk.m3u", 200},   {"/iptv/countries/gb.m3u", 404},
+        {"/iptv/countries/us.m3u", 200},   {"/iptv/languages/fra.m3u", 200},
+        {"/iptv/languages/xyz.m3u", 404},  {"/iptv/categories/news.m3u", 200},
+        {"/iptv/categories/cats.m3u", 404}, {"/iptv/regions/eur.m3u", 404},
+        {"/iptv/countries/uk.m3u8", 404},
+    };
+    for (const auto &c : cases) {
+        auto res = client().Get(c.path);
+        ASSERT_TRUE(res) << c.path;
+        EXPECT_EQ(res->status, c.status) << c.path;
+    }
+    // Free streams need no account and play like the provider's live channels.
+    auto list = client().Get("/iptv/countries/uk.m3u");
+    ASSERT_TRUE(list);
+    const auto at = list->body.find(server().baseUrl() + "/free/");
+    ASSERT_NE(at, std::string::npos);
+    const std::string address = list->body.substr(at, list->body.find('\n', at) - at);
+    auto stream = client().Get(address.substr(server().baseUrl().size()));
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(stream->status, 200);
+    EXPECT_EQ(stream->get_header_value("Content-Type"), "application/vnd.apple.mpegurl");
 }
 
 } // namespace

@@ -8,7 +8,7 @@ namespace brintle::testprovider {
 
 namespace {
 
-enum Salt : std::uint64_t { LiveCat = 11, Live = 12, FilmCat = 21, FilmItem = 22, SeriesCat = 31, SeriesItem = 32 };
+enum Salt : std::uint64_t { LiveCat = 11, Live = 12, FilmItem = 22, SeriesCat = 31, SeriesItem = 32 };
 
 struct Genre
 {
@@ -87,7 +87,8 @@ constexpr FilmGenre kFilmGenres[] = {
     {"Documentary", "Documentaire", "Dokumentation"}, {"Family", "Famille", "Familie"},
     {"Romance", "Romance", "Romantik"}, {"Crime", "Policier", "Krimi"}, {"Western", "Western", "Western"},
 };
-constexpr std::string_view kFilmPrefixes[] = {"EN", "EN", "EN", "FR", "DE", "ES", "IT", "TR", "AR", "4K", "MULTI"};
+// Cycled through by category number, so even small catalogs mix languages.
+constexpr std::string_view kFilmPrefixes[] = {"EN", "FR", "DE", "EN", "ES", "IT", "EN", "4K", "TR", "AR", "MULTI"};
 
 constexpr std::string_view kAdjectives[] = {
     "Silent", "Last", "Broken", "Hidden", "Golden", "Crimson", "Lost", "Wild", "Frozen", "Distant",
@@ -269,9 +270,8 @@ void makeFilms(GeneratedCatalog &cat, const CatalogSpec &spec)
     std::vector<std::string_view> catGenre;
     std::vector<std::string_view> catPrefix;
     for (int k = 0; k < catCount; ++k) {
-        Rng rng(spec.seed, FilmCat, static_cast<std::uint64_t>(k));
         const FilmGenre &g = kFilmGenres[static_cast<std::size_t>(k) % std::size(kFilmGenres)];
-        const std::string_view prefix = k < static_cast<int>(std::size(kFilmGenres)) ? "EN" : rng.pick(kFilmPrefixes);
+        const std::string_view prefix = kFilmPrefixes[static_cast<std::size_t>(k) % std::size(kFilmPrefixes)];
         std::string_view shown = g.name;
         if (prefix == "FR")
             shown = g.fr;

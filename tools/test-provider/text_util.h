@@ -25,8 +25,8 @@ void appendInt(std::string &out, std::int64_t value);
 void appendCompactDateTime(std::string &out, std::int64_t epochSeconds);
 
 // Deterministic per-item randomness: every item draws from its own stream keyed by the
-// seed, a salt for the kind of item and the item's number, so an item does not change when
-// the catalog around it grows.
+// seed, a salt for the kind of item and the item's number, so no item depends on how many
+// numbers the items before it drew.
 class Rng
 {
 public:
