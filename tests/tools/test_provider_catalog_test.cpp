@@ -7,7 +7,6 @@
 #include "text_util.h"
 
 #include <nlohmann/json.hpp>
-#include <zlib.h>
 
 #include <QByteArray>
 #include <QRegularExpression>
@@ -28,26 +27,6 @@ namespace {
 bool hasNonAscii(const std::string &text)
 {
     return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
-std::string gunzip(const std::string &bytes)
-{
-    z_stream zs{};
-    inflateInit2(&zs, 15 + 16);
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.data()));
-    zs.avail_in = static_cast<uInt>(bytes.size());
-    std::string out;
-    char buf[1 << 16];
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        zs.next_out = reinterpret_cast<Bytef *>(buf);
-        zs.avail_out = sizeof buf;
-        rc = inflate(&zs, Z_NO_FLUSH);
-        out.append(buf, sizeof buf - zs.avail_out);
-    }
-    inflateEnd(&zs);
-    EXPECT_EQ(rc, Z_STREAM_END);
-    return out;
 }
 
 double secondsOf(const std::function<void()> &work)
@@ -255,7 +234,7 @@ TEST(TestProviderGuide, GuideIsWellFormedAndCoversEveryDay)
         for (std::size_t i = 1; i < list.size(); ++i)
             EXPECT_EQ(list[i].first, list[i - 1].second) << id;
     }
-    EXPECT_EQ(gunzip(gzipBytes(xml)), xml);
+    EXPECT_EQ(gunzipBytes(gzipBytes(xml)), xml);
 }
 
 TEST(TestProviderGuide, ShortGuideAgreesWithTheFullGuide)

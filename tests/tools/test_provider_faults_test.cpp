@@ -3,9 +3,10 @@
 #include "support/raw_connection.h"
 #include "support/test_provider.h"
 
+#include "text_util.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
-#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@
 #include <thread>
 
 using namespace brintle::testprovider;
-using brintle::testing::InProcessProvider;
-using brintle::testing::RawConnection;
+using brintle::test::InProcessProvider;
+using brintle::test::RawConnection;
 using Json = nlohmann::json;
 
 namespace {
@@ -226,26 +227,9 @@ TEST_F(ProviderFaultTest, GzipBombInflatesFarBeyondItsSize)
     EXPECT_EQ(res->get_header_value("Content-Encoding"), "gzip");
     EXPECT_LT(res->body.size(), inflated / 500);
 
-    z_stream zs{};
-    inflateInit2(&zs, 15 + 16);
-    zs.next_in = reinterpret_cast<Bytef *>(res->body.data());
-    zs.avail_in = static_cast<uInt>(res->body.size());
-    std::vector<char> buf(1 << 20);
-    std::size_t total = 0;
-    bool allSpaces = true;
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        zs.next_out = reinterpret_cast<Bytef *>(buf.data());
-        zs.avail_out = static_cast<uInt>(buf.size());
-        rc = inflate(&zs, Z_NO_FLUSH);
-        const std::size_t n = buf.size() - zs.avail_out;
-        allSpaces = allSpaces && std::all_of(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n), [](char ch) { return ch == ' '; });
-        total += n;
-    }
-    inflateEnd(&zs);
-    EXPECT_EQ(rc, Z_STREAM_END);
-    EXPECT_EQ(total, inflated);
-    EXPECT_TRUE(allSpaces);
+    const std::string content = gunzipBytes(res->body);
+    EXPECT_EQ(content.size(), inflated);
+    EXPECT_EQ(content.find_first_not_of(' '), std::string::npos);
 }
 
 TEST_F(ProviderFaultTest, HugeBodiesComeWithAndWithoutLength)

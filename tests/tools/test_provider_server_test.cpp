@@ -7,7 +7,6 @@
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
-#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +16,7 @@
 #include <thread>
 
 using namespace brintle::testprovider;
-using brintle::testing::InProcessProvider;
+using brintle::test::InProcessProvider;
 using Json = nlohmann::json;
 
 namespace {
@@ -384,17 +383,7 @@ TEST_F(ProviderServerTest, GuideIsServedPlainAndGzipped)
     EXPECT_EQ(gz->body.substr(0, 2), "\x1f\x8b");
     EXPECT_LT(gz->body.size(), plain->body.size() / 4);
 
-    std::string inflated(plain->body.size(), '\0');
-    uLongf size = static_cast<uLongf>(inflated.size());
-    z_stream zs{};
-    inflateInit2(&zs, 15 + 16);
-    zs.next_in = reinterpret_cast<Bytef *>(gz->body.data());
-    zs.avail_in = static_cast<uInt>(gz->body.size());
-    zs.next_out = reinterpret_cast<Bytef *>(inflated.data());
-    zs.avail_out = static_cast<uInt>(size);
-    EXPECT_EQ(inflate(&zs, Z_FINISH), Z_STREAM_END);
-    inflateEnd(&zs);
-    EXPECT_EQ(inflated, plain->body);
+    EXPECT_EQ(gunzipBytes(gz->body), plain->body);
 }
 
 TEST_F(ProviderServerTest, FreeIndexServesCountriesAndPlaylists)

@@ -19,6 +19,8 @@ void appendInt(std::string &out, std::int64_t value);
 
 // gzip container (RFC 1952) of the bytes, as a .gz file holds it.
 [[nodiscard]] std::string gzipBytes(std::string_view bytes, int level = 6);
+// The content of a gzip container; throws on damaged data.
+[[nodiscard]] std::string gunzipBytes(std::string_view bytes);
 
 // Seconds since the epoch as "YYYY-MM-DD HH:MM:SS" and as the compact "YYYYMMDDHHMMSS".
 [[nodiscard]] std::string isoDateTime(std::int64_t epochSeconds);
