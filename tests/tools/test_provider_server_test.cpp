@@ -8,6 +8,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -358,6 +360,44 @@ TEST_F(ProviderServerTest, StreamAddressesAnswerLikeAProvider)
     auto logo = client().Get("/images/movie/90.png");
     ASSERT_TRUE(logo);
     EXPECT_EQ(logo->body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+TEST(TestProviderMedia, LivePlaylistMarksEveryWrapOfTheClip)
+{
+    const MediaLibrary media(MediaLibrary::defaultFolder());
+    ASSERT_TRUE(media.ok());
+    ASSERT_EQ(media.segments().size(), 6U); // six one-second segments
+    const struct
+    {
+        const char *label;
+        int elapsedMs;
+        const char *expected;
+    } cases[] = {
+        {"just started", 300, "SEQUENCE:0\n#EXT-X-DISCONTINUITY-SEQUENCE:0\n#EXTINF:1.000000,\n/s/0.ts\n"},
+        {"wraps inside the window", 7500,
+         "SEQUENCE:4\n#EXT-X-DISCONTINUITY-SEQUENCE:0\n#EXTINF:1.000000,\n/s/4.ts\n#EXTINF:1.000000,\n/s/5.ts\n"
+         "#EXT-X-DISCONTINUITY\n#EXTINF:1.000000,\n/s/6.ts\n#EXTINF:1.000000,\n/s/7.ts\n"},
+        {"wrap slid out of the window", 15200,
+         "SEQUENCE:12\n#EXT-X-DISCONTINUITY-SEQUENCE:2\n#EXTINF:1.000000,\n/s/12.ts\n#EXTINF:1.000000,\n/s/13.ts\n"
+         "#EXTINF:1.000000,\n/s/14.ts\n#EXTINF:1.000000,\n/s/15.ts\n"},
+    };
+    for (const auto &c : cases) {
+        const std::string playlist = media.livePlaylist(std::chrono::milliseconds(c.elapsedMs), "/s/");
+        const auto at = playlist.find("SEQUENCE:");
+        ASSERT_NE(at, std::string::npos) << c.label;
+        EXPECT_EQ(playlist.substr(at), c.expected) << c.label;
+    }
+    // Segment 7 is the second segment of the clip again.
+    EXPECT_EQ(media.segment(7), media.segments()[1].bytes);
+}
+
+TEST(TestProviderMedia, ImagesDecode)
+{
+    const std::string png = pngImage(200, 300, 42);
+    const QImage image = QImage::fromData(reinterpret_cast<const uchar *>(png.data()), static_cast<int>(png.size()), "PNG");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(200, 300));
+    EXPECT_NE(pngImage(8, 8, 1), pngImage(8, 8, 2));
 }
 
 TEST_F(ProviderServerTest, GuideIsServedPlainAndGzipped)
