@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -362,7 +363,24 @@ TEST_F(ProviderServerTest, StreamAddressesAnswerLikeAProvider)
     EXPECT_EQ(logo->body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 }
 
-TEST(TestProviderMedia, LivePlaylistMarksEveryWrapOfTheClip)
+// Continuity counter of the first and last packet with payload, per PID.
+std::map<int, std::pair<int, int>> counters(const std::string &ts)
+{
+    std::map<int, std::pair<int, int>> out;
+    for (std::size_t off = 0; off + 188 <= ts.size(); off += 188) {
+        const auto *p = reinterpret_cast<const unsigned char *>(ts.data() + off);
+        if (!((p[3] >> 4) & 1))
+            continue;
+        const int pid = ((p[1] & 0x1f) << 8) | p[2];
+        const int cc = p[3] & 0x0f;
+        auto [it, fresh] = out.try_emplace(pid, cc, cc);
+        if (!fresh)
+            it->second.second = cc;
+    }
+    return out;
+}
+
+TEST(TestProviderMedia, LiveStreamRunsOnSeamlesslyAcrossPassesOverTheClip)
 {
     const MediaLibrary media(MediaLibrary::defaultFolder());
     ASSERT_TRUE(media.ok());
@@ -373,13 +391,10 @@ TEST(TestProviderMedia, LivePlaylistMarksEveryWrapOfTheClip)
         int elapsedMs;
         const char *expected;
     } cases[] = {
-        {"just started", 300, "SEQUENCE:0\n#EXT-X-DISCONTINUITY-SEQUENCE:0\n#EXTINF:1.000000,\n/s/0.ts\n"},
-        {"wraps inside the window", 7500,
-         "SEQUENCE:4\n#EXT-X-DISCONTINUITY-SEQUENCE:0\n#EXTINF:1.000000,\n/s/4.ts\n#EXTINF:1.000000,\n/s/5.ts\n"
-         "#EXT-X-DISCONTINUITY\n#EXTINF:1.000000,\n/s/6.ts\n#EXTINF:1.000000,\n/s/7.ts\n"},
-        {"wrap slid out of the window", 15200,
-         "SEQUENCE:12\n#EXT-X-DISCONTINUITY-SEQUENCE:2\n#EXTINF:1.000000,\n/s/12.ts\n#EXTINF:1.000000,\n/s/13.ts\n"
-         "#EXTINF:1.000000,\n/s/14.ts\n#EXTINF:1.000000,\n/s/15.ts\n"},
+        {"just started", 300, "SEQUENCE:0\n#EXTINF:1.000000,\n/s/0.ts\n"},
+        {"second pass inside the window", 7500,
+         "SEQUENCE:4\n#EXTINF:1.000000,\n/s/4.ts\n#EXTINF:1.000000,\n/s/5.ts\n"
+         "#EXTINF:1.000000,\n/s/6.ts\n#EXTINF:1.000000,\n/s/7.ts\n"},
     };
     for (const auto &c : cases) {
         const std::string playlist = media.livePlaylist(std::chrono::milliseconds(c.elapsedMs), "/s/");
@@ -387,8 +402,25 @@ TEST(TestProviderMedia, LivePlaylistMarksEveryWrapOfTheClip)
         ASSERT_NE(at, std::string::npos) << c.label;
         EXPECT_EQ(playlist.substr(at), c.expected) << c.label;
     }
-    // Segment 7 is the second segment of the clip again.
-    EXPECT_EQ(media.segment(7), media.segments()[1].bytes);
+
+    // Each pass continues the timestamps of the one before by the same step, at least the
+    // clip's length, and the continuity counters carry on from the last segment.
+    const std::int64_t first = firstPts(*media.segment(0));
+    const std::int64_t second = firstPts(*media.segment(6));
+    const std::int64_t third = firstPts(*media.segment(12));
+    EXPECT_GE(second - first, 6 * 90000);
+    EXPECT_LT(second - first, 6 * 90000 + 9000);
+    EXPECT_EQ(third - second, second - first);
+    EXPECT_EQ(firstPts(*media.segment(7)) - firstPts(*media.segment(1)), second - first);
+    const auto before = counters(*media.segment(5));
+    const auto after = counters(*media.segment(6));
+    ASSERT_FALSE(after.empty());
+    for (const auto &[pid, cc] : after) {
+        ASSERT_TRUE(before.count(pid)) << pid;
+        EXPECT_EQ(cc.first, (before.at(pid).second + 1) % 16) << "PID " << pid;
+    }
+    // The first pass is the clip as made.
+    EXPECT_EQ(media.segment(1), media.segments()[1].bytes);
 }
 
 TEST(TestProviderMedia, ImagesDecode)
