@@ -4,6 +4,7 @@
 #include "services/provider_url.h"
 
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <arpa/inet.h>
@@ -39,6 +40,41 @@ HttpError lookupFailure(const QString &host, const QString &why)
     return {HttpErrorKind::lookup, redactSecrets(text) + QLatin1Char('.'), why};
 }
 
+// The proxy the environment names for `url`, read as libcurl reads it: "http_proxy" (lower
+// case only) or "HTTPS_PROXY"/"https_proxy", else "all_proxy", unless "no_proxy" covers the host.
+std::optional<QUrl> proxyFor(const QUrl &url)
+{
+    const auto env = [](const char *name) { return qEnvironmentVariable(name).trimmed(); };
+    QString noProxy = env("no_proxy");
+    if (noProxy.isEmpty())
+        noProxy = env("NO_PROXY");
+    const QString host = url.host(QUrl::FullyEncoded).toLower();
+    for (QString entry : noProxy.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts)) {
+        entry = entry.toLower();
+        if (entry == QLatin1String("*"))
+            return std::nullopt;
+        if (entry.startsWith(QLatin1Char('.')))
+            entry.remove(0, 1);
+        if (host == entry || host.endsWith(QLatin1Char('.') + entry))
+            return std::nullopt;
+    }
+    QString proxy = url.scheme() == QLatin1String("https") ? env("https_proxy") : env("http_proxy");
+    if (proxy.isEmpty() && url.scheme() == QLatin1String("https"))
+        proxy = env("HTTPS_PROXY");
+    if (proxy.isEmpty())
+        proxy = env("all_proxy");
+    if (proxy.isEmpty())
+        proxy = env("ALL_PROXY");
+    if (proxy.isEmpty())
+        return std::nullopt;
+    if (!proxy.contains(QStringLiteral("://")))
+        proxy.prepend(QStringLiteral("http://"));
+    const QUrl parsed(proxy);
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        return std::nullopt;
+    return parsed;
+}
+
 struct Hop {
     QUrl url;
     QByteArray method;
@@ -51,8 +87,16 @@ TransferSpec specFor(const Hop &hop, const HttpRequest &request, const HttpClien
 {
     TransferSpec spec;
     spec.url = hop.url.toEncoded();
-    spec.host = hop.url.host(QUrl::FullyEncoded);
-    spec.port = hop.url.port(hop.url.scheme() == QLatin1String("https") ? 443 : 80);
+    if (const std::optional<QUrl> proxy = proxyFor(hop.url)) {
+        // Through a proxy the connection step connects to the proxy; libcurl builds the
+        // tunnel and any TLS with the server itself.
+        spec.proxy = proxy->toEncoded();
+        spec.host = proxy->host(QUrl::FullyEncoded);
+        spec.port = proxy->port(1080);
+    } else {
+        spec.host = hop.url.host(QUrl::FullyEncoded);
+        spec.port = hop.url.port(hop.url.scheme() == QLatin1String("https") ? 443 : 80);
+    }
     spec.method = hop.method;
     spec.body = hop.body;
     spec.headers = hop.headers;

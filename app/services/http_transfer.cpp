@@ -145,6 +145,7 @@ void setOptions(CURL *curl, const TransferSpec &spec, Exchange &ex, char *errorB
     // connection goes through the connection step and every address is checked.
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROXY, spec.proxy.constData());
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
@@ -270,6 +271,7 @@ HttpError failureOf(CURLcode code, CURL *curl, const TransferSpec &spec, const E
     case CURLE_URL_MALFORMAT:
         return {HttpErrorKind::invalidAddress, QStringLiteral("The address is not valid.")};
     case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
         return {HttpErrorKind::lookup, clean(QStringLiteral("The address could not be found (failed host lookup: '%1').")
                                                  .arg(spec.host))};
     case CURLE_COULDNT_CONNECT:

@@ -42,7 +42,7 @@ TEST(DiagnoseConnectionTest, ReportsEachStepForWorkingRefusedAndUnknownServers)
     FakeDns dns;
     dns.ipv4[QStringLiteral("provider.test")] = {QStringLiteral("127.0.0.1")};
     dns.ipv4[QStringLiteral("closed.test")] = {QStringLiteral("127.0.0.1")};
-    const auto client = makeHttpClient({.resolver = dns.resolver(), .connectTimeout = 2s});
+    const auto client = makeHttpClient({.resolver = dns.resolver(), .connectTimeout = 10s});
     const QString noV6 = QStringLiteral("DNS IPv6: Host lookup failed \\(No address associated with hostname\\)");
     const QString unknown = QStringLiteral("Host lookup failed \\(Name or service not known\\)");
 

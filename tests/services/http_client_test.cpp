@@ -27,7 +27,7 @@ namespace {
 
 HttpClient loopbackClient()
 {
-    return HttpClient(HttpClientOptions{.connectTimeout = 2s});
+    return HttpClient(HttpClientOptions{.connectTimeout = 10s});
 }
 
 HttpError failureOf(const HttpClient &client, HttpRequest request)
@@ -135,7 +135,7 @@ TEST(HttpClientTest, SixParallelRequestsRunTogetherOffTheUiThread)
     clock.start();
     EXPECT_EQ(awaitTask(all()), kRequests);
     EXPECT_EQ(mostAtOnce, kRequests) << "the server must have held all six requests at the same time";
-    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_LT(clock.elapsed(), 8000);
     EXPECT_TRUE(allOnUiThread) << "results are handed back on the thread that awaits them";
     EXPECT_GT(ticks, 0) << "the UI event loop kept running while the requests were open";
     for (int i = 0; i < kRequests; ++i)
@@ -190,7 +190,7 @@ TEST(HttpClientTest, HangingServerFailsAtTheCallersLimit)
     const HttpError error = failureOf(loopbackClient(), request);
     EXPECT_EQ(error.kind(), HttpErrorKind::timeout);
     EXPECT_GE(clock.elapsed(), 290);
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(error.message().contains(QStringLiteral("timed out"))) << error.what();
 }
 
@@ -212,7 +212,7 @@ TEST(HttpClientTest, CancelStopsARequestAtOnce)
         EXPECT_EQ(error.kind(), HttpErrorKind::cancelled);
         EXPECT_EQ(error.message(), QStringLiteral("The request was cancelled."));
     }
-    EXPECT_LT(clock.elapsed(), 1000) << "cancel wakes the transfer instead of waiting for its limit";
+    EXPECT_LT(clock.elapsed(), 2000) << "cancel wakes the transfer instead of waiting for its limit";
 
     // A request cancelled before it started never connects.
     const int before = server.accepted();

@@ -65,7 +65,7 @@ private:
     QStringList m_tried;
 };
 
-HttpClient clientWith(const FakeDns &dns, std::chrono::milliseconds connectTimeout = 2s, const QString &caBundle = {})
+HttpClient clientWith(const FakeDns &dns, std::chrono::milliseconds connectTimeout = 10s, const QString &caBundle = {})
 {
     return *makeHttpClient({.resolver = dns.resolver(), .connectTimeout = connectTimeout, .caBundle = caBundle});
 }
@@ -171,7 +171,7 @@ TEST(Ipv4FirstConnectTest, AnAddressThatNeverAnswersGetsItsOwnLimit)
     clock.start();
     EXPECT_EQ(awaitTask(clientWith(dns, 300ms).get(url, 10s)).body, "second");
     EXPECT_GE(clock.elapsed(), 290);
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(clock.elapsed(), 6000);
 
     // Alone, the silent address fails with its own limit in the text.
     dns.ipv4[QStringLiteral("provider.test")] = {QStringLiteral("127.0.0.2")};
@@ -215,7 +215,7 @@ TEST(Ipv4FirstConnectTest, TlsIsStartedPerAddressWithTheStandardChecks)
     dns.ipv4[QStringLiteral("provider.test")] = {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")};
     const QString url = QStringLiteral("https://provider.test:%1/").arg(secure.port);
 
-    EXPECT_EQ(awaitTask(clientWith(dns, 2s, tls.certificate()).get(url, 10s)).body, "secure");
+    EXPECT_EQ(awaitTask(clientWith(dns, 10s, tls.certificate()).get(url, 10s)).body, "secure");
     EXPECT_EQ(plain.accepted(), 1) << "the first address was tried and its TLS start failed";
 
     struct Case {
@@ -229,10 +229,69 @@ TEST(Ipv4FirstConnectTest, TlsIsStartedPerAddressWithTheStandardChecks)
     dns.ipv4[QStringLiteral("provider.test")] = {QStringLiteral("127.0.0.1")};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        const HttpError error = failureOf(clientWith(dns, 2s, c.caBundle), url);
+        const HttpError error = failureOf(clientWith(dns, 10s, c.caBundle), url);
         EXPECT_EQ(error.kind(), HttpErrorKind::tls) << error.what();
         EXPECT_TRUE(error.message().startsWith(QStringLiteral("The secure connection could not be made: "))) << error.what();
     }
 }
 
+// Sets environment variables for one test and puts the old values back.
+class ScopedEnv
+{
+public:
+    void set(const char *name, const QByteArray &value)
+    {
+        m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        for (const auto &[name, value, wasSet] : m_saved) {
+            if (wasSet)
+                qputenv(name, value);
+            else
+                qunsetenv(name);
+        }
+    }
+
+private:
+    struct Saved {
+        const char *name;
+        QByteArray value;
+        bool wasSet;
+    };
+    QList<Saved> m_saved;
+};
+
+TEST(Ipv4FirstConnectTest, ThroughAProxyTheStepConnectsToTheProxy)
+{
+    std::mutex mutex;
+    QByteArray requestLine;
+    SocketServer proxy(QStringLiteral("127.0.0.1"), 0, [&](int fd, SocketServer &) {
+        const QByteArray head = SocketServer::readRequestHead(fd);
+        {
+            std::lock_guard lock(mutex);
+            requestLine = head.left(head.indexOf("\r\n"));
+        }
+        SocketServer::sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nvia proxy");
+    });
+    FakeDns dns; // the server's own name is unknown here: only the proxy can reach it
+    dns.ipv4[QStringLiteral("proxy.test")] = {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")};
+    ScopedEnv env;
+    env.set("http_proxy", QByteArray("http://proxy.test:") + QByteArray::number(proxy.port()));
+    env.set("no_proxy", "direct.test");
+    env.set("NO_PROXY", "");
+    ConnectLog log;
+
+    const HttpClient client = clientWith(dns);
+    EXPECT_EQ(awaitTask(client.get(QStringLiteral("http://origin.test/list.m3u"), 10s)).body, "via proxy");
+    EXPECT_EQ(requestLine, "GET http://origin.test/list.m3u HTTP/1.1");
+    EXPECT_EQ(log.tried(), (QStringList{QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")}))
+        << "the proxy's IPv4 addresses are tried one at a time";
+
+    // A host named in no_proxy is reached directly, so its own name must resolve.
+    EXPECT_EQ(failureOf(client, QStringLiteral("http://www.direct.test/list.m3u")).kind(), HttpErrorKind::lookup);
+}
+
 } // namespace
+

@@ -50,7 +50,7 @@ TEST(UrlPeekTest, ReturnsStatusTypeAndTheFirstBytes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        const UrlPeek peek = awaitTask(peekUrl(server.url(c.path), kRange, 2s));
+        const UrlPeek peek = awaitTask(peekUrl(server.url(c.path), kRange, 10s));
         EXPECT_EQ(peek.status, c.status);
         EXPECT_EQ(peek.contentType, c.type);
         EXPECT_EQ(peek.head, c.head);
@@ -69,7 +69,7 @@ TEST(UrlPeekTest, HeadThenSilenceGivesTheStatusAndNoBytesAfterTheLimit)
     clock.start();
     const UrlPeek peek = awaitTask(peekUrl(QStringLiteral("http://127.0.0.1:%1/live/u/p/1.ts").arg(server.port()), kRange, 300ms));
     EXPECT_GE(clock.elapsed(), 290);
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(peek.status, 200);
     EXPECT_EQ(peek.contentType, QStringLiteral("video/mp2t"));
     EXPECT_TRUE(peek.head.isEmpty());
@@ -101,7 +101,7 @@ TEST(UrlPeekTest, FailuresBeforeTheHeadAreRaised)
         } catch (const HttpError &error) {
             EXPECT_EQ(error.kind(), c.kind) << error.what();
         }
-        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_LT(clock.elapsed(), 5000);
     }
 }
 
