@@ -105,10 +105,10 @@ HttpClient::HttpClient(HttpClientOptions options) : m_options(std::move(options)
 
 QFuture<HttpResponse> HttpClient::start(HttpRequest request, HttpCancel cancel) const
 {
-    return runOnPool<HttpResponse>([request = std::move(request), options = m_options,
-                                    cancel = std::move(cancel)](QPromise<HttpResponse> &promise) {
+    return runOnPool<HttpResponse>([request = std::move(request), options = m_options, cancel = std::move(cancel),
+                                    queuedAt = std::chrono::steady_clock::now()](QPromise<HttpResponse> &promise) {
         return performRequest(request, options, cancel.state(),
-                              [&] { return cancel.isCancelled() || promise.isCanceled(); });
+                              [&] { return cancel.isCancelled() || promise.isCanceled(); }, queuedAt);
     });
 }
 

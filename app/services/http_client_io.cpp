@@ -133,14 +133,14 @@ AttemptOutcome exchange(const TransferSpec &spec, const HttpClientOptions &optio
 
 HttpResponse follow(const HttpRequest &request, const HttpClientOptions &options,
                     std::optional<milliseconds> peekLimit, const std::shared_ptr<HttpCancel::State> &cancel,
-                    const CancelCheck &cancelled)
+                    const CancelCheck &cancelled, Clock::time_point queuedAt)
 {
     Hop hop{QUrl(request.url), request.method, request.body, request.headers};
     if (!isWebAddress(hop.url))
         throw HttpError(HttpErrorKind::invalidAddress, QStringLiteral("Only http and https addresses can be fetched."));
     std::optional<Clock::time_point> deadline;
     if (request.timeout.count() > 0)
-        deadline = Clock::now() + request.timeout;
+        deadline = queuedAt + request.timeout;
 
     for (int redirects = 0;; ++redirects) {
         TransferSpec spec = specFor(hop, request, options, deadline);
@@ -150,9 +150,7 @@ HttpResponse follow(const HttpRequest &request, const HttpClientOptions &options
             throw *outcome.error;
         HttpResponse response = std::move(*outcome.response);
         const QByteArray location = response.header("location");
-        if (!(response.status == 301 || response.status == 302 || response.status == 303 || response.status == 307
-              || response.status == 308)
-            || location.isEmpty())
+        if (!isRedirectStatus(response.status) || location.isEmpty())
             return response;
         if (redirects >= options.maxRedirects)
             throw HttpError(HttpErrorKind::transfer,
@@ -243,9 +241,10 @@ AttemptOutcome ipv4FirstConnect(const QString &host, const HttpClientOptions &op
 }
 
 HttpResponse performRequest(const HttpRequest &request, const HttpClientOptions &options,
-                            const std::shared_ptr<HttpCancel::State> &cancel, const CancelCheck &cancelled)
+                            const std::shared_ptr<HttpCancel::State> &cancel, const CancelCheck &cancelled,
+                            Clock::time_point queuedAt)
 {
-    return follow(request, options, std::nullopt, cancel, cancelled);
+    return follow(request, options, std::nullopt, cancel, cancelled, queuedAt);
 }
 
 UrlPeek performPeek(const QString &url, const HttpHeaders &headers, milliseconds timeout,
@@ -257,7 +256,7 @@ UrlPeek performPeek(const QString &url, const HttpHeaders &headers, milliseconds
     HttpRequest request;
     request.url = url;
     request.headers = headers;
-    const HttpResponse response = follow(request, own, timeout, cancel, cancelled);
+    const HttpResponse response = follow(request, own, timeout, cancel, cancelled, Clock::now());
     return {response.status, response.mimeType(), response.body};
 }
 

@@ -28,6 +28,8 @@ struct TransferSpec {
     QString caBundle;
 };
 
+[[nodiscard]] bool isRedirectStatus(int status);
+
 [[nodiscard]] AttemptOutcome runTransfer(const TransferSpec &spec, const QStringList &addresses,
                                          std::optional<std::chrono::milliseconds> connectLimit,
                                          const std::shared_ptr<HttpCancel::State> &cancel,
