@@ -1,6 +1,7 @@
 #include "services/http_client.h"
 
 #include "support/await_task.h"
+#include "support/gzip.h"
 #include "support/http_test_server.h"
 #include "support/socket_server.h"
 
@@ -11,8 +12,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <zlib.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -225,21 +224,6 @@ TEST(HttpClientTest, CancelStopsARequestAtOnce)
     EXPECT_EQ(server.accepted(), before);
 }
 
-QByteArray gzipOf(const QByteArray &plain)
-{
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(plain.size()))), '\0');
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.constData()));
-    stream.avail_in = uInt(plain.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return out;
-}
-
 TEST(HttpClientTest, BodiesOverTheCapFailWithASentence)
 {
     HttpTestServer server;
@@ -260,7 +244,7 @@ TEST(HttpClientTest, BodiesOverTheCapFailWithASentence)
             return sink.write(piece.data(), piece.size());
         });
     });
-    const QByteArray bomb = gzipOf(QByteArray(8 << 20, 'x'));
+    const QByteArray bomb = brintle::test::gzipBytes(QByteArray(8 << 20, 'x'), 9);
     server.routes().Get("/bomb", [&](const httplib::Request &, httplib::Response &res) {
         res.set_header("Content-Encoding", "gzip");
         res.set_content(bomb.toStdString(), "application/xml");
