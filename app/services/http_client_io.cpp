@@ -136,8 +136,12 @@ HttpResponse follow(const HttpRequest &request, const HttpClientOptions &options
                     const CancelCheck &cancelled, Clock::time_point queuedAt)
 {
     Hop hop{QUrl(request.url), request.method, request.body, request.headers};
-    if (!isWebAddress(hop.url))
+    if (!isWebAddress(hop.url)) {
+        const QString scheme = hop.url.scheme();
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+            throw HttpError(HttpErrorKind::invalidAddress, QStringLiteral("The address is not valid."));
         throw HttpError(HttpErrorKind::invalidAddress, QStringLiteral("Only http and https addresses can be fetched."));
+    }
     std::optional<Clock::time_point> deadline;
     if (request.timeout.count() > 0)
         deadline = queuedAt + request.timeout;

@@ -322,6 +322,7 @@ TEST(HttpClientTest, RedirectsStayOnHttpAndHttps)
         {"redirect to ftp", server.url(QStringLiteral("/to-ftp")), "GET", notWeb},
         {"a local file asked for directly", QStringLiteral("file:///etc/passwd"), "GET",
          QStringLiteral("Only http and https addresses can be fetched.")},
+        {"a web address without a host", QStringLiteral("http:///list.m3u"), "GET", QStringLiteral("The address is not valid.")},
         {"endless redirects", server.url(QStringLiteral("/loop")), "GET",
          QStringLiteral("The server redirected more than 10 times.")},
         {"relative redirect keeps the credentials on the same server", server.url(QStringLiteral("/relative")), "GET", {}},
@@ -340,9 +341,9 @@ TEST(HttpClientTest, RedirectsStayOnHttpAndHttps)
         request.timeout = 5s;
         if (!c.failure.isEmpty()) {
             const HttpError error = failureOf(client, request);
-            EXPECT_EQ(error.kind(), c.failure == notWeb || c.failure.startsWith(QStringLiteral("Only"))
-                                        ? HttpErrorKind::invalidAddress
-                                        : HttpErrorKind::transfer);
+            EXPECT_EQ(error.kind(), c.failure.contains(QStringLiteral("times"))
+                                        ? HttpErrorKind::transfer
+                                        : HttpErrorKind::invalidAddress);
             EXPECT_EQ(error.message(), c.failure);
             continue;
         }
