@@ -1,26 +1,34 @@
 // Guide parsing: the app's reader (expat, streamed) against the same reading done with
-// QXmlStreamReader, on the generated guide (bench/make_xmltv_guide.py).
+// QXmlStreamReader, on the test provider's generated guide (2,000 channels x 7 days, ~100 MB).
+// `xmltv_bench --write-guide FILE` writes that guide for bench/xmltv_vs_node.sh instead.
 #include "services/xmltv.h"
 
-#include <QFile>
+#include "guide_generator.h"
+
 #include <QXmlStreamReader>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 using namespace brintle;
 
 namespace {
 
+constexpr std::int64_t kGuideStart = 1767225600; // 2026-01-01, so every run makes the same bytes
+
+std::string generatedGuide()
+{
+    return testprovider::xmltvGuide(2000, 7, kGuideStart, 1);
+}
+
 const QByteArray &guideBytes()
 {
     static const QByteArray bytes = [] {
-        const QString path = qEnvironmentVariableIsSet("BRINTLE_XMLTV_GUIDE")
-                                 ? qEnvironmentVariable("BRINTLE_XMLTV_GUIDE")
-                                 : QStringLiteral(BRINTLE_SOURCE_DIR "/bench/data/guide.xml");
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const std::string guide = generatedGuide();
+        return QByteArray(guide.data(), static_cast<qsizetype>(guide.size()));
     }();
     return bytes;
 }
@@ -125,8 +133,6 @@ std::size_t readWithQtStream(const QByteArray &bytes)
 void BM_XmltvExpatStream(benchmark::State &state)
 {
     const QByteArray &bytes = guideBytes();
-    if (bytes.isEmpty())
-        return state.SkipWithError("no guide: run bench/make_xmltv_guide.py bench/data/guide.xml");
     std::size_t count = 0;
     for (auto _ : state) {
         const XmltvDataPtr guide = parseXmltvBytesJob({bytes, kFrom, kTo});
@@ -142,8 +148,6 @@ void BM_XmltvExpatStream(benchmark::State &state)
 void BM_XmltvQtStreamReader(benchmark::State &state)
 {
     const QByteArray &bytes = guideBytes();
-    if (bytes.isEmpty())
-        return state.SkipWithError("no guide: run bench/make_xmltv_guide.py bench/data/guide.xml");
     std::size_t count = 0;
     for (auto _ : state) {
         count = readWithQtStream(bytes);
@@ -158,4 +162,20 @@ void BM_XmltvQtStreamReader(benchmark::State &state)
 BENCHMARK(BM_XmltvExpatStream)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 BENCHMARK(BM_XmltvQtStreamReader)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--write-guide") == 0) {
+        const std::string guide = generatedGuide();
+        FILE *out = std::fopen(argv[2], "wb");
+        const bool written = out && std::fwrite(guide.data(), 1, guide.size(), out) == guide.size();
+        if (!out || std::fclose(out) != 0 || !written) {
+            std::perror(argv[2]);
+            return 1;
+        }
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -17,7 +17,7 @@ scratch="$here/node_scratch"
 mkdir -p "$data" "$scratch"
 
 guide="$data/guide.xml"
-[ -f "$guide" ] || python3 "$here/make_xmltv_guide.py" "$guide"
+[ -f "$guide" ] || "$build/bin/xmltv_bench" --write-guide "$guide"
 [ -f "$guide.gz" ] || gzip -k -6 "$guide"
 bomb="$data/bomb.xml.gz"
 if [ ! -f "$bomb" ]; then

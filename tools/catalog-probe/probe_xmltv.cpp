@@ -1,5 +1,7 @@
 #include "probe_commands.h"
 
+#include "services/http_client.h"
+#include "services/net_config.h"
 #include "services/xmltv.h"
 
 #include <QElapsedTimer>
@@ -16,12 +18,47 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: catalog-probe xmltv FILE [--from EPOCH --to EPOCH]\n"
-                         "  FILE is a plain or gzip XMLTV guide; EPOCH is in seconds since 1970 (UTC).\n"
+    std::fprintf(stderr, "usage: catalog-probe xmltv FILE|URL [--from EPOCH --to EPOCH]\n"
+                         "  A plain or gzip XMLTV guide, read from a file or downloaded as the app does;\n"
+                         "  EPOCH is in seconds since 1970 (UTC).\n"
                          "  Without a window: a day before now to eight hours after, as the app reads guides.\n"
                          "  Prints {\"channels\":N,\"programmes\":N,\"ms\":N}: the channels and programmes kept\n"
                          "  in the window and the time from the guide's bytes to the parsed guide.\n");
     return 2;
+}
+
+void printError(const QString &message)
+{
+    std::printf("%s\n", nlohmann::ordered_json{{"error", message.toStdString()}}.dump().c_str());
+}
+
+// The guide's bytes from a file or, for an http(s) address, from the provider with the
+// app's client, user agent and time limit. Prints the failure and answers none.
+std::optional<QByteArray> loadGuide(const QString &source)
+{
+    if (source.startsWith(QLatin1String("http://")) || source.startsWith(QLatin1String("https://"))) {
+        try {
+            HttpRequest request{.url = source,
+                                .headers = NetConfig::headers(),
+                                .timeout = std::chrono::seconds(90),
+                                .maxBodyBytes = kBodyCapGuide};
+            const HttpResponse response = appHttp().start(std::move(request)).result();
+            if (response.status != 200) {
+                printError(QStringLiteral("Guide returned %1").arg(response.status));
+                return std::nullopt;
+            }
+            return response.body;
+        } catch (const HttpError &error) {
+            printError(error.message());
+            return std::nullopt;
+        }
+    }
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly)) {
+        printError(QStringLiteral("Cannot open %1: %2").arg(source, file.errorString()));
+        return std::nullopt;
+    }
+    return file.readAll();
 }
 
 std::optional<qint64> epochMs(const QString &text)
@@ -53,16 +90,13 @@ int probeXmltv(const QStringList &args)
     if (path.isEmpty())
         return usage();
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "catalog-probe: cannot open %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
+    const std::optional<QByteArray> bytes = loadGuide(path);
+    if (!bytes)
         return 1;
-    }
-    const QByteArray bytes = file.readAll();
     QElapsedTimer timer;
     timer.start();
     try {
-        const XmltvDataPtr guide = parseXmltvBytesJob({bytes, window.fromMs, window.toMs});
+        const XmltvDataPtr guide = parseXmltvBytesJob({*bytes, window.fromMs, window.toMs});
         const qint64 ms = timer.elapsed();
         std::size_t programmes = 0;
         for (const ProgrammeListPtr &list : guide->programmes)
@@ -71,7 +105,7 @@ int probeXmltv(const QStringList &args)
         std::printf("%s\n", out.dump().c_str());
         return 0;
     } catch (const XmltvError &error) {
-        std::printf("%s\n", nlohmann::ordered_json{{"error", error.what()}}.dump().c_str());
+        printError(QString::fromUtf8(error.what()));
         return 1;
     }
 }
