@@ -44,4 +44,13 @@ T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::
     return std::move(*result);
 }
 
+inline void awaitTask(QCoro::Task<> task, std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    auto wrapped = [](QCoro::Task<> inner) -> QCoro::Task<bool> {
+        co_await std::move(inner);
+        co_return true;
+    };
+    awaitTask(wrapped(std::move(task)), limit);
+}
+
 } // namespace brintle::test
