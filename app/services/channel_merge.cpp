@@ -17,7 +17,7 @@ using View = std::u16string_view;
 // What a whole word of a normalised name says about the copy. Matching whole runs of
 // ASCII letters and digits is the same as matching between ASCII word boundaries, and
 // much cheaper than a regular expression over every channel.
-enum class Tag { none, sd, plain, hd, fhd, uhd, other };
+enum class Tag { none, sd, hd, fhd, uhd, other };
 
 struct TagWord {
     View word;

@@ -1,12 +1,13 @@
 #include "library_view.h"
 
+#include "services/big_buffer.h"
 #include "services/search.h"
 
-#include <QFuture>
 #include <QMutex>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QRegularExpression>
+#include <QRunnable>
+#include <QSemaphore>
 
 #include <algorithm>
 #include <array>
@@ -55,7 +56,7 @@ void sortByName(std::vector<T> &values, NameOf nameOf)
         quint32 index;
     };
     std::vector<QString> loweredCopies;
-    std::vector<SortKey> keys(values.size());
+    std::vector<SortKey, BigBufferAllocator<SortKey>> keys(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i + 8 < values.size())
             __builtin_prefetch(nameOf(values[i + 8]).constData());
@@ -168,6 +169,33 @@ QThreadPool &factsPool()
     return pool;
 }
 
+// The A-Z order of one list, worked out on a worker or, when no worker has taken it up
+// by the time it is needed, on the thread that needs it.
+class NameOrderJob : public QRunnable
+{
+public:
+    explicit NameOrderJob(MediaListPtr list) : m_list(std::move(list)) { setAutoDelete(false); }
+
+    void run() override
+    {
+        m_order = nameOrder(*m_list);
+        m_done.release();
+    }
+
+    std::vector<quint32> result()
+    {
+        if (factsPool().tryTake(this))
+            run();
+        m_done.acquire();
+        return std::move(m_order);
+    }
+
+private:
+    MediaListPtr m_list;
+    std::vector<quint32> m_order;
+    QSemaphore m_done;
+};
+
 // Works out what the lists do not know yet: the A-Z order of each list when sorting, and
 // the duplicate groups of the live list when merging. Big film and series lists are
 // sorted on workers while this thread does the live list.
@@ -175,23 +203,26 @@ void prepareFacts(const Catalog &catalog, ListFacts &live, ListFacts &movies, Li
                   bool mergeDuplicates)
 {
     constexpr std::size_t kWorthAWorker = 20'000;
-    std::vector<std::pair<ListFacts *, QFuture<std::vector<quint32>>>> pending;
+    std::vector<std::pair<ListFacts *, std::unique_ptr<NameOrderJob>>> pending;
     if (sortAz) {
         for (auto [facts, list] : {std::pair{&movies, catalog.movies}, std::pair{&series, catalog.series}}) {
             if (facts->nameOrder.size() == list->size())
                 continue;
-            if (list->size() >= kWorthAWorker)
-                pending.emplace_back(facts, QtConcurrent::run(&factsPool(), [list] { return nameOrder(*list); }));
-            else
+            if (list->size() >= kWorthAWorker) {
+                auto job = std::make_unique<NameOrderJob>(list);
+                factsPool().start(job.get());
+                pending.emplace_back(facts, std::move(job));
+            } else {
                 facts->nameOrder = nameOrder(*list);
+            }
         }
         if (live.nameOrder.size() != catalog.live->size())
             live.nameOrder = nameOrder(*catalog.live);
     }
     if (mergeDuplicates && live.groupIds.size() != catalog.live->size())
         live.groupIds = channelGroupIds(*catalog.live);
-    for (auto &[facts, order] : pending)
-        facts->nameOrder = order.result();
+    for (auto &[facts, job] : pending)
+        facts->nameOrder = job->result();
 }
 
 // The positions in a loaded list of the items that the view keeps, in order, sorted
@@ -204,7 +235,7 @@ struct ItemRules {
 };
 
 std::vector<quint32> keptPositions(const MediaListPtr &items, const CategoryList &categories,
-                                   const QSet<QString> &blocked, const ItemRules &rules, ListFacts &facts)
+                                   const QSet<QString> &blocked, const ItemRules &rules, const ListFacts &facts)
 {
     std::vector<quint32> kept;
     kept.reserve(items->size());
@@ -285,7 +316,13 @@ CatalogPtr buildView(const CatalogPtr &catalog, Alternates &alternates, const Ch
     const std::shared_ptr<ListFacts> liveFacts = listFacts().of(catalog->live);
     const std::shared_ptr<ListFacts> movieFacts = listFacts().of(catalog->movies);
     const std::shared_ptr<ListFacts> seriesFacts = listFacts().of(catalog->series);
-    prepareFacts(*catalog, *liveFacts, *movieFacts, *seriesFacts, sortAz, mergeDuplicates);
+    {
+        // Facts are filled once and only read afterwards; views built on several threads
+        // at once must not fill the same one twice.
+        static QMutex filling;
+        QMutexLocker lock(&filling);
+        prepareFacts(*catalog, *liveFacts, *movieFacts, *seriesFacts, sortAz, mergeDuplicates);
+    }
 
     const std::vector<quint32> livePositions =
         keptPositions(catalog->live, *catalog->liveCategories, liveBlocked, rules, *liveFacts);
@@ -309,7 +346,7 @@ CatalogPtr buildView(const CatalogPtr &catalog, Alternates &alternates, const Ch
     result->seriesCategories = std::make_shared<const CategoryList>(keptCategories(*catalog->seriesCategories, seriesBlocked, sortAz));
     result->live = std::move(shownLive);
     auto vod = [&](const MediaListPtr &items, const CategoryList &categories, const QSet<QString> &blocked,
-                   ListFacts &facts) {
+                   const ListFacts &facts) {
         return makeList(itemsAt(*items, keptPositions(items, categories, blocked, rules, facts)));
     };
     result->movies = vod(catalog->movies, *catalog->movieCategories, movieBlocked, *movieFacts);

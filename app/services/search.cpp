@@ -234,7 +234,6 @@ SearchIndex SearchIndex::of(const Catalog &catalog)
 {
     SearchIndex index;
     index.m_entries.reserve(catalog.size());
-    index.m_items.reserve(catalog.size());
     std::size_t textSize = 0;
     for (const MediaListPtr *list : {&catalog.live, &catalog.movies, &catalog.series}) {
         if (*list) {
@@ -268,15 +267,15 @@ SearchIndex SearchIndex::of(const Catalog &catalog)
         }
         if (!*lists.second)
             continue;
+        index.m_lists[static_cast<int>(kind)] = *lists.second;
         const QString *lastCategory = nullptr;
         quint32 lastCategoryIndex = 0;
         for (const MediaItemPtr &item : **lists.second) {
             Entry entry;
-            index.m_items.push_back(item);
             entry.kind = item->kind;
             entry.idHash = static_cast<quint32>(qHash(item->id));
             entry.normStart = static_cast<quint32>(index.m_text.size());
-            appendNormalizedSearch(item->name, index.m_text);
+            normalizeText(item->name, [&text = index.m_text](char16_t c) { text.push_back(c); });
             entry.normLength = static_cast<quint32>(index.m_text.size()) - entry.normStart;
             // Providers list items category by category: one lookup per run.
             if (!lastCategory || item->cat != *lastCategory) {
@@ -289,6 +288,18 @@ SearchIndex SearchIndex::of(const Catalog &catalog)
         }
     }
     return index;
+}
+
+const MediaItemPtr &SearchIndex::item(qsizetype index) const
+{
+    auto at = static_cast<std::size_t>(index);
+    for (const MediaListPtr &list : m_lists) {
+        const std::size_t size = list ? list->size() : 0;
+        if (at < size)
+            return (*list)[at];
+        at -= size;
+    }
+    Q_UNREACHABLE();
 }
 
 QStringView SearchIndex::normOf(const Entry &entry) const
@@ -375,7 +386,7 @@ MediaList SearchIndex::search(const QString &query, const QSet<QString> &favouri
         if (norm.find(qv) != View::npos)
             score += 10;
         if (!keyedIds.isEmpty() && keyedIds.contains(entry.idHash)) {
-            const QString key = m_items[e]->key();
+            const QString key = item(static_cast<qsizetype>(e))->key();
             if (favouriteKeys.contains(key))
                 score += 5;
             if (recentKeys.contains(key))
@@ -388,7 +399,7 @@ MediaList SearchIndex::search(const QString &query, const QSet<QString> &favouri
     MediaList items;
     items.reserve(matches.size());
     for (const Match &match : matches)
-        items.push_back(m_items[match.entry]);
+        items.push_back(item(match.entry));
     return items;
 }
 

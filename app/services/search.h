@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/media.h"
+#include "services/big_buffer.h"
 
 #include <QSet>
 #include <QString>
@@ -62,7 +63,7 @@ public:
     [[nodiscard]] qsizetype length() const { return static_cast<qsizetype>(m_entries.size()); }
     // The category names of one kind, unchanged and in catalog order.
     [[nodiscard]] const QStringList &categories(MediaKind kind) const { return m_categories[static_cast<int>(kind)]; }
-    [[nodiscard]] const MediaItemPtr &item(qsizetype index) const { return m_items[static_cast<std::size_t>(index)]; }
+    [[nodiscard]] const MediaItemPtr &item(qsizetype index) const;
     [[nodiscard]] QStringView norm(qsizetype index) const;
 
 private:
@@ -83,9 +84,11 @@ private:
     [[nodiscard]] QStringView normOf(const Entry &entry) const;
     void rank(std::vector<Match> &matches, SearchSort sort) const;
 
-    std::vector<Entry> m_entries;
-    MediaList m_items; // one per entry
-    std::u16string m_text; // every entry's normalised name, back to back
+    std::vector<Entry, BigBufferAllocator<Entry>> m_entries;
+    // The indexed lists, live, films, series: entries follow them in this order.
+    std::array<MediaListPtr, 3> m_lists;
+    // Every entry's normalised name, back to back.
+    std::basic_string<char16_t, std::char_traits<char16_t>, BigBufferAllocator<char16_t>> m_text;
     std::vector<QString> m_categoryNorms; // distinct normalised category names
     std::array<QStringList, 3> m_categories;
 };
