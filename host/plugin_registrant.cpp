@@ -2,6 +2,8 @@
 
 #include "engine/plugin_registry.h"
 #include "platform/basic_plugins.h"
+#include "platform/json_preferences_store.h"
+#include "platform/keychain_key_store.h"
 
 #include <array>
 
@@ -21,11 +23,11 @@ void takeRegistrarOnly(PluginRegistrar *) {}
 const std::array<PluginEntry, 13> kPlugins{{
     {"dns_sd", false, nullptr},
     {"local_notifications", false, nullptr},
-    {"secure_key_store", false, nullptr},
+    {"secure_key_store", true, &registerSecureKeyStore},
     {"video_engine_libs", true, &takeRegistrarOnly},
     {"video_output", false, nullptr},
     {"package_info", true, &registerPackageInfo},
-    {"preferences_store", false, nullptr},
+    {"preferences_store", true, &registerPreferencesStore},
     {"speech_recognition", false, nullptr},
     {"sqlite", false, nullptr},
     {"url_launcher", true, &registerUrlLauncher},

@@ -1,6 +1,8 @@
 #include "host/app_icon_channel.h"
 #include "host/plugin_registrant.h"
 
+#include "engine/plugins/preferences_store.h"
+#include "engine/plugins/secure_key_store.h"
 #include "engine/ui_engine.h"
 
 #include <QBuffer>
@@ -100,4 +102,6 @@ TEST(PluginRegistrantTest, RegistersAvailableKindsInTheFixedOrder)
         last = at;
     }
     EXPECT_TRUE(registered.contains("video_engine_libs"));
+    EXPECT_TRUE(engine.plugins().find<PreferencesStore>());
+    EXPECT_TRUE(engine.plugins().find<SecureKeyStore>());
 }

@@ -1,0 +1,15 @@
+#pragma once
+
+// English sentences of our own that the translation table translates as well.
+// One sentence per entry; code refers to them through the named constants.
+namespace brintle {
+
+inline constexpr const char *kGuideTooLarge = "The programme guide is too large.";
+inline constexpr const char *kGuideUnreadable = "The programme guide could not be read.";
+
+inline constexpr const char *kAddedTexts[] = {
+    kGuideTooLarge,
+    kGuideUnreadable,
+};
+
+} // namespace brintle

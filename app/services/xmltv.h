@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDateTime>
+#include <QException>
+#include <QFuture>
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace brintle {
+
+// One programme of a guide; start and stop are in UTC.
+struct Programme {
+    QString title;
+    QDateTime start;
+    QDateTime stop;
+    std::optional<QString> desc;
+};
+
+using ProgrammeList = std::vector<Programme>;
+using ProgrammeListPtr = std::shared_ptr<const ProgrammeList>;
+
+// A parsed guide: programmes by lower-case channel id, sorted by start, and the
+// lower-case display names that lead to a channel id.
+struct XmltvData {
+    QHash<QString, ProgrammeListPtr> programmes;
+    QHash<QString, QString> names;
+};
+
+using XmltvDataPtr = std::shared_ptr<const XmltvData>;
+
+// The one shared empty guide.
+[[nodiscard]] const XmltvDataPtr &emptyXmltv();
+
+// A guide job that failed; the message is a finished sentence for the user.
+class XmltvError : public QException
+{
+public:
+    explicit XmltvError(const char *message) : m_message(message) {}
+    [[nodiscard]] const char *what() const noexcept override { return m_message; }
+    void raise() const override { throw *this; }
+    [[nodiscard]] XmltvError *clone() const override { return new XmltvError(*this); }
+
+private:
+    const char *m_message;
+};
+
+// Guides come from the network: these bound what one can cost before it is refused.
+struct XmltvLimits {
+    qint64 maxDocumentBytes = qint64(1) << 30; // after inflating
+    qint64 maxTextBytes = qint64(1) << 20;     // text of one element, in UTF-8
+};
+
+// The window of programmes the application keeps: a day back, eight hours ahead.
+struct XmltvWindow {
+    qint64 fromMs = 0;
+    qint64 toMs = 0;
+};
+[[nodiscard]] XmltvWindow guideWindowAround(const QDateTime &now);
+
+// What crosses to the worker: plain values only.
+struct XmltvJob {
+    QByteArray bytes;
+    qint64 fromMs = 0;
+    qint64 toMs = 0;
+    XmltvLimits limits;
+};
+
+// Inflates (when gzip), decodes and parses a guide as one stream; throws XmltvError.
+[[nodiscard]] XmltvDataPtr parseXmltvBytesJob(const XmltvJob &job);
+// Runs parseXmltvBytesJob on the thread pool; the future carries an XmltvError on failure.
+[[nodiscard]] QFuture<XmltvDataPtr> parseXmltvAway(XmltvJob job);
+
+[[nodiscard]] bool isGzip(const QByteArray &bytes);
+// Inflates gzip bytes and decodes UTF-8, malformed bytes becoming U+FFFD; throws XmltvError.
+[[nodiscard]] QString decodeXmltvBytes(const QByteArray &bytes, const XmltvLimits &limits = {});
+// Throws XmltvError when the text is not a well-formed document or too large.
+[[nodiscard]] XmltvDataPtr parseXmltv(const QString &text, const QDateTime &from, const QDateTime &to,
+                                      const XmltvLimits &limits = {});
+[[nodiscard]] std::optional<QDateTime> parseXmltvTime(QStringView text);
+[[nodiscard]] XmltvDataPtr mergeXmltv(const std::vector<XmltvDataPtr> &guides);
+
+} // namespace brintle

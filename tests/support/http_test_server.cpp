@@ -1,0 +1,37 @@
+#include "support/http_test_server.h"
+
+#include <stdexcept>
+
+namespace brintle::test {
+
+HttpTestServer::HttpTestServer(std::unique_ptr<httplib::Server> server) : m_server(std::move(server)) {}
+
+HttpTestServer::~HttpTestServer()
+{
+    m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+int HttpTestServer::listen(const QString &address, int port)
+{
+    const std::string host = address.toStdString();
+    if (port == 0)
+        port = m_server->bind_to_any_port(host);
+    else if (!m_server->bind_to_port(host, port))
+        port = -1;
+    if (port <= 0)
+        throw std::runtime_error("cannot bind the test server to " + host);
+    m_address = address;
+    m_port = port;
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    return port;
+}
+
+QString HttpTestServer::url(const QString &path) const
+{
+    const QString host = m_address.contains(QLatin1Char(':')) ? QLatin1Char('[') + m_address + QLatin1Char(']') : m_address;
+    return QStringLiteral("http://%1:%2%3").arg(host).arg(m_port).arg(path);
+}
+
+} // namespace brintle::test

@@ -1,0 +1,680 @@
+#include "catalog_generator.h"
+
+#include "text_util.h"
+
+#include <algorithm>
+
+namespace brintle::testprovider {
+
+namespace {
+
+enum Salt : std::uint64_t { LiveCat = 11, Live = 12, FilmCat = 21, FilmItem = 22, SeriesCat = 31, SeriesItem = 32 };
+
+struct Genre
+{
+    std::string_view id;   // free-index category id
+    std::string_view word; // in channel names
+    std::string_view group;
+};
+
+constexpr Genre kLiveGenres[] = {
+    {"news", "News", "News"},           {"sports", "Sport", "Sports"},
+    {"movies", "Cinema", "Movies"},     {"kids", "Kids", "Kids"},
+    {"music", "Music", "Music"},        {"documentary", "Docs", "Documentary"},
+    {"entertainment", "Plus", "Entertainment"}, {"general", "1", "General"},
+    {"series", "Series", "Series"},     {"comedy", "Comedy", "Comedy"},
+    {"cooking", "Food", "Lifestyle"},   {"travel", "Travel", "Lifestyle"},
+    {"business", "Business", "News"},   {"weather", "Weather", "News"},
+    {"religious", "Faith", "Religious"}, {"shop", "Shop", "Shopping"},
+    {"science", "Science", "Documentary"}, {"classic", "Classic", "Movies"},
+};
+
+// Made-up station names per language; some carry letters outside ASCII on purpose.
+const std::vector<std::string_view> &brands(std::string_view language)
+{
+    static const std::vector<std::string_view> eng = {"Atlas", "Beacon", "Crown", "Harbour", "Summit",
+                                                      "Meridian", "Horizon", "Channel Nine", "Lantern"};
+    static const std::vector<std::string_view> fra = {"Télé Lumière", "Canal Étoile", "Azur", "Rivage",
+                                                      "Hexagone", "Métropole"};
+    static const std::vector<std::string_view> deu = {"Kanal Nord", "Welle", "Nordlicht", "Südstern", "Rhein",
+                                                      "Alpen"};
+    static const std::vector<std::string_view> spa = {"Canal Sol", "Estrella", "Brisa", "Cumbre", "Aurora",
+                                                      "Señal"};
+    static const std::vector<std::string_view> ita = {"Tele Luna", "Stella", "Onda", "Vesuvio", "Città"};
+    static const std::vector<std::string_view> por = {"Rede Sol", "Onda Azul", "Brisa", "Atlântico"};
+    static const std::vector<std::string_view> nld = {"Polder", "Kanaal", "Lage Land", "Delta"};
+    static const std::vector<std::string_view> pol = {"Wisła", "Orzeł", "Kanał Łódź", "Bałtyk"};
+    static const std::vector<std::string_view> tur = {"Yıldız", "Boğaz", "Güneş", "Anadolu"};
+    static const std::vector<std::string_view> ell = {"Ελληνική", "Αιγαίο", "Ήλιος", "Ολυμπία"};
+    static const std::vector<std::string_view> ukr = {"Київ", "Дніпро", "Сонце", "Карпати"};
+    static const std::vector<std::string_view> hin = {"Ganga", "भारत", "Sitara", "Sangam"};
+    static const std::vector<std::string_view> jpn = {"さくら", "Fuji", "Nippon", "ひかり"};
+    static const std::vector<std::string_view> swe = {"Norrsken", "Älv", "Skärgård", "Fjäll"};
+    static const std::vector<std::string_view> ara = {"النيل", "Al Noor", "الفجر", "Al Bahr"};
+    static const std::vector<std::string_view> ces = {"Česká Vlna", "Vltava", "Morava", "Šumava"};
+    if (language == "fra") return fra;
+    if (language == "deu") return deu;
+    if (language == "spa") return spa;
+    if (language == "ita") return ita;
+    if (language == "por") return por;
+    if (language == "nld") return nld;
+    if (language == "pol") return pol;
+    if (language == "tur") return tur;
+    if (language == "ell") return ell;
+    if (language == "ukr") return ukr;
+    if (language == "hin") return hin;
+    if (language == "jpn") return jpn;
+    if (language == "swe") return swe;
+    if (language == "ara") return ara;
+    if (language == "ces") return ces;
+    return eng;
+}
+
+constexpr std::string_view kUserAgents[] = {"Mozilla/5.0 (SMART-TV; Linux) AppleWebKit/537.36",
+                                            "VLC/3.0.18 LibVLC/3.0.18"};
+
+struct FilmGenre
+{
+    std::string_view name;
+    std::string_view fr;
+    std::string_view de;
+};
+
+constexpr FilmGenre kFilmGenres[] = {
+    {"Action", "Action", "Action"},     {"Comedy", "Comédie", "Komödie"}, {"Drama", "Drame", "Drama"},
+    {"Horror", "Horreur", "Horror"},    {"Thriller", "Thriller", "Thriller"},
+    {"Sci-Fi", "Science-fiction", "Science-Fiction"}, {"Animation", "Animation", "Animation"},
+    {"Documentary", "Documentaire", "Dokumentation"}, {"Family", "Famille", "Familie"},
+    {"Romance", "Romance", "Romantik"}, {"Crime", "Policier", "Krimi"}, {"Western", "Western", "Western"},
+};
+constexpr std::string_view kFilmPrefixes[] = {"EN", "EN", "EN", "FR", "DE", "ES", "IT", "TR", "AR", "4K", "MULTI"};
+
+constexpr std::string_view kAdjectives[] = {
+    "Silent", "Last", "Broken", "Hidden", "Golden", "Crimson", "Lost", "Wild", "Frozen", "Distant",
+    "Secret", "Burning", "Endless", "Fallen", "Midnight", "Electric", "Quiet", "Savage", "Bright", "Iron"};
+constexpr std::string_view kNouns[] = {
+    "Harbor", "Kingdom", "Road", "Promise", "Shadow", "Garden", "Signal", "Mountain", "River", "Storm",
+    "Empire", "Witness", "Frontier", "Island", "Machine", "Letter", "Heart", "Circle", "Winter", "Station"};
+constexpr std::string_view kFrenchTitles[] = {"La Dernière Nuit", "Le Grand Départ", "Les Étoiles du Nord",
+                                              "Un Été à Marseille", "La Fête des Pères"};
+constexpr std::string_view kGermanTitles[] = {"Der Lange Weg", "Die Stille Straße", "Das Große Glück",
+                                              "Grüße aus München", "Über den Wolken"};
+constexpr std::string_view kSpanishTitles[] = {"El Último Verano", "La Casa del Mar", "Niños del Sol",
+                                               "Corazón de León"};
+constexpr std::string_view kRoles[] = {"detective", "teacher", "pilot", "young chef", "retired boxer",
+                                       "journalist", "family", "scientist", "smuggler", "nurse"};
+constexpr std::string_view kGoals[] = {"find the truth", "win back a lost friend", "save the town",
+                                       "cross the border", "solve an old crime", "survive one last winter",
+                                       "keep a promise", "open a café in Montréal"};
+constexpr std::string_view kFirstNames[] = {"Anna", "James", "Léa", "Jonas", "Sofía", "Marco", "Yuki", "Amir",
+                                            "Olga", "Chris", "Zoë", "Mateus"};
+constexpr std::string_view kLastNames[] = {"Carter", "Dubois", "Müller", "García", "Rossi", "Tanaka",
+                                           "Haddad", "Nowak", "Silva", "Lindqvist", "O'Brien", "Kováč"};
+constexpr std::string_view kSeriesGenres[] = {"Drama", "Crime", "Comedy", "Sci-Fi", "Documentary",
+                                              "Kids", "Anime", "Thriller", "Reality"};
+
+int clampCount(int items, int per, int low, int high)
+{
+    return std::clamp(items / per, low, high);
+}
+
+std::string slug(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c >= 'A' && c <= 'Z')
+            out.push_back(static_cast<char>(c - 'A' + 'a'));
+        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            out.push_back(c);
+    }
+    return out;
+}
+
+std::string personName(Rng &rng)
+{
+    std::string out(rng.pick(kFirstNames));
+    out.push_back(' ');
+    out.append(rng.pick(kLastNames));
+    return out;
+}
+
+std::string plotText(Rng &rng)
+{
+    std::string out = "A ";
+    out.append(rng.pick(kAdjectives));
+    for (auto &c : out)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' && &c != &out[0] ? c - 'A' + 'a' : c);
+    out.push_back(' ');
+    out.append(rng.pick(kRoles));
+    out.append(" must ");
+    out.append(rng.pick(kGoals));
+    out.append(" before the ");
+    std::string noun(rng.pick(kNouns));
+    noun[0] = static_cast<char>(noun[0] - 'A' + 'a');
+    out.append(noun);
+    out.append(" gives way.");
+    return out;
+}
+
+std::string englishTitle(Rng &rng)
+{
+    switch (rng.below(4)) {
+    case 0: return "The " + std::string(rng.pick(kAdjectives)) + " " + std::string(rng.pick(kNouns));
+    case 1: return "The " + std::string(rng.pick(kNouns)) + " of " + std::string(rng.pick(kNouns));
+    case 2: return std::string(rng.pick(kNouns)) + ", " + std::string(rng.pick(kNouns)); // comma on purpose
+    default: return std::string(rng.pick(kAdjectives)) + " " + std::string(rng.pick(kNouns));
+    }
+}
+
+std::string ratingText(Rng &rng)
+{
+    const auto tenths = 30 + rng.below(61);
+    std::string out;
+    appendInt(out, tenths / 10);
+    out.push_back('.');
+    appendInt(out, tenths % 10);
+    return out;
+}
+
+void makeLive(GeneratedCatalog &cat, const CatalogSpec &spec)
+{
+    const auto &cs = countries();
+    const int catCount = spec.live > 0 ? clampCount(spec.live, 25, 3, 400) : 0;
+    struct Slot { int country; int genre; };
+    std::vector<Slot> slots;
+    for (int k = 0; k < catCount; ++k) {
+        Rng rng(spec.seed, LiveCat, static_cast<std::uint64_t>(k));
+        // The first categories cover the big countries so small catalogs still look varied.
+        const int country = k < static_cast<int>(cs.size()) ? k : static_cast<int>(rng.below(static_cast<std::uint32_t>(cs.size())));
+        const int genre = static_cast<int>(rng.below(std::size(kLiveGenres)));
+        slots.push_back({country, genre});
+        CategoryEntry entry;
+        entry.id = k + 1;
+        entry.name = std::string(cs[static_cast<std::size_t>(country)].prefix) + " | "
+                     + std::string(kLiveGenres[genre].group);
+        if (k >= static_cast<int>(cs.size()) * 2)
+            entry.name += " " + std::to_string(k / static_cast<int>(cs.size()));
+        cat.liveCategories.push_back(std::move(entry));
+    }
+    cat.channels.reserve(static_cast<std::size_t>(spec.live));
+    for (int i = 0; i < spec.live; ++i) {
+        Rng rng(spec.seed, Live, static_cast<std::uint64_t>(i));
+        Channel ch;
+        ch.id = i + 1;
+        const int slotIndex = static_cast<int>(rng.below(static_cast<std::uint32_t>(catCount)));
+        const Slot slot = slots[static_cast<std::size_t>(slotIndex)];
+        ch.categoryId = slotIndex + 1;
+        if (i > 0 && rng.percent(5)) {
+            // The same channel listed again in another group: same name, guide id and logo.
+            const auto of = static_cast<int>(rng.below(static_cast<std::uint32_t>(i)));
+            const Channel &orig = cat.channels[static_cast<std::size_t>(of)];
+            ch.name = orig.name;
+            ch.epgId = orig.epgId;
+            ch.epgNull = orig.epgNull;
+            ch.country = orig.country;
+            ch.genre = orig.genre;
+            ch.logo = orig.logo;
+            ch.archiveDays = orig.archiveDays;
+            ch.duplicateOf = of;
+            if (catCount > 1 && ch.categoryId == orig.categoryId)
+                ch.categoryId = ch.categoryId % catCount + 1;
+            cat.channels.push_back(std::move(ch));
+            continue;
+        }
+        const Country &country = cs[static_cast<std::size_t>(slot.country)];
+        const Genre &genre = kLiveGenres[slot.genre];
+        const auto &names = brands(country.language);
+        const std::string_view brand = names[rng.below(static_cast<std::uint32_t>(names.size()))];
+        ch.country = slot.country;
+        ch.genre = genre.id;
+        std::string core(brand);
+        core.push_back(' ');
+        core.append(genre.word);
+        if (rng.percent(30)) {
+            core.push_back(' ');
+            appendInt(core, 2 + rng.below(3));
+        }
+        const auto q = rng.below(100);
+        const std::string_view quality = q < 45 ? " HD" : q < 70 ? " FHD" : q < 85 ? " SD" : q < 90 ? " 4K" : "";
+        switch (rng.below(10)) {
+        case 0: ch.name = "|" + std::string(country.prefix) + "| " + core + std::string(quality); break;
+        case 1: ch.name = std::string(country.prefix) + " - " + core + std::string(quality); break;
+        default: ch.name = std::string(country.prefix) + ": " + core + std::string(quality); break;
+        }
+        const auto e = rng.below(100);
+        if (e < 90) {
+            ch.epgId = slug(core);
+            if (ch.epgId.empty() || ch.epgId.find_first_not_of("0123456789") == std::string::npos)
+                ch.epgId = "ch" + std::to_string(hashText(core) % 100000) + ch.epgId;
+            ch.epgId += ".";
+            ch.epgId += slug(country.prefix);
+        } else if (e < 95) {
+            ch.epgNull = true;
+        }
+        const auto l = rng.below(100);
+        ch.logo = l < 85 ? 0 : l < 95 ? 1 : 2;
+        if (rng.percent(20)) {
+            ch.archiveDays = 1 + static_cast<int>(rng.below(7));
+            ch.archiveAsText = rng.percent(50);
+        }
+        if (rng.percent(3))
+            ch.userAgent = std::string(rng.pick(kUserAgents));
+        cat.channels.push_back(std::move(ch));
+    }
+}
+
+void makeFilms(GeneratedCatalog &cat, const CatalogSpec &spec)
+{
+    const int catCount = spec.movies > 0 ? clampCount(spec.movies, 400, 3, 120) : 0;
+    std::vector<std::string_view> catGenre;
+    std::vector<std::string_view> catPrefix;
+    for (int k = 0; k < catCount; ++k) {
+        Rng rng(spec.seed, FilmCat, static_cast<std::uint64_t>(k));
+        const FilmGenre &g = kFilmGenres[static_cast<std::size_t>(k) % std::size(kFilmGenres)];
+        const std::string_view prefix = k < static_cast<int>(std::size(kFilmGenres)) ? "EN" : rng.pick(kFilmPrefixes);
+        std::string_view shown = g.name;
+        if (prefix == "FR")
+            shown = g.fr;
+        else if (prefix == "DE")
+            shown = g.de;
+        CategoryEntry entry;
+        entry.id = 1000 + k + 1;
+        entry.name = std::string(prefix) + " | " + std::string(shown);
+        if (k >= 2 * static_cast<int>(std::size(kFilmGenres)))
+            entry.name += " " + std::to_string(k);
+        cat.filmCategories.push_back(std::move(entry));
+        catGenre.push_back(g.name);
+        catPrefix.push_back(prefix);
+    }
+    const int firstId = spec.live + 1;
+    cat.films.reserve(static_cast<std::size_t>(spec.movies));
+    for (int i = 0; i < spec.movies; ++i) {
+        Rng rng(spec.seed, FilmItem, static_cast<std::uint64_t>(i));
+        Film f;
+        f.id = firstId + i;
+        const auto c = rng.below(static_cast<std::uint32_t>(catCount));
+        f.categoryId = 1000 + static_cast<int>(c) + 1;
+        f.genre = catGenre[c];
+        const std::string_view prefix = catPrefix[c];
+        f.year = 1950 + static_cast<int>(rng.below(76));
+        std::string title;
+        if (prefix == "FR")
+            title = rng.pick(kFrenchTitles);
+        else if (prefix == "DE")
+            title = rng.pick(kGermanTitles);
+        else if (prefix == "ES")
+            title = rng.pick(kSpanishTitles);
+        else
+            title = englishTitle(rng);
+        if (rng.percent(10)) {
+            title.push_back(' ');
+            appendInt(title, 2 + rng.below(3));
+        }
+        std::string name;
+        if (rng.percent(20))
+            name = std::string(prefix) + " - ";
+        name += title;
+        if (rng.percent(85))
+            name += " (" + std::to_string(f.year) + ")";
+        if (prefix == "4K" || rng.percent(5))
+            name += rng.percent(50) ? " [4K]" : " 4K";
+        f.name = std::move(name);
+        const auto r = rng.below(100);
+        if (r < 80)
+            f.rating = ratingText(rng);
+        else if (r < 90)
+            f.rating = "0";
+        f.ratingAsNumber = r < 10;
+        const auto x = rng.below(100);
+        f.extension = x < 60 ? "mp4" : x < 90 ? "mkv" : x < 95 ? "avi" : "";
+        f.poster = rng.percent(90);
+        f.plot = plotText(rng);
+        f.minutes = 80 + static_cast<int>(rng.below(70));
+        cat.films.push_back(std::move(f));
+    }
+}
+
+void makeSeries(GeneratedCatalog &cat, const CatalogSpec &spec)
+{
+    const int catCount = spec.series > 0 ? clampCount(spec.series, 150, 3, 60) : 0;
+    for (int k = 0; k < catCount; ++k) {
+        Rng rng(spec.seed, SeriesCat, static_cast<std::uint64_t>(k));
+        const std::string_view g = kSeriesGenres[static_cast<std::size_t>(k) % std::size(kSeriesGenres)];
+        CategoryEntry entry;
+        entry.id = 2000 + k + 1;
+        if (k < static_cast<int>(std::size(kSeriesGenres)))
+            entry.name = std::string(g) + " Series";
+        else
+            entry.name = std::string(rng.percent(50) ? "FR | Séries " : "DE | Serien ") + std::string(g) + " "
+                         + std::to_string(k);
+        cat.seriesCategories.push_back(std::move(entry));
+    }
+    cat.shows.reserve(static_cast<std::size_t>(spec.series));
+    for (int i = 0; i < spec.series; ++i) {
+        Rng rng(spec.seed, SeriesItem, static_cast<std::uint64_t>(i));
+        Show s;
+        s.id = i + 1;
+        const auto c = rng.below(static_cast<std::uint32_t>(catCount));
+        s.categoryId = 2000 + static_cast<int>(c) + 1;
+        s.genre = kSeriesGenres[c % std::size(kSeriesGenres)];
+        s.year = 1990 + static_cast<int>(rng.below(36));
+        s.name = rng.percent(50) ? "The " + std::string(rng.pick(kNouns)) + "s"
+                                 : std::string(rng.pick(kAdjectives)) + " " + std::string(rng.pick(kNouns));
+        if (rng.percent(40))
+            s.name += " (" + std::to_string(s.year) + ")";
+        if (rng.percent(85))
+            s.rating = ratingText(rng);
+        s.plot = plotText(rng);
+        s.cast = personName(rng) + ", " + personName(rng) + ", " + personName(rng);
+        s.director = personName(rng);
+        s.seasons = 1 + static_cast<int>(rng.below(5));
+        s.episodeMinutes = rng.percent(50) ? 45 : 25;
+        s.cover = rng.percent(92);
+        cat.shows.push_back(std::move(s));
+    }
+}
+
+template<typename T>
+const T *byId(const std::vector<T> &items, int first, int id)
+{
+    const auto index = static_cast<std::int64_t>(id) - first;
+    if (index < 0 || index >= static_cast<std::int64_t>(items.size()))
+        return nullptr;
+    return &items[static_cast<std::size_t>(index)];
+}
+
+void appendCategories(std::string &out, const std::vector<CategoryEntry> &cats)
+{
+    out.push_back('[');
+    bool first = true;
+    for (const auto &c : cats) {
+        if (!first)
+            out.push_back(',');
+        first = false;
+        out.append("{\"category_id\":\"");
+        appendInt(out, c.id);
+        out.append("\",\"category_name\":");
+        appendJsonString(out, c.name);
+        out.append(",\"parent_id\":0}");
+    }
+    out.push_back(']');
+}
+
+void appendLive(std::string &out, const GeneratedCatalog &cat, const Links &links)
+{
+    out.reserve(cat.channels.size() * 360);
+    out.push_back('[');
+    for (std::size_t i = 0; i < cat.channels.size(); ++i) {
+        const Channel &ch = cat.channels[i];
+        if (i)
+            out.push_back(',');
+        out.append("{\"num\":");
+        appendInt(out, static_cast<std::int64_t>(i + 1));
+        out.append(",\"name\":");
+        appendJsonString(out, ch.name);
+        out.append(",\"stream_type\":\"live\",\"stream_id\":");
+        appendInt(out, ch.id);
+        out.append(",\"stream_icon\":");
+        if (ch.logo == 0)
+            appendJsonString(out, imageUrl(links, "live", ch.duplicateOf >= 0 ? ch.duplicateOf + 1 : ch.id));
+        else
+            out.append(ch.logo == 1 ? "\"\"" : "null");
+        out.append(",\"epg_channel_id\":");
+        if (ch.epgNull)
+            out.append("null");
+        else
+            appendJsonString(out, ch.epgId);
+        out.append(",\"added\":\"");
+        appendInt(out, 1700000000 + ch.id * 37);
+        out.append("\",\"is_adult\":\"0\",\"category_id\":\"");
+        appendInt(out, ch.categoryId);
+        out.append("\",\"category_ids\":[");
+        appendInt(out, ch.categoryId);
+        out.append("],\"custom_sid\":\"\",\"tv_archive\":");
+        out.append(ch.archiveDays > 0 ? "1" : "0");
+        out.append(",\"direct_source\":\"\",\"tv_archive_duration\":");
+        if (ch.archiveAsText) {
+            out.push_back('"');
+            appendInt(out, ch.archiveDays);
+            out.push_back('"');
+        } else {
+            appendInt(out, ch.archiveDays);
+        }
+        out.push_back('}');
+    }
+    out.push_back(']');
+}
+
+void appendFilms(std::string &out, const GeneratedCatalog &cat, const Links &links)
+{
+    out.reserve(cat.films.size() * 380);
+    out.push_back('[');
+    for (std::size_t i = 0; i < cat.films.size(); ++i) {
+        const Film &f = cat.films[i];
+        if (i)
+            out.push_back(',');
+        out.append("{\"num\":");
+        appendInt(out, static_cast<std::int64_t>(i + 1));
+        out.append(",\"name\":");
+        appendJsonString(out, f.name);
+        out.append(",\"stream_type\":\"movie\",\"stream_id\":");
+        appendInt(out, f.id);
+        out.append(",\"stream_icon\":");
+        appendJsonString(out, f.poster ? imageUrl(links, "movie", f.id) : std::string());
+        out.append(",\"rating\":");
+        if (f.ratingAsNumber)
+            out.append(f.rating.empty() ? "0" : f.rating);
+        else
+            appendJsonString(out, f.rating);
+        out.append(",\"added\":\"");
+        appendInt(out, 1600000000 + f.id * 53);
+        out.append("\",\"is_adult\":\"0\",\"category_id\":\"");
+        appendInt(out, f.categoryId);
+        out.append("\",\"category_ids\":[");
+        appendInt(out, f.categoryId);
+        out.append("],\"container_extension\":");
+        appendJsonString(out, f.extension);
+        out.append(",\"custom_sid\":\"\",\"direct_source\":\"\"}");
+    }
+    out.push_back(']');
+}
+
+void appendShows(std::string &out, const GeneratedCatalog &cat, const Links &links)
+{
+    out.reserve(cat.shows.size() * 700);
+    out.push_back('[');
+    for (std::size_t i = 0; i < cat.shows.size(); ++i) {
+        const Show &s = cat.shows[i];
+        if (i)
+            out.push_back(',');
+        out.append("{\"num\":");
+        appendInt(out, static_cast<std::int64_t>(i + 1));
+        out.append(",\"name\":");
+        appendJsonString(out, s.name);
+        out.append(",\"series_id\":");
+        appendInt(out, s.id);
+        out.append(",\"cover\":");
+        appendJsonString(out, s.cover ? imageUrl(links, "series", s.id) : std::string());
+        out.append(",\"plot\":");
+        appendJsonString(out, s.plot);
+        out.append(",\"cast\":");
+        appendJsonString(out, s.cast);
+        out.append(",\"director\":");
+        appendJsonString(out, s.director);
+        out.append(",\"genre\":");
+        appendJsonString(out, s.genre);
+        out.append(",\"releaseDate\":\"");
+        appendInt(out, s.year);
+        out.append("-05-01\",\"last_modified\":\"");
+        appendInt(out, 1650000000 + s.id * 71);
+        out.append("\",\"rating\":");
+        appendJsonString(out, s.rating);
+        out.append(",\"backdrop_path\":[");
+        appendJsonString(out, imageUrl(links, "backdrop", s.id));
+        out.append("],\"youtube_trailer\":\"\",\"episode_run_time\":\"");
+        appendInt(out, s.episodeMinutes);
+        out.append("\",\"category_id\":\"");
+        appendInt(out, s.categoryId);
+        out.append("\",\"category_ids\":[");
+        appendInt(out, s.categoryId);
+        out.append("]}");
+    }
+    out.push_back(']');
+}
+
+void appendExtinf(std::string &out, std::string_view epg, std::string_view name, std::string_view logo,
+                  std::string_view group)
+{
+    out.append("#EXTINF:-1 tvg-id=\"");
+    out.append(epg);
+    out.append("\" tvg-name=\"");
+    out.append(name);
+    out.append("\" tvg-logo=\"");
+    out.append(logo);
+    out.append("\" group-title=\"");
+    out.append(group);
+    out.append("\",");
+    out.append(name);
+    out.push_back('\n');
+}
+
+} // namespace
+
+const std::vector<Country> &countries()
+{
+    static const std::vector<Country> table = {
+        {"GB", "United Kingdom", "eng", "UK"}, {"US", "United States", "eng", "US"},
+        {"FR", "France", "fra", "FR"},        {"DE", "Germany", "deu", "DE"},
+        {"ES", "Spain", "spa", "ES"},         {"IT", "Italy", "ita", "IT"},
+        {"CA", "Canada", "eng", "CA"},        {"AU", "Australia", "eng", "AU"},
+        {"PT", "Portugal", "por", "PT"},      {"BR", "Brazil", "por", "BR"},
+        {"MX", "Mexico", "spa", "MX"},        {"NL", "Netherlands", "nld", "NL"},
+        {"PL", "Poland", "pol", "PL"},        {"TR", "Turkey", "tur", "TR"},
+        {"GR", "Greece", "ell", "GR"},        {"UA", "Ukraine", "ukr", "UA"},
+        {"IN", "India", "hin", "IN"},         {"JP", "Japan", "jpn", "JP"},
+        {"SE", "Sweden", "swe", "SE"},        {"AE", "United Arab Emirates", "ara", "AR"},
+        {"CZ", "Czechia", "ces", "CZ"},
+    };
+    return table;
+}
+
+const Channel *GeneratedCatalog::channel(int streamId) const
+{
+    return byId(channels, 1, streamId);
+}
+
+const Film *GeneratedCatalog::film(int streamId) const
+{
+    return byId(films, spec.live + 1, streamId);
+}
+
+const Show *GeneratedCatalog::show(int seriesId) const
+{
+    return byId(shows, 1, seriesId);
+}
+
+GeneratedCatalog generateCatalog(const CatalogSpec &spec)
+{
+    GeneratedCatalog cat;
+    cat.spec = spec;
+    cat.spec.live = std::max(0, spec.live);
+    cat.spec.movies = std::max(0, spec.movies);
+    cat.spec.series = std::max(0, spec.series);
+    makeLive(cat, cat.spec);
+    makeFilms(cat, cat.spec);
+    makeSeries(cat, cat.spec);
+    return cat;
+}
+
+std::string listJson(const GeneratedCatalog &catalog, ListKind kind, const Links &links)
+{
+    std::string out;
+    switch (kind) {
+    case ListKind::LiveCategories: appendCategories(out, catalog.liveCategories); break;
+    case ListKind::LiveStreams: appendLive(out, catalog, links); break;
+    case ListKind::VodCategories: appendCategories(out, catalog.filmCategories); break;
+    case ListKind::VodStreams: appendFilms(out, catalog, links); break;
+    case ListKind::SeriesCategories: appendCategories(out, catalog.seriesCategories); break;
+    case ListKind::Series: appendShows(out, catalog, links); break;
+    }
+    return out;
+}
+
+std::array<std::string, 6> playerApiLists(const GeneratedCatalog &catalog, const Links &links)
+{
+    std::array<std::string, 6> out;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = listJson(catalog, static_cast<ListKind>(i), links);
+    return out;
+}
+
+std::array<std::string, 6> playerApiLists(const CatalogSpec &spec, const Links &links)
+{
+    return playerApiLists(generateCatalog(spec), links);
+}
+
+std::string liveUrl(const Links &links, int streamId, std::string_view ext)
+{
+    std::string out = links.base + "/live/" + links.user + "/" + links.pass + "/";
+    appendInt(out, streamId);
+    out.push_back('.');
+    out.append(ext);
+    return out;
+}
+
+std::string movieUrl(const Links &links, const Film &film)
+{
+    std::string out = links.base + "/movie/" + links.user + "/" + links.pass + "/";
+    appendInt(out, film.id);
+    out.push_back('.');
+    out.append(film.extension.empty() ? "mp4" : film.extension);
+    return out;
+}
+
+std::string imageUrl(const Links &links, std::string_view kind, int id)
+{
+    std::string out = links.base + "/images/";
+    out.append(kind);
+    out.push_back('/');
+    appendInt(out, id);
+    out.append(".png");
+    return out;
+}
+
+std::string m3uPlaylist(const GeneratedCatalog &catalog, const Links &links, std::string_view output)
+{
+    const std::string_view liveExt = output == "m3u8" || output == "hls" ? "m3u8" : "ts";
+    std::string out;
+    out.reserve((catalog.channels.size() + catalog.films.size()) * 260 + 200);
+    const std::string guide = links.base + "/xmltv.php?username=" + links.user + "&password=" + links.pass;
+    out.append("#EXTM3U url-tvg=\"" + guide + "\" x-tvg-url=\"" + guide + "\"\n");
+    std::vector<std::string_view> liveGroups(catalog.liveCategories.size() + 1);
+    for (const auto &c : catalog.liveCategories)
+        liveGroups[static_cast<std::size_t>(c.id)] = c.name;
+    for (const Channel &ch : catalog.channels) {
+        const std::string logo = ch.logo == 0 ? imageUrl(links, "live", ch.duplicateOf >= 0 ? ch.duplicateOf + 1 : ch.id)
+                                              : std::string();
+        appendExtinf(out, ch.epgId, ch.name, logo, liveGroups[static_cast<std::size_t>(ch.categoryId)]);
+        if (!ch.userAgent.empty())
+            out.append("#EXTVLCOPT:http-user-agent=" + ch.userAgent + "\n");
+        out.append(liveUrl(links, ch.id, liveExt));
+        out.push_back('\n');
+    }
+    std::vector<std::string_view> filmGroups(catalog.filmCategories.size() + 1);
+    for (const auto &c : catalog.filmCategories)
+        filmGroups[static_cast<std::size_t>(c.id - 1000)] = c.name;
+    for (const Film &f : catalog.films) {
+        appendExtinf(out, "", f.name, f.poster ? imageUrl(links, "movie", f.id) : std::string(),
+                     filmGroups[static_cast<std::size_t>(f.categoryId - 1000)]);
+        out.append(movieUrl(links, f));
+        out.push_back('\n');
+    }
+    return out;
+}
+
+std::string m3uPlaylist(const CatalogSpec &spec, const Links &links)
+{
+    return m3uPlaylist(generateCatalog(spec), links);
+}
+
+} // namespace brintle::testprovider

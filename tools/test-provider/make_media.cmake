@@ -1,0 +1,18 @@
+# Makes the test clips: cmake -DFFMPEG=... -DOUT=... -P make_media.cmake
+# Six seconds of test picture and tone, 320x180, H.264 + AAC, a key frame every second so
+# the HLS segments are one second long.
+file(MAKE_DIRECTORY ${OUT}/hls)
+set(quiet -hide_banner -loglevel error -nostdin -y)
+execute_process(
+  COMMAND ${FFMPEG} ${quiet}
+    -f lavfi -i testsrc=size=320x180:rate=25:duration=6
+    -f lavfi -i sine=frequency=440:sample_rate=48000:duration=6
+    -c:v libx264 -preset veryfast -profile:v baseline -pix_fmt yuv420p -g 25 -keyint_min 25 -sc_threshold 0
+    -c:a aac -b:a 64k -shortest -movflags +faststart ${OUT}/clip.mp4
+  COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${FFMPEG} ${quiet} -i ${OUT}/clip.mp4 -c copy -f mpegts ${OUT}/clip.ts
+  COMMAND_ERROR_IS_FATAL ANY)
+execute_process(
+  COMMAND ${FFMPEG} ${quiet} -i ${OUT}/clip.ts -c copy -f hls -hls_time 1 -hls_list_size 0
+    -hls_segment_filename ${OUT}/hls/seg%d.ts ${OUT}/hls/index.m3u8
+  COMMAND_ERROR_IS_FATAL ANY)

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Short clips made by ffmpeg at build time (H.264/AAC, 320x180): an MP4 file, an MPEG-TS
+// file and HLS segments. Live channels replay the segments in a sliding window that moves
+// with the clock, as a live stream does.
+namespace brintle::testprovider {
+
+struct HlsSegment
+{
+    double seconds = 1.0;
+    std::shared_ptr<const std::string> bytes;
+};
+
+class MediaLibrary
+{
+public:
+    // Reads clip.mp4, clip.ts and hls/index.m3u8 with its segments from the folder. Missing
+    // files leave the library empty; the server then answers media addresses with 404.
+    explicit MediaLibrary(const std::string &folder);
+
+    [[nodiscard]] bool ok() const { return m_mp4 && m_ts && !m_segments.empty(); }
+    [[nodiscard]] std::shared_ptr<const std::string> mp4() const { return m_mp4; }
+    [[nodiscard]] std::shared_ptr<const std::string> ts() const { return m_ts; }
+    [[nodiscard]] const std::vector<HlsSegment> &segments() const { return m_segments; }
+
+    // A live media playlist: `window` segments ending at the one playing `elapsed` after the
+    // start, numbered by a sequence that keeps growing; segment addresses are
+    // `segmentPrefix` + number + ".ts".
+    [[nodiscard]] std::string livePlaylist(std::chrono::milliseconds elapsed, const std::string &segmentPrefix,
+                                           int window = 4) const;
+    // The whole clip as a finished playlist.
+    [[nodiscard]] std::string vodPlaylist(const std::string &segmentPrefix) const;
+    // Bytes of the segment with the given sequence number (it wraps around the clip).
+    [[nodiscard]] std::shared_ptr<const std::string> segment(std::int64_t sequence) const;
+
+    // Build-time folder of the generated clips.
+    [[nodiscard]] static std::string defaultFolder();
+
+private:
+    std::shared_ptr<const std::string> m_mp4, m_ts;
+    std::vector<HlsSegment> m_segments;
+};
+
+// A solid-colour PNG image; the colour follows the key, so tiles look different.
+[[nodiscard]] std::string pngImage(int width, int height, std::uint64_t key);
+
+} // namespace brintle::testprovider
