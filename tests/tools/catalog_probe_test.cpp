@@ -1,0 +1,109 @@
+// The catalog-probe program, run as users run it.
+#include "support/test_provider.h"
+
+#include "catalog_generator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+using brintle::testing::InProcessProvider;
+namespace tp = brintle::testprovider;
+
+namespace {
+
+struct ProbeRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+ProbeRun probe(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(BRINTLE_BINARY_DIR "/bin/catalog-probe"), arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << process.errorString().toStdString();
+    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+}
+
+void writeFile(const QString &path, const std::string &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+}
+
+void expectCounts(const ProbeRun &run, std::size_t live, std::size_t movies, std::size_t series, std::size_t liveCats,
+                  std::size_t movieCats, std::size_t seriesCats)
+{
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto json = nlohmann::json::parse(run.out);
+    EXPECT_EQ(json.at("live"), live);
+    EXPECT_EQ(json.at("movie"), movies);
+    EXPECT_EQ(json.at("series"), series);
+    EXPECT_EQ(json.at("categories").at("live"), liveCats);
+    EXPECT_EQ(json.at("categories").at("movie"), movieCats);
+    EXPECT_EQ(json.at("categories").at("series"), seriesCats);
+    EXPECT_GE(json.at("ms").get<int>(), 0);
+    EXPECT_EQ(run.out.back(), '\n');
+}
+
+} // namespace
+
+TEST(CatalogProbeTest, SavedBodiesWithAMissingFile)
+{
+    const tp::GeneratedCatalog generated = tp::generateCatalog(tp::CatalogSpec{30, 50, 10, 3});
+    const auto lists = tp::playerApiLists(generated);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // No series file: the series list counts as empty.
+    for (std::size_t i = 0; i + 1 < lists.size(); ++i)
+        writeFile(dir.filePath(QString::fromLatin1(tp::kListActions[i].data(), qsizetype(tp::kListActions[i].size())) +
+                               ".json"),
+                  lists[i]);
+    expectCounts(probe({"xtream-dir", dir.path()}), generated.channels.size(), generated.films.size(), 0,
+                 generated.liveCategories.size(), generated.filmCategories.size(), generated.seriesCategories.size());
+}
+
+TEST(CatalogProbeTest, FailuresPrintTheSentenceAndExitNonZero)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    writeFile(dir.filePath("get_vod_streams.json"), R"({"1":{"stream_id":1}})");
+    const ProbeRun damaged = probe({"xtream-dir", dir.path()});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_EQ(damaged.err, "The provider's film list is not a list.\n");
+    EXPECT_TRUE(damaged.out.empty());
+
+    const ProbeRun missingDir = probe({"xtream-dir", dir.filePath("nowhere")});
+    EXPECT_EQ(missingDir.exitCode, 1);
+    EXPECT_NE(missingDir.err.find("does not exist"), std::string::npos);
+
+    for (const QStringList &arguments : {QStringList{}, QStringList{"m3u-nothing"}, QStringList{"xtream", "http://x"}}) {
+        const ProbeRun bad = probe(arguments);
+        EXPECT_EQ(bad.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_NE(bad.err.find("usage: catalog-probe"), std::string::npos);
+    }
+}
+
+TEST(CatalogProbeTest, SignsInAndLoadsFromAProvider)
+{
+    tp::ServerOptions options;
+    options.catalog = tp::CatalogSpec{25, 40, 8, 9};
+    InProcessProvider provider(options);
+    ASSERT_TRUE(provider.started());
+    const tp::GeneratedCatalog &generated = provider.server().catalog();
+    expectCounts(probe({"xtream", provider.baseUrl(), provider.user(), provider.pass()}), generated.channels.size(),
+                 generated.films.size(), generated.shows.size(), generated.liveCategories.size(),
+                 generated.filmCategories.size(), generated.seriesCategories.size());
+
+    const ProbeRun refused = probe({"xtream", provider.baseUrl(), provider.user(), "wrong"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "Invalid credentials\n");
+}

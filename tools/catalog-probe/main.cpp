@@ -1,0 +1,145 @@
+// catalog-probe SUBCOMMAND ARGS...
+//   xtream BASE USER PASS   sign in to a player API account and load its catalog
+//   xtream-dir DIR          parse saved player API list bodies from DIR
+//   xmltv FILE|URL [--from EPOCH --to EPOCH]   parse a programme guide (own output, see probe_xmltv.cpp)
+// Prints {"live":N,"movie":N,"series":N,"categories":{...},"ms":N} on stdout (ms is the
+// parse time) and exits 0; on failure prints the user-facing sentence on stderr, exits 1.
+#include "probe_commands.h"
+
+#include "services/provider_url.h"
+#include "services/xtream_client.h"
+#include "services/xtream_parse.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+using namespace brintle;
+
+namespace {
+
+struct Probe {
+    CatalogPtr catalog;
+    qint64 parseMs = 0;
+};
+
+using Command = std::function<QCoro::Task<Probe>(const QStringList &args)>;
+
+struct Subcommand {
+    const char *name;
+    int argumentCount;
+    const char *usage;
+    Command run;
+};
+
+Probe timedParse(const std::function<CatalogPtr()> &parse)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Probe probe{parse(), 0};
+    probe.parseMs = timer.elapsed();
+    return probe;
+}
+
+QCoro::Task<Probe> probeXtream(const QStringList &args)
+{
+    XtreamClient client(args[0], args[1], args[2]);
+    co_await client.authenticate();
+    const XtreamBodies bodies = co_await client.fetchRaw();
+    co_return timedParse([&] { return parseCatalog(client.base(), client.username(), client.password(), bodies); });
+}
+
+// The saved bodies, named after their request's action; a missing file is an empty list.
+QCoro::Task<Probe> probeXtreamDir(const QStringList &args)
+{
+    const QDir dir(args[0]);
+    if (!dir.exists())
+        throw std::runtime_error("The folder " + args[0].toStdString() + " does not exist.");
+    XtreamBodies bodies;
+    for (std::size_t i = 0; i < kXtreamListCount; ++i) {
+        const QString name = QString::fromLatin1(xtreamListAction(static_cast<XtreamList>(i))) + ".json";
+        QFile file(dir.filePath(name));
+        if (!file.exists()) {
+            bodies[i] = QByteArrayLiteral("[]");
+            continue;
+        }
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("Can't read " + file.fileName().toStdString() + ": " +
+                                     file.errorString().toStdString());
+        bodies[i] = file.readAll();
+    }
+    co_return timedParse([&] { return parseCatalog(QStringLiteral("http://saved"), {}, {}, bodies); });
+}
+
+const Subcommand kSubcommands[] = {
+    {"xtream", 3, "xtream BASE USER PASS", probeXtream},
+    {"xtream-dir", 1, "xtream-dir DIR", probeXtreamDir},
+};
+
+std::string report(const Probe &probe)
+{
+    const Catalog &c = *probe.catalog;
+    const nlohmann::ordered_json json{
+        {"live", c.live->size()},
+        {"movie", c.movies->size()},
+        {"series", c.series->size()},
+        {"categories",
+         {{"live", c.liveCategories->size()}, {"movie", c.movieCategories->size()}, {"series", c.seriesCategories->size()}}},
+        {"ms", probe.parseMs},
+    };
+    return json.dump();
+}
+
+int usage()
+{
+    std::fputs("usage: catalog-probe SUBCOMMAND ARGS...\n", stderr);
+    for (const auto &sub : kSubcommands)
+        std::fprintf(stderr, "  catalog-probe %s\n", sub.usage);
+    std::fputs("  catalog-probe xmltv FILE|URL [--from EPOCH --to EPOCH]\n", stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.isEmpty())
+        return usage();
+    if (arguments[0] == QLatin1String("xmltv"))
+        return probeXmltv(arguments.mid(1));
+    const Subcommand *chosen = nullptr;
+    for (const auto &sub : kSubcommands) {
+        if (arguments[0] == QLatin1String(sub.name))
+            chosen = &sub;
+    }
+    if (!chosen || arguments.size() - 1 != chosen->argumentCount)
+        return usage();
+
+    int exitCode = 0;
+    auto job = [&]() -> QCoro::Task<> {
+        try {
+            const Probe probe = co_await chosen->run(arguments.mid(1));
+            std::printf("%s\n", report(probe).c_str());
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s\n", friendlyError(e).toUtf8().constData());
+            exitCode = 1;
+        }
+        QCoreApplication::exit(exitCode);
+    };
+    std::optional<QCoro::Task<>> running;
+    QTimer::singleShot(0, &app, [&] { running.emplace(job()); });
+    app.exec();
+    return exitCode;
+}
