@@ -7,7 +7,7 @@
 
 #include <csignal>
 
-namespace brintle::test {
+namespace brintle::testing {
 
 namespace {
 
@@ -120,4 +120,4 @@ InProcessProvider::InProcessProvider(testprovider::ServerOptions options)
     m_started = m_server->start();
 }
 
-} // namespace brintle::test
+} // namespace brintle::testing

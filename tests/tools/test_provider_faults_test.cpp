@@ -14,8 +14,8 @@
 #include <thread>
 
 using namespace brintle::testprovider;
-using brintle::test::InProcessProvider;
-using brintle::test::RawConnection;
+using brintle::testing::InProcessProvider;
+using brintle::testing::RawConnection;
 using Json = nlohmann::json;
 
 namespace {
