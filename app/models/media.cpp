@@ -1,6 +1,7 @@
 #include "media.h"
 
 #include <cmath>
+#include <limits>
 
 namespace brintle {
 
@@ -55,7 +56,7 @@ QString textOf(const Json &value)
         return qstr(value.get_ref<const std::string &>());
     if (value.is_null())
         return QStringLiteral("null");
-    return qstr(value.dump());
+    return qstr(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 void requireObject(const Json &json)
@@ -164,10 +165,12 @@ MediaItem MediaItem::fromJson(const Json &json)
     if (const Json *archive = member(json, "arch"); archive && !archive->is_null()) {
         if (!archive->is_number())
             throw RecordError("\"arch\" must be a number");
-        const double days = archive->get<double>();
-        if (!std::isfinite(days) || days < 0 || days > 1e6)
-            throw RecordError("\"arch\" is out of range");
-        item.arch = static_cast<int>(std::trunc(days));
+        // Days are never negative; a corrupt value means no catch-up rather than a lost item.
+        const double days = std::trunc(archive->get<double>());
+        if (std::isnan(days) || days <= 0)
+            item.arch = 0;
+        else
+            item.arch = days >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(days);
     }
     item.src = optionalText(json, "src");
     return item;

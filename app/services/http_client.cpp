@@ -82,7 +82,8 @@ QByteArray HttpResponse::header(const QByteArray &lowerName) const
 QString HttpResponse::mimeType() const
 {
     const QByteArray value = header("content-type");
-    return QString::fromLatin1(value.left(value.indexOf(';')).trimmed().toLower());
+    const qsizetype end = value.indexOf(';');
+    return QString::fromLatin1((end < 0 ? value : value.first(end)).trimmed().toLower());
 }
 
 HttpCancel::HttpCancel() : m_state(std::make_shared<State>()) {}
@@ -104,16 +105,18 @@ HttpClient::HttpClient(HttpClientOptions options) : m_options(std::move(options)
 
 QFuture<HttpResponse> HttpClient::start(HttpRequest request, HttpCancel cancel) const
 {
-    return runOnPool<HttpResponse>([request = std::move(request), options = m_options,
-                                    cancel = std::move(cancel)](QPromise<HttpResponse> &promise) {
+    return runOnPool<HttpResponse>([request = std::move(request), options = m_options, cancel = std::move(cancel),
+                                    queuedAt = std::chrono::steady_clock::now()](QPromise<HttpResponse> &promise) {
         return performRequest(request, options, cancel.state(),
-                              [&] { return cancel.isCancelled() || promise.isCanceled(); });
+                              [&] { return cancel.isCancelled() || promise.isCanceled(); }, queuedAt);
     });
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, HttpCancel cancel) const
 {
-    co_return co_await start(std::move(request), std::move(cancel));
+    // The future lives in a variable: g++ 12 mishandles temporaries inside co_await.
+    QFuture<HttpResponse> future = start(std::move(request), std::move(cancel));
+    co_return co_await future;
 }
 
 QCoro::Task<HttpResponse> HttpClient::get(const QString &url, std::chrono::milliseconds timeout,
@@ -123,7 +126,8 @@ QCoro::Task<HttpResponse> HttpClient::get(const QString &url, std::chrono::milli
     request.url = url;
     request.timeout = timeout;
     request.headers = std::move(headers);
-    co_return co_await start(std::move(request));
+    QFuture<HttpResponse> future = start(std::move(request));
+    co_return co_await future;
 }
 
 std::shared_ptr<HttpClient> makeHttpClient(HttpClientOptions options)
@@ -144,15 +148,16 @@ HttpClient &plainHttp()
     return client;
 }
 
-QCoro::Task<UrlPeek> peekUrl(const QString &url, HttpHeaders headers, std::chrono::milliseconds timeout,
+QCoro::Task<UrlPeek> peekUrl(QString url, HttpHeaders headers, std::chrono::milliseconds timeout,
                              HttpClientOptions options)
 {
-    co_return co_await runOnPool<UrlPeek>([=](QPromise<UrlPeek> &promise) {
+    QFuture<UrlPeek> future = runOnPool<UrlPeek>([=](QPromise<UrlPeek> &promise) {
         return performPeek(url, headers, timeout, options, nullptr, [&] { return promise.isCanceled(); });
     });
+    co_return co_await future;
 }
 
-QCoro::Task<QString> diagnoseConnection(const QString &url, const HttpClient &client, DiagnoseLimits limits)
+QCoro::Task<QString> diagnoseConnection(QString url, const HttpClient &client, DiagnoseLimits limits)
 {
     const QUrl parsed(url);
     const QString host = parsed.host(QUrl::FullyEncoded);
@@ -162,7 +167,8 @@ QCoro::Task<QString> diagnoseConnection(const QString &url, const HttpClient &cl
     const HostResolver resolve = client.options().resolver ? client.options().resolver : HostResolver(&systemLookup);
     QStringList kept;
     for (const int family : {AF_INET, AF_INET6}) {
-        const HostLookup lookup = co_await runOnPool<HostLookup>([=](auto &) { return resolve(host, family); });
+        QFuture<HostLookup> looked = runOnPool<HostLookup>([=](auto &) { return resolve(host, family); });
+        const HostLookup lookup = co_await looked;
         const QString text = lookup.error.isEmpty()
             ? lookup.addresses.join(QStringLiteral(", "))
             : QStringLiteral("Host lookup failed (%1)").arg(lookup.error);
@@ -171,7 +177,8 @@ QCoro::Task<QString> diagnoseConnection(const QString &url, const HttpClient &cl
     }
 
     for (const QString &address : std::as_const(kept)) {
-        const TcpProbe probe = co_await runOnPool<TcpProbe>([=](auto &) { return probeTcp(address, port, limits.connect); });
+        QFuture<TcpProbe> probing = runOnPool<TcpProbe>([=](auto &) { return probeTcp(address, port, limits.connect); });
+        const TcpProbe probe = co_await probing;
         if (probe.ok)
             lines << QStringLiteral("Connect %1: ok in %2 ms").arg(address).arg(probe.elapsedMs);
         else
@@ -184,7 +191,8 @@ QCoro::Task<QString> diagnoseConnection(const QString &url, const HttpClient &cl
     root.setFragment(QString());
     root.setUserInfo(QString());
     try {
-        const HttpResponse response = co_await client.get(root.toString(), limits.get, NetConfig::headers());
+        QCoro::Task<HttpResponse> getting = client.get(root.toString(), limits.get, NetConfig::headers());
+        const HttpResponse response = co_await std::move(getting);
         lines << QStringLiteral("HTTP GET /: %1").arg(response.status);
     } catch (const HttpError &error) {
         lines << QStringLiteral("HTTP GET /: failed, ") + redactSecrets(error.report());

@@ -143,7 +143,7 @@ void deliver(QFuture<T> future, QObject *receiver, OnDone onDone)
 // Status, MIME type and first body bytes of `url`. Connecting, the response head and the
 // first body bytes each wait at most `timeout`; a body slower than that gives empty bytes,
 // while a failure before the head arrived is raised. Follows `options` but its own limit.
-[[nodiscard]] QCoro::Task<UrlPeek> peekUrl(const QString &url, HttpHeaders headers,
+[[nodiscard]] QCoro::Task<UrlPeek> peekUrl(QString url, HttpHeaders headers,
                                            std::chrono::milliseconds timeout,
                                            HttpClientOptions options = {});
 
@@ -153,8 +153,9 @@ struct DiagnoseLimits {
 };
 
 // The connection test's report: host and port, DNS answers per family, plain connections
-// to the first two addresses of each family and a GET of "/". Never fails.
-[[nodiscard]] QCoro::Task<QString> diagnoseConnection(const QString &url, const HttpClient &client,
+// to the first two addresses of each family and a GET of "/". Never fails. `client` must
+// outlive the task.
+[[nodiscard]] QCoro::Task<QString> diagnoseConnection(QString url, const HttpClient &client,
                                                       DiagnoseLimits limits = {});
 
 } // namespace brintle

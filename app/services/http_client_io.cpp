@@ -4,6 +4,7 @@
 #include "services/provider_url.h"
 
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <arpa/inet.h>
@@ -39,6 +40,41 @@ HttpError lookupFailure(const QString &host, const QString &why)
     return {HttpErrorKind::lookup, redactSecrets(text) + QLatin1Char('.'), why};
 }
 
+// The proxy the environment names for `url`, read as libcurl reads it: "http_proxy" (lower
+// case only) or "HTTPS_PROXY"/"https_proxy", else "all_proxy", unless "no_proxy" covers the host.
+std::optional<QUrl> proxyFor(const QUrl &url)
+{
+    const auto env = [](const char *name) { return qEnvironmentVariable(name).trimmed(); };
+    QString noProxy = env("no_proxy");
+    if (noProxy.isEmpty())
+        noProxy = env("NO_PROXY");
+    const QString host = url.host(QUrl::FullyEncoded).toLower();
+    for (QString entry : noProxy.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts)) {
+        entry = entry.toLower();
+        if (entry == QLatin1String("*"))
+            return std::nullopt;
+        if (entry.startsWith(QLatin1Char('.')))
+            entry.remove(0, 1);
+        if (host == entry || host.endsWith(QLatin1Char('.') + entry))
+            return std::nullopt;
+    }
+    QString proxy = url.scheme() == QLatin1String("https") ? env("https_proxy") : env("http_proxy");
+    if (proxy.isEmpty() && url.scheme() == QLatin1String("https"))
+        proxy = env("HTTPS_PROXY");
+    if (proxy.isEmpty())
+        proxy = env("all_proxy");
+    if (proxy.isEmpty())
+        proxy = env("ALL_PROXY");
+    if (proxy.isEmpty())
+        return std::nullopt;
+    if (!proxy.contains(QStringLiteral("://")))
+        proxy.prepend(QStringLiteral("http://"));
+    const QUrl parsed(proxy);
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        return std::nullopt;
+    return parsed;
+}
+
 struct Hop {
     QUrl url;
     QByteArray method;
@@ -51,8 +87,16 @@ TransferSpec specFor(const Hop &hop, const HttpRequest &request, const HttpClien
 {
     TransferSpec spec;
     spec.url = hop.url.toEncoded();
-    spec.host = hop.url.host(QUrl::FullyEncoded);
-    spec.port = hop.url.port(hop.url.scheme() == QLatin1String("https") ? 443 : 80);
+    if (const std::optional<QUrl> proxy = proxyFor(hop.url)) {
+        // Through a proxy the connection step connects to the proxy; libcurl builds the
+        // tunnel and any TLS with the server itself.
+        spec.proxy = proxy->toEncoded();
+        spec.host = proxy->host(QUrl::FullyEncoded);
+        spec.port = proxy->port(1080);
+    } else {
+        spec.host = hop.url.host(QUrl::FullyEncoded);
+        spec.port = hop.url.port(hop.url.scheme() == QLatin1String("https") ? 443 : 80);
+    }
     spec.method = hop.method;
     spec.body = hop.body;
     spec.headers = hop.headers;
@@ -89,14 +133,18 @@ AttemptOutcome exchange(const TransferSpec &spec, const HttpClientOptions &optio
 
 HttpResponse follow(const HttpRequest &request, const HttpClientOptions &options,
                     std::optional<milliseconds> peekLimit, const std::shared_ptr<HttpCancel::State> &cancel,
-                    const CancelCheck &cancelled)
+                    const CancelCheck &cancelled, Clock::time_point queuedAt)
 {
     Hop hop{QUrl(request.url), request.method, request.body, request.headers};
-    if (!isWebAddress(hop.url))
+    if (!isWebAddress(hop.url)) {
+        const QString scheme = hop.url.scheme();
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+            throw HttpError(HttpErrorKind::invalidAddress, QStringLiteral("The address is not valid."));
         throw HttpError(HttpErrorKind::invalidAddress, QStringLiteral("Only http and https addresses can be fetched."));
+    }
     std::optional<Clock::time_point> deadline;
     if (request.timeout.count() > 0)
-        deadline = Clock::now() + request.timeout;
+        deadline = queuedAt + request.timeout;
 
     for (int redirects = 0;; ++redirects) {
         TransferSpec spec = specFor(hop, request, options, deadline);
@@ -106,9 +154,7 @@ HttpResponse follow(const HttpRequest &request, const HttpClientOptions &options
             throw *outcome.error;
         HttpResponse response = std::move(*outcome.response);
         const QByteArray location = response.header("location");
-        if (!(response.status == 301 || response.status == 302 || response.status == 303 || response.status == 307
-              || response.status == 308)
-            || location.isEmpty())
+        if (!isRedirectStatus(response.status) || location.isEmpty())
             return response;
         if (redirects >= options.maxRedirects)
             throw HttpError(HttpErrorKind::transfer,
@@ -199,9 +245,10 @@ AttemptOutcome ipv4FirstConnect(const QString &host, const HttpClientOptions &op
 }
 
 HttpResponse performRequest(const HttpRequest &request, const HttpClientOptions &options,
-                            const std::shared_ptr<HttpCancel::State> &cancel, const CancelCheck &cancelled)
+                            const std::shared_ptr<HttpCancel::State> &cancel, const CancelCheck &cancelled,
+                            Clock::time_point queuedAt)
 {
-    return follow(request, options, std::nullopt, cancel, cancelled);
+    return follow(request, options, std::nullopt, cancel, cancelled, queuedAt);
 }
 
 UrlPeek performPeek(const QString &url, const HttpHeaders &headers, milliseconds timeout,
@@ -213,7 +260,7 @@ UrlPeek performPeek(const QString &url, const HttpHeaders &headers, milliseconds
     HttpRequest request;
     request.url = url;
     request.headers = headers;
-    const HttpResponse response = follow(request, own, timeout, cancel, cancelled);
+    const HttpResponse response = follow(request, own, timeout, cancel, cancelled, Clock::now());
     return {response.status, response.mimeType(), response.body};
 }
 

@@ -47,10 +47,12 @@ using ConnectAttempt = std::function<AttemptOutcome(const QStringList &addresses
                                               const CancelCheck &cancelled, const ConnectAttempt &attempt,
                                               std::optional<std::chrono::milliseconds> systemConnectLimit);
 
-// A request carried out from start to end, redirects included; throws HttpError.
+// A request carried out from start to end, redirects included; throws HttpError. The
+// request's time limit counts from `queuedAt`, so time spent waiting for a worker counts.
 [[nodiscard]] HttpResponse performRequest(const HttpRequest &request, const HttpClientOptions &options,
                                           const std::shared_ptr<HttpCancel::State> &cancel,
-                                          const CancelCheck &cancelled);
+                                          const CancelCheck &cancelled,
+                                          std::chrono::steady_clock::time_point queuedAt);
 
 // The blocking half of peekUrl; throws HttpError.
 [[nodiscard]] UrlPeek performPeek(const QString &url, const HttpHeaders &headers,

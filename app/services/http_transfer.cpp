@@ -39,11 +39,6 @@ QString sizeText(qint64 bytes)
     return QStringLiteral("%1 bytes").arg(bytes);
 }
 
-bool isRedirect(int status)
-{
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 // Everything the callbacks see and change while libcurl runs.
 struct Exchange {
     const TransferSpec *spec = nullptr;
@@ -57,6 +52,23 @@ struct Exchange {
     bool tooLarge = false;
     bool peekDone = false;
 };
+
+// One allocation for a body of known length instead of repeated growth of big downloads.
+void reserveBody(Exchange &ex)
+{
+    QByteArray length, encoding;
+    for (const auto &[name, value] : std::as_const(ex.headers)) {
+        if (name == "content-length")
+            length = value;
+        else if (name == "content-encoding")
+            encoding = value;
+    }
+    bool ok = false;
+    const qint64 bytes = length.toLongLong(&ok);
+    if (ok && bytes > 0 && bytes <= ex.spec->maxBodyBytes && !ex.spec->peekLimit
+        && (encoding.isEmpty() || encoding == "identity"))
+        ex.body.reserve(qsizetype(bytes));
+}
 
 int onPrereq(void *user, char *, char *, int, int)
 {
@@ -82,6 +94,7 @@ size_t onHeader(char *data, size_t size, size_t count, void *user)
         if (ex->status >= 200) {
             ex->headDone = true;
             ex->headAt = Clock::now();
+            reserveBody(*ex);
         }
     } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
         ex->headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
@@ -145,6 +158,7 @@ void setOptions(CURL *curl, const TransferSpec &spec, Exchange &ex, char *errorB
     // connection goes through the connection step and every address is checked.
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROXY, spec.proxy.constData());
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
@@ -225,7 +239,7 @@ Stop checkLimits(const TransferSpec &spec, const Exchange &ex, Clock::time_point
         wait = std::min(wait, std::chrono::ceil<milliseconds>(at - now));
         return false;
     };
-    if (spec.peekLimit && ex.headDone && isRedirect(ex.status))
+    if (spec.peekLimit && ex.headDone && isRedirectStatus(ex.status))
         return Stop::peekHeadOnly;
     if (spec.peekLimit && ex.connected) {
         const Clock::time_point phaseStart = ex.headDone ? ex.headAt : ex.connectedAt;
@@ -270,6 +284,7 @@ HttpError failureOf(CURLcode code, CURL *curl, const TransferSpec &spec, const E
     case CURLE_URL_MALFORMAT:
         return {HttpErrorKind::invalidAddress, QStringLiteral("The address is not valid.")};
     case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
         return {HttpErrorKind::lookup, clean(QStringLiteral("The address could not be found (failed host lookup: '%1').")
                                                  .arg(spec.host))};
     case CURLE_COULDNT_CONNECT:
@@ -311,6 +326,11 @@ HttpError failureOf(CURLcode code, CURL *curl, const TransferSpec &spec, const E
 }
 
 } // namespace
+
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 QString secondsText(milliseconds limit)
 {

@@ -13,8 +13,10 @@ namespace brintle {
 
 struct TransferSpec {
     QByteArray url; // encoded
-    QString host; // as libcurl sees it in the address
+    // Where the connection goes: the address's host and port, or the proxy's.
+    QString host;
     int port = 0;
+    QByteArray proxy; // empty: no proxy, whatever the environment says
     QByteArray method = "GET";
     QByteArray body;
     HttpHeaders headers;
@@ -25,6 +27,8 @@ struct TransferSpec {
     std::optional<std::chrono::milliseconds> peekLimit;
     QString caBundle;
 };
+
+[[nodiscard]] bool isRedirectStatus(int status);
 
 [[nodiscard]] AttemptOutcome runTransfer(const TransferSpec &spec, const QStringList &addresses,
                                          std::optional<std::chrono::milliseconds> connectLimit,

@@ -81,7 +81,8 @@ bool cannotReach(const QString &text)
         // Our own socket and TLS failures: the path to the server is blocked or tampered with.
         "Network is down|Network unreachable|Host unreachable|Host is unreachable|"
         "SSL certificate problem|SSL connect error|SSL peer certificate|SSL_connect|SSL_ERROR|"
-        "certificate verify failed|TLS handshake|TLS connect error|SSL handshake failed"));
+        "certificate verify failed|TLS handshake|TLS connect error|SSL handshake failed|"
+        "The secure connection could not be made"));
     return text.contains(pattern);
 }
 
@@ -109,7 +110,7 @@ bool noAnswer(const QString &text)
         "Operation timed out|Timeout was reached|Socket operation timed out|Couldn't connect to server|"
         "Failed to connect to|Failure when receiving data|Failure when sending data|Connection reset|"
         "Empty reply from server|Server returned nothing|Remote host closed|remote host closed|"
-        "Request Timeout|Gateway Time-?out"));
+        "Request Timeout|Gateway Time-?out|Could not connect to the server|The connection to the server broke off"));
     return text.contains(pattern);
 }
 

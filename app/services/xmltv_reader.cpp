@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QLoggingCategory>
-#include <QUtf8StringView>
 
 #include <expat.h>
 #include <zlib.h>
@@ -93,6 +92,57 @@ qsizetype completePrefix(const char *data, qsizetype size)
         return need > back ? size - back : size;
     }
     return size;
+}
+
+// Strict UTF-8 check (no overlong forms, no surrogates), quick over ASCII runs.
+bool isValidUtf8(const char *data, qsizetype size)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    const unsigned char *end = p + size;
+    while (p < end) {
+        while (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra;
+        unsigned char lo = 0x80;
+        unsigned char hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0)
+                lo = 0xA0;
+            else if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p <= extra || p[1] < lo || p[1] > hi)
+            return false;
+        for (int i = 2; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+        }
+        p += extra + 1;
+    }
+    return true;
 }
 
 QString textOf(const std::string &utf8)
@@ -410,7 +460,7 @@ struct GuideReader::State {
     // Hands valid UTF-8 to the parser, replacing malformed bytes.
     void parseValid(const char *data, qsizetype size, bool last)
     {
-        if (QUtf8StringView(data, size).isValidUtf8())
+        if (isValidUtf8(data, size))
             return parse(data, size, last);
         const QByteArray fixed = QString::fromUtf8(data, size).toUtf8();
         parse(fixed.constData(), fixed.size(), last);

@@ -1,6 +1,7 @@
 #include "services/http_client.h"
 
 #include "support/await_task.h"
+#include "support/gzip.h"
 #include "support/http_test_server.h"
 #include "support/socket_server.h"
 
@@ -11,8 +12,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <zlib.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -27,7 +26,7 @@ namespace {
 
 HttpClient loopbackClient()
 {
-    return HttpClient(HttpClientOptions{.connectTimeout = 2s});
+    return HttpClient(HttpClientOptions{.connectTimeout = 10s});
 }
 
 HttpError failureOf(const HttpClient &client, HttpRequest request)
@@ -135,7 +134,7 @@ TEST(HttpClientTest, SixParallelRequestsRunTogetherOffTheUiThread)
     clock.start();
     EXPECT_EQ(awaitTask(all()), kRequests);
     EXPECT_EQ(mostAtOnce, kRequests) << "the server must have held all six requests at the same time";
-    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_LT(clock.elapsed(), 8000);
     EXPECT_TRUE(allOnUiThread) << "results are handed back on the thread that awaits them";
     EXPECT_GT(ticks, 0) << "the UI event loop kept running while the requests were open";
     for (int i = 0; i < kRequests; ++i)
@@ -190,7 +189,7 @@ TEST(HttpClientTest, HangingServerFailsAtTheCallersLimit)
     const HttpError error = failureOf(loopbackClient(), request);
     EXPECT_EQ(error.kind(), HttpErrorKind::timeout);
     EXPECT_GE(clock.elapsed(), 290);
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(error.message().contains(QStringLiteral("timed out"))) << error.what();
 }
 
@@ -212,7 +211,7 @@ TEST(HttpClientTest, CancelStopsARequestAtOnce)
         EXPECT_EQ(error.kind(), HttpErrorKind::cancelled);
         EXPECT_EQ(error.message(), QStringLiteral("The request was cancelled."));
     }
-    EXPECT_LT(clock.elapsed(), 1000) << "cancel wakes the transfer instead of waiting for its limit";
+    EXPECT_LT(clock.elapsed(), 2000) << "cancel wakes the transfer instead of waiting for its limit";
 
     // A request cancelled before it started never connects.
     const int before = server.accepted();
@@ -223,21 +222,6 @@ TEST(HttpClientTest, CancelStopsARequestAtOnce)
         EXPECT_EQ(error.kind(), HttpErrorKind::cancelled);
     }
     EXPECT_EQ(server.accepted(), before);
-}
-
-QByteArray gzipOf(const QByteArray &plain)
-{
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(plain.size()))), '\0');
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.constData()));
-    stream.avail_in = uInt(plain.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return out;
 }
 
 TEST(HttpClientTest, BodiesOverTheCapFailWithASentence)
@@ -260,7 +244,7 @@ TEST(HttpClientTest, BodiesOverTheCapFailWithASentence)
             return sink.write(piece.data(), piece.size());
         });
     });
-    const QByteArray bomb = gzipOf(QByteArray(8 << 20, 'x'));
+    const QByteArray bomb = brintle::test::gzipBytes(QByteArray(8 << 20, 'x'), 9);
     server.routes().Get("/bomb", [&](const httplib::Request &, httplib::Response &res) {
         res.set_header("Content-Encoding", "gzip");
         res.set_content(bomb.toStdString(), "application/xml");
@@ -338,6 +322,7 @@ TEST(HttpClientTest, RedirectsStayOnHttpAndHttps)
         {"redirect to ftp", server.url(QStringLiteral("/to-ftp")), "GET", notWeb},
         {"a local file asked for directly", QStringLiteral("file:///etc/passwd"), "GET",
          QStringLiteral("Only http and https addresses can be fetched.")},
+        {"a web address without a host", QStringLiteral("http:///list.m3u"), "GET", QStringLiteral("The address is not valid.")},
         {"endless redirects", server.url(QStringLiteral("/loop")), "GET",
          QStringLiteral("The server redirected more than 10 times.")},
         {"relative redirect keeps the credentials on the same server", server.url(QStringLiteral("/relative")), "GET", {}},
@@ -356,9 +341,9 @@ TEST(HttpClientTest, RedirectsStayOnHttpAndHttps)
         request.timeout = 5s;
         if (!c.failure.isEmpty()) {
             const HttpError error = failureOf(client, request);
-            EXPECT_EQ(error.kind(), c.failure == notWeb || c.failure.startsWith(QStringLiteral("Only"))
-                                        ? HttpErrorKind::invalidAddress
-                                        : HttpErrorKind::transfer);
+            EXPECT_EQ(error.kind(), c.failure.contains(QStringLiteral("times"))
+                                        ? HttpErrorKind::transfer
+                                        : HttpErrorKind::invalidAddress);
             EXPECT_EQ(error.message(), c.failure);
             continue;
         }

@@ -1,16 +1,21 @@
 #include "l10n/added_texts.h"
 #include "services/xmltv.h"
 #include "services/xmltv_reader.h"
-#include "support/gzip.h"
+#include "text_util.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 using namespace brintle;
-using brintle::test::gzipBytes;
 
 namespace {
+
+QByteArray gzipBytes(const QByteArray &plain, int level = 6)
+{
+    const std::string zipped = testprovider::gzipBytes(std::string_view(plain.constData(), plain.size()), level);
+    return QByteArray(zipped.data(), static_cast<qsizetype>(zipped.size()));
+}
 
 QDateTime utc(const char *iso)
 {

@@ -1,5 +1,6 @@
 #include "support/http_test_server.h"
 
+#include <chrono>
 #include <stdexcept>
 
 namespace brintle::test {
@@ -25,6 +26,12 @@ int HttpTestServer::listen(const QString &address, int port)
     m_address = address;
     m_port = port;
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // httplib's stop() is lost on a server that has not started its loop yet, and the
+    // destructor would then wait for ever.
+    for (int i = 0; i < 5000 && !m_server->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!m_server->is_running())
+        throw std::runtime_error("the test server did not start");
     return port;
 }
 

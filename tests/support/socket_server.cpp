@@ -138,6 +138,28 @@ void SocketServer::sendAll(int fd, const QByteArray &bytes)
     }
 }
 
+UnansweredPort::UnansweredPort(const QString &address, int port)
+{
+    m_listener = boundSocket(address, port, m_port);
+    ::listen(m_listener, 0);
+    sockaddr_storage storage;
+    const socklen_t length = socketAddress(address, m_port, storage);
+    // A backlog of 0 still queues a connection or two; these take those places.
+    for (int i = 0; i < 3; ++i) {
+        const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ::connect(fd, reinterpret_cast<sockaddr *>(&storage), length);
+        m_fillers.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+UnansweredPort::~UnansweredPort()
+{
+    for (const int fd : m_fillers)
+        ::close(fd);
+    ::close(m_listener);
+}
+
 int unusedPort(const QString &address)
 {
     int port = 0;

@@ -54,6 +54,24 @@ private:
     std::thread m_acceptor;
 };
 
+// An address and port where connection attempts get no answer at all: the listen queue is
+// kept full, so new attempts wait until their own time limit.
+class UnansweredPort
+{
+public:
+    explicit UnansweredPort(const QString &address = QStringLiteral("127.0.0.1"), int port = 0);
+    ~UnansweredPort();
+    UnansweredPort(const UnansweredPort &) = delete;
+    UnansweredPort &operator=(const UnansweredPort &) = delete;
+
+    [[nodiscard]] int port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+    std::vector<int> m_fillers;
+};
+
 // A port on `address` where nothing listens (connections to it are refused).
 [[nodiscard]] int unusedPort(const QString &address = QStringLiteral("127.0.0.1"));
 

@@ -1,4 +1,5 @@
 // The test-provider program as tests run it: a separate process started per fixture.
+#include "support/raw_connection.h"
 #include "support/test_provider.h"
 
 #include <httplib.h>
@@ -9,7 +10,8 @@
 
 #include <gtest/gtest.h>
 
-using brintle::testing::TestProviderProcess;
+using brintle::test::RawConnection;
+using brintle::test::TestProviderProcess;
 
 namespace {
 
@@ -30,6 +32,58 @@ TEST(TestProviderProgram, AnnouncesItsAddressServesAndStopsOnSigterm)
     timer.start();
     EXPECT_EQ(provider.stop(), 0);
     EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST(TestProviderProgram, FaultsAndRequestLogAreReachedOverHttp)
+{
+    TestProviderProcess provider({"--live", "10", "--movies", "10", "--series", "2", "--fault", "get_live_streams=500"});
+    ASSERT_TRUE(provider.start()) << provider.error().toStdString();
+    httplib::Client client(provider.baseUrl().toStdString());
+    const std::string streams = "/player_api.php?username=demo&password=demo-pass&action=get_live_streams";
+    auto res = client.Get(streams);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 500);
+
+    EXPECT_TRUE(provider.setFault("get_live_streams", "none"));
+    EXPECT_FALSE(provider.setFault("nowhere", "500"));
+    EXPECT_FALSE(provider.setFault("get_vod_streams", "teapot"));
+    EXPECT_TRUE(provider.setFault("*", "404"));
+    res = client.Get("/media/clip.mp4");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 404);
+    provider.clearFaults();
+    res = client.Get(streams, httplib::Headers{{"X-Trace", "one"}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+
+    // The log over HTTP holds the provider's own routes only, in order, with their headers.
+    const auto log = provider.requests();
+    ASSERT_EQ(log.size(), 3U);
+    EXPECT_EQ(log[0].status, 500);
+    EXPECT_EQ(log[0].route, "get_live_streams");
+    EXPECT_EQ(log[1].path, "/media/clip.mp4");
+    EXPECT_EQ(log[2].status, 200);
+    EXPECT_EQ(log[2].header("X-Trace"), "one");
+    EXPECT_LT(log[0].id, log[1].id);
+    provider.clearRequests();
+    EXPECT_TRUE(provider.requests().empty());
+}
+
+TEST(TestProviderProgram, StopsPromptlyWhileAnAnswerIsStalled)
+{
+    TestProviderProcess provider({"--live", "5", "--movies", "5", "--series", "1", "--fault", "*=head-stall"});
+    ASSERT_TRUE(provider.start()) << provider.error().toStdString();
+    RawConnection conn(provider.port());
+    ASSERT_TRUE(conn.get("/media/clip.ts"));
+    conn.readFor(std::chrono::milliseconds(500));
+    ASSERT_EQ(conn.received().rfind("HTTP/1.1 200 OK", 0), 0U);
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(provider.stop(), 0);
+    EXPECT_LT(timer.elapsed(), 5000);
+    conn.readFor(std::chrono::seconds(2));
+    EXPECT_TRUE(conn.peerClosed() || conn.error() != 0);
 }
 
 TEST(TestProviderProgram, RefusesBadArguments)

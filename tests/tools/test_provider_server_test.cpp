@@ -8,15 +8,18 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 using namespace brintle::testprovider;
-using brintle::testing::InProcessProvider;
+using brintle::test::InProcessProvider;
 using Json = nlohmann::json;
 
 namespace {
@@ -358,6 +361,134 @@ TEST_F(ProviderServerTest, StreamAddressesAnswerLikeAProvider)
     auto logo = client().Get("/images/movie/90.png");
     ASSERT_TRUE(logo);
     EXPECT_EQ(logo->body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+// Continuity counter of the first and last packet with payload, per PID.
+std::map<int, std::pair<int, int>> counters(const std::string &ts)
+{
+    std::map<int, std::pair<int, int>> out;
+    for (std::size_t off = 0; off + 188 <= ts.size(); off += 188) {
+        const auto *p = reinterpret_cast<const unsigned char *>(ts.data() + off);
+        if (!((p[3] >> 4) & 1))
+            continue;
+        const int pid = ((p[1] & 0x1f) << 8) | p[2];
+        const int cc = p[3] & 0x0f;
+        auto [it, fresh] = out.try_emplace(pid, cc, cc);
+        if (!fresh)
+            it->second.second = cc;
+    }
+    return out;
+}
+
+TEST(TestProviderMedia, LiveStreamRunsOnSeamlesslyAcrossPassesOverTheClip)
+{
+    const MediaLibrary media(MediaLibrary::defaultFolder());
+    ASSERT_TRUE(media.ok());
+    ASSERT_EQ(media.segments().size(), 6U); // six one-second segments
+    const struct
+    {
+        const char *label;
+        int elapsedMs;
+        const char *expected;
+    } cases[] = {
+        {"just started", 300, "SEQUENCE:0\n#EXTINF:1.000000,\n/s/0.ts\n"},
+        {"second pass inside the window", 7500,
+         "SEQUENCE:4\n#EXTINF:1.000000,\n/s/4.ts\n#EXTINF:1.000000,\n/s/5.ts\n"
+         "#EXTINF:1.000000,\n/s/6.ts\n#EXTINF:1.000000,\n/s/7.ts\n"},
+    };
+    for (const auto &c : cases) {
+        const std::string playlist = media.livePlaylist(std::chrono::milliseconds(c.elapsedMs), "/s/");
+        const auto at = playlist.find("SEQUENCE:");
+        ASSERT_NE(at, std::string::npos) << c.label;
+        EXPECT_EQ(playlist.substr(at), c.expected) << c.label;
+    }
+
+    // Each pass continues the timestamps of the one before by the same step, at least the
+    // clip's length, and the continuity counters carry on from the last segment.
+    const std::int64_t first = firstPts(*media.segment(0));
+    const std::int64_t second = firstPts(*media.segment(6));
+    const std::int64_t third = firstPts(*media.segment(12));
+    EXPECT_GE(second - first, 6 * 90000);
+    EXPECT_LT(second - first, 6 * 90000 + 9000);
+    EXPECT_EQ(third - second, second - first);
+    EXPECT_EQ(firstPts(*media.segment(7)) - firstPts(*media.segment(1)), second - first);
+    const auto before = counters(*media.segment(5));
+    const auto after = counters(*media.segment(6));
+    ASSERT_FALSE(after.empty());
+    for (const auto &[pid, cc] : after) {
+        ASSERT_TRUE(before.count(pid)) << pid;
+        EXPECT_EQ(cc.first, (before.at(pid).second + 1) % 16) << "PID " << pid;
+    }
+    // The first pass is the clip as made.
+    EXPECT_EQ(media.segment(1), media.segments()[1].bytes);
+}
+
+TEST(TestProviderMedia, ImagesDecode)
+{
+    const std::string png = pngImage(200, 300, 42);
+    const QImage image = QImage::fromData(reinterpret_cast<const uchar *>(png.data()), static_cast<int>(png.size()), "PNG");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(200, 300));
+    EXPECT_NE(pngImage(8, 8, 1), pngImage(8, 8, 2));
+}
+
+TEST_F(ProviderServerTest, GuideIsServedPlainAndGzipped)
+{
+    auto plain = client().Get("/xmltv.php?username=demo&password=demo-pass");
+    ASSERT_TRUE(plain);
+    ASSERT_EQ(plain->status, 200);
+    EXPECT_EQ(plain->get_header_value("Content-Type"), "application/xml; charset=utf-8");
+    EXPECT_EQ(plain->body.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0U);
+    EXPECT_NE(plain->body.find("<programme start=\""), std::string::npos);
+    auto open = client().Get("/epg.xml");
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->body, plain->body);
+
+    auto c = client();
+    c.set_decompress(false);
+    auto gz = c.Get("/epg.xml.gz");
+    ASSERT_TRUE(gz);
+    ASSERT_EQ(gz->status, 200);
+    EXPECT_EQ(gz->get_header_value("Content-Type"), "application/gzip");
+    EXPECT_FALSE(gz->has_header("Content-Encoding")); // a .gz file, not a transfer encoding
+    ASSERT_GT(gz->body.size(), 2U);
+    EXPECT_EQ(gz->body.substr(0, 2), "\x1f\x8b");
+    EXPECT_LT(gz->body.size(), plain->body.size() / 4);
+
+    EXPECT_EQ(gunzipBytes(gz->body), plain->body);
+}
+
+TEST_F(ProviderServerTest, FreeIndexServesCountriesAndPlaylists)
+{
+    const Json countries = getJson("/api/countries.json");
+    ASSERT_TRUE(countries.is_array());
+    EXPECT_GE(countries.size(), 20U);
+    const struct
+    {
+        const char *path;
+        int status;
+    } cases[] = {
+        {"/iptv/countries/uk.m3u", 200},   {"/iptv/countries/gb.m3u", 404},
+        {"/iptv/countries/us.m3u", 200},   {"/iptv/languages/fra.m3u", 200},
+        {"/iptv/languages/xyz.m3u", 404},  {"/iptv/categories/news.m3u", 200},
+        {"/iptv/categories/cats.m3u", 404}, {"/iptv/regions/eur.m3u", 404},
+        {"/iptv/countries/uk.m3u8", 404},
+    };
+    for (const auto &c : cases) {
+        auto res = client().Get(c.path);
+        ASSERT_TRUE(res) << c.path;
+        EXPECT_EQ(res->status, c.status) << c.path;
+    }
+    // Free streams need no account and play like the provider's live channels.
+    auto list = client().Get("/iptv/countries/uk.m3u");
+    ASSERT_TRUE(list);
+    const auto at = list->body.find(server().baseUrl() + "/free/");
+    ASSERT_NE(at, std::string::npos);
+    const std::string address = list->body.substr(at, list->body.find('\n', at) - at);
+    auto stream = client().Get(address.substr(server().baseUrl().size()));
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(stream->status, 200);
+    EXPECT_EQ(stream->get_header_value("Content-Type"), "application/vnd.apple.mpegurl");
 }
 
 } // namespace

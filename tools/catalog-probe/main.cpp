@@ -1,8 +1,11 @@
 // catalog-probe SUBCOMMAND ARGS...
 //   xtream BASE USER PASS   sign in to a player API account and load its catalog
 //   xtream-dir DIR          parse saved player API list bodies from DIR
+//   xmltv FILE|URL [--from EPOCH --to EPOCH]   parse a programme guide (own output, see probe_xmltv.cpp)
 // Prints {"live":N,"movie":N,"series":N,"categories":{...},"ms":N} on stdout (ms is the
 // parse time) and exits 0; on failure prints the user-facing sentence on stderr, exits 1.
+#include "probe_commands.h"
+
 #include "services/provider_url.h"
 #include "services/xtream_client.h"
 #include "services/xtream_parse.h"
@@ -106,6 +109,7 @@ int usage()
     std::fputs("usage: catalog-probe SUBCOMMAND ARGS...\n", stderr);
     for (const auto &sub : kSubcommands)
         std::fprintf(stderr, "  catalog-probe %s\n", sub.usage);
+    std::fputs("  catalog-probe xmltv FILE|URL [--from EPOCH --to EPOCH]\n", stderr);
     return 2;
 }
 
@@ -117,6 +121,8 @@ int main(int argc, char **argv)
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty())
         return usage();
+    if (arguments[0] == QLatin1String("xmltv"))
+        return probeXmltv(arguments.mid(1));
     const Subcommand *chosen = nullptr;
     for (const auto &sub : kSubcommands) {
         if (arguments[0] == QLatin1String(sub.name))

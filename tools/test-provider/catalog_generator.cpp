@@ -8,7 +8,7 @@ namespace brintle::testprovider {
 
 namespace {
 
-enum Salt : std::uint64_t { LiveCat = 11, Live = 12, FilmCat = 21, FilmItem = 22, SeriesCat = 31, SeriesItem = 32 };
+enum Salt : std::uint64_t { LiveCat = 11, Live = 12, FilmItem = 22, SeriesCat = 31, SeriesItem = 32 };
 
 struct Genre
 {
@@ -87,7 +87,8 @@ constexpr FilmGenre kFilmGenres[] = {
     {"Documentary", "Documentaire", "Dokumentation"}, {"Family", "Famille", "Familie"},
     {"Romance", "Romance", "Romantik"}, {"Crime", "Policier", "Krimi"}, {"Western", "Western", "Western"},
 };
-constexpr std::string_view kFilmPrefixes[] = {"EN", "EN", "EN", "FR", "DE", "ES", "IT", "TR", "AR", "4K", "MULTI"};
+// Cycled through by category number, so even small catalogs mix languages.
+constexpr std::string_view kFilmPrefixes[] = {"EN", "FR", "DE", "EN", "ES", "IT", "EN", "4K", "TR", "AR", "MULTI"};
 
 constexpr std::string_view kAdjectives[] = {
     "Silent", "Last", "Broken", "Hidden", "Golden", "Crimson", "Lost", "Wild", "Frozen", "Distant",
@@ -269,9 +270,8 @@ void makeFilms(GeneratedCatalog &cat, const CatalogSpec &spec)
     std::vector<std::string_view> catGenre;
     std::vector<std::string_view> catPrefix;
     for (int k = 0; k < catCount; ++k) {
-        Rng rng(spec.seed, FilmCat, static_cast<std::uint64_t>(k));
         const FilmGenre &g = kFilmGenres[static_cast<std::size_t>(k) % std::size(kFilmGenres)];
-        const std::string_view prefix = k < static_cast<int>(std::size(kFilmGenres)) ? "EN" : rng.pick(kFilmPrefixes);
+        const std::string_view prefix = kFilmPrefixes[static_cast<std::size_t>(k) % std::size(kFilmPrefixes)];
         std::string_view shown = g.name;
         if (prefix == "FR")
             shown = g.fr;
@@ -522,15 +522,42 @@ void appendShows(std::string &out, const GeneratedCatalog &cat, const Links &lin
     out.push_back(']');
 }
 
-void appendExtinf(std::string &out, std::string_view epg, std::string_view name, std::string_view logo,
-                  std::string_view group)
+void appendImageUrl(std::string &out, const Links &links, std::string_view kind, int id)
+{
+    out.append(links.base);
+    out.append("/images/");
+    out.append(kind);
+    out.push_back('/');
+    appendInt(out, id);
+    out.append(".png");
+}
+
+void appendStreamUrl(std::string &out, const Links &links, std::string_view kind, int id, std::string_view ext)
+{
+    out.append(links.base);
+    out.push_back('/');
+    out.append(kind);
+    out.push_back('/');
+    out.append(links.user);
+    out.push_back('/');
+    out.append(links.pass);
+    out.push_back('/');
+    appendInt(out, id);
+    out.push_back('.');
+    out.append(ext);
+}
+
+// logoId < 0: the entry has an empty logo.
+void appendExtinf(std::string &out, std::string_view epg, std::string_view name, const Links &links,
+                  std::string_view logoKind, int logoId, std::string_view group)
 {
     out.append("#EXTINF:-1 tvg-id=\"");
     out.append(epg);
     out.append("\" tvg-name=\"");
     out.append(name);
     out.append("\" tvg-logo=\"");
-    out.append(logo);
+    if (logoId >= 0)
+        appendImageUrl(out, links, logoKind, logoId);
     out.append("\" group-title=\"");
     out.append(group);
     out.append("\",");
@@ -615,29 +642,22 @@ std::array<std::string, 6> playerApiLists(const CatalogSpec &spec, const Links &
 
 std::string liveUrl(const Links &links, int streamId, std::string_view ext)
 {
-    std::string out = links.base + "/live/" + links.user + "/" + links.pass + "/";
-    appendInt(out, streamId);
-    out.push_back('.');
-    out.append(ext);
+    std::string out;
+    appendStreamUrl(out, links, "live", streamId, ext);
     return out;
 }
 
 std::string movieUrl(const Links &links, const Film &film)
 {
-    std::string out = links.base + "/movie/" + links.user + "/" + links.pass + "/";
-    appendInt(out, film.id);
-    out.push_back('.');
-    out.append(film.extension.empty() ? "mp4" : film.extension);
+    std::string out;
+    appendStreamUrl(out, links, "movie", film.id, film.extension.empty() ? "mp4" : film.extension);
     return out;
 }
 
 std::string imageUrl(const Links &links, std::string_view kind, int id)
 {
-    std::string out = links.base + "/images/";
-    out.append(kind);
-    out.push_back('/');
-    appendInt(out, id);
-    out.append(".png");
+    std::string out;
+    appendImageUrl(out, links, kind, id);
     return out;
 }
 
@@ -652,21 +672,23 @@ std::string m3uPlaylist(const GeneratedCatalog &catalog, const Links &links, std
     for (const auto &c : catalog.liveCategories)
         liveGroups[static_cast<std::size_t>(c.id)] = c.name;
     for (const Channel &ch : catalog.channels) {
-        const std::string logo = ch.logo == 0 ? imageUrl(links, "live", ch.duplicateOf >= 0 ? ch.duplicateOf + 1 : ch.id)
-                                              : std::string();
-        appendExtinf(out, ch.epgId, ch.name, logo, liveGroups[static_cast<std::size_t>(ch.categoryId)]);
-        if (!ch.userAgent.empty())
-            out.append("#EXTVLCOPT:http-user-agent=" + ch.userAgent + "\n");
-        out.append(liveUrl(links, ch.id, liveExt));
+        const int logo = ch.logo != 0 ? -1 : ch.duplicateOf >= 0 ? ch.duplicateOf + 1 : ch.id;
+        appendExtinf(out, ch.epgId, ch.name, links, "live", logo, liveGroups[static_cast<std::size_t>(ch.categoryId)]);
+        if (!ch.userAgent.empty()) {
+            out.append("#EXTVLCOPT:http-user-agent=");
+            out.append(ch.userAgent);
+            out.push_back('\n');
+        }
+        appendStreamUrl(out, links, "live", ch.id, liveExt);
         out.push_back('\n');
     }
     std::vector<std::string_view> filmGroups(catalog.filmCategories.size() + 1);
     for (const auto &c : catalog.filmCategories)
         filmGroups[static_cast<std::size_t>(c.id - 1000)] = c.name;
     for (const Film &f : catalog.films) {
-        appendExtinf(out, "", f.name, f.poster ? imageUrl(links, "movie", f.id) : std::string(),
+        appendExtinf(out, "", f.name, links, "movie", f.poster ? f.id : -1,
                      filmGroups[static_cast<std::size_t>(f.categoryId - 1000)]);
-        out.append(movieUrl(links, f));
+        appendStreamUrl(out, links, "movie", f.id, f.extension.empty() ? "mp4" : f.extension);
         out.push_back('\n');
     }
     return out;

@@ -17,6 +17,8 @@ namespace brintle::testprovider {
 
 namespace {
 
+using Bytes = std::shared_ptr<const std::string>;
+
 std::shared_ptr<const std::string> readFile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -45,6 +47,78 @@ void appendChunk(std::string &out, const char *type, const std::string &data)
                                                       static_cast<uInt>(body.size()))));
 }
 
+constexpr std::size_t kPacket = 188;
+constexpr std::int64_t kTimestampMask = (std::int64_t{1} << 33) - 1;
+
+int pidOf(const unsigned char *p)
+{
+    return ((p[1] & 0x1f) << 8) | p[2];
+}
+
+std::int64_t readTimestamp(const unsigned char *p)
+{
+    return (static_cast<std::int64_t>((p[0] >> 1) & 7) << 30) | (static_cast<std::int64_t>(p[1]) << 22)
+           | (static_cast<std::int64_t>(p[2] >> 1) << 15) | (static_cast<std::int64_t>(p[3]) << 7) | (p[4] >> 1);
+}
+
+void writeTimestamp(unsigned char *p, std::int64_t ts)
+{
+    p[0] = static_cast<unsigned char>((p[0] & 0xf0) | ((ts >> 29) & 0x0e) | 1);
+    p[1] = static_cast<unsigned char>(ts >> 22);
+    p[2] = static_cast<unsigned char>(((ts >> 14) & 0xfe) | 1);
+    p[3] = static_cast<unsigned char>(ts >> 7);
+    p[4] = static_cast<unsigned char>(((ts << 1) & 0xfe) | 1);
+}
+
+// Calls `visit` with each packet and the offset of a PES header in it (0 when none).
+template<typename Packet, typename Visit>
+void forEachPacket(Packet *data, std::size_t size, Visit visit)
+{
+    for (std::size_t off = 0; off + kPacket <= size; off += kPacket) {
+        Packet *p = data + off;
+        if (p[0] != 0x47)
+            continue;
+        const int control = (p[3] >> 4) & 3;
+        std::size_t pos = 4;
+        if (control & 2)
+            pos = 5 + static_cast<std::size_t>(p[4]);
+        const bool pes = (p[1] & 0x40) && (control & 1) && pos + 19 <= kPacket && p[pos] == 0 && p[pos + 1] == 0
+                         && p[pos + 2] == 1 && (p[pos + 3] == 0xbd || (p[pos + 3] >= 0xc0 && p[pos + 3] <= 0xef));
+        visit(p, pes ? pos : 0);
+    }
+}
+
+// Moves every timestamp of MPEG-TS bytes on by `ticks` and every continuity counter of a PID
+// on by `counterShift(pid)`.
+template<typename Shift>
+std::string shiftedTransportStream(const std::string &ts, std::int64_t ticks, Shift counterShift)
+{
+    std::string out = ts;
+    forEachPacket(reinterpret_cast<unsigned char *>(out.data()), out.size(), [&](unsigned char *p, std::size_t pes) {
+        const int control = (p[3] >> 4) & 3;
+        if (control & 1)
+            p[3] = static_cast<unsigned char>((p[3] & 0xf0) | ((p[3] + counterShift(pidOf(p))) & 0x0f));
+        if ((control & 2) && p[4] >= 7 && (p[5] & 0x10)) {
+            std::int64_t base = (static_cast<std::int64_t>(p[6]) << 25) | (p[7] << 17) | (p[8] << 9) | (p[9] << 1)
+                                | (p[10] >> 7);
+            base = (base + ticks) & kTimestampMask;
+            p[6] = static_cast<unsigned char>(base >> 25);
+            p[7] = static_cast<unsigned char>(base >> 17);
+            p[8] = static_cast<unsigned char>(base >> 9);
+            p[9] = static_cast<unsigned char>(base >> 1);
+            p[10] = static_cast<unsigned char>((p[10] & 0x7f) | ((base & 1) << 7));
+        }
+        if (!pes)
+            return;
+        const int flags = p[pes + 7] >> 6;
+        if (flags & 2)
+            writeTimestamp(p + pes + 9, (readTimestamp(p + pes + 9) + ticks) & kTimestampMask);
+        if (flags == 3)
+            writeTimestamp(p + pes + 14, (readTimestamp(p + pes + 14) + ticks) & kTimestampMask);
+    });
+    return out;
+}
+
 std::string seconds(double s)
 {
     char buf[32];
@@ -70,11 +144,49 @@ MediaLibrary::MediaLibrary(const std::string &folder)
             auto bytes = readFile(folder + "/hls/" + line);
             if (!bytes) {
                 m_segments.clear();
-                return;
+                break;
             }
             m_segments.push_back({duration, std::move(bytes)});
         }
     }
+    // One pass lasts as long as its longest stream, last frame included, so the next pass
+    // never overlaps it (AAC frames do not end exactly where the video does).
+    struct Span
+    {
+        std::int64_t first = -1, last = -1, step = 0;
+    };
+    std::vector<Span> spans(8192);
+    m_packetsOfPid.assign(8192, 0);
+    for (const auto &seg : m_segments) {
+        const auto *data = reinterpret_cast<const unsigned char *>(seg.bytes->data());
+        forEachPacket(data, seg.bytes->size(), [&](const unsigned char *p, std::size_t pes) {
+            const auto pid = static_cast<std::size_t>(pidOf(p));
+            if ((p[3] >> 4) & 1)
+                ++m_packetsOfPid[pid];
+            if (!pes || !((p[pes + 7] >> 6) & 2))
+                return;
+            const std::int64_t pts = readTimestamp(p + pes + 9);
+            Span &span = spans[pid];
+            if (span.first < 0)
+                span.first = pts;
+            else
+                span.step = pts - span.last;
+            span.last = pts;
+        });
+    }
+    for (const Span &span : spans)
+        if (span.first >= 0)
+            m_passTicks = std::max(m_passTicks, span.last - span.first + span.step);
+}
+
+std::int64_t firstPts(const std::string &ts)
+{
+    std::int64_t found = -1;
+    forEachPacket(reinterpret_cast<const unsigned char *>(ts.data()), ts.size(), [&](const unsigned char *p, std::size_t pes) {
+        if (found < 0 && pes && (p[pes + 7] >> 6) & 2)
+            found = readTimestamp(p + pes + 9);
+    });
+    return found;
 }
 
 std::string MediaLibrary::defaultFolder()
@@ -86,7 +198,14 @@ std::shared_ptr<const std::string> MediaLibrary::segment(std::int64_t sequence) 
 {
     if (m_segments.empty() || sequence < 0)
         return nullptr;
-    return m_segments[static_cast<std::size_t>(sequence % static_cast<std::int64_t>(m_segments.size()))].bytes;
+    const auto count = static_cast<std::int64_t>(m_segments.size());
+    const std::int64_t pass = sequence / count;
+    const Bytes &bytes = m_segments[static_cast<std::size_t>(sequence % count)].bytes;
+    if (pass == 0)
+        return bytes;
+    return std::make_shared<const std::string>(shiftedTransportStream(*bytes, pass * m_passTicks, [&](int pid) {
+        return static_cast<int>((static_cast<std::int64_t>(m_packetsOfPid[static_cast<std::size_t>(pid)]) * pass) % 16);
+    }));
 }
 
 std::string MediaLibrary::livePlaylist(std::chrono::milliseconds elapsed, const std::string &segmentPrefix,
@@ -105,13 +224,8 @@ std::string MediaLibrary::livePlaylist(std::chrono::milliseconds elapsed, const 
     appendInt(out, static_cast<std::int64_t>(std::ceil(target)));
     out += "\n#EXT-X-MEDIA-SEQUENCE:";
     appendInt(out, first);
-    out += "\n#EXT-X-DISCONTINUITY-SEQUENCE:";
-    appendInt(out, first / count);
     out += "\n";
     for (std::int64_t seq = first; seq <= current; ++seq) {
-        // Timestamps restart each time the clip wraps around.
-        if (seq != first && seq % count == 0)
-            out += "#EXT-X-DISCONTINUITY\n";
         out += "#EXTINF:" + seconds(m_segments[static_cast<std::size_t>(seq % count)].seconds) + ",\n";
         out += segmentPrefix;
         appendInt(out, seq);

@@ -8,7 +8,8 @@
 
 // Short clips made by ffmpeg at build time (H.264/AAC, 320x180): an MP4 file, an MPEG-TS
 // file and HLS segments. Live channels replay the segments in a sliding window that moves
-// with the clock, as a live stream does.
+// with the clock, as a live stream does; each pass over the clip has its timestamps and
+// continuity counters moved on, so a player sees one unbroken stream.
 namespace brintle::testprovider {
 
 struct HlsSegment
@@ -36,7 +37,8 @@ public:
                                            int window = 4) const;
     // The whole clip as a finished playlist.
     [[nodiscard]] std::string vodPlaylist(const std::string &segmentPrefix) const;
-    // Bytes of the segment with the given sequence number (it wraps around the clip).
+    // Bytes of the segment with the given sequence number: the clip's segments over again,
+    // with timestamps continuing from the previous pass.
     [[nodiscard]] std::shared_ptr<const std::string> segment(std::int64_t sequence) const;
 
     // Build-time folder of the generated clips.
@@ -45,7 +47,12 @@ public:
 private:
     std::shared_ptr<const std::string> m_mp4, m_ts;
     std::vector<HlsSegment> m_segments;
+    std::int64_t m_passTicks = 0;             // length of one pass over the clip, 90 kHz
+    std::vector<std::uint32_t> m_packetsOfPid; // packets with payload per PID in one pass
 };
+
+// The first presentation time stamp (90 kHz) in MPEG-TS bytes, or -1.
+[[nodiscard]] std::int64_t firstPts(const std::string &ts);
 
 // A solid-colour PNG image; the colour follows the key, so tiles look different.
 [[nodiscard]] std::string pngImage(int width, int height, std::uint64_t key);

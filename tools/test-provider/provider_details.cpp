@@ -3,6 +3,8 @@
 #include "guide_generator.h"
 #include "text_util.h"
 
+#include <cstdio>
+
 namespace brintle::testprovider {
 
 namespace {
@@ -23,6 +25,19 @@ std::string intText(std::int64_t v)
     std::string s;
     appendInt(s, v);
     return s;
+}
+
+std::string twoDigits(int v)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d", v);
+    return buf;
+}
+
+// "HH:MM:SS", as providers write durations.
+std::string clockText(int seconds)
+{
+    return twoDigits(seconds / 3600) + ":" + twoDigits(seconds / 60 % 60) + ":" + twoDigits(seconds % 60);
 }
 
 } // namespace
@@ -47,8 +62,7 @@ std::string vodInfoJson(const GeneratedCatalog &catalog, int vodId, const Links 
     appendKey(out, "cast", "Anna Carter, Léa Dubois, Jonas Müller");
     appendKey(out, "country", rng.percent(50) ? "United States" : "France, Belgium");
     appendKey(out, "youtube_trailer", "");
-    appendKey(out, "duration", (f->minutes >= 60 ? "0" + intText(f->minutes / 60) : "00") + ":"
-                                   + (f->minutes % 60 < 10 ? "0" : "") + intText(f->minutes % 60) + ":00");
+    appendKey(out, "duration", clockText(f->minutes * 60));
     out.append(",\"duration_secs\":");
     appendInt(out, f->minutes * 60);
     out.append(",\"video\":{\"codec_name\":\"h264\",\"width\":320,\"height\":180}");
@@ -126,16 +140,15 @@ std::string seriesInfoJson(const GeneratedCatalog &catalog, int seriesId, const 
             appendInt(out, id);
             out.append("\",\"episode_num\":");
             appendInt(out, e);
-            appendKey(out, "title", s->name + " - S" + (season < 10 ? "0" : "") + intText(season) + "E"
-                                        + (e < 10 ? "0" : "") + intText(e));
+            appendKey(out, "title", s->name + " - S" + twoDigits(season) + "E" + twoDigits(e));
             appendKey(out, "container_extension", e % 5 == 0 ? "mkv" : "mp4");
             out.append(",\"info\":{");
             appendKey(out, "movie_image", imageUrl(links, "episode", id), false);
             appendKey(out, "plot", "Episode " + intText(e) + " of season " + intText(season) + ".");
-            appendKey(out, "releasedate", intText(s->year + season - 1) + "-10-" + (e < 10 ? "0" : "") + intText(e));
+            appendKey(out, "releasedate", intText(s->year + season - 1) + "-10-" + twoDigits(e));
             out.append(",\"duration_secs\":");
             appendInt(out, s->episodeMinutes * 60 + 20);
-            appendKey(out, "duration", "00:" + intText(s->episodeMinutes) + ":20");
+            appendKey(out, "duration", clockText(s->episodeMinutes * 60 + 20));
             out.append("},\"season\":");
             appendInt(out, season);
             out.push_back('}');

@@ -165,6 +165,28 @@ std::string gzipBytes(std::string_view bytes, int level)
     return out;
 }
 
+std::string gunzipBytes(std::string_view bytes)
+{
+    z_stream zs{};
+    if (inflateInit2(&zs, 15 + 16) != Z_OK)
+        throw std::runtime_error("inflateInit2 failed");
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.data()));
+    zs.avail_in = static_cast<uInt>(bytes.size());
+    std::string out;
+    std::array<char, 1 << 16> buf;
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        zs.next_out = reinterpret_cast<Bytef *>(buf.data());
+        zs.avail_out = static_cast<uInt>(buf.size());
+        rc = inflate(&zs, Z_NO_FLUSH);
+        out.append(buf.data(), buf.size() - zs.avail_out);
+    }
+    inflateEnd(&zs);
+    if (rc != Z_STREAM_END)
+        throw std::runtime_error("gzip data is damaged or cut short");
+    return out;
+}
+
 std::string isoDateTime(std::int64_t epochSeconds)
 {
     const Civil c = civil(epochSeconds);

@@ -19,14 +19,16 @@ void appendInt(std::string &out, std::int64_t value);
 
 // gzip container (RFC 1952) of the bytes, as a .gz file holds it.
 [[nodiscard]] std::string gzipBytes(std::string_view bytes, int level = 6);
+// The content of a gzip container; throws on damaged data.
+[[nodiscard]] std::string gunzipBytes(std::string_view bytes);
 
 // Seconds since the epoch as "YYYY-MM-DD HH:MM:SS" and as the compact "YYYYMMDDHHMMSS".
 [[nodiscard]] std::string isoDateTime(std::int64_t epochSeconds);
 void appendCompactDateTime(std::string &out, std::int64_t epochSeconds);
 
 // Deterministic per-item randomness: every item draws from its own stream keyed by the
-// seed, a salt for the kind of item and the item's number, so an item does not change when
-// the catalog around it grows.
+// seed, a salt for the kind of item and the item's number, so no item depends on how many
+// numbers the items before it drew.
 class Rng
 {
 public:

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QMutex>
+#include <QPointer>
+#include <QQuickItem>
+
+#include <memory>
+
+struct mpv_handle;
+struct mpv_render_context;
+class QQuickWindow;
+
+namespace brintle {
+
+// The engine's one render context, shared between the engine and whichever video item
+// draws it. The context belongs to the window's OpenGL context: it is created and freed
+// on the render thread only, and it keeps the core alive until it is gone, because a core
+// must never end before its render context.
+class MpvRenderSlot : public std::enable_shared_from_this<MpvRenderSlot>
+{
+public:
+    explicit MpvRenderSlot(std::shared_ptr<mpv_handle> core);
+    ~MpvRenderSlot();
+
+    MpvRenderSlot(const MpvRenderSlot &) = delete;
+    MpvRenderSlot &operator=(const MpvRenderSlot &) = delete;
+
+    // Render thread, GL context current. Creates the context on first use; answers null
+    // when libmpv refuses. `recreated` tells that video must be switched on again.
+    mpv_render_context *ensureContext(QQuickWindow *window, bool *recreated);
+    // Render thread, GL context current.
+    void freeContext();
+
+    // The renderer that draws now; others draw nothing. Any thread.
+    void setActive(const void *renderer, QQuickItem *item);
+    [[nodiscard]] bool isActive(const void *renderer) const;
+    // Answers true when nobody draws with the slot any more.
+    bool release(const void *renderer);
+
+    // UI thread: the engine is gone. A context nobody draws with is freed on the render
+    // thread of its window; one in use is freed by its renderer.
+    void engineGone();
+
+private:
+    static void onUpdate(void *self);
+
+    std::shared_ptr<mpv_handle> m_core;
+    mpv_render_context *m_context = nullptr;
+    bool m_freedOnce = false;
+    QPointer<QQuickWindow> m_window;
+    mutable QMutex m_mutex;
+    const void *m_active = nullptr;
+    QPointer<QQuickItem> m_item;
+};
+
+} // namespace brintle

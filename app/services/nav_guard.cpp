@@ -1,0 +1,65 @@
+#include "nav_guard.h"
+
+#include <QDateTime>
+
+#include <utility>
+
+namespace brintle {
+
+namespace {
+
+struct GuardState {
+    NavGuard::Clock clock;
+    std::chrono::milliseconds gap = NavGuard::kGap;
+    std::optional<qint64> lastAllowed;
+};
+
+GuardState &state()
+{
+    static GuardState instance;
+    return instance;
+}
+
+} // namespace
+
+bool NavGuard::allow()
+{
+    GuardState &s = state();
+    const qint64 now = s.clock ? s.clock() : QDateTime::currentMSecsSinceEpoch();
+    if (s.lastAllowed && now >= *s.lastAllowed && now - *s.lastAllowed < s.gap.count())
+        return false;
+    s.lastAllowed = now;
+    return true;
+}
+
+void NavGuard::setClock(Clock clock)
+{
+    state().clock = std::move(clock);
+}
+
+void NavGuard::setGap(std::chrono::milliseconds gap)
+{
+    state().gap = gap;
+}
+
+void NavGuard::reset()
+{
+    state() = GuardState{};
+}
+
+int Zap::step(int current, int delta, int count)
+{
+    if (count <= 0)
+        return current;
+    const int base = m_pending.value_or(current);
+    const int next = static_cast<int>(((static_cast<qint64>(base) + delta) % count + count) % count);
+    m_pending = next;
+    return next;
+}
+
+std::optional<int> Zap::take()
+{
+    return std::exchange(m_pending, std::nullopt);
+}
+
+} // namespace brintle

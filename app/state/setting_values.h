@@ -1,0 +1,26 @@
+#pragma once
+
+#include "models/media.h"
+
+#include <QVariant>
+
+#include <optional>
+
+namespace brintle {
+
+// The value of a setting converted to the kind of its default: a double setting takes any finite
+// number, a whole-number setting takes any number rounded half away from zero, a boolean or text
+// setting only a boolean or a text. Nothing for an unknown key or a value that does not fit.
+[[nodiscard]] std::optional<QVariant> coerceSetting(const QString &key, const QVariant &value);
+
+// The default of a setting; invalid for an unknown key.
+[[nodiscard]] QVariant defaultSetting(const QString &key);
+
+// A value as the error text shows it: true, 7.6, 2.0, null, the text itself.
+[[nodiscard]] QString settingText(const QVariant &value);
+
+[[nodiscard]] Json settingToJson(const QVariant &value);
+// null gives an invalid value; a list or an object gives a value no setting takes.
+[[nodiscard]] QVariant settingFromJson(const Json &json);
+
+} // namespace brintle

@@ -1,0 +1,157 @@
+#include "video_output.h"
+
+#include "services/mpv_engine.h"
+#include "services/mpv_render_slot.h"
+
+#include <mpv/render_gl.h>
+
+#include <QHash>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <QQuickWindow>
+
+namespace brintle {
+
+namespace {
+
+// Which item shows each engine now; read by renderers while the UI thread waits for sync.
+QHash<const MpvEngine *, QPointer<VideoOutput>> &currentOutputs()
+{
+    static QHash<const MpvEngine *, QPointer<VideoOutput>> outputs;
+    return outputs;
+}
+
+} // namespace
+
+class VideoRenderer final : public QQuickFramebufferObject::Renderer
+{
+public:
+    ~VideoRenderer() override { drop(); }
+
+    QOpenGLFramebufferObject *createFramebufferObject(const QSize &size) override
+    {
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        return new QOpenGLFramebufferObject(size, format);
+    }
+
+    void synchronize(QQuickFramebufferObject *item) override
+    {
+        auto *output = static_cast<VideoOutput *>(item);
+        m_output = output;
+        m_window = item->window();
+        MpvEngine *engine = output->engine();
+        std::shared_ptr<MpvRenderSlot> slot = engine ? engine->renderSlot() : nullptr;
+        const bool mine = engine && currentOutputs().value(engine) == output;
+        if (slot != m_slot || !mine)
+            drop();
+        if (slot && mine) {
+            m_slot = slot;
+            m_slot->setActive(this, item);
+        }
+    }
+
+    void render() override
+    {
+        QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+        QOpenGLFramebufferObject *fbo = framebufferObject();
+        if (!m_slot || !m_slot->isActive(this)) {
+            gl->glClearColor(0, 0, 0, 1);
+            gl->glClear(GL_COLOR_BUFFER_BIT);
+            return;
+        }
+        bool recreated = false;
+        mpv_render_context *context = m_slot->ensureContext(m_window, &recreated);
+        if (!context) {
+            gl->glClearColor(0, 0, 0, 1);
+            gl->glClear(GL_COLOR_BUFFER_BIT);
+            return;
+        }
+        if (recreated && m_output)
+            QMetaObject::invokeMethod(m_output, "reenableVideo", Qt::QueuedConnection);
+        mpv_opengl_fbo target{static_cast<int>(fbo->handle()), fbo->width(), fbo->height(), 0};
+        int flipY = 0;
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_OPENGL_FBO, &target},
+            {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        mpv_render_context_render(context, params);
+        if (m_output)
+            QMetaObject::invokeMethod(m_output, "frameDrawn", Qt::QueuedConnection);
+    }
+
+private:
+    void drop()
+    {
+        if (!m_slot)
+            return;
+        // The last one drawing frees the context here, on the render thread, while the GL
+        // context is current; another item that took over keeps it.
+        if (m_slot->release(this))
+            m_slot->freeContext();
+        m_slot.reset();
+    }
+
+    std::shared_ptr<MpvRenderSlot> m_slot;
+    QPointer<VideoOutput> m_output;
+    QQuickWindow *m_window = nullptr;
+};
+
+VideoOutput::VideoOutput(QQuickItem *parent)
+    : QQuickFramebufferObject(parent)
+{
+    setMirrorVertically(false);
+}
+
+VideoOutput::~VideoOutput()
+{
+    setEngine(nullptr);
+}
+
+void VideoOutput::setEngine(MpvEngine *engine)
+{
+    if (m_engine == engine)
+        return;
+    if (m_engine && currentOutputs().value(m_engine) == this)
+        currentOutputs().remove(m_engine);
+    m_engine = engine;
+    if (engine) {
+        auto &outputs = currentOutputs();
+        QPointer<VideoOutput> previous = outputs.value(engine);
+        outputs.insert(engine, this);
+        // One picture per engine: the item that had it lets it go.
+        if (previous && previous != this) {
+            previous->m_engine = nullptr;
+            Q_EMIT previous->engineChanged();
+            previous->update();
+        }
+        connect(engine, &QObject::destroyed, this, [this, engine] {
+            currentOutputs().remove(engine);
+            if (m_engine == nullptr)
+                update();
+        });
+    }
+    Q_EMIT engineChanged();
+    update();
+}
+
+QQuickFramebufferObject::Renderer *VideoOutput::createRenderer() const
+{
+    return new VideoRenderer();
+}
+
+void VideoOutput::frameDrawn()
+{
+    ++m_framesDrawn;
+    Q_EMIT framesDrawnChanged();
+}
+
+void VideoOutput::reenableVideo()
+{
+    // libmpv switches video off when a render context goes away mid-stream.
+    if (m_engine)
+        m_engine->setProperty(QStringLiteral("vid"), QStringLiteral("auto"));
+}
+
+} // namespace brintle

@@ -1,0 +1,181 @@
+// Guide parsing: the app's reader (expat, streamed) against the same reading done with
+// QXmlStreamReader, on the test provider's generated guide (2,000 channels x 7 days, ~100 MB).
+// `xmltv_bench --write-guide FILE` writes that guide for bench/xmltv_vs_node.sh instead.
+#include "services/xmltv.h"
+
+#include "guide_generator.h"
+
+#include <QXmlStreamReader>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+using namespace brintle;
+
+namespace {
+
+constexpr std::int64_t kGuideStart = 1767225600; // 2026-01-01, so every run makes the same bytes
+
+std::string generatedGuide()
+{
+    return testprovider::xmltvGuide(2000, 7, kGuideStart, 1);
+}
+
+const QByteArray &guideBytes()
+{
+    static const QByteArray bytes = [] {
+        const std::string guide = generatedGuide();
+        return QByteArray(guide.data(), static_cast<qsizetype>(guide.size()));
+    }();
+    return bytes;
+}
+
+constexpr qint64 kFrom = 0;
+constexpr qint64 kTo = 4102444800000; // 2100: the whole guide
+
+// The same reading as the app's: channel names, programmes with their first title and desc.
+std::size_t readWithQtStream(const QByteArray &bytes)
+{
+    QXmlStreamReader xml(bytes);
+    QHash<QString, QString> names;
+    QHash<QString, ProgrammeList> lists;
+    std::vector<std::pair<int, QString>> channels;
+    struct Open {
+        int depth;
+        bool keep;
+        QString channel;
+        qint64 start;
+        qint64 stop;
+        QString title;
+        std::optional<QString> desc;
+        bool sawTitle = false;
+        bool sawDesc = false;
+    };
+    std::vector<Open> programmes;
+    int depth = 0;
+    int captureDepth = -1;
+    int target = 0;
+    QString text;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            ++depth;
+            const QStringView name = xml.qualifiedName();
+            const QXmlStreamAttributes attrs = xml.attributes();
+            if (name == u"programme") {
+                const auto start = parseXmltvTime(attrs.value(QLatin1String("start")));
+                const auto stop = parseXmltvTime(attrs.value(QLatin1String("stop")));
+                const bool keep = attrs.hasAttribute(QLatin1String("channel")) && start && stop
+                                  && kFrom < stop->toMSecsSinceEpoch() && start->toMSecsSinceEpoch() < kTo;
+                programmes.push_back({depth, keep, attrs.value(QLatin1String("channel")).toString().toLower(),
+                                      keep ? start->toMSecsSinceEpoch() : 0, keep ? stop->toMSecsSinceEpoch() : 0, {}, {}});
+            } else if (name == u"channel" && attrs.hasAttribute(QLatin1String("id"))) {
+                channels.emplace_back(depth, attrs.value(QLatin1String("id")).toString().toLower());
+            } else if (captureDepth < 0 && (name == u"title" || name == u"desc") && !programmes.empty()
+                       && programmes.back().depth == depth - 1 && programmes.back().keep) {
+                bool &seen = name == u"title" ? programmes.back().sawTitle : programmes.back().sawDesc;
+                if (!seen) {
+                    seen = true;
+                    target = name == u"title" ? 1 : 2;
+                    captureDepth = depth;
+                    text.clear();
+                }
+            } else if (captureDepth < 0 && name == u"display-name" && !channels.empty()
+                       && channels.back().first == depth - 1) {
+                target = 3;
+                captureDepth = depth;
+                text.clear();
+            }
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            if (captureDepth >= 0)
+                text += xml.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            if (captureDepth == depth) {
+                const QString value = text.trimmed();
+                if (target == 1)
+                    programmes.back().title = value;
+                else if (target == 2 && !value.isEmpty())
+                    programmes.back().desc = value.size() > 300 ? value.left(297) + QStringLiteral("...") : value;
+                else if (target == 3 && !names.contains(value.toLower()))
+                    names.insert(value.toLower(), channels.back().second);
+                captureDepth = -1;
+            }
+            if (!channels.empty() && channels.back().first == depth)
+                channels.pop_back();
+            if (!programmes.empty() && programmes.back().depth == depth) {
+                Open &p = programmes.back();
+                if (p.keep)
+                    lists[p.channel].push_back({p.title.isEmpty() ? QStringLiteral("Untitled") : p.title,
+                                                QDateTime::fromMSecsSinceEpoch(p.start, Qt::UTC),
+                                                QDateTime::fromMSecsSinceEpoch(p.stop, Qt::UTC), p.desc});
+                programmes.pop_back();
+            }
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    if (xml.hasError())
+        return 0;
+    std::size_t count = 0;
+    for (const ProgrammeList &list : lists)
+        count += list.size();
+    return count;
+}
+
+void BM_XmltvExpatStream(benchmark::State &state)
+{
+    const QByteArray &bytes = guideBytes();
+    std::size_t count = 0;
+    for (auto _ : state) {
+        const XmltvDataPtr guide = parseXmltvBytesJob({bytes, kFrom, kTo});
+        count = 0;
+        for (const ProgrammeListPtr &list : guide->programmes)
+            count += list->size();
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["programmes"] = static_cast<double>(count);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
+}
+
+void BM_XmltvQtStreamReader(benchmark::State &state)
+{
+    const QByteArray &bytes = guideBytes();
+    std::size_t count = 0;
+    for (auto _ : state) {
+        count = readWithQtStream(bytes);
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["programmes"] = static_cast<double>(count);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_XmltvExpatStream)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_XmltvQtStreamReader)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--write-guide") == 0) {
+        const std::string guide = generatedGuide();
+        FILE *out = std::fopen(argv[2], "wb");
+        const bool written = out && std::fwrite(guide.data(), 1, guide.size(), out) == guide.size();
+        if (!out || std::fclose(out) != 0 || !written) {
+            std::perror(argv[2]);
+            return 1;
+        }
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,111 @@
+#include "probe_commands.h"
+
+#include "services/http_client.h"
+#include "services/net_config.h"
+#include "services/xmltv.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <optional>
+
+using namespace brintle;
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: catalog-probe xmltv FILE|URL [--from EPOCH --to EPOCH]\n"
+                         "  A plain or gzip XMLTV guide, read from a file or downloaded as the app does;\n"
+                         "  EPOCH is in seconds since 1970 (UTC).\n"
+                         "  Without a window: a day before now to eight hours after, as the app reads guides.\n"
+                         "  Prints {\"channels\":N,\"programmes\":N,\"ms\":N}: the channels and programmes kept\n"
+                         "  in the window and the time from the guide's bytes to the parsed guide.\n");
+    return 2;
+}
+
+void printError(const QString &message)
+{
+    std::printf("%s\n", nlohmann::ordered_json{{"error", message.toStdString()}}.dump().c_str());
+}
+
+// The guide's bytes from a file or, for an http(s) address, from the provider with the
+// app's client, user agent and time limit. Prints the failure and answers none.
+std::optional<QByteArray> loadGuide(const QString &source)
+{
+    if (source.startsWith(QLatin1String("http://")) || source.startsWith(QLatin1String("https://"))) {
+        try {
+            HttpRequest request{.url = source,
+                                .headers = NetConfig::headers(),
+                                .timeout = std::chrono::seconds(90),
+                                .maxBodyBytes = kBodyCapGuide};
+            const HttpResponse response = appHttp().start(std::move(request)).result();
+            if (response.status != 200) {
+                printError(QStringLiteral("Guide returned %1").arg(response.status));
+                return std::nullopt;
+            }
+            return response.body;
+        } catch (const HttpError &error) {
+            printError(error.message());
+            return std::nullopt;
+        }
+    }
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly)) {
+        printError(QStringLiteral("Cannot open %1: %2").arg(source, file.errorString()));
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+std::optional<qint64> epochMs(const QString &text)
+{
+    bool ok = false;
+    const qint64 seconds = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(seconds * 1000) : std::nullopt;
+}
+
+} // namespace
+
+int probeXmltv(const QStringList &args)
+{
+    QString path;
+    XmltvWindow window = guideWindowAround(QDateTime::currentDateTimeUtc());
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if ((arg == QLatin1String("--from") || arg == QLatin1String("--to")) && i + 1 < args.size()) {
+            const auto ms = epochMs(args[++i]);
+            if (!ms)
+                return usage();
+            (arg == QLatin1String("--from") ? window.fromMs : window.toMs) = *ms;
+        } else if (path.isEmpty() && !arg.startsWith(QLatin1String("--"))) {
+            path = arg;
+        } else {
+            return usage();
+        }
+    }
+    if (path.isEmpty())
+        return usage();
+
+    const std::optional<QByteArray> bytes = loadGuide(path);
+    if (!bytes)
+        return 1;
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        const XmltvDataPtr guide = parseXmltvBytesJob({*bytes, window.fromMs, window.toMs});
+        const qint64 ms = timer.elapsed();
+        std::size_t programmes = 0;
+        for (const ProgrammeListPtr &list : guide->programmes)
+            programmes += list->size();
+        nlohmann::ordered_json out{{"channels", guide->programmes.size()}, {"programmes", programmes}, {"ms", ms}};
+        std::printf("%s\n", out.dump().c_str());
+        return 0;
+    } catch (const XmltvError &error) {
+        printError(QString::fromUtf8(error.what()));
+        return 1;
+    }
+}
