@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/perf_log.h"
+
 #include <QFuture>
 #include <QString>
 #include <QtConcurrent/QtConcurrentRun>
@@ -18,14 +20,12 @@ namespace brintle {
 // more than the parse itself.
 inline constexpr qint64 kParseOnCallerLimit = 204'799;
 
-// Runs a parse job, on a background worker when the payload is large. The job must hold
-// only plain values (bytes, texts, numbers): it is moved to the worker and its result is
-// handed back. A failure of the job is the failure of the returned task on either path.
+namespace detail {
+
 template<typename Job>
-QCoro::Task<std::invoke_result_t<Job &>> parseAway(QString label, qint64 bytes, Job job)
+QCoro::Task<std::invoke_result_t<Job &>> runParseJob(qint64 bytes, Job job)
 {
     using Result = std::invoke_result_t<Job &>;
-    Q_UNUSED(label);
     if (bytes <= kParseOnCallerLimit)
         co_return job();
 
@@ -46,6 +46,20 @@ QCoro::Task<std::invoke_result_t<Job &>> parseAway(QString label, qint64 bytes, 
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     co_return std::move(*outcome.value);
+}
+
+} // namespace detail
+
+// Runs a parse job, on a background worker when the payload is large, and records its
+// duration in PerfLog under `label`, also when it fails. The job must hold only plain values
+// (bytes, texts, numbers): it is moved to the worker and its result is handed back. A failure
+// of the job is the failure of the returned task on either path.
+template<typename Job>
+QCoro::Task<std::invoke_result_t<Job &>> parseAway(QString label, qint64 bytes, Job job)
+{
+    return PerfLog::time(std::move(label), [bytes, job = std::move(job)]() mutable {
+        return detail::runParseJob(bytes, std::move(job));
+    });
 }
 
 } // namespace brintle

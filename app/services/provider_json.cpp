@@ -65,17 +65,18 @@ QString viewText(std::string_view view)
 
 } // namespace
 
-Reader::Reader(const QByteArray &bytes, const char *what)
-    : m_what(what)
+Reader::Reader(const QByteArray &bytes, const char *what, od::parser *shared)
+    : m_parser(shared ? shared : &m_ownParser)
+    , m_what(what)
 {
     const auto size = static_cast<std::size_t>(bytes.size());
     const auto capacity = static_cast<std::size_t>(std::max(bytes.capacity(), bytes.size()));
     simdjson::error_code error;
     if (capacity - size >= simdjson::SIMDJSON_PADDING) {
-        error = m_parser.iterate(bytes.constData(), size, capacity).get(m_doc);
+        error = m_parser->iterate(bytes.constData(), size, capacity).get(m_doc);
     } else {
         m_copy = simdjson::padded_string(bytes.constData(), size);
-        error = m_parser.iterate(m_copy).get(m_doc);
+        error = m_parser->iterate(m_copy).get(m_doc);
     }
     if (error)
         fail(error);
@@ -153,6 +154,21 @@ void Reader::failShape(const char *problem) const
     throw ProviderError(sentence(m_what, problem));
 }
 
+std::string_view keyOf(Reader &reader, od::field &field)
+{
+    // The input is padded and every string was checked to be closed, so the scan stops.
+    const char *start = field.key().raw();
+    const char *end = start;
+    while (*end != '"' && *end != '\\')
+        ++end;
+    if (*end == '"')
+        return std::string_view(start, static_cast<std::size_t>(end - start));
+    std::string_view key;
+    if (auto error = field.unescaped_key().get(key))
+        reader.fail(error);
+    return key;
+}
+
 od::json_type typeOf(Reader &reader, od::value &value)
 {
     od::json_type type;
@@ -189,14 +205,28 @@ bool isNull(Reader &reader, od::value &value)
     return true;
 }
 
-Field readField(Reader &reader, od::value value)
+QString TextPool::get(std::string_view text)
+{
+    auto it = m_texts.find(text);
+    if (it == m_texts.end())
+        it = m_texts.emplace(text, viewText(text)).first;
+    return it->second;
+}
+
+Field readField(Reader &reader, od::value value, TextPool *pool)
 {
     switch (typeOf(reader, value)) {
     case od::json_type::string: {
-        std::string_view text;
-        if (auto error = value.get_string().get(text))
+        // Most provider strings have no escapes: read those straight from the input (already
+        // checked as UTF-8) and leave unescaping, a second copy, to the rest.
+        std::string_view text = simdjson::trim(value.raw_json_token());
+        if (text.size() >= 2 && text.front() == '"' && text.back() == '"' &&
+            text.find('\\') == std::string_view::npos) {
+            text = text.substr(1, text.size() - 2);
+        } else if (auto error = value.get_string().get(text)) {
             reader.fail(error);
-        return viewText(text);
+        }
+        return pool ? pool->get(text) : viewText(text);
     }
     case od::json_type::number: {
         const std::string_view raw = simdjson::trim(value.raw_json_token());

@@ -10,8 +10,10 @@
 
 #include <simdjson.h>
 
+#include <array>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 namespace brintle {
 
@@ -27,8 +29,9 @@ using Field = std::optional<QString>;
 class Reader
 {
 public:
-    // `what` names the body in error messages, e.g. "film list".
-    Reader(const QByteArray &bytes, const char *what);
+    // `what` names the body in error messages, e.g. "film list". A shared parser keeps its
+    // buffers from one body to the next.
+    Reader(const QByteArray &bytes, const char *what, od::parser *shared = nullptr);
     Reader(const Reader &) = delete;
     Reader &operator=(const Reader &) = delete;
 
@@ -46,22 +49,38 @@ public:
 
 private:
     simdjson::padded_string m_copy;
-    od::parser m_parser;
+    od::parser m_ownParser;
+    od::parser *m_parser;
     od::document m_doc;
     const char *m_what;
     bool m_scalarRoot = false;
 };
 
+// Hands out one shared text per distinct string value, for values that repeat across a
+// list (category ids, ratings, extensions): each repeat then costs no allocation. Keys view
+// the parser's buffer, so a pool must not outlive the body it was filled from.
+class TextPool
+{
+public:
+    [[nodiscard]] QString get(std::string_view text);
+
+private:
+    std::unordered_map<std::string_view, QString> m_texts;
+};
+
 // Reads any value into its text form: strings unchanged, integers in decimal, reals in
 // their shortest form with ".0" for whole values, true/false, arrays and objects as their
 // JSON text; none for null. Throws through `reader` on malformed input.
-[[nodiscard]] Field readField(Reader &reader, od::value value);
+[[nodiscard]] Field readField(Reader &reader, od::value value, TextPool *pool = nullptr);
 
 [[nodiscard]] od::json_type typeOf(Reader &reader, od::value &value);
 [[nodiscard]] od::object objectOf(Reader &reader, od::value value);
 [[nodiscard]] od::array arrayOf(Reader &reader, od::value value);
 // True when the value is JSON null (and checks that the token really is null).
 [[nodiscard]] bool isNull(Reader &reader, od::value &value);
+
+// A member's name, read in place unless it holds an escape.
+[[nodiscard]] std::string_view keyOf(Reader &reader, od::field &field);
 
 // Calls fn(key, value) for every member of an object, in document order.
 template<typename Fn>
@@ -71,10 +90,7 @@ void forEachField(Reader &reader, od::object object, Fn &&fn)
         od::field field;
         if (auto error = std::move(member).get(field))
             reader.fail(error);
-        std::string_view key;
-        if (auto error = field.unescaped_key().get(key))
-            reader.fail(error);
-        fn(key, field.value());
+        fn(keyOf(reader, field), field.value());
     }
 }
 
@@ -88,6 +104,27 @@ void forEachElement(Reader &reader, od::array array, Fn &&fn)
             reader.fail(error);
         fn(value);
     }
+}
+
+// Reads the named members of an object value, the last of repeated keys winning; a value
+// of another type is checked and leaves them none.
+// `pool`, when given, serves the members whose bit is set in `pooled`.
+template<std::size_t N>
+void readMembers(Reader &reader, od::value &value, const std::array<std::string_view, N> &keys,
+                 std::array<Field, N> &out, TextPool *pool = nullptr, unsigned pooled = 0)
+{
+    if (typeOf(reader, value) != od::json_type::object) {
+        (void)readField(reader, value);
+        return;
+    }
+    forEachField(reader, objectOf(reader, value), [&](std::string_view key, od::value &v) {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (key == keys[i]) {
+                out[i] = readField(reader, v, (pooled >> i) & 1u ? pool : nullptr);
+                return;
+            }
+        }
+    });
 }
 
 // Hands each member of a top-level object to fn(key, value); a body of any other shape is

@@ -79,25 +79,6 @@ std::optional<QString> trailerKey(const std::optional<QString> &text)
     return last;
 }
 
-// Reads the named members of an object value; a value of another type leaves them none.
-template<std::size_t N>
-void readMembers(Reader &reader, od::value &value, const std::array<std::string_view, N> &keys,
-                 std::array<Field, N> &out)
-{
-    if (typeOf(reader, value) != od::json_type::object) {
-        (void)readField(reader, value);
-        return;
-    }
-    forEachField(reader, objectOf(reader, value), [&](std::string_view key, od::value &v) {
-        for (std::size_t i = 0; i < N; ++i) {
-            if (key == keys[i]) {
-                out[i] = readField(reader, v);
-                return;
-            }
-        }
-    });
-}
-
 struct InfoFields {
     Field backdrop, movieImage, coverBig, cover, rating, releasedate, releaseDate, year, durationSecs,
         episodeRunTime, cast, actors, trailer, plot, description, bitrate, genre, director, country, mpaa, age;

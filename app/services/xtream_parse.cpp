@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
+#include <future>
 #include <limits>
 
 namespace brintle {
@@ -20,6 +22,9 @@ const char *const kBodyNames[] = {"live category list",   "live channel list",  
                                   "film list",            "series category list", "series list"};
 
 const char kHex[] = "0123456789ABCDEF";
+
+// Below this many bytes in all six bodies, threads would cost more than they save.
+constexpr qint64 kParallelParseFrom = 4 << 20;
 
 void appendEscaped(QString &out, uchar byte)
 {
@@ -150,56 +155,54 @@ UserInfo userInfoOf(Reader &reader, od::object object)
 
 // --- catalog lists ------------------------------------------------------------------
 
-// Collects the wanted members of one list element; the last of repeated keys wins.
+// Collects the wanted members of one list element, which must be an object.
+// Members whose bit is set in `pooled` repeat across a list and share one text per value.
 template<std::size_t N>
-std::array<Field, N> elementFields(Reader &reader, od::value &element, const std::array<std::string_view, N> &keys)
+std::array<Field, N> elementFields(Reader &reader, od::value &element, const std::array<std::string_view, N> &keys,
+                                   TextPool &pool, unsigned pooled)
 {
     if (typeOf(reader, element) != od::json_type::object)
         reader.failShape("holds an entry that is not an object");
     std::array<Field, N> fields;
-    forEachField(reader, objectOf(reader, element), [&](std::string_view key, od::value &v) {
-        for (std::size_t i = 0; i < N; ++i) {
-            if (key == keys[i]) {
-                fields[i] = readField(reader, v);
-                return;
-            }
-        }
-    });
+    readMembers(reader, element, keys, fields, &pool, pooled);
     return fields;
 }
 
 // Walks one body, which must be a list or null, calling fn for each element.
 template<typename Fn>
-void forEachListElement(const QByteArray &body, XtreamList list, Fn &&fn)
+void forEachListElement(od::parser &parser, const QByteArray &body, XtreamList list, Fn &&fn)
 {
-    Reader reader(body, kBodyNames[static_cast<int>(list)]);
+    Reader reader(body, kBodyNames[static_cast<int>(list)], &parser);
     const od::json_type type = reader.rootType();
     if (type == od::json_type::null)
         return;
     if (type != od::json_type::array)
         reader.failShape("is not a list");
-    forEachElement(reader, arrayOf(reader, reader.rootValue()), [&](od::value &element) { fn(reader, element); });
+    TextPool pool;
+    forEachElement(reader, arrayOf(reader, reader.rootValue()),
+                   [&](od::value &element) { fn(reader, element, pool); });
     reader.finish();
 }
 
-CategoryList parseCategories(const QByteArray &body, XtreamList list)
+CategoryList parseCategories(od::parser &parser, const QByteArray &body, XtreamList list)
 {
     static constexpr std::array<std::string_view, 2> keys{"category_id", "category_name"};
     CategoryList categories;
-    forEachListElement(body, list, [&](Reader &reader, od::value &element) {
-        auto f = elementFields(reader, element, keys);
+    forEachListElement(parser, body, list, [&](Reader &reader, od::value &element, TextPool &pool) {
+        auto f = elementFields(reader, element, keys, pool, 0);
         categories.push_back(Category{textForm(f[0]), textForm(f[1])});
     });
     return categories;
 }
 
-MediaList parseLive(const QByteArray &body, const XtreamLogin &login)
+MediaList parseLive(od::parser &parser, const QByteArray &body, const XtreamLogin &login)
 {
     static constexpr std::array<std::string_view, 7> keys{
         "stream_id", "name", "stream_icon", "category_id", "epg_channel_id", "tv_archive", "tv_archive_duration"};
     MediaList items;
-    forEachListElement(body, XtreamList::live, [&](Reader &reader, od::value &element) {
-        auto f = elementFields(reader, element, keys);
+    forEachListElement(parser, body, XtreamList::live, [&](Reader &reader, od::value &element, TextPool &pool) {
+        // category, archive flag and days
+        auto f = elementFields(reader, element, keys, pool, 0b1101000);
         int arch = 0;
         if (textForm(f[5]) == QLatin1String("1")) {
             const qint64 days = integerOf(f[6]).value_or(0);
@@ -219,13 +222,14 @@ MediaList parseLive(const QByteArray &body, const XtreamLogin &login)
     return items;
 }
 
-MediaList parseMovies(const QByteArray &body, const XtreamLogin &login)
+MediaList parseMovies(od::parser &parser, const QByteArray &body, const XtreamLogin &login)
 {
     static constexpr std::array<std::string_view, 6> keys{"stream_id",  "name",        "container_extension",
                                                          "stream_icon", "category_id", "rating"};
     MediaList items;
-    forEachListElement(body, XtreamList::movies, [&](Reader &reader, od::value &element) {
-        auto f = elementFields(reader, element, keys);
+    forEachListElement(parser, body, XtreamList::movies, [&](Reader &reader, od::value &element, TextPool &pool) {
+        // extension, category and rating
+        auto f = elementFields(reader, element, keys, pool, 0b110100);
         QString id = textForm(f[0]);
         QString url = login.movieUrl(id, optionalText(f[2]).value_or(QStringLiteral("mp4")));
         items.push_back(makeItem(MediaItem{.id = std::move(id),
@@ -239,13 +243,14 @@ MediaList parseMovies(const QByteArray &body, const XtreamLogin &login)
     return items;
 }
 
-MediaList parseSeries(const QByteArray &body)
+MediaList parseSeries(od::parser &parser, const QByteArray &body)
 {
     static constexpr std::array<std::string_view, 6> keys{"series_id",   "name",   "cover",
                                                          "category_id", "rating", "plot"};
     MediaList items;
-    forEachListElement(body, XtreamList::series, [&](Reader &reader, od::value &element) {
-        auto f = elementFields(reader, element, keys);
+    forEachListElement(parser, body, XtreamList::series, [&](Reader &reader, od::value &element, TextPool &pool) {
+        // category and rating
+        auto f = elementFields(reader, element, keys, pool, 0b11000);
         items.push_back(makeItem(MediaItem{.id = textForm(f[0]),
                                            .name = textForm(f[1]),
                                            .kind = MediaKind::series,
@@ -270,6 +275,9 @@ XtreamLogin::XtreamLogin(const QString &base, QString username, QString password
     : m_base(normalizeBase(base))
     , m_username(std::move(username))
     , m_password(std::move(password))
+    , m_livePrefix(accountPath("live"))
+    , m_moviePrefix(accountPath("movie"))
+    , m_seriesPrefix(accountPath("series"))
 {
 }
 
@@ -315,19 +323,35 @@ QString XtreamLogin::accountPath(const char *kind) const
            QLatin1Char('/') + pathSegment(m_password) + QLatin1Char('/');
 }
 
+namespace {
+
+// prefix + id + separator + suffix in one allocation.
+QString joined(const QString &prefix, const QString &id, QLatin1Char separator, const QString &suffix)
+{
+    const QString segment = XtreamLogin::pathSegment(id);
+    const QString tail = XtreamLogin::pathSegment(suffix);
+    QString url;
+    url.reserve(prefix.size() + segment.size() + 1 + tail.size());
+    url.append(prefix).append(segment).append(separator).append(tail);
+    return url;
+}
+
+} // namespace
+
 QString XtreamLogin::liveUrl(const QString &streamId) const
 {
-    return accountPath("live") + pathSegment(streamId) + QStringLiteral(".m3u8");
+    static const QString m3u8 = QStringLiteral("m3u8");
+    return joined(m_livePrefix, streamId, QLatin1Char('.'), m3u8);
 }
 
 QString XtreamLogin::movieUrl(const QString &streamId, const QString &extension) const
 {
-    return accountPath("movie") + pathSegment(streamId) + QLatin1Char('.') + pathSegment(extension);
+    return joined(m_moviePrefix, streamId, QLatin1Char('.'), extension);
 }
 
 QString XtreamLogin::episodeUrl(const QString &episodeId, const QString &extension) const
 {
-    return accountPath("series") + pathSegment(episodeId) + QLatin1Char('.') + pathSegment(extension);
+    return joined(m_seriesPrefix, episodeId, QLatin1Char('.'), extension);
 }
 
 QString XtreamLogin::xmltvUri() const
@@ -433,11 +457,53 @@ CatalogPtr parseCatalog(const QString &base, const QString &username, const QStr
 {
     const XtreamLogin login(base, username, password);
     const auto body = [&](XtreamList list) -> const QByteArray & { return bodies[static_cast<int>(list)]; };
-    return makeCatalog(parseCategories(body(XtreamList::liveCategories), XtreamList::liveCategories),
-                       parseCategories(body(XtreamList::movieCategories), XtreamList::movieCategories),
-                       parseCategories(body(XtreamList::seriesCategories), XtreamList::seriesCategories),
-                       parseLive(body(XtreamList::live), login), parseMovies(body(XtreamList::movies), login),
-                       parseSeries(body(XtreamList::series)));
+    struct Part {
+        CategoryList categories;
+        MediaList items;
+    };
+    const auto livePart = [&] {
+        od::parser parser;
+        return Part{parseCategories(parser, body(XtreamList::liveCategories), XtreamList::liveCategories),
+                    parseLive(parser, body(XtreamList::live), login)};
+    };
+    const auto moviePart = [&] {
+        od::parser parser;
+        return Part{parseCategories(parser, body(XtreamList::movieCategories), XtreamList::movieCategories),
+                    parseMovies(parser, body(XtreamList::movies), login)};
+    };
+    const auto seriesPart = [&] {
+        od::parser parser;
+        return Part{parseCategories(parser, body(XtreamList::seriesCategories), XtreamList::seriesCategories),
+                    parseSeries(parser, body(XtreamList::series))};
+    };
+    qint64 total = 0;
+    for (const auto &b : bodies)
+        total += b.size();
+
+    Part live, movies, series;
+    if (total < kParallelParseFrom) {
+        live = livePart();
+        movies = moviePart();
+        series = seriesPart();
+    } else {
+        // Large catalogs: the three kinds on three threads. Failures are raised in list order,
+        // and only after every thread has finished.
+        auto liveJob = std::async(std::launch::async, livePart);
+        auto seriesJob = std::async(std::launch::async, seriesPart);
+        std::exception_ptr movieFailure;
+        try {
+            movies = moviePart();
+        } catch (...) {
+            movieFailure = std::current_exception();
+        }
+        seriesJob.wait();
+        live = liveJob.get();
+        if (movieFailure)
+            std::rethrow_exception(movieFailure);
+        series = seriesJob.get();
+    }
+    return makeCatalog(std::move(live.categories), std::move(movies.categories), std::move(series.categories),
+                       std::move(live.items), std::move(movies.items), std::move(series.items));
 }
 
 } // namespace brintle

@@ -60,6 +60,10 @@ private:
     QString m_base;
     QString m_username;
     QString m_password;
+    // "{base}/live/{user}/{pass}/" and the like, made once: catalogs build 100,000s of addresses.
+    QString m_livePrefix;
+    QString m_moviePrefix;
+    QString m_seriesPrefix;
 };
 
 // The account as the sign-in answer describes it.

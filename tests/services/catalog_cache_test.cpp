@@ -1,4 +1,5 @@
 #include "services/catalog_cache.h"
+#include "services/perf_log.h"
 #include "services/xtream_parse.h"
 
 #include "support/await_task.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace brintle;
@@ -49,9 +51,10 @@ TEST(ParseAwayTest, SmallPayloadResultIsReadyAtOnce)
     (void)awaitTask(std::move(task));
 }
 
-TEST(ParseAwayTest, FailuresPassToTheCallerOnBothPaths)
+TEST(ParseAwayTest, FailuresPassToTheCallerOnBothPathsAndAreTimed)
 {
     for (const qint64 bytes : {qint64(100), qint64(204'800)}) {
+        PerfLog::start();
         const XtreamBodies bodies{QByteArray("[]"), QByteArray("{}"), QByteArray("[]"),
                                   QByteArray("[]"), QByteArray("[]"), QByteArray("[]")};
         auto task = parseAway(QStringLiteral("parse library"), bytes,
@@ -62,6 +65,10 @@ TEST(ParseAwayTest, FailuresPassToTheCallerOnBothPaths)
         } catch (const std::exception &e) {
             EXPECT_STREQ(e.what(), "The provider's live channel list is not a list.") << bytes;
         }
+        const QStringList report = PerfLog::report();
+        EXPECT_TRUE(std::any_of(report.begin(), report.end(),
+                                [](const QString &line) { return line.startsWith(QStringLiteral("parse library")); }))
+            << report.join(QLatin1Char('\n')).toStdString();
     }
 }
 

@@ -450,3 +450,34 @@ TEST(ParseCatalogTest, JobHoldsItsValues)
     const CatalogPtr catalog = job();
     EXPECT_EQ(catalog->live->at(0)->url, "http://h/live/u/p/1.m3u8");
 }
+
+TEST(ParseCatalogTest, LargeCatalogsParseTheSameAndFailInListOrder)
+{
+    QByteArray films = "[";
+    for (int i = 0; i < 45000; ++i) {
+        films += (i ? "," : "") + QByteArray(R"({"stream_id":)") + QByteArray::number(i) +
+                 R"(,"name":"Film number )" + QByteArray::number(i) +
+                 R"(","container_extension":"mkv","category_id":"7","rating":"6.5"})";
+    }
+    films += "]";
+    ASSERT_GT(films.size(), 4 << 20);
+    XtreamBodies b = bodies("[]", R"([{"stream_id":1}])", "[]", "[]", "[]", R"([{"series_id":2}])");
+    b[3] = films;
+    const auto catalog = parse(b);
+    ASSERT_EQ(catalog->movies->size(), 45000u);
+    EXPECT_EQ(catalog->movies->at(44999)->url, "http://h:8080/movie/u/p/44999.mkv");
+    EXPECT_EQ(catalog->movies->at(3)->name, "Film number 3");
+    // Repeated values are shared, not copied per item.
+    EXPECT_TRUE(catalog->movies->at(0)->cat.isSharedWith(catalog->movies->at(1)->cat));
+    EXPECT_EQ(catalog->live->size(), 1u);
+    EXPECT_EQ(catalog->series->size(), 1u);
+
+    b[1] = "{}";
+    b[5] = "5";
+    EXPECT_EQ(failureOf([&] { (void)parse(b); }), "The provider's live channel list is not a list.");
+    b[1] = "[]";
+    b[3] = films.left(films.size() - 1);
+    EXPECT_EQ(failureOf([&] { (void)parse(b); }), "The provider's film list is not valid JSON.");
+    b[3] = films;
+    EXPECT_EQ(failureOf([&] { (void)parse(b); }), "The provider's series list is not a list.");
+}

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-using brintle::testing::InProcessProvider;
+using brintle::test::InProcessProvider;
 namespace tp = brintle::testprovider;
 
 namespace {

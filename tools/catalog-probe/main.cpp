@@ -73,10 +73,14 @@ QCoro::Task<Probe> probeXtreamDir(const QStringList &args)
             bodies[i] = QByteArrayLiteral("[]");
             continue;
         }
-        if (!file.open(QIODevice::ReadOnly))
+        // Room past the end lets the parser read the bytes in place instead of copying them.
+        QByteArray bytes;
+        bytes.reserve(file.size() + 64);
+        bytes.resize(file.size());
+        if (!file.open(QIODevice::ReadOnly) || file.read(bytes.data(), bytes.size()) != bytes.size())
             throw std::runtime_error("Can't read " + file.fileName().toStdString() + ": " +
                                      file.errorString().toStdString());
-        bodies[i] = file.readAll();
+        bodies[i] = bytes;
     }
     co_return timedParse([&] { return parseCatalog(QStringLiteral("http://saved"), {}, {}, bodies); });
 }
