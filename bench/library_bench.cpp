@@ -1,7 +1,7 @@
 // The library view and search on a generated provider-sized catalog (200,000 items).
 #include "services/library_view.h"
 #include "services/search.h"
-#include "support/catalog_generator.h"
+#include "support/provider_catalog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,7 +55,7 @@ const Library &library()
 {
     static const Library built = [] {
         Library lib;
-        lib.catalog = fixtures::generateCatalog();
+        lib.catalog = fixtures::providerCatalog({.live = 40'000, .movies = 120'000, .series = 40'000});
         lib.edits = userEdits(*lib.catalog->live);
         for (std::size_t i = 0; i < lib.catalog->live->size(); i += 97)
             lib.deadKeys.insert((*lib.catalog->live)[i]->key());

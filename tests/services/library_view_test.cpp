@@ -1,5 +1,5 @@
 #include "services/library_view.h"
-#include "support/catalog_generator.h"
+#include "support/provider_catalog.h"
 
 #include <gtest/gtest.h>
 
@@ -215,7 +215,7 @@ TEST(BuildViewTest, RemembersNothingAcrossCatalogsWithReusedLists)
 TEST(BuildViewTest, GeneratedProviderCatalogSortsEveryListAndMergesItsCopies)
 {
     // Big enough that the film list is sorted on a worker thread.
-    const CatalogPtr catalog = fixtures::generateCatalog({.live = 3'000, .movies = 25'000, .series = 500});
+    const CatalogPtr catalog = fixtures::providerCatalog({.live = 3'000, .movies = 25'000, .series = 500});
     Alternates alternates;
     const CatalogPtr shown = view(catalog, {.mergeDuplicates = true, .sortAz = true}, &alternates);
 
