@@ -1,6 +1,7 @@
 #include "services/xmltv.h"
 
 #include "l10n/added_texts.h"
+#include "l10n/l10n.h"
 #include "services/xmltv_reader.h"
 
 #include <QtConcurrent>
@@ -33,7 +34,7 @@ QString decodeXmltvBytes(const QByteArray &bytes, const XmltvLimits &limits)
 {
     if (!isGzip(bytes)) {
         if (bytes.size() > limits.maxDocumentBytes)
-            throw XmltvError(kGuideTooLarge);
+            throw XmltvError(tr(QString::fromUtf8(kGuideTooLarge)));
         return QString::fromUtf8(bytes);
     }
     QByteArray inflated;

@@ -36,17 +36,20 @@ using XmltvDataPtr = std::shared_ptr<const XmltvData>;
 // The one shared empty guide.
 [[nodiscard]] const XmltvDataPtr &emptyXmltv();
 
-// A guide job that failed; the message is a finished sentence for the user.
+// A guide job that failed; the message is a finished sentence for the user, already
+// translated into the interface language.
 class XmltvError : public QException
 {
 public:
-    explicit XmltvError(const char *message) : m_message(message) {}
-    [[nodiscard]] const char *what() const noexcept override { return m_message; }
+    explicit XmltvError(const QString &message) : m_message(message), m_utf8(message.toUtf8()) {}
+    [[nodiscard]] const QString &message() const { return m_message; }
+    [[nodiscard]] const char *what() const noexcept override { return m_utf8.constData(); }
     void raise() const override { throw *this; }
     [[nodiscard]] XmltvError *clone() const override { return new XmltvError(*this); }
 
 private:
-    const char *m_message;
+    QString m_message;
+    QByteArray m_utf8;
 };
 
 // Guides come from the network: these bound what one can cost before it is refused.

@@ -1,6 +1,7 @@
 #include "services/xmltv_reader.h"
 
 #include "l10n/added_texts.h"
+#include "l10n/l10n.h"
 
 #include <QHash>
 #include <QLoggingCategory>
@@ -78,7 +79,7 @@ bool isAsciiSpace(char c)
 
 [[noreturn]] void fail(const char *sentence)
 {
-    throw XmltvError(sentence);
+    throw XmltvError(tr(QString::fromUtf8(sentence)));
 }
 
 // Length of `data` without a trailing multi-byte sequence that the next piece may complete.

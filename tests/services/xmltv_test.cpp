@@ -1,4 +1,5 @@
 #include "l10n/added_texts.h"
+#include "l10n/l10n.h"
 #include "services/xmltv.h"
 #include "services/xmltv_reader.h"
 #include "text_util.h"
@@ -367,4 +368,13 @@ TEST(XmltvSampleTest, RealGzipGuideOnAWorker)
     QByteArray truncated = bytes.left(bytes.size() - 100);
     auto failed = parseXmltvAway({truncated, kEarly.toMSecsSinceEpoch(), kLate.toMSecsSinceEpoch()});
     EXPECT_EQ(failureOf([&] { return failed.result(); }), kGuideUnreadable);
+}
+
+TEST(XmltvFailureTest, SentenceComesInTheInterfaceLanguage)
+{
+    ASSERT_TRUE(L10n::use(QStringLiteral("es")));
+    auto failed = parseXmltvAway({"<tv>", kEarly.toMSecsSinceEpoch(), kLate.toMSecsSinceEpoch()});
+    const std::string sentence = failureOf([&] { return failed.result(); });
+    L10n::use(QStringLiteral("en"));
+    EXPECT_EQ(sentence, "No se pudo leer la guía de programación.");
 }

@@ -105,7 +105,7 @@ int probeXmltv(const QStringList &args)
         std::printf("%s\n", out.dump().c_str());
         return 0;
     } catch (const XmltvError &error) {
-        printError(QString::fromUtf8(error.what()));
+        printError(error.message());
         return 1;
     }
 }
