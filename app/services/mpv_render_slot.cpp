@@ -88,10 +88,23 @@ bool MpvRenderSlot::release(const void *renderer)
     return m_active == nullptr;
 }
 
+void MpvRenderSlot::setOwnerItem(QQuickItem *item)
+{
+    QMutexLocker lock(&m_mutex);
+    m_owner = item;
+}
+
+bool MpvRenderSlot::hasOwnerItem() const
+{
+    QMutexLocker lock(&m_mutex);
+    return !m_owner.isNull();
+}
+
 void MpvRenderSlot::engineGone()
 {
     {
         QMutexLocker lock(&m_mutex);
+        m_owner = nullptr;
         if (m_active)
             return;
     }

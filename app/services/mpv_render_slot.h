@@ -37,6 +37,12 @@ public:
     // Answers true when nobody draws with the slot any more.
     bool release(const void *renderer);
 
+    // UI thread: the item that should show the engine next, or null when none should.
+    // A renderer that lets go keeps the context while some item still wants it, so a
+    // picture moving between items never switches video off.
+    void setOwnerItem(QQuickItem *item);
+    [[nodiscard]] bool hasOwnerItem() const;
+
     // UI thread: the engine is gone. A context nobody draws with is freed on the render
     // thread of its window; one in use is freed by its renderer.
     void engineGone();
@@ -51,6 +57,7 @@ private:
     mutable QMutex m_mutex;
     const void *m_active = nullptr;
     QPointer<QQuickItem> m_item;
+    QPointer<QQuickItem> m_owner;
 };
 
 } // namespace brintle

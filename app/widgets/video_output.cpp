@@ -88,7 +88,7 @@ private:
             return;
         // The last one drawing frees the context here, on the render thread, while the GL
         // context is current; another item that took over keeps it.
-        if (m_slot->release(this))
+        if (m_slot->release(this) && !m_slot->hasOwnerItem())
             m_slot->freeContext();
         m_slot.reset();
     }
@@ -113,13 +113,18 @@ void VideoOutput::setEngine(MpvEngine *engine)
 {
     if (m_engine == engine)
         return;
-    if (m_engine && currentOutputs().value(m_engine) == this)
+    if (m_engine && currentOutputs().value(m_engine) == this) {
         currentOutputs().remove(m_engine);
+        if (auto slot = m_engine->renderSlot())
+            slot->setOwnerItem(nullptr);
+    }
     m_engine = engine;
     if (engine) {
         auto &outputs = currentOutputs();
         QPointer<VideoOutput> previous = outputs.value(engine);
         outputs.insert(engine, this);
+        if (auto slot = engine->renderSlot())
+            slot->setOwnerItem(this);
         // One picture per engine: the item that had it lets it go.
         if (previous && previous != this) {
             previous->m_engine = nullptr;
@@ -128,8 +133,7 @@ void VideoOutput::setEngine(MpvEngine *engine)
         }
         connect(engine, &QObject::destroyed, this, [this, engine] {
             currentOutputs().remove(engine);
-            if (m_engine == nullptr)
-                update();
+            update();
         });
     }
     Q_EMIT engineChanged();

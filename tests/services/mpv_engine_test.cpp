@@ -13,6 +13,7 @@
 
 using namespace brintle;
 using namespace brintle::testing;
+using namespace brintle::test;
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-namespace brintle::testing {
+namespace brintle::test {
 
 // Engines for tests: no sound device, software decoding only.
 inline std::unique_ptr<MpvEngine> makeTestEngine(MpvEngineConfig config = {})
@@ -34,6 +34,6 @@ T awaitFuture(QFuture<T> future, int timeoutMs = 10000)
     return future.result();
 }
 
-using brintle::test::awaitTask;
 
-} // namespace brintle::testing
+
+} // namespace brintle::test
