@@ -20,7 +20,7 @@
 using namespace brintle;
 using namespace std::chrono_literals;
 using brintle::test::awaitTask;
-using brintle::testing::InProcessProvider;
+using brintle::test::InProcessProvider;
 namespace tp = brintle::testprovider;
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-using brintle::testing::InProcessProvider;
+using brintle::test::InProcessProvider;
 
 namespace {
 
