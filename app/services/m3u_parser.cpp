@@ -1,8 +1,10 @@
 #include "services/m3u_parser.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -171,16 +173,68 @@ std::optional<QString> optionalText(const Optional &o)
 
 } // namespace
 
+namespace {
+
+// One completed entry, still as views into the playlist bytes.
+struct Entry {
+    View title, url;
+    Optional logo, epg;
+    std::size_t group = 0;
+    int headers = -1; // index into the header lists, -1 for none
+    bool numbered = false; // no title: "Channel <number>"
+    bool movie = false;
+};
+
+// Items are built apart from the scan: decoding and allocating is most of the work, and
+// entries are independent, so large playlists share it out over a few threads.
+void buildItems(const std::vector<Entry> &entries, const std::vector<Group> &groups,
+                const std::vector<HeaderList> &headerLists, MediaList &items)
+{
+    const auto build = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const Entry &e = entries[i];
+            MediaItem item;
+            item.id = QString::number(i);
+            item.name = e.numbered ? QStringLiteral("Channel ") + QString::number(i + 1) : text(e.title);
+            item.kind = e.movie ? MediaKind::movie : MediaKind::live;
+            item.url = text(e.url);
+            item.poster = optionalText(e.logo);
+            item.cat = groups[e.group].title;
+            item.epg = optionalText(e.epg);
+            if (e.headers >= 0)
+                item.hdr = headerLists[std::size_t(e.headers)];
+            items[i] = makeItem(std::move(item));
+        }
+    };
+    constexpr std::size_t kPerThread = 25'000;
+    const std::size_t threads =
+        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, entries.size() / kPerThread + 1});
+    if (threads <= 1) {
+        build(0, entries.size());
+        return;
+    }
+    std::vector<std::thread> workers;
+    const std::size_t step = (entries.size() + threads - 1) / threads;
+    for (std::size_t from = step; from < entries.size(); from += step)
+        workers.emplace_back(build, from, std::min(entries.size(), from + step));
+    build(0, std::min(entries.size(), step));
+    for (auto &worker : workers)
+        worker.join();
+}
+
+} // namespace
+
 CatalogPtr parseM3uUtf8(QByteArrayView bytes)
 {
     const View all(bytes.data(), static_cast<std::size_t>(bytes.size()));
     EntryAttributes attributes;
-    QString title;
+    View title;
+    bool numbered = false;
     HeaderList headers;
-    int entry = 0;
+    std::vector<HeaderList> headerLists;
+    std::vector<Entry> entries;
     std::vector<Group> groups;
     std::unordered_map<View, std::size_t> groupIndex;
-    MediaList live, movies;
     std::optional<QString> guide;
     const QString other = QStringLiteral("Other");
 
@@ -216,12 +270,8 @@ CatalogPtr parseM3uUtf8(QByteArrayView bytes)
                         break;
                     }
                 }
-                if (!after.empty())
-                    title = text(after);
-                else if (attributes.name.present)
-                    title = text(attributes.name.value);
-                else
-                    title = QStringLiteral("Channel ") + QString::number(entry + 1);
+                title = !after.empty() ? after : attributes.name.value;
+                numbered = after.empty() && !attributes.name.present;
             } else if (line.starts_with("#EXTVLCOPT:")) {
                 const std::size_t eq = line.find('=');
                 if (eq == View::npos)
@@ -260,23 +310,24 @@ CatalogPtr parseM3uUtf8(QByteArrayView bytes)
         const bool isMovie = line.find("/movie/") != View::npos || line.find("/series/") != View::npos;
         (isMovie ? group.movie : group.live) = true;
 
-        MediaItem item;
-        item.id = QString::number(entry);
-        item.name = std::move(title);
-        item.kind = isMovie ? MediaKind::movie : MediaKind::live;
-        item.url = text(line);
-        item.poster = optionalText(attributes.logo);
-        item.cat = group.title;
-        item.epg = optionalText(attributes.id);
-        if (!headers.isEmpty())
-            item.hdr = std::move(headers);
-        (isMovie ? movies : live).push_back(makeItem(std::move(item)));
+        Entry entry{title, line, attributes.logo, attributes.id, slot->second, -1, numbered, isMovie};
+        if (!headers.isEmpty()) {
+            entry.headers = int(headerLists.size());
+            headerLists.push_back(std::move(headers));
+        }
+        entries.push_back(entry);
 
         attributes = {};
         headers = {};
-        title = QString();
-        ++entry;
+        title = {};
+        numbered = false;
     }
+
+    MediaList items(entries.size());
+    buildItems(entries, groups, headerLists, items);
+    MediaList live, movies;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        (entries[i].movie ? movies : live).push_back(std::move(items[i]));
 
     CategoryList liveCategories, movieCategories;
     for (const Group &g : groups) {

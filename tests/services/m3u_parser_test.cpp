@@ -243,3 +243,27 @@ TEST(M3uParserTest, RealPlaylistWithCarriageReturnsAndPlayerOptions)
     EXPECT_EQ(catalog->live->at(10)->name, QStringLiteral("BFM Nice Côte d'Azur (1080p)"));
     EXPECT_EQ(catalog->live->back()->epg, "BFMTV.fr@SD");
 }
+
+TEST(M3uParserTest, LargePlaylistKeepsOrderNumbersAndOptions)
+{
+    // Large enough that the items are built on several threads.
+    constexpr int kEntries = 60'000;
+    QByteArray text = "#EXTM3U\n";
+    for (int i = 0; i < kEntries; ++i) {
+        if (i % 7 == 0)
+            text += "#EXTVLCOPT:http-user-agent=UA" + QByteArray::number(i) + "\n";
+        text += i % 5 == 0 ? QByteArray("#EXTINF:-1,\n") : "#EXTINF:-1 group-title=\"G" + QByteArray::number(i % 3) + "\",N" + QByteArray::number(i) + "\n";
+        text += (i % 4 == 0 ? "http://s/movie/" : "http://s/live/") + QByteArray::number(i) + "\n";
+    }
+    const CatalogPtr catalog = parseM3uUtf8(text);
+    ASSERT_EQ(catalog->size(), std::size_t(kEntries));
+    std::size_t live = 0, movies = 0;
+    for (int i = 0; i < kEntries; ++i) {
+        const MediaItem &item = *(i % 4 == 0 ? catalog->movies->at(movies++) : catalog->live->at(live++));
+        ASSERT_EQ(item.id, QString::number(i));
+        ASSERT_EQ(item.name, i % 5 == 0 ? QStringLiteral("Channel %1").arg(i + 1) : QStringLiteral("N%1").arg(i));
+        ASSERT_EQ(item.cat, i % 5 == 0 ? QStringLiteral("Other") : QStringLiteral("G%1").arg(i % 3));
+        ASSERT_EQ(header(item, "User-Agent"), i % 7 == 0 ? std::optional(QStringLiteral("UA%1").arg(i)) : std::nullopt);
+    }
+    EXPECT_EQ(ids(*catalog->liveCategories), (QStringList{"Other", "G1", "G2", "G0"}));
+}
