@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include <climits>
+#include <new>
 
 Q_LOGGING_CATEGORY(lcCatalogCache, "brintle.cache", QtInfoMsg)
 
@@ -179,7 +180,12 @@ QCoro::Task<> CatalogCache::save(Source source, QString kind, QList<QByteArray> 
     // writes under a unique temporary name and renames it over the file in one step.
     // The future is named: a lambda temporary inside co_await is destroyed twice by GCC 12.
     QFuture<void> written = QtConcurrent::run([path, kind = std::move(kind), payloads = std::move(payloads)]() {
-        const QByteArray bytes = encode(kind, payloads);
+        QByteArray bytes;
+        try {
+            bytes = encode(kind, payloads);
+        } catch (const std::bad_alloc &) {
+            qCInfo(lcCatalogCache) << "no memory to write the saved library";
+        }
         if (bytes.isEmpty())
             return;
         QSaveFile file(path);
@@ -212,7 +218,11 @@ QCoro::Task<std::optional<CachedLibrary>> CatalogCache::load(Source source, QStr
         // A gzip stream shrinks content by at most about a thousand to one.
         if (file.size() > kContentCap || !file.open(QIODevice::ReadOnly))
             return std::nullopt;
-        return decode(file.readAll());
+        try {
+            return decode(file.readAll());
+        } catch (const std::bad_alloc &) {
+            return std::nullopt;
+        }
     });
     std::optional<CachedLibrary> library = co_await reading;
     if (library)
