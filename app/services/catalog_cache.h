@@ -2,7 +2,12 @@
 
 #include "services/perf_log.h"
 
+#include "models/media.h"
+
+#include <QByteArray>
+#include <QDateTime>
 #include <QFuture>
+#include <QList>
 #include <QString>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -61,5 +66,43 @@ QCoro::Task<std::invoke_result_t<Job &>> parseAway(QString label, qint64 bytes, 
         return detail::runParseJob(bytes, std::move(job));
     });
 }
+// The raw bodies of a source's last successful download, as the cache file keeps them.
+struct CachedLibrary {
+    QList<QByteArray> blobs;
+    QString kind;
+    QDateTime savedAt;
+};
+
+// One gzip file per source under "<application data>/library", holding the provider's bytes
+// exactly as received. Compression and file work run on workers; nothing here reports an
+// error: a cache that cannot be written or read is simply absent.
+class CatalogCache
+{
+public:
+    CatalogCache() = delete;
+
+    static constexpr quint32 kVersion = 1;
+    // Larger decompressed content is taken for a damaged or hostile file.
+    static constexpr qint64 kContentCap = qint64(1) << 30;
+
+    // The first 20 hexadecimal characters of SHA-1 of "type|url|user".
+    [[nodiscard]] static QString keyOf(const Source &source);
+
+    // `folder` empty: the application's own; a folder that cannot be made turns the cache off.
+    [[nodiscard]] static QCoro::Task<> save(Source source, QString kind, QList<QByteArray> payloads, QString folder = {});
+    [[nodiscard]] static QCoro::Task<std::optional<CachedLibrary>> load(Source source, QString folder = {});
+    [[nodiscard]] static QCoro::Task<> clear(QString folder = {});
+    [[nodiscard]] static QCoro::Task<qint64> size(QString folder = {});
+
+    // The file's bytes, and back; decode gives none for anything but a well-formed version 1
+    // file whose content stays within `cap`.
+    [[nodiscard]] static QByteArray encode(const QString &kind, const QList<QByteArray> &payloads);
+    [[nodiscard]] static std::optional<CachedLibrary> decode(const QByteArray &file, qint64 cap = kContentCap);
+};
+
+// gzip with deflate level 6; none when zlib fails.
+[[nodiscard]] std::optional<QByteArray> gzipBytes(const QByteArray &content);
+// The content of a gzip stream; none when it is not gzip, damaged, or larger than `cap`.
+[[nodiscard]] std::optional<QByteArray> gunzipBytes(const QByteArray &file, qint64 cap);
 
 } // namespace brintle

@@ -1,4 +1,5 @@
 // The catalog-probe program, run as users run it.
+#include "services/m3u_parser.h"
 #include "support/test_provider.h"
 
 #include "catalog_generator.h"
@@ -85,7 +86,8 @@ TEST(CatalogProbeTest, FailuresPrintTheSentenceAndExitNonZero)
     EXPECT_EQ(missingDir.exitCode, 1);
     EXPECT_NE(missingDir.err.find("does not exist"), std::string::npos);
 
-    for (const QStringList &arguments : {QStringList{}, QStringList{"m3u-nothing"}, QStringList{"xtream", "http://x"}}) {
+    for (const QStringList &arguments : {QStringList{}, QStringList{"m3u-nothing"}, QStringList{"xtream", "http://x"},
+                                             QStringList{"m3u"}}) {
         const ProbeRun bad = probe(arguments);
         EXPECT_EQ(bad.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_NE(bad.err.find("usage: catalog-probe"), std::string::npos);
@@ -106,4 +108,33 @@ TEST(CatalogProbeTest, SignsInAndLoadsFromAProvider)
     const ProbeRun refused = probe({"xtream", provider.baseUrl(), provider.user(), "wrong"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.err, "Invalid credentials\n");
+}
+
+TEST(CatalogProbeTest, PlaylistFilesAndAddresses)
+{
+    const tp::GeneratedCatalog generated = tp::generateCatalog(tp::CatalogSpec{30, 50, 0, 4});
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string bytes = tp::m3uPlaylist(generated);
+    writeFile(dir.filePath("a.m3u"), bytes);
+    const brintle::CatalogPtr expected = brintle::parseM3uUtf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    const std::size_t live = expected->live->size(), films = expected->movies->size();
+    const std::size_t liveCats = expected->liveCategories->size(), filmCats = expected->movieCategories->size();
+    ASSERT_EQ(live, generated.channels.size());
+    ASSERT_EQ(films, generated.films.size());
+    expectCounts(probe({"m3u", dir.filePath("a.m3u")}), live, films, 0, liveCats, filmCats, 0);
+    // The same playlist twice: the second copy adds nothing.
+    expectCounts(probe({"m3u", dir.filePath("a.m3u"), dir.filePath("a.m3u")}), live, films, 0, liveCats, filmCats, 0);
+
+    tp::ServerOptions options;
+    options.catalog = tp::CatalogSpec{30, 50, 0, 4};
+    InProcessProvider provider(options);
+    ASSERT_TRUE(provider.started());
+    const QString playlist = provider.baseUrl() + "/get.php?username=" + provider.user() + "&password=" + provider.pass() +
+                             "&type=m3u_plus";
+    expectCounts(probe({"m3u", playlist, playlist}), live, films, 0, liveCats, filmCats, 0);
+
+    const ProbeRun missing = probe({"m3u", provider.baseUrl() + "/iptv/countries/zz.m3u", provider.baseUrl() + "/nothing"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "None of the 2 playlists could be loaded. Playlist returned 404\n");
 }

@@ -1,11 +1,16 @@
 // catalog-probe SUBCOMMAND ARGS...
 //   xtream BASE USER PASS   sign in to a player API account and load its catalog
 //   xtream-dir DIR          parse saved player API list bodies from DIR
+//   m3u FILE|URL...         parse playlists; several are merged as a multi-address source is
 //   xmltv FILE|URL [--from EPOCH --to EPOCH]   parse a programme guide (own output, see probe_xmltv.cpp)
 // Prints {"live":N,"movie":N,"series":N,"categories":{...},"ms":N} on stdout (ms is the
 // parse time) and exits 0; on failure prints the user-facing sentence on stderr, exits 1.
 #include "probe_commands.h"
 
+#include "services/free_playlists.h"
+#include "services/http_client.h"
+#include "services/m3u_parser.h"
+#include "services/provider_error.h"
 #include "services/provider_url.h"
 #include "services/xtream_client.h"
 #include "services/xtream_parse.h"
@@ -19,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -85,9 +91,54 @@ QCoro::Task<Probe> probeXtreamDir(const QStringList &args)
     co_return timedParse([&] { return parseCatalog(QStringLiteral("http://saved"), {}, {}, bodies); });
 }
 
+bool isWebAddress(const QString &arg)
+{
+    return arg.startsWith(QLatin1String("http://")) || arg.startsWith(QLatin1String("https://"));
+}
+
+QCoro::Task<QByteArray> playlistBytes(QString arg)
+{
+    if (isWebAddress(arg)) {
+        HttpRequest request;
+        request.url = arg;
+        request.timeout = MergedPlaylistOptions::kRequestLimit;
+        request.maxBodyBytes = kBodyCapList;
+        const HttpResponse response = co_await appHttp().send(std::move(request));
+        if (response.status != 200)
+            throw ProviderError("Playlist returned " + std::to_string(response.status));
+        co_return response.body;
+    }
+    QFile file(arg);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Can't read " + arg.toStdString() + ": " + file.errorString().toStdString());
+    co_return file.readAll();
+}
+
+// Several web addresses take the merged road; files are read and merged the same way.
+QCoro::Task<Probe> probeM3u(const QStringList &args)
+{
+    if (args.size() > 1 && std::all_of(args.begin(), args.end(), isWebAddress)) {
+        QElapsedTimer timer;
+        timer.start();
+        CatalogPtr catalog = co_await loadMergedPlaylists(args);
+        co_return Probe{std::move(catalog), timer.elapsed()};
+    }
+    std::vector<QByteArray> bodies;
+    for (const QString &arg : args)
+        bodies.push_back(co_await playlistBytes(arg));
+    co_return timedParse([&] {
+        std::vector<CatalogPtr> catalogs;
+        for (const QByteArray &body : bodies)
+            catalogs.push_back(parseM3uUtf8(body));
+        return catalogs.size() == 1 ? catalogs.front() : mergeCatalogs(catalogs);
+    });
+}
+
+// argumentCount -1: one or more.
 const Subcommand kSubcommands[] = {
     {"xtream", 3, "xtream BASE USER PASS", probeXtream},
     {"xtream-dir", 1, "xtream-dir DIR", probeXtreamDir},
+    {"m3u", -1, "m3u FILE|URL...", probeM3u},
 };
 
 std::string report(const Probe &probe)
@@ -128,7 +179,7 @@ int main(int argc, char **argv)
         if (arguments[0] == QLatin1String(sub.name))
             chosen = &sub;
     }
-    if (!chosen || arguments.size() - 1 != chosen->argumentCount)
+    if (!chosen || (chosen->argumentCount < 0 ? arguments.size() < 2 : arguments.size() - 1 != chosen->argumentCount))
         return usage();
 
     int exitCode = 0;
