@@ -1,0 +1,92 @@
+#pragma once
+
+#include "theme.h"
+
+#include <QColor>
+#include <QObject>
+#include <QVariantAnimation>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace brintle {
+
+// The theme the interface draws with, read by every QML control as the singleton Theme.
+// A new theme does not jump: the palette moves to it over the animation's duration.
+class ActiveTheme : public QObject
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Theme)
+    QML_SINGLETON
+    Q_PROPERTY(QColor bg READ bg NOTIFY changed FINAL)
+    Q_PROPERTY(QColor surface READ surface NOTIFY changed FINAL)
+    Q_PROPERTY(QColor surfaceHi READ surfaceHi NOTIFY changed FINAL)
+    Q_PROPERTY(QColor accent READ accent NOTIFY changed FINAL)
+    Q_PROPERTY(QColor accent2 READ accent2 NOTIFY changed FINAL)
+    Q_PROPERTY(QColor text READ text NOTIFY changed FINAL)
+    Q_PROPERTY(QColor muted READ muted NOTIFY changed FINAL)
+    Q_PROPERTY(QColor line READ line NOTIFY changed FINAL)
+    Q_PROPERTY(bool dark READ dark NOTIFY changed FINAL)
+    Q_PROPERTY(bool glass READ glass NOTIFY changed FINAL)
+    Q_PROPERTY(QColor onAccent READ onAccent NOTIFY changed FINAL)
+    Q_PROPERTY(QColor ring READ ring NOTIFY changed FINAL)
+    Q_PROPERTY(QColor wash READ wash NOTIFY changed FINAL)
+    Q_PROPERTY(QColor focusColor READ focusColor NOTIFY changed FINAL)
+    Q_PROPERTY(QColor hoverColor READ hoverColor NOTIFY changed FINAL)
+    Q_PROPERTY(QColor navBackground READ navBackground NOTIFY changed FINAL)
+    Q_PROPERTY(QColor textFieldFill READ textFieldFill NOTIFY changed FINAL)
+    Q_PROPERTY(bool tv READ tv NOTIFY changed FINAL)
+    // Focus border of buttons and chips: drawn only in TV mode.
+    Q_PROPERTY(int focusBorder READ focusBorder NOTIFY changed FINAL)
+
+public:
+    static constexpr int kAnimationMs = 200;
+
+    [[nodiscard]] static ActiveTheme *instance();
+    static ActiveTheme *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+
+    // Moves to the theme; at once when the animation duration is zero.
+    void apply(const AppTheme &theme);
+    void setAnimationDuration(int ms) { m_animation.setDuration(ms); }
+
+    [[nodiscard]] const AppTheme &theme() const { return m_target; }
+    // The palette drawn right now (between two themes while a change animates).
+    [[nodiscard]] const LayoutPalette &palette() const { return m_current; }
+
+    [[nodiscard]] QColor bg() const { return m_current.bg; }
+    [[nodiscard]] QColor surface() const { return m_current.surface; }
+    [[nodiscard]] QColor surfaceHi() const { return m_current.surfaceHi; }
+    [[nodiscard]] QColor accent() const { return m_current.accent; }
+    [[nodiscard]] QColor accent2() const { return m_current.accent2; }
+    [[nodiscard]] QColor text() const { return m_current.text; }
+    [[nodiscard]] QColor muted() const { return m_current.muted; }
+    [[nodiscard]] QColor line() const { return m_current.line; }
+    [[nodiscard]] bool dark() const { return m_current.isDark(); }
+    [[nodiscard]] bool glass() const { return m_current.glass; }
+    [[nodiscard]] QColor onAccent() const { return m_current.onAccent(); }
+    [[nodiscard]] QColor ring() const { return m_current.ring(); }
+    [[nodiscard]] QColor wash() const { return m_current.wash(); }
+    [[nodiscard]] QColor focusColor() const { return withOpacity(m_current.accent, 0.28); }
+    [[nodiscard]] QColor hoverColor() const { return withOpacity(m_current.accent, 0.10); }
+    [[nodiscard]] QColor navBackground() const
+    {
+        return m_current.glass ? withOpacity(m_current.text, 0.12) : m_current.surface;
+    }
+    [[nodiscard]] QColor textFieldFill() const { return m_current.surfaceHi; }
+    [[nodiscard]] bool tv() const { return m_target.tv; }
+    [[nodiscard]] int focusBorder() const { return m_target.tvControls ? m_target.tvControls->focusBorder : 0; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    ActiveTheme();
+
+    AppTheme m_target;
+    LayoutPalette m_from;
+    LayoutPalette m_current;
+    QVariantAnimation m_animation;
+};
+
+} // namespace brintle

@@ -1,0 +1,131 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Templates as T
+import Brintle
+
+// Tells that the previous run ended inside a playback, with the last lines it recorded.
+T.Dialog {
+    id: root
+
+    required property CrashNotice notice
+
+    modal: true
+    focus: true
+    anchors.centerIn: parent
+    padding: 24
+    topPadding: 8
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            contentWidth + leftPadding + rightPadding,
+                            implicitHeaderWidth, implicitFooterWidth)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             contentHeight + topPadding + bottomPadding
+                             + (implicitHeaderHeight > 0 ? implicitHeaderHeight + spacing : 0)
+                             + (implicitFooterHeight > 0 ? implicitFooterHeight + spacing : 0))
+    title: root.notice.title
+
+    onOpened: okButton.forceActiveFocus()
+    onClosed: root.notice.markClosed()
+
+    background: Rectangle {
+        radius: 20
+        color: Theme.surfaceHi
+    }
+
+    T.Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.5)
+    }
+
+    header: Text {
+        objectName: "title"
+        text: root.title
+        padding: 24
+        bottomPadding: 8
+        font.pointSize: 18
+        font.weight: Font.DemiBold
+        color: Theme.text
+    }
+
+    contentItem: Column {
+        id: content
+        readonly property int contentWidth: 640
+
+        Text {
+            objectName: "message"
+            width: content.contentWidth
+            text: root.notice.message
+            wrapMode: Text.Wrap
+            font.pointSize: 11
+            color: Theme.text
+        }
+        Item { width: 1; height: 12 }
+        Text {
+            text: root.notice.lastRecordedLabel
+            font.pointSize: 12
+            color: "#8c8ca1"
+        }
+        Item { width: 1; height: 4 }
+        Flickable {
+            id: tailScroller
+            width: content.contentWidth
+            height: Math.min(tail.implicitHeight, 360)
+            contentWidth: width
+            contentHeight: tail.implicitHeight
+            clip: true
+
+            TextEdit {
+                id: tail
+                objectName: "tail"
+                width: tailScroller.width
+                text: root.notice.tail
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.Wrap
+                font.family: "monospace"
+                font.pointSize: 11
+                color: Theme.text
+                selectionColor: Theme.focusColor
+                Component.onCompleted: root.notice.spaceLines(textDocument)
+            }
+        }
+    }
+
+    footer: Row {
+        layoutDirection: Qt.RightToLeft
+        spacing: 8
+        padding: 16
+        rightPadding: 24
+
+        ThemeButton {
+            id: okButton
+            objectName: "ok"
+            text: root.notice.okLabel
+            kind: ThemeButton.Kind.Filled
+            onClicked: root.close()
+        }
+        ThemeButton {
+            objectName: "copyLog"
+            text: root.notice.copyLabel
+            kind: ThemeButton.Kind.Text
+            onClicked: {
+                root.notice.copyLog()
+                copied.visible = true
+                copiedTimer.restart()
+            }
+        }
+        Text {
+            id: copied
+            objectName: "copied"
+            visible: false
+            height: okButton.height
+            verticalAlignment: Text.AlignVCenter
+            text: root.notice.copiedText
+            color: Theme.muted
+            font.pointSize: 11
+        }
+        Timer {
+            id: copiedTimer
+            interval: 2000
+            onTriggered: copied.visible = false
+        }
+    }
+}

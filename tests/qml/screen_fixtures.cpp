@@ -1,0 +1,66 @@
+#include "screen_fixtures.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+
+using namespace brintle;
+
+StartupErrorFixture::StartupErrorFixture(QObject *parent) : QObject(parent)
+{
+    m_store = std::make_unique<JsonPreferencesStore>(m_dir.filePath(QStringLiteral("preferences.json")));
+    m_store->open();
+    m_store->setString(QStringLiteral("layout"), QStringLiteral("glass"));
+    m_store->setStringList(QStringLiteral("sources"), {QStringLiteral("{\"name\":\"Home\"}")});
+    m_store->setInt(QStringLiteral("accentColor"), 0xFF00FF00);
+    m_store->setString(QStringLiteral("profiles"), QStringLiteral("[{\"id\":\"p1\"}]"));
+    m_store->flush();
+    QFile other(m_dir.filePath(QStringLiteral("catalog.cache")));
+    if (other.open(QIODevice::WriteOnly))
+        other.write("cached catalog");
+}
+
+QObject *StartupErrorFixture::make(const QString &details)
+{
+    auto retry = [this] {
+        ++m_retries;
+        m_keysAtRetry = int(m_store->keys().size());
+        Q_EMIT retried();
+    };
+    auto clear = [this] { clearPreferences(*m_store); };
+    return new StartupError(details, retry, clear, this);
+}
+
+QStringList StartupErrorFixture::storedKeys() const
+{
+    return m_store->keys();
+}
+
+bool StartupErrorFixture::savedOnDisk(const QString &key)
+{
+    m_store->flush();
+    JsonPreferencesStore reread(m_store->filePath());
+    reread.open();
+    return reread.contains(key);
+}
+
+bool StartupErrorFixture::otherFileKept() const
+{
+    return QFile::exists(m_dir.filePath(QStringLiteral("catalog.cache")));
+}
+
+QString StartupErrorFixture::clipboardText()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+QObject *CrashNoticeFixture::make(int lines, const QString &step, const QString &fallback,
+                                      bool decoderWasSoftware)
+{
+    QString text;
+    for (int i = 1; i < lines; ++i)
+        text += QStringLiteral("[12:00:%1] line %2\n").arg(i % 60, 2, 10, QLatin1Char('0')).arg(i);
+    text += QStringLiteral("[12:01:00] step %1\n").arg(step);
+    return new CrashNotice(CrashReport(text), fallback.isEmpty() ? std::nullopt : std::optional(fallback),
+                           decoderWasSoftware, this);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/json_preferences_store.h"
+#include "screens/crash_notice.h"
+#include "screens/startup_error.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+// Real preferences on disk behind a start-up error screen, and what its actions did.
+class StartupErrorFixture : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int retries READ retries NOTIFY retried FINAL)
+    // How many preferences were stored when the retry action ran.
+    Q_PROPERTY(int keysAtRetry READ keysAtRetry NOTIFY retried FINAL)
+
+public:
+    explicit StartupErrorFixture(QObject *parent = nullptr);
+
+    Q_INVOKABLE QObject *make(const QString &details);
+    Q_INVOKABLE QStringList storedKeys() const;
+    // Whether the preferences file on disk still holds this key after a flush.
+    Q_INVOKABLE bool savedOnDisk(const QString &key);
+    Q_INVOKABLE bool otherFileKept() const;
+    Q_INVOKABLE static QString clipboardText();
+
+    [[nodiscard]] int retries() const { return m_retries; }
+    [[nodiscard]] int keysAtRetry() const { return m_keysAtRetry; }
+
+Q_SIGNALS:
+    void retried();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<brintle::JsonPreferencesStore> m_store;
+    int m_retries = 0;
+    int m_keysAtRetry = -1;
+};
+
+class CrashNoticeFixture : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    explicit CrashNoticeFixture(QObject *parent = nullptr) : QObject(parent) {}
+
+    // A report of `lines` numbered lines whose last one records `step`.
+    Q_INVOKABLE QObject *make(int lines, const QString &step, const QString &fallback,
+                                           bool decoderWasSoftware);
+    Q_INVOKABLE static QString clipboardText() { return StartupErrorFixture::clipboardText(); }
+};
