@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace brintle;
-using namespace brintle::testing;
+
 using namespace brintle::test;
 
 namespace {

@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace brintle::testing {
+namespace brintle::test {
 
 RawConnection::RawConnection(int port)
 {
@@ -77,4 +77,4 @@ std::string RawConnection::body() const
     return end == std::string::npos ? std::string() : m_received.substr(end + 4);
 }
 
-} // namespace brintle::testing
+} // namespace brintle::test

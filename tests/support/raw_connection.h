@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-namespace brintle::testing {
+namespace brintle::test {
 
 // A bare TCP connection to 127.0.0.1 for tests that must see exactly what a server sends
 // (headers without a body, a reset) where an HTTP client would hide it.
@@ -38,4 +38,4 @@ private:
     std::string m_received;
 };
 
-} // namespace brintle::testing
+} // namespace brintle::test

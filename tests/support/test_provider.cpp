@@ -7,7 +7,7 @@
 
 #include <csignal>
 
-namespace brintle::testing {
+namespace brintle::test {
 
 namespace {
 
@@ -120,4 +120,4 @@ InProcessProvider::InProcessProvider(testprovider::ServerOptions options)
     m_started = m_server->start();
 }
 
-} // namespace brintle::testing
+} // namespace brintle::test

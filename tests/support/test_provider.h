@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace brintle::testing {
+namespace brintle::test {
 
 // The test-provider program as a separate process, for a test fixture: start() runs it on a
 // free port and reads its first line; stop() (also the destructor) sends SIGTERM.
@@ -67,4 +67,4 @@ private:
     bool m_started = false;
 };
 
-} // namespace brintle::testing
+} // namespace brintle::test

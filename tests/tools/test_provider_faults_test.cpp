@@ -14,8 +14,8 @@
 #include <thread>
 
 using namespace brintle::testprovider;
-using brintle::testing::InProcessProvider;
-using brintle::testing::RawConnection;
+using brintle::test::InProcessProvider;
+using brintle::test::RawConnection;
 using Json = nlohmann::json;
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-using brintle::testing::RawConnection;
-using brintle::testing::TestProviderProcess;
+using brintle::test::RawConnection;
+using brintle::test::TestProviderProcess;
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <thread>
 
 using namespace brintle::testprovider;
-using brintle::testing::InProcessProvider;
+using brintle::test::InProcessProvider;
 using Json = nlohmann::json;
 
 namespace {
