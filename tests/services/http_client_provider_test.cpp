@@ -13,7 +13,7 @@
 using namespace brintle;
 using namespace std::chrono_literals;
 using brintle::test::awaitTask;
-using brintle::testing::InProcessProvider;
+using brintle::test::InProcessProvider;
 using brintle::testprovider::CatalogSpec;
 using brintle::testprovider::parseFault;
 using brintle::testprovider::ServerOptions;
