@@ -13,11 +13,6 @@
 #include <map>
 #include <ostream>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 using namespace brintle;
 
 namespace {
