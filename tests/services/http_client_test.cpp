@@ -1,9 +1,9 @@
 #include "services/http_client.h"
 
 #include "support/await_task.h"
-#include "support/gzip.h"
 #include "support/http_test_server.h"
 #include "support/socket_server.h"
+#include "text_util.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoreApplication>
@@ -244,7 +244,7 @@ TEST(HttpClientTest, BodiesOverTheCapFailWithASentence)
             return sink.write(piece.data(), piece.size());
         });
     });
-    const QByteArray bomb = brintle::test::gzipBytes(QByteArray(8 << 20, 'x'), 9);
+    const QByteArray bomb = QByteArray::fromStdString(brintle::testprovider::gzipBytes(std::string(8 << 20, 'x'), 9));
     server.routes().Get("/bomb", [&](const httplib::Request &, httplib::Response &res) {
         res.set_header("Content-Encoding", "gzip");
         res.set_content(bomb.toStdString(), "application/xml");
