@@ -1,6 +1,7 @@
 #include "services/channel_filter.h"
 
 #include "services/channel_merge.h"
+#include "services/item_cache.h"
 #include "services/search.h"
 
 #include <QHash>
@@ -32,6 +33,13 @@ private:
     const CategoryNameOf &m_categoryNameOf;
     QHash<QString, const Country *> m_byCategory;
 };
+
+// Quality ranks of a channel list by position, worked out once per list object.
+ListMemo<qint8> &listQualities()
+{
+    static ListMemo<qint8> memo;
+    return memo;
+}
 
 } // namespace
 
@@ -117,13 +125,17 @@ MediaListPtr applyChannelFilter(const MediaListPtr &channels, const ChannelFilte
     ChannelCountries countries(categoryNameOf);
     QString haystack;
 
+    const std::vector<qint8> *qualities = nullptr;
+    if (minQuality > 0)
+        qualities = &listQualities().get(channels, [](const MediaItemPtr &c) { return qint8(channelQuality(c->name)); });
     MediaList kept;
-    for (const MediaItemPtr &channel : *channels) {
+    for (std::size_t i = 0; i < channels->size(); ++i) {
+        const MediaItemPtr &channel = (*channels)[i];
+        if (qualities && (*qualities)[i] < minQuality)
+            continue;
         if (filter.favoritesOnly() && !isFavorite(channel))
             continue;
         if (filter.guideOnly() && !hasGuide(channel))
-            continue;
-        if (minQuality > 0 && channelQuality(channel->name) < minQuality)
             continue;
         if (!needsCategory) {
             kept.push_back(channel);

@@ -2,7 +2,9 @@
 
 #include "models/media.h"
 
+#include <array>
 #include <memory>
+#include <vector>
 #include <unordered_map>
 
 namespace brintle {
@@ -46,6 +48,44 @@ private:
     static constexpr std::size_t minSweep = 1024;
     std::unordered_map<const MediaItem *, Entry> m_entries;
     std::size_t m_sweepAt = minSweep;
+};
+
+} // namespace brintle
+
+namespace brintle {
+
+// Per-position facts of the last few list objects, so that filtering the same list again
+// reads packed values instead of looking each item up. A list is immutable, so its facts
+// never go stale; a list that died is recognised by its expired owner.
+template <typename V, std::size_t Slots = 4>
+class ListMemo
+{
+public:
+    template <typename Compute>
+    const std::vector<V> &get(const MediaListPtr &list, Compute &&compute)
+    {
+        for (Slot &slot : m_slots)
+            if (slot.raw == list.get() && !slot.owner.expired())
+                return slot.facts;
+        Slot &slot = m_slots[m_next];
+        m_next = (m_next + 1) % Slots;
+        slot.owner = list;
+        slot.raw = list.get();
+        slot.facts.clear();
+        slot.facts.reserve(list->size());
+        for (const MediaItemPtr &item : *list)
+            slot.facts.push_back(compute(item));
+        return slot.facts;
+    }
+
+private:
+    struct Slot {
+        std::weak_ptr<const MediaList> owner;
+        const MediaList *raw = nullptr;
+        std::vector<V> facts;
+    };
+    std::array<Slot, Slots> m_slots;
+    std::size_t m_next = 0;
 };
 
 } // namespace brintle

@@ -58,6 +58,14 @@ ItemCache<VodMeta> &metaCache()
     return cache;
 }
 
+// The metas of a list's items in list order: the per-item cache entries live as long as
+// their items, which the list holds.
+ListMemo<const VodMeta *> &listMetas()
+{
+    static ListMemo<const VodMeta *> memo;
+    return memo;
+}
+
 } // namespace
 
 QString toString(Era era)
@@ -153,16 +161,18 @@ MediaListPtr applyVodFilter(const MediaListPtr &items, const VodFilter &filter, 
     QHash<QString, QString> normalisedNames;
     QString haystack;
 
+    const std::vector<const VodMeta *> &metas = listMetas().get(items, [](const MediaItemPtr &item) { return &metaOf(item); });
     MediaList kept;
-    for (const MediaItemPtr &item : *items) {
-        if (filter.favoritesOnly() && !isFavorite(item))
-            continue;
-        if (filter.unwatchedOnly() && isStarted(item))
-            continue;
-        const VodMeta &meta = metaOf(item);
+    for (std::size_t i = 0; i < items->size(); ++i) {
+        const MediaItemPtr &item = (*items)[i];
+        const VodMeta &meta = *metas[i];
         if (filter.minRating() > 0 && meta.rating < filter.minRating())
             continue;
         if (filter.era() != Era::any && (!meta.year || !inEra(filter.era(), *meta.year)))
+            continue;
+        if (filter.favoritesOnly() && !isFavorite(item))
+            continue;
+        if (filter.unwatchedOnly() && isStarted(item))
             continue;
         if (!filter.languages().isEmpty()) {
             const Language *language = languageOfItem(item, names.of(item));

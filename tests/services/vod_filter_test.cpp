@@ -158,3 +158,19 @@ TEST(VodFilter, Sorts)
     EXPECT_EQ(namesOf(shelf.run(none.copyWith({.unwatchedOnly = true, .sort = VodSort::newest}))),
               (QStringList{"Gamma 2039", "Epsilon 2015 [ITA]", "Zeta (2015)", "Beta (2000)", "Delta"}));
 }
+
+TEST(VodFilter, EachListObjectIsReadOnItsOwn)
+{
+    Shelf shelf;
+    const VodFilter older = VodFilter().copyWith({.era = Era::older});
+    EXPECT_EQ(namesOf(shelf.run(older)), QStringList{"Alpha 1999"});
+    for (int round = 0; round < 3; ++round) { // a list freed and another made in its place
+        MediaList reversed(shelf.films->rbegin(), shelf.films->rend());
+        reversed.push_back(film("Omega 1950", u"5"_s));
+        shelf.films = makeList(std::move(reversed));
+        EXPECT_EQ(namesOf(shelf.run(older)), (QStringList{"Alpha 1999", "Omega 1950"}));
+        shelf.films = makeList({film("Psi 1960"), film("Chi 2001")});
+        EXPECT_EQ(namesOf(shelf.run(older)), QStringList{"Psi 1960"});
+        shelf.films = makeList({(*shelf.films)[1], film("Alpha 1999")});
+    }
+}
