@@ -312,6 +312,17 @@ QStringView SearchIndex::norm(qsizetype index) const
     return normOf(m_entries[static_cast<std::size_t>(index)]);
 }
 
+size_t qHash(const SearchFilters &filters, size_t seed) noexcept
+{
+    size_t kinds = 0;
+    for (MediaKind kind : filters.kinds)
+        kinds |= size_t{1} << static_cast<int>(kind);
+    // 0.0 and -0.0 are equal ratings and must hash alike.
+    const double rating = filters.minRating.value_or(0) == 0 ? 0.0 : *filters.minRating;
+    return qHashMulti(seed, kinds, filters.category.has_value(), filters.category.value_or(QString()),
+                      filters.minRating.has_value(), rating, static_cast<int>(filters.sort));
+}
+
 MediaList SearchIndex::search(const QString &query, const QSet<QString> &favouriteKeys, const SearchFilters &filters,
                               const QSet<QString> &recentKeys) const
 {

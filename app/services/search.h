@@ -44,6 +44,9 @@ struct SearchFilters {
     bool operator==(const SearchFilters &) const = default;
 };
 
+// Equal filters hash alike: the kinds are a sorted set, so their order never shows.
+[[nodiscard]] size_t qHash(const SearchFilters &filters, size_t seed = 0) noexcept;
+
 // In-memory index over a catalog: every name is normalised once when the index is
 // built, so a query is one linear scan over packed text with plain comparisons.
 class SearchIndex

@@ -192,3 +192,17 @@ TEST(SearchIndexTest, AnswersAtMostFourHundredBestFirst)
     EXPECT_EQ(found[1], "Match 1000");
     EXPECT_EQ(found.back(), "Match 1398");
 }
+
+TEST(SearchFilters, EqualFiltersHashAlikeWhateverTheKindOrder)
+{
+    SearchFilters a{.kinds = {MediaKind::series, MediaKind::movie}, .category = QStringLiteral("Drama"), .minRating = 7.0};
+    SearchFilters b{.kinds = {MediaKind::movie, MediaKind::series}, .category = QStringLiteral("Drama"), .minRating = 7.0};
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(qHash(a), qHash(b));
+    b.minRating = std::nullopt;
+    EXPECT_NE(a, b);
+    b.minRating = 7.0;
+    b.category = QString();
+    EXPECT_NE(a, b);
+    EXPECT_NE(qHash(a), qHash(b));
+}
