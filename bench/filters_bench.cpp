@@ -1,7 +1,7 @@
 // The channel and film filters on a generated provider-sized catalog (200,000 items).
 #include "services/channel_filter.h"
 #include "services/vod_filter.h"
-#include "support/catalog_generator.h"
+#include "support/provider_catalog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +23,7 @@ const Shelves &shelves()
 {
     static const Shelves built = [] {
         Shelves s;
-        s.catalog = fixtures::generateCatalog();
+        s.catalog = fixtures::providerCatalog({.live = 40'000, .movies = 120'000, .series = 40'000});
         for (const Category &category : *s.catalog->liveCategories)
             s.liveCategories.insert(category.id, category.name);
         for (const Category &category : *s.catalog->movieCategories)

@@ -45,7 +45,7 @@ T.Dialog {
         color: Theme.text
     }
 
-    contentItem: Column {
+    Column {
         id: content
         readonly property int contentWidth: 640
 

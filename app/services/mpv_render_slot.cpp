@@ -37,11 +37,9 @@ mpv_render_context *MpvRenderSlot::ensureContext(QQuickWindow *window, bool *rec
     if (m_context)
         return m_context;
     mpv_opengl_init_params gl{&procAddress, nullptr};
-    int advanced = 1;
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
         {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-        {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     if (mpv_render_context_create(&m_context, m_core.get(), params) < 0) {
