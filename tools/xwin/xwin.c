@@ -36,8 +36,36 @@ static Window find_named(Display *dpy, Window w, const char *title)
 
 static int usage(void)
 {
-    fprintf(stderr, "usage: xwin find TITLE [TIMEOUT_SECONDS] | xwin close WINDOW_ID\n");
+    fprintf(stderr, "usage: xwin find TITLE [TIMEOUT_SECONDS] | xwin close WINDOW_ID | xwin shot WINDOW_ID OUT.ppm\n");
     return 2;
+}
+
+/* Reads the window's pixels without grabbing the server, so a busy client can never
+ * stall every other one, and writes them as a binary PPM. */
+static int shot(Display *dpy, Window w, const char *path)
+{
+    XWindowAttributes attrs;
+    if (!XGetWindowAttributes(dpy, w, &attrs))
+        return 1;
+    XImage *image = XGetImage(dpy, w, 0, 0, (unsigned)attrs.width, (unsigned)attrs.height, AllPlanes, ZPixmap);
+    if (!image)
+        return 1;
+    FILE *out = fopen(path, "wb");
+    if (!out) {
+        XDestroyImage(image);
+        return 1;
+    }
+    fprintf(out, "P6\n%d %d\n255\n", attrs.width, attrs.height);
+    for (int y = 0; y < attrs.height; ++y) {
+        for (int x = 0; x < attrs.width; ++x) {
+            unsigned long p = XGetPixel(image, x, y);
+            unsigned char rgb[3] = {(unsigned char)((p & image->red_mask) >> 16), (unsigned char)((p & image->green_mask) >> 8),
+                                    (unsigned char)(p & image->blue_mask)};
+            fwrite(rgb, 1, 3, out);
+        }
+    }
+    XDestroyImage(image);
+    return fclose(out) == 0 ? 0 : 1;
 }
 
 int main(int argc, char **argv)
@@ -66,6 +94,11 @@ int main(int argc, char **argv)
             }
             usleep(100000);
         }
+    }
+    if (strcmp(argv[1], "shot") == 0) {
+        if (argc < 4)
+            return usage();
+        return shot(dpy, (Window)strtoul(argv[2], NULL, 0), argv[3]);
     }
     if (strcmp(argv[1], "close") == 0) {
         Window w = (Window)strtoul(argv[2], NULL, 0);
