@@ -37,7 +37,7 @@ std::unique_ptr<QQuickView> showView(const QUrl &source, const QVariantMap &prop
 {
     auto view = std::make_unique<QQuickView>();
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view->setTitle(QStringLiteral("Brintle"));
+    view->setTitle(QStringLiteral("Brintle screens test"));
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->setInitialProperties(properties);
     view->setSource(source);

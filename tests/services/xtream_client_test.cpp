@@ -10,6 +10,7 @@
 #include "catalog_generator.h"
 #include "provider_details.h"
 
+#include <QElapsedTimer>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -226,11 +227,13 @@ TEST_F(XtreamClientTest, FetchFailsWithTheFirstFailureAfterAllSixFinished)
     fault("get_series", "500");
     fault("get_live_categories", "slow:300");
     XtreamClient xtream = client();
+    QElapsedTimer clock;
+    clock.start();
     EXPECT_EQ(failureOf(xtream.fetchRaw()), "Server returned 404");
-    const auto requests = apiRequests();
-    ASSERT_EQ(requests.size(), 6u);
-    for (const auto &r : requests)
-        EXPECT_GE(r.endMs, 0) << r.query << " was still running";
+    // The server logs a request only after its answer has gone out, so the slow list is
+    // checked by the time the failure took, not by the log.
+    EXPECT_GE(clock.elapsed(), 290) << "the failure came before the slow list had answered";
+    EXPECT_EQ(apiRequests().size(), 6u);
 }
 
 TEST_F(XtreamClientTest, SlowAnswerTimesOut)

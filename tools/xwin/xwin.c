@@ -1,5 +1,6 @@
-/* Small X11 helper for tests and screenshots: find a top-level window by its title and
- * ask it to close the way a window manager would (WM_DELETE_WINDOW). */
+/* Small X11 helper for tests and screenshots: find a top-level window by its title (and,
+ * when given, the process that owns it) and ask it to close the way a window manager
+ * would (WM_DELETE_WINDOW). */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -10,11 +11,38 @@
 #include <time.h>
 #include <unistd.h>
 
-static Window find_named(Display *dpy, Window w, const char *title)
+/* Windows of other clients can vanish while the tree is walked; such errors must
+ * not end the helper the way Xlib's default handler would. */
+static int x_failed = 0;
+static int on_x_error(Display *dpy, XErrorEvent *ev)
+{
+    (void)dpy;
+    (void)ev;
+    x_failed = 1;
+    return 0;
+}
+
+static long window_pid(Display *dpy, Window w)
+{
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = NULL;
+    long pid = -1;
+    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success && data) {
+        if (count == 1 && format == 32)
+            pid = (long)*(unsigned long *)data;
+        XFree(data);
+    }
+    return pid;
+}
+
+static Window find_named(Display *dpy, Window w, const char *title, long pid)
 {
     char *name = NULL;
     if (XFetchName(dpy, w, &name) && name) {
-        int match = strcmp(name, title) == 0;
+        int match = strcmp(name, title) == 0 && (pid <= 0 || window_pid(dpy, w) == pid);
         XFree(name);
         if (match) {
             XWindowAttributes attrs;
@@ -27,7 +55,7 @@ static Window find_named(Display *dpy, Window w, const char *title)
     Window found = 0;
     if (XQueryTree(dpy, w, &root, &parent, &children, &count)) {
         for (unsigned int i = 0; i < count && !found; ++i)
-            found = find_named(dpy, children[i], title);
+            found = find_named(dpy, children[i], title, pid);
         if (children)
             XFree(children);
     }
@@ -36,7 +64,7 @@ static Window find_named(Display *dpy, Window w, const char *title)
 
 static int usage(void)
 {
-    fprintf(stderr, "usage: xwin find TITLE [TIMEOUT_SECONDS] | xwin close WINDOW_ID | xwin shot WINDOW_ID OUT.ppm\n");
+    fprintf(stderr, "usage: xwin find TITLE [TIMEOUT_SECONDS [PID]] | xwin close WINDOW_ID | xwin shot WINDOW_ID OUT.ppm\n");
     return 2;
 }
 
@@ -45,10 +73,10 @@ static int usage(void)
 static int shot(Display *dpy, Window w, const char *path)
 {
     XWindowAttributes attrs;
-    if (!XGetWindowAttributes(dpy, w, &attrs))
+    if (!XGetWindowAttributes(dpy, w, &attrs) || x_failed)
         return 1;
     XImage *image = XGetImage(dpy, w, 0, 0, (unsigned)attrs.width, (unsigned)attrs.height, AllPlanes, ZPixmap);
-    if (!image)
+    if (!image || x_failed)
         return 1;
     FILE *out = fopen(path, "wb");
     if (!out) {
@@ -77,12 +105,15 @@ int main(int argc, char **argv)
         fprintf(stderr, "xwin: cannot open the display\n");
         return 1;
     }
+    XSetErrorHandler(on_x_error);
     if (strcmp(argv[1], "find") == 0) {
         double timeout = argc > 3 ? atof(argv[3]) : 20.0;
+        long pid = argc > 4 ? atol(argv[4]) : 0;
         struct timespec start, now;
         clock_gettime(CLOCK_MONOTONIC, &start);
         for (;;) {
-            Window w = find_named(dpy, DefaultRootWindow(dpy), argv[2]);
+            x_failed = 0;
+            Window w = find_named(dpy, DefaultRootWindow(dpy), argv[2], pid);
             if (w) {
                 printf("0x%lx\n", (unsigned long)w);
                 return 0;
@@ -111,9 +142,9 @@ int main(int argc, char **argv)
         ev.xclient.data.l[0] = (long)XInternAtom(dpy, "WM_DELETE_WINDOW", False);
         ev.xclient.data.l[1] = CurrentTime;
         XSendEvent(dpy, w, False, NoEventMask, &ev);
-        XFlush(dpy);
+        XSync(dpy, False);
         XCloseDisplay(dpy);
-        return 0;
+        return x_failed;
     }
     return usage();
 }
