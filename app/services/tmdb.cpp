@@ -1,6 +1,13 @@
 #include "tmdb.h"
 
+#include "services/http_client.h"
+#include "services/tmdb_read.h"
+
+#include <QUrl>
+
 namespace brintle {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -86,6 +93,123 @@ bool isReleaseWord(QStringView word)
     return false;
 }
 
+std::optional<QString> firstText(const std::optional<QString> &first, const std::optional<QString> &second)
+{
+    if (first && !first->trimmed().isEmpty())
+        return first;
+    if (second && !second->trimmed().isEmpty())
+        return second;
+    return std::nullopt;
+}
+
+template<typename List>
+const List &firstList(const List &first, const List &second)
+{
+    return first.empty() ? second : first;
+}
+
+template<typename T>
+const std::optional<T> &firstValue(const std::optional<T> &first, const std::optional<T> &second)
+{
+    return first ? first : second;
+}
+
+using Query = QList<QPair<QString, QString>>;
+
+QString webType(MediaKind kind)
+{
+    return kind == MediaKind::series ? QStringLiteral("tv") : QStringLiteral("movie");
+}
+
+bool canAsk(const TmdbService::Config &config, MediaKind kind)
+{
+    return !config.apiKey.trimmed().isEmpty() && kind != MediaKind::live;
+}
+
+QString queryComponent(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+// The one request maker. A status other than 200 answers nothing; a failed transfer or an
+// answer that is not a JSON object throws to the calling operation.
+QCoro::Task<std::optional<Json>> requestJson(TmdbService::Config config, QString path, Query parameters)
+{
+    QString url = config.apiHost + u"/3/"_s + path + u"?api_key="_s + queryComponent(config.apiKey);
+    for (const auto &[key, value] : parameters)
+        url += u'&' + key + u'=' + queryComponent(value);
+    HttpRequest request;
+    request.url = url;
+    request.timeout = config.timeout;
+    const HttpResponse response = co_await plainHttp().send(std::move(request));
+    if (response.status != 200)
+        co_return std::nullopt;
+    Json json = Json::parse(response.body.cbegin(), response.body.cend());
+    if (!json.is_object())
+        throw std::runtime_error("the answer is not a JSON object");
+    co_return json;
+}
+
+QCoro::Task<TmdbInfoPtr> lookupWith(TmdbService::Config config, QString name, MediaKind kind)
+{
+    if (!canAsk(config, kind))
+        co_return TmdbInfoPtr();
+    try {
+        const QString type = webType(kind);
+        Query searchQuery;
+        searchQuery.append({u"query"_s, cleanTitle(name)});
+        const std::optional<Json> search = co_await requestJson(config, u"search/"_s + type, std::move(searchQuery));
+        // The id goes into the next request's path, so only a number will do.
+        const std::optional<qint64> id = search ? firstResultId(*search) : std::nullopt;
+        if (!id)
+            co_return TmdbInfoPtr();
+        const QString appended = kind == MediaKind::series ? QStringLiteral("credits,videos,content_ratings")
+                                                           : QStringLiteral("credits,videos,release_dates");
+        Query detailsQuery;
+        detailsQuery.append({u"append_to_response"_s, appended});
+        const std::optional<Json> details
+            = co_await requestJson(config, type + u'/' + QString::number(*id), std::move(detailsQuery));
+        if (!details)
+            co_return TmdbInfoPtr();
+        co_return std::make_shared<const TmdbInfo>(tmdbInfoOf(*details, type, config.imageHost));
+    } catch (const std::exception &) {
+        co_return TmdbInfoPtr();
+    }
+}
+
+QCoro::Task<std::optional<QString>> posterWith(TmdbService::Config config, QString name, MediaKind kind)
+{
+    if (!canAsk(config, kind))
+        co_return std::nullopt;
+    try {
+        const QString type = webType(kind);
+        Query parameters;
+        parameters.append({u"query"_s, cleanTitle(name)});
+        if (const std::optional<QString> year = firstYearIn(name))
+            parameters.append({kind == MediaKind::series ? u"first_air_date_year"_s : u"primary_release_year"_s, *year});
+        const std::optional<Json> search = co_await requestJson(config, u"search/"_s + type, std::move(parameters));
+        if (!search)
+            co_return std::nullopt;
+        co_return firstPosterOf(*search, config.imageHost);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<std::vector<DiscoverTitle>>> discoverWith(TmdbService::Config config, QString path, bool isTv)
+{
+    if (config.apiKey.trimmed().isEmpty())
+        co_return std::nullopt;
+    try {
+        const std::optional<Json> answer = co_await requestJson(config, path, Query());
+        if (!answer)
+            co_return std::nullopt;
+        co_return discoverTitlesOf(*answer, isTv, config.imageHost);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
 } // namespace
 
 QString cleanTitle(QStringView name)
@@ -142,6 +266,74 @@ std::optional<QString> TechInfo::resolution() const
     if (*width > 1199 || *height > 699)
         return QStringLiteral("720p");
     return QString::number(*height) + QLatin1Char('p');
+}
+
+std::optional<QString> firstYearIn(QStringView name)
+{
+    qsizetype i = 0;
+    while (i < name.size()) {
+        if (!isWordChar(name[i])) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < name.size() && isWordChar(name[i]))
+            ++i;
+        if (isYearWord(name.mid(start, i - start)))
+            return name.mid(start, 4).toString();
+    }
+    return std::nullopt;
+}
+
+TmdbInfoPtr mergeInfo(const TmdbInfoPtr &first, const TmdbInfoPtr &second)
+{
+    if (!first)
+        return second;
+    if (!second)
+        return first;
+    const TmdbInfo &a = *first;
+    const TmdbInfo &b = *second;
+    TmdbInfo merged;
+    merged.overview = firstText(a.overview, b.overview);
+    merged.certification = firstText(a.certification, b.certification);
+    merged.status = firstText(a.status, b.status);
+    merged.network = firstText(a.network, b.network);
+    merged.tagline = firstText(a.tagline, b.tagline);
+    merged.cast = firstList(a.cast, b.cast);
+    merged.people = firstList(a.people, b.people);
+    merged.genres = firstList(a.genres, b.genres);
+    merged.directors = firstList(a.directors, b.directors);
+    merged.countries = firstList(a.countries, b.countries);
+    merged.voteAverage = firstValue(a.voteAverage, b.voteAverage);
+    merged.year = firstValue(a.year, b.year);
+    merged.backdrop = firstValue(a.backdrop, b.backdrop);
+    merged.poster = firstValue(a.poster, b.poster);
+    merged.runtime = firstValue(a.runtime, b.runtime);
+    merged.trailer = firstValue(a.trailer, b.trailer);
+    merged.seasons = firstValue(a.seasons, b.seasons);
+    merged.episodes = firstValue(a.episodes, b.episodes);
+    merged.tech = firstValue(a.tech, b.tech);
+    return std::make_shared<const TmdbInfo>(std::move(merged));
+}
+
+TmdbService::TmdbService(QString apiKey, QString apiHost, QString imageHost, std::chrono::milliseconds timeout)
+    : m_config{std::move(apiKey), std::move(apiHost), std::move(imageHost), timeout}
+{
+}
+
+QCoro::Task<TmdbInfoPtr> TmdbService::lookup(const MediaItem &item) const
+{
+    return lookupWith(m_config, item.name, item.kind);
+}
+
+QCoro::Task<std::optional<QString>> TmdbService::posterFor(const MediaItem &item) const
+{
+    return posterWith(m_config, item.name, item.kind);
+}
+
+QCoro::Task<std::optional<std::vector<DiscoverTitle>>> TmdbService::discoverList(QString path, bool isTv) const
+{
+    return discoverWith(m_config, std::move(path), isTv);
 }
 
 } // namespace brintle

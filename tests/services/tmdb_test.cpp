@@ -1,4 +1,5 @@
 #include "services/tmdb.h"
+#include "services/tmdb_read.h"
 
 #include <gtest/gtest.h>
 
@@ -43,4 +44,170 @@ TEST(CleanTitle, Table)
     };
     for (const auto &c : cases)
         EXPECT_EQ(cleanTitle(QString::fromUtf8(c.name)), QString::fromUtf8(c.clean)) << c.label;
+}
+
+TEST(CertificationOf, Table)
+{
+    const struct {
+        const char *label;
+        const char *type;
+        const char *details;
+        std::optional<QString> rating;
+    } cases[] = {
+        {"series: US wins over an earlier country", "tv",
+         R"({"content_ratings":{"results":[{"iso_3166_1":"DE","rating":"16"},{"iso_3166_1":"US","rating":"TV-MA"}]}})",
+         QStringLiteral("TV-MA")},
+        {"series: no US, the first non-blank one, trimmed", "tv",
+         R"({"content_ratings":{"results":[{"iso_3166_1":"DE","rating":" "},{"iso_3166_1":"FR","rating":" 12 "},
+            {"iso_3166_1":"NL","rating":"9"}]}})",
+         QStringLiteral("12")},
+        {"series: a blank US rating does not win", "tv",
+         R"({"content_ratings":{"results":[{"iso_3166_1":"US","rating":""},{"iso_3166_1":"GB","rating":"15"}]}})",
+         QStringLiteral("15")},
+        {"series: a number as rating", "tv", R"({"content_ratings":{"results":[{"iso_3166_1":"DE","rating":16}]}})",
+         QStringLiteral("16")},
+        {"series: entries that are no objects are skipped", "tv",
+         R"({"content_ratings":{"results":["US",3,null,{"iso_3166_1":"US","rating":"TV-14"}]}})",
+         QStringLiteral("TV-14")},
+        {"series: the country code is case-sensitive", "tv",
+         R"({"content_ratings":{"results":[{"iso_3166_1":"us","rating":"A"},{"iso_3166_1":"US","rating":"B"}]}})",
+         QStringLiteral("B")},
+        {"series: no rating at all", "tv", R"({"content_ratings":{"results":[{"iso_3166_1":"US"}]}})", std::nullopt},
+        {"film: US wins wherever it stands", "movie",
+         R"({"release_dates":{"results":[{"iso_3166_1":"GB","release_dates":[{"certification":"12A"}]},
+            {"iso_3166_1":"US","release_dates":[{"certification":" "},{"certification":" R "}]}]}})",
+         QStringLiteral("R")},
+        {"film: foreign ratings only, the first non-blank one", "movie",
+         R"({"release_dates":{"results":[{"iso_3166_1":"FR","release_dates":[{"certification":""}]},
+            {"iso_3166_1":"DE","release_dates":[{"note":"x"},{"certification":" 12 "}]},
+            {"iso_3166_1":"NL","release_dates":[{"certification":"9"}]}]}})",
+         QStringLiteral("12")},
+        {"film: a US entry with blank dates only", "movie",
+         R"({"release_dates":{"results":[{"iso_3166_1":"US","release_dates":[{"certification":""}]},
+            {"iso_3166_1":"GB","release_dates":[{"certification":"15"}]}]}})",
+         QStringLiteral("15")},
+        {"film: the series block is not read", "movie",
+         R"({"content_ratings":{"results":[{"iso_3166_1":"US","rating":"TV-MA"}]}})", std::nullopt},
+        {"series: the film block is not read", "tv",
+         R"({"release_dates":{"results":[{"iso_3166_1":"US","release_dates":[{"certification":"R"}]}]}})",
+         std::nullopt},
+        {"results that are no list", "tv", R"({"content_ratings":{"results":{"iso_3166_1":"US"}}})", std::nullopt},
+        {"no block", "movie", R"({"title":"x"})", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(certificationOf(Json::parse(c.details), QString::fromLatin1(c.type)), c.rating) << c.label;
+}
+
+TEST(MergeInfo, MissingSidesAnswerTheOtherItself)
+{
+    const auto web = std::make_shared<const TmdbInfo>(TmdbInfo{.overview = QStringLiteral("Web")});
+    EXPECT_EQ(mergeInfo(nullptr, nullptr), nullptr);
+    EXPECT_EQ(mergeInfo(web, nullptr), web);
+    EXPECT_EQ(mergeInfo(nullptr, web), web);
+}
+
+TEST(MergeInfo, FieldByFieldFirstWinning)
+{
+    TechInfo tech;
+    tech.videoCodec = QStringLiteral("h264");
+    tech.width = 1920;
+    tech.height = 1080;
+    TmdbInfo web;
+    web.overview = QStringLiteral("  ");
+    web.certification = QStringLiteral("PG ");
+    web.status = QStringLiteral("Released");
+    web.voteAverage = 0.0;
+    web.poster = QStringLiteral("web.jpg");
+    web.cast = {QStringLiteral("Web Actor")};
+    web.directors = {};
+    web.genres = {};
+    TmdbInfo provider;
+    provider.overview = QStringLiteral("Plot");
+    provider.certification = QStringLiteral("12");
+    provider.status = QStringLiteral("Ended");
+    provider.network = QStringLiteral("\t");
+    provider.tagline = QStringLiteral("Provider tagline");
+    provider.voteAverage = 6.5;
+    provider.year = QStringLiteral("2019");
+    provider.poster = QStringLiteral("provider.jpg");
+    provider.runtime = 95;
+    provider.cast = {QStringLiteral("Provider Actor")};
+    provider.people = {Person{QStringLiteral("Provider Actor"), std::nullopt, std::nullopt}};
+    provider.genres = {QStringLiteral("Drama")};
+    provider.directors = {QStringLiteral("Provider Director")};
+    provider.tech = tech;
+
+    const TmdbInfoPtr merged = mergeInfo(std::make_shared<const TmdbInfo>(web), std::make_shared<const TmdbInfo>(provider));
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->overview, QStringLiteral("Plot")) << "a blank text gives way";
+    EXPECT_EQ(merged->certification, QStringLiteral("PG ")) << "a winning text stays untrimmed";
+    EXPECT_EQ(merged->status, QStringLiteral("Released"));
+    EXPECT_EQ(merged->network, std::nullopt) << "blank on both sides";
+    EXPECT_EQ(merged->tagline, QStringLiteral("Provider tagline"));
+    EXPECT_EQ(merged->voteAverage, 0.0) << "a present number wins even at 0";
+    EXPECT_EQ(merged->year, QStringLiteral("2019"));
+    EXPECT_EQ(merged->poster, QStringLiteral("web.jpg"));
+    EXPECT_EQ(merged->runtime, 95);
+    EXPECT_EQ(merged->cast, QStringList{QStringLiteral("Web Actor")});
+    ASSERT_EQ(merged->people.size(), 1u) << "an empty list gives way";
+    EXPECT_EQ(merged->people[0].name, QStringLiteral("Provider Actor"));
+    EXPECT_EQ(merged->genres, QStringList{QStringLiteral("Drama")});
+    EXPECT_EQ(merged->directors, QStringList{QStringLiteral("Provider Director")});
+    EXPECT_TRUE(merged->countries.isEmpty());
+    ASSERT_TRUE(merged->tech);
+    EXPECT_EQ(merged->tech->resolution(), QStringLiteral("1080p")) << "the provider's file facts come through";
+    EXPECT_EQ(merged->trailer, std::nullopt);
+}
+
+TEST(TmdbAnswers, AMemberOfAnUnexpectedTypeFailsTheReading)
+{
+    const struct {
+        const char *label;
+        const char *details;
+    } cases[] = {
+        {"overview as a number", R"({"overview":5})"},
+        {"score as text", R"({"vote_average":"7.5"})"},
+        {"running time as text", R"({"runtime":"90"})"},
+        {"running time beyond any count", R"({"runtime":1e300})"},
+        {"genres as an object", R"({"genres":{"name":"Drama"}})"},
+        {"cast as text", R"({"credits":{"cast":"everyone"}})"},
+        {"credits as a list", R"({"credits":[]})"},
+        {"tagline as a flag", R"({"tagline":false})"},
+        {"poster as a number", R"({"poster_path":12})"},
+        {"a details list", R"([])"},
+    };
+    for (const auto &c : cases)
+        EXPECT_ANY_THROW((void)tmdbInfoOf(Json::parse(c.details), u"movie", QStringLiteral("https://img"))) << c.label;
+
+    const TmdbInfo lenient = tmdbInfoOf(
+        Json::parse(R"({"overview":null,"production_countries":[{"name":"France"},{"name":7},{"iso":"x"}],
+                        "networks":[{"name":12}],"first_air_date":"2011-04-17","runtime":44.9})"),
+        u"tv", QStringLiteral("https://img"));
+    EXPECT_EQ(lenient.overview, std::nullopt) << "null is missing";
+    EXPECT_EQ(lenient.countries, (QStringList{QStringLiteral("France"), QStringLiteral("7")}))
+        << "names that are no text become text";
+    EXPECT_EQ(lenient.network, QStringLiteral("12"));
+    EXPECT_EQ(lenient.year, QStringLiteral("2011"));
+    EXPECT_EQ(lenient.runtime, 44);
+}
+
+TEST(TmdbAnswers, OnlyAWholeNumberIdReachesARequestPath)
+{
+    const struct {
+        const char *label;
+        const char *search;
+        std::optional<qint64> id;
+    } cases[] = {
+        {"a number", R"({"results":[{"id":550},{"id":1}]})", 550},
+        {"the first result only", R"({"results":[{"id":"x"},{"id":1}]})", std::nullopt},
+        {"text", R"({"results":[{"id":"550"}]})", std::nullopt},
+        {"a path", R"({"results":[{"id":"550/../../account"}]})", std::nullopt},
+        {"a fraction", R"({"results":[{"id":550.5}]})", std::nullopt},
+        {"beyond 64 bits", R"({"results":[{"id":18446744073709551615}]})", std::nullopt},
+        {"no id", R"({"results":[{"title":"x"}]})", std::nullopt},
+        {"no results", R"({"results":[]})", std::nullopt},
+        {"results that are no list", R"({"results":{"id":1}})", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(firstResultId(Json::parse(c.search)), c.id) << c.label;
 }

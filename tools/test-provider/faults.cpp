@@ -85,7 +85,7 @@ const std::vector<std::string_view> &routeNames()
         "*",         "auth",      "get_live_categories", "get_live_streams", "get_vod_categories",
         "get_vod_streams", "get_series_categories", "get_series", "get_vod_info", "get_series_info",
         "get_short_epg", "get.php", "xmltv.php", "epg", "live", "movie", "series", "timeshift", "hls",
-        "media", "images", "countries", "free", "check"};
+        "media", "images", "countries", "free", "check", "metadata"};
     return names;
 }
 

@@ -2,6 +2,7 @@
 
 #include "free_index.h"
 #include "guide_generator.h"
+#include "metadata_service.h"
 #include "provider_details.h"
 #include "text_util.h"
 
@@ -100,6 +101,10 @@ std::string ProviderServer::Impl::routeOf(const httplib::Request &req) const
         return "countries";
     if (head == "iptv")
         return "free";
+    if (head == "3")
+        return "metadata";
+    if (head == "t")
+        return "images";
     return head;
 }
 
@@ -261,6 +266,13 @@ Reply ProviderServer::Impl::route(const httplib::Request &req)
                               hashText(parts[1]) + static_cast<std::uint64_t>(file->first)),
                      "image/png");
     }
+    if (head == "3" && req.path.size() > 3) {
+        MetadataReply answer = metadataAnswer(req.path.substr(3), req.params);
+        return reply(answer.status, std::move(answer.body), kJson);
+    }
+    if (head == "t" && parts.size() == 4 && parts[1] == "p" && parts[3].size() > 4
+        && parts[3].compare(parts[3].size() - 4, 4, ".jpg") == 0)
+        return reply(200, pngImage(200, 300, hashText(parts[3])), "image/png");
     if (req.path == "/api/countries.json")
         return Reply{200, std::string(kJson), cached("countries", freeCountriesJson), false};
     if (head == "iptv" && parts.size() == 3 && parts[2].size() > 4
