@@ -1,6 +1,7 @@
 #include "tmdb.h"
 
 #include "services/http_client.h"
+#include "services/title_words.h"
 #include "services/tmdb_read.h"
 
 #include <QUrl>
@@ -10,11 +11,6 @@ namespace brintle {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_';
-}
 
 bool isAsciiDigit(QChar c)
 {
@@ -218,21 +214,16 @@ QString cleanTitle(QStringView name)
     const QStringView text = QStringView(unbracketed).mid(leadingTagLength(unbracketed));
     QString out;
     out.reserve(text.size());
-    qsizetype i = 0;
-    while (i < text.size()) {
-        if (!isWordChar(text[i])) {
-            out.append(text[i++]);
-            continue;
-        }
-        const qsizetype start = i;
-        while (i < text.size() && isWordChar(text[i]))
-            ++i;
-        const QStringView word = text.mid(start, i - start);
-        if (isReleaseWord(word) || isYearWord(word))
-            out.append(u' ');
-        else
-            out.append(word);
-    }
+    walkTitleWords(
+        text,
+        [&out](QStringView word) {
+            if (isReleaseWord(word) || isYearWord(word))
+                out.append(u' ');
+            else
+                out.append(word);
+            return true;
+        },
+        [&out](QChar c) { out.append(c); });
     return out.simplified();
 }
 
@@ -270,19 +261,13 @@ std::optional<QString> TechInfo::resolution() const
 
 std::optional<QString> firstYearIn(QStringView name)
 {
-    qsizetype i = 0;
-    while (i < name.size()) {
-        if (!isWordChar(name[i])) {
-            ++i;
-            continue;
-        }
-        const qsizetype start = i;
-        while (i < name.size() && isWordChar(name[i]))
-            ++i;
-        if (isYearWord(name.mid(start, i - start)))
-            return name.mid(start, 4).toString();
-    }
-    return std::nullopt;
+    std::optional<QString> year;
+    walkTitleWords(name, [&year](QStringView word) {
+        if (isYearWord(word))
+            year = word.toString();
+        return !year;
+    });
+    return year;
 }
 
 TmdbInfoPtr mergeInfo(const TmdbInfoPtr &first, const TmdbInfoPtr &second)
