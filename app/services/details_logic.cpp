@@ -22,6 +22,33 @@ ItemCache<QString> &titleKeys()
     return cache;
 }
 
+// The cached key itself; it lives as long as the item.
+const QString &cachedTitleKey(const MediaItemPtr &item)
+{
+    return titleKeys().get(item, [&item](const MediaItem &it) {
+        QString key = normalizeSearch(cleanTitle(it.name));
+        if (const std::optional<int> year = yearOf(item))
+            key += u' ' + QString::number(*year);
+        return key;
+    });
+}
+
+// What the copy search reads of each position of a list, packed so that a scan of a whole
+// film list touches neither the items nor the per-item caches. The texts live in the
+// per-item caches as long as the list's items do; a title key is looked up when a scan
+// first needs it.
+struct CopyFacts {
+    const QString *norm = nullptr;
+    MediaKind kind = MediaKind::live;
+    mutable const QString *titleKey = nullptr;
+};
+
+ListMemo<CopyFacts> &copyFacts()
+{
+    static ListMemo<CopyFacts> memo;
+    return memo;
+}
+
 int qualityRank(const std::optional<QString> &tag)
 {
     if (!tag)
@@ -71,27 +98,30 @@ std::optional<QDateTime> airMoment(const QString &text)
 
 QString titleKeyOf(const MediaItemPtr &item)
 {
-    return titleKeys().get(item, [&item](const MediaItem &it) {
-        QString key = normalizeSearch(cleanTitle(it.name));
-        if (const std::optional<int> year = yearOf(item))
-            key += u' ' + QString::number(*year);
-        return key;
-    });
+    return cachedTitleKey(item);
 }
 
-MediaListPtr versionsOf(const MediaItemPtr &item, const MediaList &items)
+MediaListPtr versionsOf(const MediaItemPtr &item, const MediaListPtr &items)
 {
-    const QString key = titleKeyOf(item);
+    const QString &key = cachedTitleKey(item);
     const QString words = normalizeSearch(cleanTitle(item->name));
     const qsizetype blank = words.indexOf(u' ');
     const QStringView firstWord = blank < 0 ? QStringView(words) : QStringView(words).first(blank);
     if (firstWord.isEmpty())
         return emptyList();
+    const std::vector<CopyFacts> &facts = copyFacts().get(items, [](const MediaItemPtr &candidate) {
+        return CopyFacts{&metaOf(candidate).norm, candidate->kind};
+    });
     const QString itemKey = item->key();
     std::vector<std::pair<int, MediaItemPtr>> kept;
-    for (const MediaItemPtr &candidate : items) {
-        if (candidate->kind != item->kind || !metaOf(candidate).norm.contains(firstWord)
-            || titleKeyOf(candidate) != key || candidate->key() == itemKey)
+    for (std::size_t i = 0; i < facts.size(); ++i) {
+        const CopyFacts &f = facts[i];
+        if (f.kind != item->kind || !f.norm->contains(firstWord))
+            continue;
+        const MediaItemPtr &candidate = (*items)[i];
+        if (!f.titleKey)
+            f.titleKey = &cachedTitleKey(candidate);
+        if (*f.titleKey != key || candidate->key() == itemKey)
             continue;
         kept.emplace_back(qualityRank(qualityTagOf(candidate->name)), candidate);
     }
@@ -117,11 +147,11 @@ std::optional<QString> qualityTagOf(QStringView name)
     return tags[best];
 }
 
-MediaListPtr similarTo(const MediaItemPtr &item, const MediaList &items, int limit)
+MediaListPtr similarTo(const MediaItemPtr &item, const MediaListPtr &items, int limit)
 {
     const QString itemKey = item->key();
     std::vector<std::pair<double, MediaItemPtr>> kept;
-    for (const MediaItemPtr &candidate : items) {
+    for (const MediaItemPtr &candidate : *items) {
         if (candidate->kind == item->kind && candidate->cat == item->cat && candidate->key() != itemKey)
             kept.emplace_back(ratingOf(candidate), candidate);
     }

@@ -21,13 +21,13 @@ namespace brintle {
 
 // The other copies of the item's title among `items` (same kind, same title key, another
 // key), best picture quality first; the shared empty list when the name has no words.
-[[nodiscard]] MediaListPtr versionsOf(const MediaItemPtr &item, const MediaList &items);
+[[nodiscard]] MediaListPtr versionsOf(const MediaItemPtr &item, const MediaListPtr &items);
 
 // "4K", "1080p", "720p" or "SD" from the quality words of a name.
 [[nodiscard]] std::optional<QString> qualityTagOf(QStringView name);
 
 // The best rated other items of the same kind and category, at most `limit`.
-[[nodiscard]] MediaListPtr similarTo(const MediaItemPtr &item, const MediaList &items, int limit = 18);
+[[nodiscard]] MediaListPtr similarTo(const MediaItemPtr &item, const MediaListPtr &items, int limit = 18);
 
 // "45m", "2h", "2h 5m"; empty below one minute. Not translated.
 [[nodiscard]] QString formatRuntime(int minutes);

@@ -47,7 +47,7 @@ TEST(VersionsOf, OtherCopiesBestQualityFirst)
 {
     const MediaItemPtr item = title("Title");
     const MediaItemPtr sameKey = makeItem(*item);
-    const MediaList library{
+    const MediaListPtr library = makeList({
         title("Title 720p"),
         item,
         sameKey,
@@ -59,13 +59,13 @@ TEST(VersionsOf, OtherCopiesBestQualityFirst)
         title("TITLE [4K]"),
         title("Title FHD", MediaKind::movie, "9", std::nullopt, u"2"_s),
         title("Title HEVC"),
-    };
+    });
     EXPECT_EQ(namesOf(versionsOf(item, library)),
               (QStringList{u"TITLE [4K]"_s, u"Title FHD"_s, u"Title 720p"_s, u"Title SD"_s, u"Title HEVC"_s}))
         << "same kind and key, not the item's own key; another year, kind or title stays out";
 
     const MediaItemPtr qualityOnly = title("4K");
-    EXPECT_EQ(versionsOf(qualityOnly, {qualityOnly, title("4K"), title("HD")}), emptyList())
+    EXPECT_EQ(versionsOf(qualityOnly, makeList({qualityOnly, title("4K"), title("HD")})), emptyList())
         << "a name with no words left matches nothing";
     EXPECT_TRUE(versionsOf(title("Alone"), library)->empty());
 }
@@ -101,7 +101,7 @@ TEST(QualityTagOf, Table)
 TEST(SimilarTo, SameKindAndCategoryBestRatedFirst)
 {
     const MediaItemPtr item = title("Item", MediaKind::movie, "1", u"9"_s);
-    const MediaList library{
+    const MediaListPtr library = makeList({
         title("Low", MediaKind::movie, "1", u"5"_s),
         item,
         title("Other category", MediaKind::movie, "2", u"10"_s),
@@ -110,20 +110,20 @@ TEST(SimilarTo, SameKindAndCategoryBestRatedFirst)
         title("Unrated", MediaKind::movie, "1"),
         title("Tie first", MediaKind::movie, "1", u"7"_s),
         title("Tie second", MediaKind::movie, "1", u"7.0"_s),
-    };
+    });
     EXPECT_EQ(namesOf(similarTo(item, library)),
               (QStringList{u"High on 100"_s, u"Tie first"_s, u"Tie second"_s, u"Low"_s, u"Unrated"_s}));
     EXPECT_EQ(namesOf(similarTo(item, library, 2)), (QStringList{u"High on 100"_s, u"Tie first"_s}));
 
     const MediaItemPtr uncategorised = title("No category", MediaKind::series, "");
-    const MediaList mixed{title("A", MediaKind::series, ""), title("B", MediaKind::series, "1"),
-                          title("C", MediaKind::movie, ""), uncategorised};
+    const MediaListPtr mixed = makeList({title("A", MediaKind::series, ""), title("B", MediaKind::series, "1"),
+                                         title("C", MediaKind::movie, ""), uncategorised});
     EXPECT_EQ(namesOf(similarTo(uncategorised, mixed)), QStringList{u"A"_s});
 
     MediaList many;
     for (int i = 0; i < 30; ++i)
         many.push_back(title("Many"));
-    EXPECT_EQ(similarTo(many.front(), many)->size(), 18u) << "the default limit";
+    EXPECT_EQ(similarTo(many.front(), makeList(many))->size(), 18u) << "the default limit";
 }
 
 TEST(FormatRuntime, Table)
