@@ -290,8 +290,6 @@ TEST_F(NotificationsTest, TheRealTimerShowsANotificationAtItsMoment)
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(test::awaitTask(plugin->schedule(2, "Soon", "", "live:1", now.addMSecs(300))));
-    QTest::qWait(100);
-    EXPECT_TRUE(server.shown().isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.shown().isEmpty(); }, 5000));
     EXPECT_GE(clock.elapsed(), 250);
     EXPECT_EQ(server.shown().at(0).summary, "Soon");
