@@ -61,15 +61,32 @@ double ratingOf(const MediaItem &item)
     if (!item.rating)
         return 0;
     bool ok = false;
-    const double value = item.rating->trimmed().toDouble(&ok);
+    const double value = QStringView(*item.rating).trimmed().toDouble(&ok);
     // "nan" and "inf" read as numbers; they would break the ordering of the whole row.
     return ok && std::isfinite(value) ? value : 0;
 }
 
-QString categoryKey(const MediaItem &item)
+// Category weights per kind, so that a film category and a series category with the same
+// id stay apart and a lookup needs no composed text.
+class CategoryWeights
 {
-    return mediaKindName(item.kind) + QLatin1Char(':') + item.cat;
-}
+public:
+    void add(const MediaItem &item, double weight) { m_byKind[slot(item)][item.cat] += weight; }
+    [[nodiscard]] double of(const MediaItem &item) const { return m_byKind[slot(item)].value(item.cat, 0); }
+    [[nodiscard]] double max() const
+    {
+        double largest = 0;
+        for (const auto &weights : m_byKind) {
+            for (const double weight : weights)
+                largest = std::max(largest, weight);
+        }
+        return largest;
+    }
+
+private:
+    static std::size_t slot(const MediaItem &item) { return item.kind == MediaKind::series ? 1 : 0; }
+    std::array<QHash<QString, double>, 2> m_byKind;
+};
 
 struct Seed {
     MediaItemPtr item;
@@ -98,13 +115,53 @@ private:
     QHash<QString, qsizetype> m_index;
 };
 
+// The library items of a few wanted keys. Composing the key of every item of a large library
+// would cost more than all the scoring, so only items whose id ends a wanted key get theirs.
+class KeyLookup
+{
+public:
+    KeyLookup(const std::array<const MediaList *, 2> &library, const QSet<QString> &wanted)
+    {
+        QSet<QString> ids;
+        for (const QString &key : wanted) {
+            for (qsizetype colon = key.indexOf(u':'); colon >= 0; colon = key.indexOf(u':', colon + 1))
+                ids.insert(key.mid(colon + 1));
+        }
+        for (const MediaList *list : library) {
+            for (const MediaItemPtr &item : *list) {
+                if (!ids.contains(item->id))
+                    continue;
+                QString key = item->key();
+                if (!wanted.contains(key))
+                    continue;
+                m_keyOf.insert(item.get(), key);
+                m_items.insert(std::move(key), item);
+            }
+        }
+    }
+
+    [[nodiscard]] MediaItemPtr item(const QString &key) const { return m_items.value(key); }
+    // The key of a library item, when it is one of the wanted ones.
+    [[nodiscard]] const QString *keyOf(const MediaItem &item) const
+    {
+        const auto found = m_keyOf.constFind(&item);
+        return found == m_keyOf.constEnd() ? nullptr : &found.value();
+    }
+
+private:
+    QHash<const MediaItem *, QString> m_keyOf;
+    QHash<QString, MediaItemPtr> m_items;
+};
+
 // The history's films and series, each as the library's copy when it has one.
-std::vector<MediaItemPtr> watched(const MediaList &history, const QHash<QString, MediaItemPtr> &library)
+std::vector<MediaItemPtr> watched(const MediaList &history, const KeyLookup &library)
 {
     std::vector<MediaItemPtr> items;
     for (const MediaItemPtr &item : history) {
-        if (item && item->kind != MediaKind::live)
-            items.push_back(library.value(item->key(), item));
+        if (item && item->kind != MediaKind::live) {
+            const MediaItemPtr own = library.item(item->key());
+            items.push_back(own ? own : item);
+        }
     }
     return items;
 }
@@ -151,38 +208,38 @@ QStringList recommendWords(const QString &text)
 std::optional<Recommendation> recommend(const Catalog &catalog, const QSet<QString> &myList,
                                         const QHash<QString, qint64> &progress, const MediaList &history)
 {
-    MediaList library;
-    library.reserve((catalog.movies ? catalog.movies->size() : 0) + (catalog.series ? catalog.series->size() : 0));
-    for (const MediaListPtr &list : {catalog.movies, catalog.series}) {
-        if (list)
-            library.insert(library.end(), list->begin(), list->end());
+    const std::array<const MediaList *, 2> library{catalog.movies ? catalog.movies.get() : &*emptyList(),
+                                                   catalog.series ? catalog.series.get() : &*emptyList()};
+    QSet<QString> wanted = myList;
+    for (auto it = progress.constBegin(); it != progress.constEnd(); ++it)
+        wanted.insert(it.key());
+    for (const MediaItemPtr &item : history) {
+        if (item && item->kind != MediaKind::live)
+            wanted.insert(item->key());
     }
-    QHash<QString, MediaItemPtr> byKey;
-    byKey.reserve(qsizetype(library.size()));
-    for (const MediaItemPtr &item : library)
-        byKey.insert(item->key(), item);
+    const KeyLookup byKey(library, wanted);
 
     Seeds seeds;
     const std::vector<MediaItemPtr> seen = watched(history, byKey);
     for (std::size_t d = 0; d < seen.size(); ++d)
         seeds.add(seen[d], std::max(1.0, std::min(3.0, 3 - 0.15 * double(d))));
     for (const QString &key : myList) {
-        if (const MediaItemPtr item = byKey.value(key))
+        if (const MediaItemPtr item = byKey.item(key))
             seeds.add(item, kMyListWeight);
     }
     for (auto it = progress.constBegin(); it != progress.constEnd(); ++it) {
-        if (const MediaItemPtr item = byKey.value(it.key()))
+        if (const MediaItemPtr item = byKey.item(it.key()))
             seeds.add(item, kProgressWeight);
     }
     if (seeds.all().empty())
         return std::nullopt;
 
     // The taste: weights of categories and of title words.
-    QHash<QString, double> categoryWeights;
+    CategoryWeights categoryWeights;
     QHash<QString, double> wordTexts;
     for (const Seed &seed : seeds.all()) {
         if (!seed.item->cat.isEmpty())
-            categoryWeights[categoryKey(*seed.item)] += seed.weight;
+            categoryWeights.add(*seed.item, seed.weight);
         for (const QString &word : recommendWords(seed.item->name))
             wordTexts[word] += seed.weight;
     }
@@ -192,9 +249,7 @@ std::optional<Recommendation> recommend(const Catalog &catalog, const QSet<QStri
     wordWeights.reserve(wordTexts.size());
     for (auto it = wordTexts.constBegin(); it != wordTexts.constEnd(); ++it)
         wordWeights.insert(QStringView(it.key()), it.value());
-    double maxCategory = 0;
-    for (const double weight : std::as_const(categoryWeights))
-        maxCategory = std::max(maxCategory, weight);
+    const double maxCategory = categoryWeights.max();
 
     struct Scored {
         double score;
@@ -203,24 +258,27 @@ std::optional<Recommendation> recommend(const Catalog &catalog, const QSet<QStri
     std::vector<Scored> scored;
     std::u16string buffer;
     std::vector<QStringView> words;
-    for (std::size_t i = 0; i < library.size(); ++i) {
-        const MediaItemPtr &item = library[i];
-        if (seeds.contains(item->key()))
-            continue;
-        double categoryScore = 0;
-        if (maxCategory > 0 && !item->cat.isEmpty())
-            categoryScore = kCategoryScore * categoryWeights.value(categoryKey(*item), 0) / maxCategory;
-        double wordSum = 0;
-        if (!wordWeights.isEmpty()) {
-            wordsOf(item->name, buffer, words);
-            for (const QStringView word : words)
-                wordSum += wordWeights.value(word, 0);
+    std::size_t i = 0; // position in the whole library: films, then series
+    for (const MediaList *list : library) {
+        for (const MediaItemPtr &item : *list) {
+            const std::size_t position = i++;
+            if (const QString *key = byKey.keyOf(*item); key && seeds.contains(*key))
+                continue;
+            double categoryScore = 0;
+            if (maxCategory > 0 && !item->cat.isEmpty())
+                categoryScore = kCategoryScore * categoryWeights.of(*item) / maxCategory;
+            double wordSum = 0;
+            if (!wordWeights.isEmpty()) {
+                wordsOf(item->name, buffer, words);
+                for (const QStringView word : words)
+                    wordSum += wordWeights.value(word, 0);
+            }
+            const double wordScore = wordSum > 0 ? kWordBase + std::min(kWordCap, wordSum) : 0;
+            const double score = categoryScore + wordScore;
+            if (score <= 0)
+                continue;
+            scored.push_back(Scored{score + ratingOf(*item) / 10 * 1.5 - double(position) * 0.0000001, item});
         }
-        const double wordScore = wordSum > 0 ? kWordBase + std::min(kWordCap, wordSum) : 0;
-        const double score = categoryScore + wordScore;
-        if (score <= 0)
-            continue;
-        scored.push_back(Scored{score + ratingOf(*item) / 10 * 1.5 - double(i) * 0.0000001, item});
     }
     if (scored.empty())
         return std::nullopt;

@@ -187,3 +187,19 @@ TEST(RecommendTest, TheReasonNamesTheFirstWatchedTitleLikeTheTopPick)
         EXPECT_EQ(r->reason, c.reason) << c.label;
     }
 }
+
+TEST(RecommendTest, KeysOfAdditionalSourcesAreTheirOwn)
+{
+    // The same id in the main source and in an additional one: two different titles.
+    const MediaItemPtr mainCopy = film("7", "Heat", "crime");
+    const MediaItemPtr extraCopy =
+        makeItem({.id = "7", .name = "Alien", .kind = MediaKind::movie, .cat = "sf", .src = "extra"});
+    const CatalogPtr lib = library({mainCopy, extraCopy, film("8", "Ronin", "crime"), film("9", "Aliens", "sf")});
+    ASSERT_EQ(extraCopy->key(), "movie:extra:7");
+
+    EXPECT_EQ(idsOf(recommend(*lib, {"movie:extra:7"}, {}, {})), QStringList{"9"});
+    const auto fromMain = recommend(*lib, {"movie:7"}, {}, {});
+    EXPECT_EQ(idsOf(fromMain), QStringList{"8"});
+    // The seed itself is skipped by its key, its namesake from the other source is not.
+    EXPECT_EQ(idsOf(recommend(*lib, {"movie:7"}, {{"movie:extra:7", 1}}, {})), (QStringList{"8", "9"}));
+}
