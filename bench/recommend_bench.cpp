@@ -1,4 +1,6 @@
-// Recommendations over a generated provider-sized library (120,000 films, 40,000 series).
+// Recommendations and library matching over a generated provider-sized library (120,000 films,
+// 40,000 series).
+#include "services/discover_logic.h"
 #include "services/recommend.h"
 #include "support/provider_catalog.h"
 
@@ -46,6 +48,28 @@ void BM_Recommend(benchmark::State &state)
     state.counters["picked"] = r ? static_cast<double>(r->items->size()) : 0;
 }
 BENCHMARK(BM_Recommend)->Unit(benchmark::kMillisecond);
+
+// What the discover screen does once per build: index the library, then match a list of titles.
+void BM_LibraryMatcher(benchmark::State &state)
+{
+    const Inputs &in = inputs();
+    std::vector<DiscoverTitle> titles;
+    for (std::size_t i = 0; i < 20; ++i) {
+        const MediaItemPtr &film = (*in.catalog->movies)[i * 4'999 % in.catalog->movies->size()];
+        titles.push_back(DiscoverTitle{.title = cleanTitle(film->name), .year = 2010, .poster = {},
+                                       .voteAverage = {}, .overview = {}, .isTv = false});
+    }
+    int found = 0;
+    for (auto _ : state) {
+        const LibraryMatcher matcher(*in.catalog->movies, *in.catalog->series);
+        found = 0;
+        for (const DiscoverTitle &title : titles)
+            found += matcher.find(title) ? 1 : 0;
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = found;
+}
+BENCHMARK(BM_LibraryMatcher)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -11,6 +11,7 @@ namespace {
 
 void index(QHash<QString, MediaList> &byTitle, const MediaList &items)
 {
+    byTitle.reserve(qsizetype(items.size()));
     for (const MediaItemPtr &item : items) {
         QString key = normalizeSearch(cleanTitle(item->name));
         if (!key.isEmpty())
