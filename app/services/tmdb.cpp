@@ -134,6 +134,7 @@ QCoro::Task<std::optional<Json>> requestJson(TmdbService::Config config, QString
     QString url = config.apiHost + u"/3/"_s + path + u"?api_key="_s + queryComponent(config.apiKey);
     for (const auto &[key, value] : parameters)
         url += u'&' + key + u'=' + queryComponent(value);
+    // A named request: GCC 12 destroys an aggregate temporary inside co_await twice.
     HttpRequest request;
     request.url = url;
     request.timeout = config.timeout;
