@@ -148,9 +148,10 @@ QCoro::Task<Source> AppState::withStoredPassword(Source source)
         auto reading = readSecret(source.name, SourceSecrets::passwordHost(source));
         source.pass = (co_await std::move(reading)).value_or(QString());
     } else if (source.type == SourceType::m3u && SyncPolicy::urlPasswordBlank(source.url)) {
-        auto reading = readSecret(source.name, SourceSecrets::passwordHost(source));
+        const QString host = SourceSecrets::passwordHost(source);
+        auto reading = readSecret(source.name, host);
         if (const auto password = co_await std::move(reading))
-            source.url = SyncPolicy::fillUrlPassword(source.url, *password);
+            source.url = SourceSecrets::fillPassword(source.url, *password, host);
     }
     co_return source;
 }
@@ -235,7 +236,7 @@ QCoro::Task<> AppState::setSourcePassword(Source source, QString password)
         co_return;
     Source copy = source;
     if (copy.type == SourceType::m3u) {
-        copy.url = SyncPolicy::fillUrlPassword(copy.url, password);
+        copy.url = SourceSecrets::fillPassword(copy.url, password, SourceSecrets::passwordHost(copy));
         copy.pass = QString();
     } else {
         copy.pass = password;

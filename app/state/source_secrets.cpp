@@ -76,6 +76,15 @@ QString SourceSecrets::storedPassword(const Source &source)
     return {};
 }
 
+QString SourceSecrets::fillPassword(const QString &address, const QString &password, const QString &host)
+{
+    QStringList lines = address.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        if (normalizedHost(line) == host)
+            line = SyncPolicy::fillUrlPassword(line, password);
+    return lines.join(QLatin1Char('\n'));
+}
+
 QCoro::Task<> SourceSecrets::write(QString name, QString password, QString host)
 {
     const QString passKey = passwordKey(name);

@@ -34,6 +34,10 @@ public:
     // address password; empty when it has none.
     [[nodiscard]] static QString storedPassword(const Source &source);
 
+    // The address with the password put into each line on `host` that lacks one, so that
+    // several links of one provider all get it back; lines of other hosts stay as they are.
+    [[nodiscard]] static QString fillPassword(const QString &address, const QString &password, const QString &host);
+
     // Stores the password for the host, or forgets both keys when the password is empty.
     // Failures are ignored: memory holds the value for this run.
     QCoro::Task<> write(QString name, QString password, QString host);
