@@ -16,9 +16,6 @@ namespace brintle {
 
 namespace {
 
-const QString kSourcesKey = QStringLiteral("sources");
-const QString kExtraSourcesKey = QStringLiteral("extraSources");
-const QString kActiveKey = QStringLiteral("active");
 const QString kDemoName = QStringLiteral("Demo");
 
 bool defaultFlag(const char *key)
@@ -105,14 +102,7 @@ QCoro::Task<> AppState::init()
     m_prefs->open();
     m_prefsOpened = true;
 
-    std::vector<Source> sources;
-    for (const QString &text : m_prefs->getStringList(kSourcesKey).value_or(QStringList())) {
-        try {
-            sources.push_back(Source::fromJson(Json::parse(utf8(text))));
-        } catch (const std::exception &e) {
-            qCWarning(lcAppState) << "a saved source cannot be read and is left out:" << e.what();
-        }
-    }
+    std::vector<Source> sources = readSavedSources();
     for (Source &source : sources) {
         auto reading = withStoredPassword(std::move(source));
         source = co_await std::move(reading);
@@ -139,6 +129,21 @@ QCoro::Task<> AppState::init()
         (void)startActivation(*toActivate);
     }
     notify();
+}
+
+std::vector<Source> AppState::readSavedSources() const
+{
+    std::vector<Source> sources;
+    const QStringList texts = m_prefs->getStringList(kSourcesKey).value_or(QStringList());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        try {
+            sources.push_back(Source::fromJson(Json::parse(utf8(texts[i]))));
+        } catch (const std::exception &) {
+            // The text itself is not logged: an old save may hold a password in it.
+            qCWarning(lcAppState) << "saved source" << i << "cannot be read and is left out";
+        }
+    }
+    return sources;
 }
 
 QCoro::Task<Source> AppState::withStoredPassword(Source source)
@@ -176,187 +181,17 @@ QCoro::Task<> AppState::writeSecret(QString name, QString password, QString host
     co_await std::move(writing);
 }
 
-std::optional<Source> AppState::savedSource(const QString &name) const
-{
-    const auto found = std::find_if(m_sources.begin(), m_sources.end(), [&](const Source &s) { return s.name == name; });
-    return found == m_sources.end() ? std::nullopt : std::optional<Source>(*found);
-}
-
-std::vector<Source> AppState::extraSourcesOf(const Source &source) const
-{
-    std::vector<Source> extras;
-    for (const Source &saved : m_sources)
-        if (saved.name != source.name && m_extraSources.contains(saved.name))
-            extras.push_back(saved);
-    return extras;
-}
-
-void AppState::saveSources()
-{
-    if (!prefsReady())
-        return;
-    QStringList texts;
-    for (const Source &source : m_sources) {
-        Json json = source.toJson();
-        if (source.type == SourceType::m3u) {
-            const QString password = SourceSecrets::storedPassword(source);
-            if (!password.isEmpty())
-                (void)writeSecret(source.name, password, SourceSecrets::passwordHost(source));
-        }
-        texts.append(qstr(SyncPolicy::sanitizeSource(json).dump()));
-    }
-    m_prefs->setStringList(kSourcesKey, texts);
-}
-
-void AppState::saveExtraSources()
-{
-    if (prefsReady())
-        m_prefs->setStringList(kExtraSourcesKey, m_extraSources);
-}
-
-QCoro::Task<> AppState::addSource(Source source)
-{
-    QPointer<AppState> self(this);
-    std::erase_if(m_sources, [&](const Source &s) { return s.name == source.name; });
-    m_sources.push_back(source);
-    auto writing = writeSecret(source.name, SourceSecrets::storedPassword(source), SourceSecrets::passwordHost(source));
-    co_await std::move(writing);
-    if (!self)
-        co_return;
-    saveSources();
-    auto activating = activate(std::move(source));
-    co_await std::move(activating);
-}
-
-QCoro::Task<> AppState::setSourcePassword(Source source, QString password)
-{
-    QPointer<AppState> self(this);
-    const auto at = std::find_if(m_sources.begin(), m_sources.end(), [&](const Source &s) { return s.name == source.name; });
-    if (at == m_sources.end())
-        co_return;
-    Source copy = source;
-    if (copy.type == SourceType::m3u) {
-        copy.url = SourceSecrets::fillPassword(copy.url, password, SourceSecrets::passwordHost(copy));
-        copy.pass = QString();
-    } else {
-        copy.pass = password;
-    }
-    *at = copy;
-    auto writing = writeSecret(copy.name, password, SourceSecrets::passwordHost(copy));
-    co_await std::move(writing);
-    if (!self)
-        co_return;
-    saveSources();
-    if (!m_active || m_active->name == copy.name) {
-        auto activating = activate(std::move(copy));
-        co_await std::move(activating);
-    } else {
-        notify();
-    }
-}
-
-bool AppState::sourceNeedsPassword(const Source &source)
-{
-    switch (source.type) {
-    case SourceType::xtream:
-        return source.pass.isEmpty();
-    case SourceType::m3u:
-        return SyncPolicy::urlPasswordBlank(source.url);
-    case SourceType::demo:
-        break;
-    }
-    return false;
-}
-
-QCoro::Task<> AppState::removeSource(Source source)
-{
-    QPointer<AppState> self(this);
-    std::erase_if(m_sources, [&](const Source &s) { return s.name == source.name; });
-    if (m_extraSources.removeAll(source.name) > 0)
-        saveExtraSources();
-    auto forgetting = writeSecret(source.name, {}, {});
-    co_await std::move(forgetting);
-    if (!self)
-        co_return;
-    saveSources();
-    if (m_active && m_active->name == source.name) {
-        // A load of it still running must not bring it back.
-        supersede();
-        m_active.reset();
-        m_catalog = emptyCatalog();
-        m_loading = false;
-        m_refreshing = false;
-        if (prefsReady())
-            m_prefs->remove(kActiveKey);
-    }
-    notify();
-}
-
-QCoro::Task<> AppState::setExtraSource(QString name, bool on)
-{
-    if (on == m_extraSources.contains(name))
-        co_return;
-    if (on)
-        m_extraSources.append(name);
-    else
-        m_extraSources.removeAll(name);
-    saveExtraSources();
-    if (m_active) {
-        auto activating = activate(*m_active);
-        co_await std::move(activating);
-    } else {
-        notify();
-    }
-}
-
-void AppState::signOut()
-{
-    supersede();
-    m_active.reset();
-    m_loadError.reset();
-    m_catalog = emptyCatalog();
-    m_loading = false;
-    m_refreshing = false;
-    if (prefsReady())
-        m_prefs->remove(kActiveKey);
-    notify();
-}
-
-int AppState::sourceCount() const
-{
-    if (!m_active)
-        return 0;
-    int count = 1;
-    for (const QString &name : m_extraSources)
-        if (name != m_active->name && savedSource(name))
-            ++count;
-    return count;
-}
-
-std::shared_ptr<XtreamClient> AppState::clientOf(const MediaItem &item) const
-{
-    if (!item.src)
-        return m_client;
-    return m_extraClients.value(*item.src);
-}
-
 void AppState::reloadFromPrefs()
 {
     if (!prefsReady())
         return;
-    std::vector<Source> sources;
-    for (const QString &text : m_prefs->getStringList(kSourcesKey).value_or(QStringList())) {
-        try {
-            Source source = Source::fromJson(Json::parse(utf8(text)));
-            const auto known = savedSource(source.name);
-            // The password in memory stays only while the address names the host it belongs to.
-            const QString host = SourceSecrets::passwordHost(source);
-            const bool sameHost = !host.isEmpty() && m_passwordHosts.value(source.name) == host;
-            source.pass = known && sameHost ? known->pass : QString();
-            sources.push_back(std::move(source));
-        } catch (const std::exception &e) {
-            qCWarning(lcAppState) << "a synced source cannot be read and is left out:" << e.what();
-        }
+    std::vector<Source> sources = readSavedSources();
+    for (Source &source : sources) {
+        const auto known = savedSource(source.name);
+        // The password in memory stays only while the address names the host it belongs to.
+        const QString host = SourceSecrets::passwordHost(source);
+        const bool sameHost = !host.isEmpty() && m_passwordHosts.value(source.name) == host;
+        source.pass = known && sameHost ? known->pass : QString();
     }
     m_sources = std::move(sources);
     m_extraSources.clear();

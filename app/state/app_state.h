@@ -102,6 +102,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    static constexpr const char *kSourcesKey = "sources";
+    static constexpr const char *kExtraSourcesKey = "extraSources";
+    static constexpr const char *kActiveKey = "active";
+
     struct ShownSettings {
         bool hideAdult = false;
         bool sortAz = false;
@@ -118,6 +122,7 @@ private:
     [[nodiscard]] QDateTime now() const;
     [[nodiscard]] std::vector<Source> extraSourcesOf(const Source &source) const;
     [[nodiscard]] std::optional<Source> savedSource(const QString &name) const;
+    [[nodiscard]] std::vector<Source> readSavedSources() const;
     [[nodiscard]] std::shared_ptr<XtreamClient> clientOf(const MediaItem &item) const;
     // Raises the activation serial: any activation still running is dropped when its load ends.
     quint64 supersede() { return ++m_activation; }

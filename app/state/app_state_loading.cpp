@@ -102,7 +102,7 @@ QCoro::Task<> AppState::activate(Source source, bool quiet)
         m_extraErrors = std::move(errors);
         m_savedAt.reset();
         if (prefsReady())
-            m_prefs->setString(QStringLiteral("active"), source.name);
+            m_prefs->setString(kActiveKey, source.name);
         PerfLog::fact(QStringLiteral("library from"), QStringLiteral("provider"));
         PerfLog::mark(quiet ? QStringLiteral("library refreshed") : QStringLiteral("library on screen"));
     } catch (...) {

@@ -7,6 +7,7 @@
 #include "support/await_task.h"
 #include "support/test_provider.h"
 
+#include <QElapsedTimer>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -101,6 +102,21 @@ TEST_F(AppStatePlaylistTest, PlaylistFailureIsToldInPlainWords)
     EXPECT_TRUE(state.loadError()->contains("500")) << state.loadError()->toStdString();
     EXPECT_FALSE(state.loadError()->contains(m_provider.pass()));
     EXPECT_EQ(state.catalog(), emptyCatalog());
+}
+
+TEST_F(AppStatePlaylistTest, StalledPlaylistFailsAtItsTimeLimit)
+{
+    m_harness.options().loader.playlistLimit = std::chrono::milliseconds(400);
+    m_harness.restart();
+    fault("auth", "auth0");
+    fault("get.php", "head-stall");
+    QElapsedTimer timer;
+    timer.start();
+    awaitTask(m_harness.state().addSource(test::playlistSourceOf("Link", test::playlistLinkOf(m_provider))));
+    EXPECT_LT(timer.elapsed(), 5000);
+    ASSERT_TRUE(m_harness.state().loadError());
+    EXPECT_FALSE(m_harness.state().loading());
+    EXPECT_EQ(m_harness.state().catalog(), emptyCatalog());
 }
 
 TEST_F(AppStatePlaylistTest, AddressPasswordLivesInTheKeychainAndComesBackAfterRestart)

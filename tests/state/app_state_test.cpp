@@ -190,3 +190,27 @@ TEST_F(AppStateTest, SavedActiveNameDecidesWhatStarts)
         EXPECT_EQ(state.loadError(), std::nullopt) << c.label;
     }
 }
+
+TEST_F(AppStateTest, ReloadAfterASyncStartsASavedSourceWhenNoneIsActive)
+{
+    awaitTask(m_harness.state().addSource(test::xtreamSourceOf("Locked", m_provider, QString())));
+    awaitTask(m_harness.state().addSource(test::xtreamSourceOf("My TV", m_provider)));
+    AppState &state = m_harness.state();
+    state.signOut();
+    EXPECT_FALSE(state.hasActive());
+    EXPECT_EQ(state.catalog(), emptyCatalog());
+
+    // A sync names the source without a password as active: it is not started without one.
+    m_harness.prefs().setString("active", "Locked");
+    state.reloadFromPrefs();
+    ASSERT_TRUE(m_harness.settle());
+    EXPECT_FALSE(state.hasActive());
+
+    m_harness.prefs().setString("active", "My TV");
+    state.reloadFromPrefs();
+    ASSERT_TRUE(m_harness.settle());
+    EXPECT_EQ(state.activeName(), "My TV");
+    EXPECT_EQ(state.catalog()->size(), generatedItems(m_provider));
+    EXPECT_EQ(state.sources().size(), 2u);
+    EXPECT_EQ(state.sources().back().pass, m_provider.pass());
+}
