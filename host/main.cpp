@@ -2,6 +2,7 @@
 #include "app_loader.h"
 #include "plugin_registrant.h"
 
+#include "engine/huge_pages.h"
 #include "engine/ui_engine.h"
 
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 
 int main(int argc, char *argv[])
 {
+    brintle::preferHugePages(argv);
     // The video item draws through OpenGL, so the scene graph must use it before any window exists.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QtWebEngineQuick::initialize();

@@ -2,6 +2,7 @@
 
 #include "engine/plugin_registry.h"
 #include "platform/basic_plugins.h"
+#include "platform/desktop_notifications.h"
 #include "platform/json_preferences_store.h"
 #include "platform/keychain_key_store.h"
 
@@ -22,7 +23,7 @@ void takeRegistrarOnly(PluginRegistrar *) {}
 // The order is fixed: later plug-ins may rely on earlier ones being present.
 const std::array<PluginEntry, 13> kPlugins{{
     {"dns_sd", false, nullptr},
-    {"local_notifications", false, nullptr},
+    {"local_notifications", true, &registerLocalNotifications},
     {"secure_key_store", true, &registerSecureKeyStore},
     {"video_engine_libs", true, &takeRegistrarOnly},
     {"video_output", false, nullptr},

@@ -1,8 +1,12 @@
 #include "services/m3u_parser.h"
 
+#include "services/heap_growth.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -224,26 +228,44 @@ void buildItems(const std::vector<Entry> &entries, const std::vector<Group> &gro
 
 } // namespace
 
-CatalogPtr parseM3uUtf8(QByteArrayView bytes)
+namespace {
+
+// What one run of lines holds. Group indexes and header indexes are local to the run.
+struct Scan {
+    std::vector<Entry> entries;
+    std::vector<View> groupNames;
+    std::vector<std::pair<bool, bool>> groupKinds; // live, movie
+    std::vector<HeaderList> headerLists;
+    std::optional<View> guide;
+};
+
+// Reads one line; answers it trimmed and moves `pos` past it.
+View nextLine(View all, std::size_t &pos)
 {
-    const View all(bytes.data(), static_cast<std::size_t>(bytes.size()));
+    const std::size_t feed = all.find('\n', pos);
+    const std::size_t lineEnd = feed == View::npos ? all.size() : feed;
+    const View line = trim(all.substr(pos, lineEnd - pos));
+    pos = feed == View::npos ? all.size() : feed + 1;
+    return line;
+}
+
+bool isAddressLine(View line)
+{
+    return !line.empty() && line.front() != '#';
+}
+
+Scan scanLines(View all)
+{
+    Scan scan;
     EntryAttributes attributes;
     View title;
     bool numbered = false;
     HeaderList headers;
-    std::vector<HeaderList> headerLists;
-    std::vector<Entry> entries;
-    std::vector<Group> groups;
     std::unordered_map<View, std::size_t> groupIndex;
-    std::optional<QString> guide;
-    const QString other = QStringLiteral("Other");
 
     std::size_t pos = 0;
     while (pos < all.size()) {
-        const std::size_t feed = all.find('\n', pos);
-        const std::size_t lineEnd = feed == View::npos ? all.size() : feed;
-        const View line = trim(all.substr(pos, lineEnd - pos));
-        pos = feed == View::npos ? all.size() : feed + 1;
+        const View line = nextLine(all, pos);
         if (line.empty())
             continue;
 
@@ -294,7 +316,7 @@ CatalogPtr parseM3uUtf8(QByteArrayView bytes)
                 View g = urlTvg.present ? urlTvg.value : xTvgUrl.present ? xTvgUrl.value : View();
                 g = trim(g.substr(0, g.find(',')));
                 if (!g.empty())
-                    guide = text(g);
+                    scan.guide = g;
             }
             continue;
         }
@@ -303,31 +325,121 @@ CatalogPtr parseM3uUtf8(QByteArrayView bytes)
         View groupName = attributes.group.present ? trim(attributes.group.value) : View();
         if (groupName.empty())
             groupName = "Other";
-        auto [slot, added] = groupIndex.try_emplace(groupName, groups.size());
-        if (added)
-            groups.push_back({groupName == "Other" ? other : text(groupName)});
-        Group &group = groups[slot->second];
+        auto [slot, added] = groupIndex.try_emplace(groupName, scan.groupNames.size());
+        if (added) {
+            scan.groupNames.push_back(groupName);
+            scan.groupKinds.emplace_back(false, false);
+        }
         const bool isMovie = line.find("/movie/") != View::npos || line.find("/series/") != View::npos;
-        (isMovie ? group.movie : group.live) = true;
+        (isMovie ? scan.groupKinds[slot->second].second : scan.groupKinds[slot->second].first) = true;
 
         Entry entry{title, line, attributes.logo, attributes.id, slot->second, -1, numbered, isMovie};
         if (!headers.isEmpty()) {
-            entry.headers = int(headerLists.size());
-            headerLists.push_back(std::move(headers));
+            entry.headers = int(scan.headerLists.size());
+            scan.headerLists.push_back(std::move(headers));
         }
-        entries.push_back(entry);
+        scan.entries.push_back(entry);
 
         attributes = {};
         headers = {};
         title = {};
         numbered = false;
     }
+    return scan;
+}
 
-    MediaList items(entries.size());
-    buildItems(entries, groups, headerLists, items);
+// Cuts the playlist into about `parts` runs of lines. A run ends just after an address
+// line, where nothing said before carries over to the next entry, so the runs can be read
+// apart and give what one reading would.
+std::vector<View> playlistParts(View all, std::size_t parts)
+{
+    std::vector<View> runs;
+    std::size_t begin = 0;
+    for (std::size_t i = 1; i < parts; ++i) {
+        std::size_t pos = std::max(begin, all.size() / parts * i);
+        const std::size_t feed = all.find('\n', pos);
+        if (feed == View::npos)
+            break;
+        pos = feed + 1;
+        while (pos < all.size() && !isAddressLine(nextLine(all, pos))) {
+        }
+        if (pos >= all.size())
+            break;
+        runs.push_back(all.substr(begin, pos - begin));
+        begin = pos;
+    }
+    runs.push_back(all.substr(begin));
+    return runs;
+}
+
+// Reading is about a third of the work on a large playlist, so it is shared out as well.
+Scan scanPlaylist(View all)
+{
+    constexpr std::size_t kBytesPerPart = 4 << 20;
+    const std::size_t parts = std::min<std::size_t>(
+        {std::max(1u, std::thread::hardware_concurrency()), 8, all.size() / kBytesPerPart + 1});
+    const std::vector<View> runs = playlistParts(all, parts);
+    if (runs.size() == 1)
+        return scanLines(all);
+    std::vector<Scan> scans(runs.size());
+    std::vector<std::thread> workers;
+    for (std::size_t i = 1; i < runs.size(); ++i)
+        workers.emplace_back([&, i] { scans[i] = scanLines(runs[i]); });
+    scans[0] = scanLines(runs[0]);
+    for (auto &worker : workers)
+        worker.join();
+
+    Scan whole = std::move(scans[0]);
+    std::unordered_map<View, std::size_t> groupIndex;
+    for (std::size_t g = 0; g < whole.groupNames.size(); ++g)
+        groupIndex.emplace(whole.groupNames[g], g);
+    for (std::size_t r = 1; r < scans.size(); ++r) {
+        Scan &part = scans[r];
+        std::vector<std::size_t> globalGroup(part.groupNames.size());
+        for (std::size_t g = 0; g < part.groupNames.size(); ++g) {
+            auto [slot, added] = groupIndex.try_emplace(part.groupNames[g], whole.groupNames.size());
+            if (added) {
+                whole.groupNames.push_back(part.groupNames[g]);
+                whole.groupKinds.emplace_back(false, false);
+            }
+            globalGroup[g] = slot->second;
+            whole.groupKinds[slot->second].first |= part.groupKinds[g].first;
+            whole.groupKinds[slot->second].second |= part.groupKinds[g].second;
+        }
+        const int headerBase = int(whole.headerLists.size());
+        std::move(part.headerLists.begin(), part.headerLists.end(), std::back_inserter(whole.headerLists));
+        whole.entries.reserve(whole.entries.size() + part.entries.size());
+        for (Entry entry : part.entries) {
+            entry.group = globalGroup[entry.group];
+            if (entry.headers >= 0)
+                entry.headers += headerBase;
+            whole.entries.push_back(entry);
+        }
+        if (part.guide)
+            whole.guide = part.guide;
+    }
+    return whole;
+}
+
+} // namespace
+
+CatalogPtr parseM3uUtf8(QByteArrayView bytes)
+{
+    growHeapInLargeSteps();
+    const Scan scan = scanPlaylist(View(bytes.data(), static_cast<std::size_t>(bytes.size())));
+    const QString other = QStringLiteral("Other");
+    std::vector<Group> groups;
+    groups.reserve(scan.groupNames.size());
+    for (std::size_t g = 0; g < scan.groupNames.size(); ++g) {
+        const View name = scan.groupNames[g];
+        groups.push_back({name == "Other" ? other : text(name), scan.groupKinds[g].first, scan.groupKinds[g].second});
+    }
+
+    MediaList items(scan.entries.size());
+    buildItems(scan.entries, groups, scan.headerLists, items);
     MediaList live, movies;
     for (std::size_t i = 0; i < items.size(); ++i)
-        (entries[i].movie ? movies : live).push_back(std::move(items[i]));
+        (scan.entries[i].movie ? movies : live).push_back(std::move(items[i]));
 
     CategoryList liveCategories, movieCategories;
     for (const Group &g : groups) {
@@ -336,6 +448,9 @@ CatalogPtr parseM3uUtf8(QByteArrayView bytes)
         if (g.movie)
             movieCategories.push_back({g.title, g.title});
     }
+    std::optional<QString> guide;
+    if (scan.guide)
+        guide = text(*scan.guide);
     return makeCatalog(std::move(liveCategories), std::move(movieCategories), {}, std::move(live), std::move(movies), {},
                        std::move(guide));
 }

@@ -58,4 +58,20 @@ struct TmdbInfo {
 
 using TmdbInfoPtr = std::shared_ptr<const TmdbInfo>;
 
+// One entry of a trending or popular list of the metadata service.
+struct DiscoverTitle {
+    QString title; // never empty
+    std::optional<int> year;
+    std::optional<QString> poster;
+    std::optional<double> voteAverage; // only when above 0
+    QString overview;
+    bool isTv = false;
+
+    bool operator==(const DiscoverTitle &) const = default;
+};
+
+// A provider's item name as a search title: bracketed parts, a leading country or
+// language tag, quality and release words and years removed, blanks collapsed.
+[[nodiscard]] QString cleanTitle(QStringView name);
+
 } // namespace brintle

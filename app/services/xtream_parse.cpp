@@ -1,14 +1,19 @@
 #include "xtream_parse.h"
 
 #include "provider_json.h"
+#include "services/heap_growth.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <functional>
 #include <future>
+#include <iterator>
 #include <limits>
+#include <thread>
 
 namespace brintle {
 
@@ -452,58 +457,166 @@ std::optional<SignIn> readSignIn(const QByteArray &body)
 
 // --- catalog ------------------------------------------------------------------------
 
+namespace {
+
+using ListParse = std::function<MediaList(od::parser &, const QByteArray &)>;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// Byte ranges of consecutive runs of elements of a top-level list, about `pieces` of them,
+// so one list can be read on several threads. A split is guessed at "},{" between two
+// elements; a guess that falls inside a text is caught later, since every run must then
+// read on its own as a complete list. Fewer than two ranges: read the body whole.
+std::vector<std::pair<qsizetype, qsizetype>> listPieces(const QByteArray &body, qsizetype pieces)
+{
+    const char *data = body.constData();
+    qsizetype first = 0, last = body.size() - 1;
+    while (first <= last && isBlank(data[first]))
+        ++first;
+    while (last > first && isBlank(data[last]))
+        --last;
+    if (pieces < 2 || first >= last || data[first] != '[' || data[last] != ']')
+        return {};
+    std::vector<std::pair<qsizetype, qsizetype>> ranges;
+    qsizetype begin = first + 1;
+    const qsizetype span = last - begin;
+    for (qsizetype i = 1; i < pieces; ++i) {
+        qsizetype at = std::max(begin, first + 1 + span * i / pieces);
+        while (at < last) {
+            const char *close = static_cast<const char *>(std::memchr(data + at, '}', std::size_t(last - at)));
+            if (!close)
+                break;
+            qsizetype end = close - data + 1;
+            qsizetype next = end;
+            while (next < last && isBlank(data[next]))
+                ++next;
+            if (next < last && data[next] == ',') {
+                ++next;
+                while (next < last && isBlank(data[next]))
+                    ++next;
+                if (next < last && data[next] == '{') {
+                    ranges.emplace_back(begin, end);
+                    begin = next;
+                    break;
+                }
+            }
+            at = end;
+        }
+    }
+    if (ranges.empty())
+        return {};
+    ranges.emplace_back(begin, last);
+    return ranges;
+}
+
+// Reads the given runs of a list at once, each as a list of its own, in list order.
+// Any failure reads the whole body again on one thread, so errors are those of the
+// plain reading.
+std::vector<std::future<std::optional<MediaList>>> startPieces(const QByteArray &body,
+                                                              const std::vector<std::pair<qsizetype, qsizetype>> &ranges,
+                                                              const ListParse &parse)
+{
+    std::vector<std::future<std::optional<MediaList>>> jobs;
+    for (const auto &[begin, end] : ranges) {
+        jobs.push_back(std::async(std::launch::async, [&body, &parse, begin, end]() -> std::optional<MediaList> {
+            QByteArray piece;
+            piece.reserve(end - begin + 2 + qsizetype(simdjson::SIMDJSON_PADDING));
+            piece.append('[').append(body.constData() + begin, end - begin).append(']');
+            try {
+                od::parser parser;
+                return parse(parser, piece);
+            } catch (const std::exception &) {
+                return std::nullopt;
+            }
+        }));
+    }
+    return jobs;
+}
+
+MediaList joinPieces(std::vector<std::future<std::optional<MediaList>>> &jobs, const QByteArray &body,
+                     const ListParse &parse)
+{
+    std::vector<std::optional<MediaList>> parts;
+    bool whole = true;
+    std::size_t total = 0;
+    for (auto &job : jobs) {
+        parts.push_back(job.get());
+        whole = whole && parts.back();
+        total += parts.back() ? parts.back()->size() : 0;
+    }
+    if (!whole) {
+        od::parser parser;
+        return parse(parser, body);
+    }
+    MediaList items;
+    items.reserve(total);
+    for (auto &part : parts)
+        std::move(part->begin(), part->end(), std::back_inserter(items));
+    return items;
+}
+
+} // namespace
+
 CatalogPtr parseCatalog(const QString &base, const QString &username, const QString &password,
                         const XtreamBodies &bodies)
 {
     const XtreamLogin login(base, username, password);
     const auto body = [&](XtreamList list) -> const QByteArray & { return bodies[static_cast<int>(list)]; };
-    struct Part {
-        CategoryList categories;
-        MediaList items;
-    };
-    const auto livePart = [&] {
+    growHeapInLargeSteps();
+    const auto categories = [&](XtreamList list) {
         od::parser parser;
-        return Part{parseCategories(parser, body(XtreamList::liveCategories), XtreamList::liveCategories),
-                    parseLive(parser, body(XtreamList::live), login)};
+        return parseCategories(parser, body(list), list);
     };
-    const auto moviePart = [&] {
-        od::parser parser;
-        return Part{parseCategories(parser, body(XtreamList::movieCategories), XtreamList::movieCategories),
-                    parseMovies(parser, body(XtreamList::movies), login)};
+    const ListParse lists[] = {
+        [&](od::parser &parser, const QByteArray &b) { return parseLive(parser, b, login); },
+        [&](od::parser &parser, const QByteArray &b) { return parseMovies(parser, b, login); },
+        [&](od::parser &parser, const QByteArray &b) { return parseSeries(parser, b); },
     };
-    const auto seriesPart = [&] {
-        od::parser parser;
-        return Part{parseCategories(parser, body(XtreamList::seriesCategories), XtreamList::seriesCategories),
-                    parseSeries(parser, body(XtreamList::series))};
-    };
+    const XtreamList itemLists[] = {XtreamList::live, XtreamList::movies, XtreamList::series};
     qint64 total = 0;
     for (const auto &b : bodies)
         total += b.size();
 
-    Part live, movies, series;
-    if (total < kParallelParseFrom) {
-        live = livePart();
-        movies = moviePart();
-        series = seriesPart();
-    } else {
-        // Large catalogs: the three kinds on three threads. Failures are raised in list order,
-        // and only after every thread has finished.
-        auto liveJob = std::async(std::launch::async, livePart);
-        auto seriesJob = std::async(std::launch::async, seriesPart);
-        std::exception_ptr movieFailure;
-        try {
-            movies = moviePart();
-        } catch (...) {
-            movieFailure = std::current_exception();
+    // Large catalogs: every list is cut into runs of about the same size, all read at
+    // once. Failures are raised in list order, and only after every thread has finished.
+    const qint64 threads = std::clamp<qint64>(std::thread::hardware_concurrency(), 2, 8);
+    const qint64 pieceBytes = std::max<qint64>(kParallelParseFrom / 2, total / threads);
+    std::vector<std::future<std::optional<MediaList>>> jobs[3];
+    if (total >= kParallelParseFrom) {
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray &b = body(itemLists[i]);
+            jobs[i] = startPieces(b, listPieces(b, (b.size() + pieceBytes / 2) / pieceBytes), lists[i]);
         }
-        seriesJob.wait();
-        live = liveJob.get();
-        if (movieFailure)
-            std::rethrow_exception(movieFailure);
-        series = seriesJob.get();
     }
-    return makeCatalog(std::move(live.categories), std::move(movies.categories), std::move(series.categories),
-                       std::move(live.items), std::move(movies.items), std::move(series.items));
+    std::exception_ptr failure;
+    CategoryList cats[3];
+    MediaList items[3];
+    const XtreamList categoryLists[] = {XtreamList::liveCategories, XtreamList::movieCategories,
+                                        XtreamList::seriesCategories};
+    for (int i = 0; i < 3 && !failure; ++i) {
+        try {
+            cats[i] = categories(categoryLists[i]);
+            if (jobs[i].empty()) {
+                od::parser parser;
+                items[i] = lists[i](parser, body(itemLists[i]));
+            } else {
+                items[i] = joinPieces(jobs[i], body(itemLists[i]), lists[i]);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    for (auto &list : jobs)
+        for (auto &job : list)
+            if (job.valid())
+                job.wait();
+    if (failure)
+        std::rethrow_exception(failure);
+    return makeCatalog(std::move(cats[0]), std::move(cats[1]), std::move(cats[2]), std::move(items[0]),
+                       std::move(items[1]), std::move(items[2]));
 }
 
 } // namespace brintle

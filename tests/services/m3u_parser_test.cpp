@@ -246,13 +246,18 @@ TEST(M3uParserTest, RealPlaylistWithCarriageReturnsAndPlayerOptions)
 
 TEST(M3uParserTest, LargePlaylistKeepsOrderNumbersAndOptions)
 {
-    // Large enough that the items are built on several threads.
-    constexpr int kEntries = 60'000;
+    // Large enough that the lines are read and the items built on several threads; player
+    // options before an entry, a header line and a new group late in the file must come out
+    // as one reading in order gives them.
+    constexpr int kEntries = 200'000;
     QByteArray text = "#EXTM3U\n";
     for (int i = 0; i < kEntries; ++i) {
+        if (i == 150'000)
+            text += "#EXTM3U url-tvg=\"http://g/late.xml\"\n";
         if (i % 7 == 0)
             text += "#EXTVLCOPT:http-user-agent=UA" + QByteArray::number(i) + "\n";
-        text += i % 5 == 0 ? QByteArray("#EXTINF:-1,\n") : "#EXTINF:-1 group-title=\"G" + QByteArray::number(i % 3) + "\",N" + QByteArray::number(i) + "\n";
+        const QByteArray group = i >= 190'000 && i % 2 ? QByteArray("Late") : "G" + QByteArray::number(i % 3);
+        text += i % 5 == 0 ? QByteArray("#EXTINF:-1,\n") : "#EXTINF:-1 group-title=\"" + group + "\",N" + QByteArray::number(i) + "\n";
         text += (i % 4 == 0 ? "http://s/movie/" : "http://s/live/") + QByteArray::number(i) + "\n";
     }
     const CatalogPtr catalog = parseM3uUtf8(text);
@@ -262,8 +267,11 @@ TEST(M3uParserTest, LargePlaylistKeepsOrderNumbersAndOptions)
         const MediaItem &item = *(i % 4 == 0 ? catalog->movies->at(movies++) : catalog->live->at(live++));
         ASSERT_EQ(item.id, QString::number(i));
         ASSERT_EQ(item.name, i % 5 == 0 ? QStringLiteral("Channel %1").arg(i + 1) : QStringLiteral("N%1").arg(i));
-        ASSERT_EQ(item.cat, i % 5 == 0 ? QStringLiteral("Other") : QStringLiteral("G%1").arg(i % 3));
+        ASSERT_EQ(item.cat, i % 5 == 0                ? QStringLiteral("Other")
+                            : i >= 190'000 && i % 2 ? QStringLiteral("Late")
+                                                    : QStringLiteral("G%1").arg(i % 3));
         ASSERT_EQ(header(item, "User-Agent"), i % 7 == 0 ? std::optional(QStringLiteral("UA%1").arg(i)) : std::nullopt);
     }
-    EXPECT_EQ(ids(*catalog->liveCategories), (QStringList{"Other", "G1", "G2", "G0"}));
+    EXPECT_EQ(ids(*catalog->liveCategories), (QStringList{"Other", "G1", "G2", "G0", "Late"}));
+    EXPECT_EQ(catalog->guideUrl, QStringLiteral("http://g/late.xml"));
 }

@@ -481,3 +481,40 @@ TEST(ParseCatalogTest, LargeCatalogsParseTheSameAndFailInListOrder)
     b[3] = films;
     EXPECT_EQ(failureOf([&] { (void)parse(b); }), "The provider's series list is not a list.");
 }
+
+TEST(ParseCatalogTest, LargeListsReadInPiecesMatchTheWholeReading)
+{
+    // Names holding the "},{" an element boundary looks like, all through the list, and a
+    // damaged element far from the start: pieces must neither split inside a text nor
+    // change which error is reported.
+    const auto films = [](int damagedAt) {
+        QByteArray body = "[";
+        for (int i = 0; i < 60000; ++i) {
+            body += i ? ",\n " : "";
+            if (i == damagedAt) {
+                body += "17";
+                continue;
+            }
+            body += R"({"stream_id":)" + QByteArray::number(i) + R"(,"name":")" +
+                    (i % 7 == 0 ? R"(Trap },{\"stream_id\":1} )" : "Film ") + QByteArray::number(i) +
+                    R"(","container_extension":"mp4","category_id":"3"})";
+        }
+        return body + "]";
+    };
+    XtreamBodies b = bodies();
+    b[3] = films(-1);
+    ASSERT_GT(b[3].size(), 4 << 20);
+    const auto catalog = parse(b);
+    ASSERT_EQ(catalog->movies->size(), 60000u);
+    for (const int i : {0, 1, 6, 7, 29999, 30000, 59999}) {
+        const auto &item = catalog->movies->at(std::size_t(i));
+        EXPECT_EQ(item->id, QString::number(i));
+        EXPECT_EQ(item->name, (i % 7 == 0 ? QStringLiteral("Trap },{\"stream_id\":1} ") : QStringLiteral("Film ")) +
+                                  QString::number(i));
+    }
+
+    const std::string small = failureOf([&] { (void)parse(bodies("[]", "[]", "[]", "[17]")); });
+    ASSERT_FALSE(small.empty());
+    b[3] = films(41234);
+    EXPECT_EQ(failureOf([&] { (void)parse(b); }), small);
+}

@@ -7,6 +7,8 @@
 // parse time) and exits 0; on failure prints the user-facing sentence on stderr, exits 1.
 #include "probe_commands.h"
 
+#include "engine/huge_pages.h"
+
 #include "services/free_playlists.h"
 #include "services/http_client.h"
 #include "services/m3u_parser.h"
@@ -168,6 +170,7 @@ int usage()
 
 int main(int argc, char **argv)
 {
+    preferHugePages(argv);
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty())
