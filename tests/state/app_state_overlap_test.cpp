@@ -1,0 +1,133 @@
+// Activations that overlap: a later one always wins over an earlier one that ends late.
+#include "state/app_state.h"
+
+#include "support/app_state_harness.h"
+#include "support/await_task.h"
+#include "support/test_provider.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace brintle;
+using brintle::test::AppStateHarness;
+using brintle::test::awaitTask;
+using brintle::test::InProcessProvider;
+namespace tp = brintle::testprovider;
+
+namespace {
+
+tp::ServerOptions providerWith(int live)
+{
+    tp::ServerOptions options;
+    options.catalog = tp::CatalogSpec{live, 4, 2, 3};
+    return options;
+}
+
+class AppStateOverlapTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_slow.started());
+        ASSERT_TRUE(m_fast.started());
+        m_harness.start();
+    }
+
+    void slowDown(const std::string &route, const char *kind)
+    {
+        const auto parsed = tp::parseFault(kind);
+        ASSERT_TRUE(parsed) << kind;
+        m_slow.server().setFault(route, *parsed);
+    }
+
+    // A load of the slow provider has reached it and is being held there.
+    bool slowLoadArrived()
+    {
+        return AppStateHarness::waitUntil([this] { return !m_slow.server().requests().empty(); });
+    }
+
+    InProcessProvider m_slow{providerWith(7)};
+    InProcessProvider m_fast{providerWith(25)};
+    AppStateHarness m_harness;
+};
+
+} // namespace
+
+TEST_F(AppStateOverlapTest, LaterActivationWinsOverAnEarlierOneThatEndsLate)
+{
+    const struct {
+        const char *label;
+        std::vector<std::pair<std::string, const char *>> faults;
+    } cases[] = {
+        {"the earlier load succeeds late", {{"*", "slow:700"}}},
+        {"the earlier load fails late", {{"auth", "slow:700"}, {"get_live_streams", "500"}}},
+    };
+    for (const auto &c : cases) {
+        m_slow.server().clearFaults();
+        m_slow.server().clearRequests();
+        for (const auto &[route, kind] : c.faults)
+            slowDown(route, kind);
+        AppState &state = m_harness.state();
+        const Source slow = test::xtreamSourceOf("Slow", m_slow);
+        const Source fast = test::xtreamSourceOf("Fast", m_fast);
+
+        auto first = state.activate(slow);
+        ASSERT_TRUE(slowLoadArrived()) << c.label;
+        awaitTask(state.activate(fast));
+        const CatalogPtr shown = state.catalog();
+        awaitTask(std::move(first));
+
+        EXPECT_EQ(state.catalog(), shown) << c.label;
+        EXPECT_EQ(state.catalog()->live->size(), m_fast.server().catalog().channels.size()) << c.label;
+        EXPECT_EQ(state.activeName(), "Fast") << c.label;
+        EXPECT_EQ(m_harness.prefs().getString("active"), "Fast") << c.label;
+        EXPECT_EQ(state.loadError(), std::nullopt) << c.label;
+        EXPECT_FALSE(state.loading()) << c.label;
+        ASSERT_TRUE(state.client()) << c.label;
+        EXPECT_EQ(state.client()->base(), m_fast.baseUrl()) << c.label;
+    }
+}
+
+TEST_F(AppStateOverlapTest, QuietRefreshEndingAfterAnotherChoiceChangesNothing)
+{
+    AppState &state = m_harness.state();
+    awaitTask(state.addSource(test::xtreamSourceOf("Fast", m_fast)));
+    awaitTask(state.addSource(test::xtreamSourceOf("Slow", m_slow)));
+    ASSERT_TRUE(m_harness.waitUntil([this] { return m_harness.savedLibraries().size() == 2; }));
+
+    // A start with "Slow" active shows its saved copy and refreshes it slowly.
+    slowDown("auth", "slow:700");
+    m_slow.server().clearRequests();
+    m_harness.restart();
+    AppState &restarted = m_harness.state();
+    ASSERT_TRUE(slowLoadArrived());
+    ASSERT_TRUE(restarted.refreshing());
+    awaitTask(restarted.activate(test::xtreamSourceOf("Fast", m_fast)));
+    const CatalogPtr chosen = restarted.catalog();
+    ASSERT_TRUE(m_harness.settle());
+    // Give the superseded refresh time to end.
+    AppStateHarness::waitUntil([this] { return m_slow.server().requests().size() >= 7; });
+    QTest::qWait(100);
+
+    EXPECT_EQ(restarted.activeName(), "Fast");
+    EXPECT_EQ(restarted.catalog(), chosen);
+    EXPECT_EQ(restarted.refreshError(), std::nullopt);
+    EXPECT_EQ(m_harness.prefs().getString("active"), "Fast");
+}
+
+TEST_F(AppStateOverlapTest, SigningOutDuringALoadKeepsItSignedOut)
+{
+    slowDown("auth", "slow:500");
+    AppState &state = m_harness.state();
+    auto loading = state.activate(test::xtreamSourceOf("Slow", m_slow));
+    ASSERT_TRUE(slowLoadArrived());
+    state.signOut();
+    EXPECT_FALSE(state.loading());
+    awaitTask(std::move(loading));
+
+    EXPECT_FALSE(state.hasActive());
+    EXPECT_EQ(state.catalog(), emptyCatalog());
+    EXPECT_EQ(m_harness.prefs().getString("active"), std::nullopt);
+    EXPECT_FALSE(state.loading());
+}

@@ -1,0 +1,216 @@
+// AppState with a player API source against the test provider on 127.0.0.1: loading, what is
+// kept where, and start-up from the saved library.
+#include "state/app_state.h"
+
+#include "services/perf_log.h"
+#include "support/app_state_harness.h"
+#include "support/await_task.h"
+#include "support/test_provider.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace brintle;
+using namespace std::chrono_literals;
+using brintle::test::AppStateHarness;
+using brintle::test::awaitTask;
+using brintle::test::InProcessProvider;
+namespace tp = brintle::testprovider;
+
+namespace {
+
+tp::ServerOptions smallProvider()
+{
+    tp::ServerOptions options;
+    options.catalog = tp::CatalogSpec{40, 60, 12, 5};
+    return options;
+}
+
+std::size_t generatedItems(InProcessProvider &provider)
+{
+    const auto &generated = provider.server().catalog();
+    return generated.channels.size() + generated.films.size() + generated.shows.size();
+}
+
+class AppStateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_provider.started());
+        m_harness.start();
+    }
+
+    void fault(const std::string &route, const char *kind)
+    {
+        const auto parsed = tp::parseFault(kind);
+        ASSERT_TRUE(parsed) << kind;
+        m_provider.server().setFault(route, *parsed);
+    }
+
+    // Adds the source, then waits for its library to be saved so that a restart finds it.
+    void addAndSave(const Source &source)
+    {
+        awaitTask(m_harness.state().addSource(source));
+        ASSERT_EQ(m_harness.state().loadError(), std::nullopt);
+        ASSERT_TRUE(m_harness.waitForSavedLibrary());
+    }
+
+    InProcessProvider m_provider{smallProvider()};
+    AppStateHarness m_harness;
+};
+
+} // namespace
+
+TEST_F(AppStateTest, XtreamSourceLoadsWithItsPasswordOnlyInTheKeychain)
+{
+    AppState &state = m_harness.state();
+    const Source source = test::xtreamSourceOf("My TV", m_provider);
+    int notified = 0;
+    QObject::connect(&state, &AppState::changed, [&] { ++notified; });
+
+    awaitTask(state.addSource(source));
+
+    EXPECT_FALSE(state.loading());
+    EXPECT_EQ(state.loadError(), std::nullopt);
+    EXPECT_EQ(state.catalog()->size(), generatedItems(m_provider));
+    ASSERT_TRUE(state.client());
+    EXPECT_EQ(state.client()->password(), m_provider.pass());
+    EXPECT_EQ(state.activeName(), "My TV");
+    EXPECT_EQ(state.sourceCount(), 1);
+    // Once when the load starts, once when the library is on screen.
+    EXPECT_EQ(notified, 2);
+
+    const QByteArray file = m_harness.preferencesFile();
+    EXPECT_TRUE(file.contains(R"(\"pass\":\"\")")) << file.toStdString();
+    EXPECT_FALSE(file.contains(m_provider.pass().toUtf8())) << file.toStdString();
+    EXPECT_EQ(m_harness.prefs().getString("active"), "My TV");
+    EXPECT_EQ(m_harness.keys().entries.value("pass:My TV"), m_provider.pass());
+    EXPECT_EQ(m_harness.keys().entries.value("passHost:My TV"), QUrl(m_provider.baseUrl()).authority());
+
+    // A new start reads the password back from the keychain.
+    m_harness.restart();
+    ASSERT_EQ(m_harness.state().sources().size(), 1u);
+    EXPECT_EQ(m_harness.state().sources().front().pass, m_provider.pass());
+    EXPECT_FALSE(AppState::sourceNeedsPassword(m_harness.state().sources().front()));
+}
+
+TEST_F(AppStateTest, WrongPasswordFailsTheLoadWithPlainWords)
+{
+    AppState &state = m_harness.state();
+    awaitTask(state.addSource(test::xtreamSourceOf("Wrong", m_provider, QStringLiteral("nope-nope"))));
+    EXPECT_FALSE(state.loading());
+    ASSERT_TRUE(state.loadError());
+    EXPECT_FALSE(state.loadError()->isEmpty());
+    EXPECT_FALSE(state.loadError()->contains("nope-nope"));
+    EXPECT_EQ(state.catalog(), emptyCatalog());
+    // A failed load does not make the source the saved active one.
+    EXPECT_EQ(m_harness.prefs().getString("active"), std::nullopt);
+}
+
+TEST_F(AppStateTest, RestartShowsTheSavedLibraryFirstThenTheRefreshReplacesIt)
+{
+    addAndSave(test::xtreamSourceOf("My TV", m_provider));
+    const QDateTime written = QFileInfo(m_harness.cacheFolder() + "/library/" + m_harness.savedLibraries().front())
+                                  .lastModified();
+    m_harness.options().clock = [written] { return written.addSecs(5 * 60 + 20); };
+    // Slow enough to look at the saved library before the refresh lands.
+    fault("auth", "slow:300");
+    m_harness.settle();
+    m_provider.server().clearRequests();
+
+    PerfLog::start();
+    m_harness.restart();
+    AppState &state = m_harness.state();
+    // init returns before anything is loaded; the saved copy is shown a moment later, and the
+    // refresh is sent only after that.
+    std::optional<std::size_t> requestsWhenShown;
+    QObject::connect(&state, &AppState::changed, [&] {
+        if (state.refreshing() && !requestsWhenShown)
+            requestsWhenShown = m_provider.server().requests().size();
+    });
+    ASSERT_TRUE(m_harness.waitUntil([&] { return requestsWhenShown.has_value(); }));
+    const CatalogPtr shownFromSave = state.catalog();
+
+    EXPECT_EQ(requestsWhenShown, 0u);
+    EXPECT_EQ(shownFromSave->size(), generatedItems(m_provider));
+    EXPECT_TRUE(state.savedAt());
+    EXPECT_FALSE(state.loading());
+    EXPECT_TRUE(PerfLog::report().contains("library shown from: saved copy (5 min old)"));
+
+    ASSERT_TRUE(m_harness.settle());
+    EXPECT_FALSE(m_provider.server().requests().empty());
+    EXPECT_NE(state.catalog(), shownFromSave);
+    EXPECT_EQ(state.catalog()->size(), generatedItems(m_provider));
+    EXPECT_EQ(state.savedAt(), std::nullopt);
+    EXPECT_EQ(state.refreshError(), std::nullopt);
+    EXPECT_EQ(state.loadError(), std::nullopt);
+}
+
+TEST_F(AppStateTest, ServerDownKeepsTheSavedLibraryAndTellsTheRefreshFailed)
+{
+    addAndSave(test::xtreamSourceOf("My TV", m_provider));
+    m_provider.server().stop();
+
+    m_harness.restart();
+    AppState &state = m_harness.state();
+    ASSERT_TRUE(m_harness.waitUntil([&] { return state.savedAt().has_value(); }));
+    const CatalogPtr saved = state.catalog();
+    ASSERT_TRUE(m_harness.settle());
+
+    ASSERT_TRUE(state.refreshError());
+    EXPECT_FALSE(state.refreshError()->isEmpty());
+    EXPECT_EQ(state.loadError(), std::nullopt);
+    EXPECT_EQ(state.catalog(), saved);
+    EXPECT_EQ(saved->size(), generatedItems(m_provider));
+    EXPECT_TRUE(state.savedAt());
+    EXPECT_FALSE(state.refreshing());
+    EXPECT_EQ(state.activeName(), "My TV");
+}
+
+TEST_F(AppStateTest, SavedActiveNameDecidesWhatStarts)
+{
+    const struct {
+        const char *label;
+        QString active;
+        bool starts;
+    } cases[] = {
+        {"a name of no saved source starts nothing", QStringLiteral("Gone"), false},
+        {"Demo starts the built-in catalog", QStringLiteral("Demo"), true},
+    };
+    for (const auto &c : cases) {
+        m_harness.prefs().setString("active", c.active);
+        m_harness.restart();
+        AppState &state = m_harness.state();
+        ASSERT_TRUE(m_harness.settle()) << c.label;
+        EXPECT_EQ(state.hasActive(), c.starts) << c.label;
+        EXPECT_EQ(state.catalog()->size() > 0, c.starts) << c.label;
+        EXPECT_EQ(state.loadError(), std::nullopt) << c.label;
+    }
+}
+
+TEST_F(AppStateTest, ReloadAfterASyncStartsASavedSourceWhenNoneIsActive)
+{
+    awaitTask(m_harness.state().addSource(test::xtreamSourceOf("Locked", m_provider, QString())));
+    awaitTask(m_harness.state().addSource(test::xtreamSourceOf("My TV", m_provider)));
+    AppState &state = m_harness.state();
+    state.signOut();
+    EXPECT_FALSE(state.hasActive());
+    EXPECT_EQ(state.catalog(), emptyCatalog());
+
+    // A sync names the source without a password as active: it is not started without one.
+    m_harness.prefs().setString("active", "Locked");
+    state.reloadFromPrefs();
+    ASSERT_TRUE(m_harness.settle());
+    EXPECT_FALSE(state.hasActive());
+
+    m_harness.prefs().setString("active", "My TV");
+    state.reloadFromPrefs();
+    ASSERT_TRUE(m_harness.settle());
+    EXPECT_EQ(state.activeName(), "My TV");
+    EXPECT_EQ(state.catalog()->size(), generatedItems(m_provider));
+    EXPECT_EQ(state.sources().size(), 2u);
+    EXPECT_EQ(state.sources().back().pass, m_provider.pass());
+}

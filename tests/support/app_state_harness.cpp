@@ -1,0 +1,89 @@
+#include "support/app_state_harness.h"
+
+#include "support/await_task.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QThreadPool>
+
+using namespace std::chrono_literals;
+
+namespace brintle::test {
+
+AppStateHarness::AppStateHarness()
+{
+    m_options.loader.cacheFolder = m_dir.path();
+    m_options.loader.apiLimit = 10s;
+    m_options.loader.playlistLimit = 10s;
+    m_options.loader.mergedPlaylistLimit = 10s;
+}
+
+AppStateHarness::~AppStateHarness()
+{
+    if (m_state)
+        settle();
+    // Saved libraries are written on workers without being awaited; the folder goes next.
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+void AppStateHarness::start()
+{
+    m_prefs = std::make_shared<JsonPreferencesStore>(m_dir.filePath(QStringLiteral("preferences.json")));
+    m_state = std::make_unique<AppState>(m_prefs, m_keys, m_options);
+    awaitTask(m_state->init());
+}
+
+void AppStateHarness::restart()
+{
+    settle();
+    m_state.reset();
+    m_prefs->flush();
+    m_prefs.reset();
+    start();
+}
+
+QByteArray AppStateHarness::preferencesFile()
+{
+    m_prefs->flush();
+    QFile file(m_prefs->filePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList AppStateHarness::savedLibraries() const
+{
+    return QDir(m_dir.filePath(QStringLiteral("library"))).entryList({QStringLiteral("*.lib")}, QDir::Files);
+}
+
+bool AppStateHarness::waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit)
+{
+    return QTest::qWaitFor(done, int(limit.count()));
+}
+
+bool AppStateHarness::settle()
+{
+    return waitUntil([this] { return !m_state->loading() && !m_state->refreshing(); });
+}
+
+bool AppStateHarness::waitForSavedLibrary()
+{
+    return waitUntil([this] { return !savedLibraries().isEmpty(); });
+}
+
+Source xtreamSourceOf(const QString &name, const InProcessProvider &provider, std::optional<QString> password)
+{
+    return Source{name, SourceType::xtream, provider.baseUrl(), provider.user(), password.value_or(provider.pass())};
+}
+
+QString playlistLinkOf(const InProcessProvider &provider, const QString &extra)
+{
+    return provider.baseUrl() + QStringLiteral("/get.php?username=") + provider.user() + QStringLiteral("&password=")
+           + provider.pass() + QStringLiteral("&type=m3u_plus") + extra;
+}
+
+Source playlistSourceOf(const QString &name, const QString &address)
+{
+    return Source{name, SourceType::m3u, address, {}, {}};
+}
+
+} // namespace brintle::test

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/json_preferences_store.h"
+#include "state/app_state.h"
+#include "support/fake_secure_key_store.h"
+#include "support/test_provider.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace brintle::test {
+
+// An AppState over a real preferences file, the in-memory keychain and a catalog cache in a
+// temporary folder, with short provider time limits. restart() plays a new start of the
+// application on the same files.
+class AppStateHarness
+{
+public:
+    AppStateHarness();
+    ~AppStateHarness();
+
+    // A new store and state over the files, then init (awaited).
+    void start();
+    // Waits for running loads, writes the preferences out and starts again.
+    void restart();
+
+    [[nodiscard]] AppState &state() { return *m_state; }
+    [[nodiscard]] JsonPreferencesStore &prefs() { return *m_prefs; }
+    [[nodiscard]] FakeSecureKeyStore &keys() { return *m_keys; }
+    [[nodiscard]] AppStateOptions &options() { return m_options; }
+    [[nodiscard]] QString cacheFolder() const { return m_dir.path(); }
+
+    // The preferences file as written on disk, after writing out what is pending.
+    [[nodiscard]] QByteArray preferencesFile();
+    // The saved library files (<cache folder>/library/*.lib).
+    [[nodiscard]] QStringList savedLibraries() const;
+    // Spins the event loop until `done` holds; false when `limit` passed first.
+    static bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Until no load runs: neither a foreground load nor a quiet refresh.
+    bool settle();
+    // Until a saved library file exists: the cache is written without being awaited.
+    bool waitForSavedLibrary();
+
+private:
+    QTemporaryDir m_dir;
+    AppStateOptions m_options;
+    std::shared_ptr<JsonPreferencesStore> m_prefs;
+    std::shared_ptr<FakeSecureKeyStore> m_keys = std::make_shared<FakeSecureKeyStore>();
+    std::unique_ptr<AppState> m_state;
+};
+
+// A player API source on the provider; the password defaults to the right one.
+[[nodiscard]] Source xtreamSourceOf(const QString &name, const InProcessProvider &provider,
+                                    std::optional<QString> password = std::nullopt);
+// The provider's get.php playlist link; `extra` is appended to the query as it is.
+[[nodiscard]] QString playlistLinkOf(const InProcessProvider &provider, const QString &extra = {});
+[[nodiscard]] Source playlistSourceOf(const QString &name, const QString &address);
+
+} // namespace brintle::test
