@@ -2,10 +2,22 @@
 
 namespace brintle {
 
-// Call before building a whole catalog. Such a build makes hundreds of megabytes of small
+// Held while a whole catalog is built. Such a build makes hundreds of megabytes of small
 // allocations from several threads at once; growing the heap a little at a time costs a
 // system call and a round of page faults per step, which on virtual machines takes most of
-// the time. The heap is then grown in large steps for the rest of the process.
-void growHeapInLargeSteps();
+// the time, so meanwhile the heap grows in large steps. When the last build ends, what the
+// large steps left unused is given back to the system.
+class LargeHeapUse
+{
+public:
+    // Small inputs leave the heap as it is.
+    explicit LargeHeapUse(long long inputBytes);
+    ~LargeHeapUse();
+    LargeHeapUse(const LargeHeapUse &) = delete;
+    LargeHeapUse &operator=(const LargeHeapUse &) = delete;
+
+private:
+    bool m_engaged;
+};
 
 } // namespace brintle

@@ -425,7 +425,7 @@ Scan scanPlaylist(View all)
 
 CatalogPtr parseM3uUtf8(QByteArrayView bytes)
 {
-    growHeapInLargeSteps();
+    const LargeHeapUse largeHeap(bytes.size());
     const Scan scan = scanPlaylist(View(bytes.data(), static_cast<std::size_t>(bytes.size())));
     const QString other = QStringLiteral("Other");
     std::vector<Group> groups;

@@ -565,7 +565,6 @@ CatalogPtr parseCatalog(const QString &base, const QString &username, const QStr
 {
     const XtreamLogin login(base, username, password);
     const auto body = [&](XtreamList list) -> const QByteArray & { return bodies[static_cast<int>(list)]; };
-    growHeapInLargeSteps();
     const auto categories = [&](XtreamList list) {
         od::parser parser;
         return parseCategories(parser, body(list), list);
@@ -579,6 +578,7 @@ CatalogPtr parseCatalog(const QString &base, const QString &username, const QStr
     qint64 total = 0;
     for (const auto &b : bodies)
         total += b.size();
+    const LargeHeapUse largeHeap(total);
 
     // Large catalogs: every list is cut into runs of about the same size, all read at
     // once. Failures are raised in list order, and only after every thread has finished.

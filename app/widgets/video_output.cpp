@@ -23,6 +23,33 @@ QHash<const MpvEngine *, QPointer<VideoOutput>> &currentOutputs()
 
 } // namespace
 
+// The render thread's way back to its item. It lives on the UI thread and outlives the item
+// while a renderer still holds it, so the render thread posts to it and never reads the item,
+// which the UI thread may be destroying at that moment.
+class VideoOutputRelay : public QObject
+{
+public:
+    explicit VideoOutputRelay(VideoOutput *output)
+        : m_output(output)
+    {
+    }
+
+    // Runs `call` on the item on the UI thread, if the item still exists then.
+    void post(void (VideoOutput::*call)())
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this, call] {
+                if (m_output)
+                    (m_output->*call)();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    QPointer<VideoOutput> m_output; // read on the UI thread only
+};
+
 class VideoRenderer final : public QQuickFramebufferObject::Renderer
 {
 public:
@@ -38,7 +65,7 @@ public:
     void synchronize(QQuickFramebufferObject *item) override
     {
         auto *output = static_cast<VideoOutput *>(item);
-        m_output = output;
+        m_relay = output->m_relay;
         m_window = item->window();
         MpvEngine *engine = output->engine();
         std::shared_ptr<MpvRenderSlot> slot = engine ? engine->renderSlot() : nullptr;
@@ -67,8 +94,8 @@ public:
             gl->glClear(GL_COLOR_BUFFER_BIT);
             return;
         }
-        if (recreated && m_output)
-            QMetaObject::invokeMethod(m_output, "reenableVideo", Qt::QueuedConnection);
+        if (recreated && m_relay)
+            m_relay->post(&VideoOutput::reenableVideo);
         mpv_opengl_fbo target{static_cast<int>(fbo->handle()), fbo->width(), fbo->height(), 0};
         int flipY = 0;
         mpv_render_param params[] = {
@@ -77,8 +104,8 @@ public:
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
         mpv_render_context_render(context, params);
-        if (m_output)
-            QMetaObject::invokeMethod(m_output, "frameDrawn", Qt::QueuedConnection);
+        if (m_relay)
+            m_relay->post(&VideoOutput::frameDrawn);
     }
 
 private:
@@ -94,12 +121,14 @@ private:
     }
 
     std::shared_ptr<MpvRenderSlot> m_slot;
-    QPointer<VideoOutput> m_output;
+    std::shared_ptr<VideoOutputRelay> m_relay;
     QQuickWindow *m_window = nullptr;
 };
 
 VideoOutput::VideoOutput(QQuickItem *parent)
     : QQuickFramebufferObject(parent)
+    // The last holder may be the renderer on the render thread, hence deleteLater.
+    , m_relay(new VideoOutputRelay(this), [](VideoOutputRelay *relay) { relay->deleteLater(); })
 {
     setMirrorVertically(false);
 }

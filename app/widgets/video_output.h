@@ -4,9 +4,12 @@
 #include <QQuickFramebufferObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+
 namespace brintle {
 
 class MpvEngine;
+class VideoOutputRelay;
 
 // Draws an engine's frames in the scene. An engine is shown by one item at a time: giving
 // it to another item moves the picture there without touching the stream.
@@ -32,11 +35,13 @@ Q_SIGNALS:
 
 private:
     friend class VideoRenderer;
-    Q_INVOKABLE void frameDrawn();
-    Q_INVOKABLE void reenableVideo();
+    friend class VideoOutputRelay;
+    void frameDrawn();
+    void reenableVideo();
 
     QPointer<MpvEngine> m_engine;
     int m_framesDrawn = 0;
+    std::shared_ptr<VideoOutputRelay> m_relay;
 };
 
 } // namespace brintle
