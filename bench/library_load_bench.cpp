@@ -4,6 +4,7 @@
 //   library_load_bench [--live N --movies N --series N]
 //
 // Each phase runs in a child process of its own so that its peak RSS is its own.
+#include "engine/huge_pages.h"
 #include "platform/json_preferences_store.h"
 #include "services/perf_log.h"
 #include "state/app_state.h"
@@ -128,6 +129,8 @@ int runChild(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
+    // The same process set-up as the program itself.
+    preferHugePages(argv);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.size() >= 2 && args[0] == QLatin1String("--network"))
