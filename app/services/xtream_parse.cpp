@@ -512,14 +512,24 @@ std::vector<std::pair<qsizetype, qsizetype>> listPieces(const QByteArray &body, 
     return ranges;
 }
 
-// Reads the given runs of a list at once, each as a list of its own, in list order.
-// Any failure reads the whole body again on one thread, so errors are those of the
-// plain reading.
+// Reads the given runs of a list at once, each as a list of its own, in list order; with
+// no runs, the whole body on a thread of its own. Any failure reads the whole body again,
+// so errors are those of the plain reading.
 std::vector<std::future<std::optional<MediaList>>> startPieces(const QByteArray &body,
                                                               const std::vector<std::pair<qsizetype, qsizetype>> &ranges,
                                                               const ListParse &parse)
 {
     std::vector<std::future<std::optional<MediaList>>> jobs;
+    if (ranges.empty()) {
+        jobs.push_back(std::async(std::launch::async, [&body, &parse]() -> std::optional<MediaList> {
+            try {
+                od::parser parser;
+                return parse(parser, body);
+            } catch (const std::exception &) {
+                return std::nullopt;
+            }
+        }));
+    }
     for (const auto &[begin, end] : ranges) {
         jobs.push_back(std::async(std::launch::async, [&body, &parse, begin, end]() -> std::optional<MediaList> {
             QByteArray piece;

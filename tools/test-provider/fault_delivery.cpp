@@ -134,9 +134,13 @@ void ProviderServer::Impl::serveBody(const httplib::Request &req, httplib::Respo
             return;
         }
     }
-    res.set_content_provider(size, r.type.c_str(), [body](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
-        return sink.write(body->data() + offset, std::min(length, kChunk));
-    });
+    res.set_content_provider(size, r.type.c_str(),
+                             [this, &req, body](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+                                 const std::size_t n = std::min(length, kChunk);
+                                 if (n == length)
+                                     endingNow(req, 200);
+                                 return sink.write(body->data() + offset, n);
+                             });
 }
 
 void ProviderServer::Impl::serve(const httplib::Request &req, httplib::Response &res, const Reply &r, const Fault &fault)

@@ -42,6 +42,22 @@ void ProviderServer::Impl::handle(const httplib::Request &req, httplib::Response
     if (fault.kind == FaultKind::SlowFirstByte)
         sleepFor(std::chrono::milliseconds(fault.millis));
     serve(req, res, faulty(fault, route(req)), fault);
+    // A body given whole is written as soon as this returns.
+    if (!res.content_provider_)
+        endingNow(req, res.status);
+}
+
+void ProviderServer::Impl::endingNow(const httplib::Request &req, int status)
+{
+    std::int64_t id = 0;
+    {
+        std::lock_guard lock(pendingMutex);
+        const auto it = pending.find(&req);
+        if (it == pending.end())
+            return;
+        id = it->second;
+    }
+    log.finish(id, status, elapsedMs());
 }
 
 void ProviderServer::Impl::finished(const httplib::Request &req, const httplib::Response &res)

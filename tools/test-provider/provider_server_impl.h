@@ -132,6 +132,8 @@ struct ProviderServer::Impl
     Fault faultFor(const std::string &route) const;
     void handle(const httplib::Request &req, httplib::Response &res);
     void finished(const httplib::Request &req, const httplib::Response &res);
+    // Logs the end of the request now, before its last bytes are written.
+    void endingNow(const httplib::Request &req, int status);
     void setUp();
     void setFault(const std::string &route, const Fault &fault);
 };

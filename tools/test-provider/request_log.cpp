@@ -29,7 +29,8 @@ void RequestLog::finish(std::int64_t id, int status, double endMs)
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
         if (it->id == id) {
             it->status = status;
-            it->endMs = endMs;
+            if (it->endMs < 0)
+                it->endMs = endMs;
             return;
         }
     }

@@ -30,6 +30,9 @@ class RequestLog
 {
 public:
     std::int64_t begin(LoggedRequest entry);
+    // The end time is the first one given: the server gives it just before the last bytes
+    // go out, so a client never sees an answer whose end is not logged yet, and again once
+    // the connection is done with it, which only settles the status.
     void finish(std::int64_t id, int status, double endMs);
     [[nodiscard]] std::vector<LoggedRequest> snapshot() const;
     void clear();
