@@ -61,9 +61,7 @@ protected:
     static tp::ProviderServer &server() { return s_provider->server(); }
     static void fault(const std::string &route, const char *kind)
     {
-        const auto parsed = tp::parseFault(kind);
-        ASSERT_TRUE(parsed) << kind;
-        server().setFault(route, *parsed);
+        ASSERT_TRUE(brintle::test::setFault(server(), route, kind)) << kind;
     }
     // Country playlist addresses of the index, as many as asked for.
     static QStringList countryPlaylists(std::size_t count)

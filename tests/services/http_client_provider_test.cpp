@@ -15,7 +15,6 @@ using namespace std::chrono_literals;
 using brintle::test::awaitTask;
 using brintle::test::InProcessProvider;
 using brintle::testprovider::CatalogSpec;
-using brintle::testprovider::parseFault;
 using brintle::testprovider::ServerOptions;
 
 namespace {
@@ -36,7 +35,10 @@ protected:
         return QStringLiteral("%1/player_api.php?username=%2&password=%3&action=%4")
             .arg(m_provider->baseUrl(), m_provider->user(), m_provider->pass(), action);
     }
-    void setFault(const char *route, const char *kind) { m_provider->server().setFault(route, *parseFault(kind)); }
+    void setFault(const char *route, const char *kind)
+    {
+        ASSERT_TRUE(brintle::test::setFault(m_provider->server(), route, kind)) << kind;
+    }
 
     std::unique_ptr<InProcessProvider> m_provider;
     HttpClient m_client{HttpClientOptions{.connectTimeout = 10s}};

@@ -94,9 +94,7 @@ protected:
     }
     static void fault(const char *kind)
     {
-        const auto parsed = tp::parseFault(kind);
-        ASSERT_TRUE(parsed) << kind;
-        server().setFault("metadata", *parsed);
+        ASSERT_TRUE(brintle::test::setFault(server(), "metadata", kind)) << kind;
     }
     // "path?query" of every request the stand-in saw.
     static std::vector<std::string> asked()

@@ -69,9 +69,7 @@ protected:
     }
     static void fault(const std::string &route, const char *kind)
     {
-        const auto parsed = tp::parseFault(kind);
-        ASSERT_TRUE(parsed) << kind;
-        server().setFault(route, *parsed);
+        ASSERT_TRUE(brintle::test::setFault(server(), route, kind)) << kind;
     }
     static std::vector<tp::LoggedRequest> apiRequests()
     {

@@ -36,9 +36,7 @@ protected:
 
     void slowDown(const std::string &route, const char *kind)
     {
-        const auto parsed = tp::parseFault(kind);
-        ASSERT_TRUE(parsed) << kind;
-        m_slow.server().setFault(route, *parsed);
+        ASSERT_TRUE(brintle::test::setFault(m_slow.server(), route, kind)) << kind;
     }
 
     // A load of the slow provider has reached it and is being held there.

@@ -41,9 +41,7 @@ protected:
 
     void fault(const std::string &route, const char *kind)
     {
-        const auto parsed = tp::parseFault(kind);
-        ASSERT_TRUE(parsed) << kind;
-        m_provider.server().setFault(route, *parsed);
+        ASSERT_TRUE(brintle::test::setFault(m_provider.server(), route, kind)) << kind;
     }
 
     std::vector<std::string> requestedPaths()

@@ -45,9 +45,7 @@ protected:
 
     void fault(const std::string &route, const char *kind)
     {
-        const auto parsed = tp::parseFault(kind);
-        ASSERT_TRUE(parsed) << kind;
-        m_provider.server().setFault(route, *parsed);
+        ASSERT_TRUE(brintle::test::setFault(m_provider.server(), route, kind)) << kind;
     }
 
     // Adds the source, then waits for its library to be saved so that a restart finds it.

@@ -120,4 +120,13 @@ InProcessProvider::InProcessProvider(testprovider::ServerOptions options)
     m_started = m_server->start();
 }
 
+bool setFault(testprovider::ProviderServer &server, const std::string &route, std::string_view kind)
+{
+    const auto parsed = testprovider::parseFault(kind);
+    if (!parsed)
+        return false;
+    server.setFault(route, *parsed);
+    return true;
+}
+
 } // namespace brintle::test

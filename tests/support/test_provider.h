@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace brintle::test {
@@ -48,6 +50,10 @@ private:
     QProcess m_process;
     QString m_baseUrl, m_user, m_pass, m_error;
 };
+
+// Switches a fault on by its command-line form ("500", "slow:200", "none" to clear); false
+// when the form is not known.
+[[nodiscard]] bool setFault(testprovider::ProviderServer &server, const std::string &route, std::string_view kind);
 
 // The same server on threads of the test process itself: faults and the request log are
 // reached directly, without HTTP.
