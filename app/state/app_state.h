@@ -127,6 +127,8 @@ private:
     // Raises the activation serial: any activation still running is dropped when its load ends.
     quint64 supersede() { return ++m_activation; }
     [[nodiscard]] bool superseded(quint64 serial) const { return serial != m_activation; }
+    // No active source any more: a load still running is dropped and nothing is shown.
+    void dropActive();
 
     QCoro::Task<std::optional<QString>> readSecret(QString name, QString host);
     QCoro::Task<> writeSecret(QString name, QString password, QString host);

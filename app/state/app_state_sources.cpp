@@ -113,16 +113,9 @@ QCoro::Task<> AppState::removeSource(Source source)
     if (!self)
         co_return;
     saveSources();
-    if (m_active && m_active->name == source.name) {
-        // A load of it still running must not bring it back.
-        supersede();
-        m_active.reset();
-        m_catalog = emptyCatalog();
-        m_loading = false;
-        m_refreshing = false;
-        if (prefsReady())
-            m_prefs->remove(kActiveKey);
-    }
+    // A load of it still running must not bring it back.
+    if (m_active && m_active->name == source.name)
+        dropActive();
     notify();
 }
 
@@ -143,16 +136,21 @@ QCoro::Task<> AppState::setExtraSource(QString name, bool on)
     }
 }
 
-void AppState::signOut()
+void AppState::dropActive()
 {
     supersede();
     m_active.reset();
-    m_loadError.reset();
     m_catalog = emptyCatalog();
     m_loading = false;
     m_refreshing = false;
     if (prefsReady())
         m_prefs->remove(kActiveKey);
+}
+
+void AppState::signOut()
+{
+    dropActive();
+    m_loadError.reset();
     notify();
 }
 
