@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layouts/ui_layout.h"
+#include "models/ui_layout.h"
 
 #include <QColor>
 #include <QString>

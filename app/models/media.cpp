@@ -1,4 +1,4 @@
-#include "media.h"
+#include "models/media.h"
 
 #include <cmath>
 #include <limits>

@@ -1,9 +1,10 @@
 #include "state/app_state.h"
 
 #include "engine/plugins/preferences_store.h"
-#include "services/sync_policy.h"
+#include "services/sync/sync_policy.h"
 #include "state/profiles_state.h"
 #include "state/settings_state.h"
+#include "services/diagnostics/detach.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -126,7 +127,7 @@ QCoro::Task<> AppState::init()
     if (toActivate) {
         m_active = toActivate;
         m_loading = true;
-        (void)startActivation(*toActivate);
+        detach(startActivation(*toActivate), QStringLiteral("activation"));
     }
     notify();
 }
@@ -202,8 +203,8 @@ void AppState::reloadFromPrefs()
     ++m_generation;
     notify();
 
-    (void)fillSecrets();
-    (void)rescheduleReminders();
+    detach(fillSecrets(), QStringLiteral("reading saved passwords"));
+    detach(rescheduleReminders(), QStringLiteral("reminder schedule"));
 
     if (m_active || m_sources.empty())
         return;
@@ -213,7 +214,7 @@ void AppState::reloadFromPrefs()
     if (!chosen)
         chosen = m_sources.front();
     if (!sourceNeedsPassword(*chosen))
-        (void)activate(*chosen);
+        detach(activate(*chosen), QStringLiteral("activation"));
 }
 
 QCoro::Task<> AppState::fillSecrets()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/media.h"
-#include "services/xmltv.h"
+#include "services/guide/xmltv.h"
 #include "state/source_loader.h"
 #include "state/source_secrets.h"
 

@@ -2,10 +2,11 @@
 #include "state/app_state.h"
 
 #include "engine/plugins/preferences_store.h"
-#include "services/combine_sources.h"
-#include "services/perf_log.h"
-#include "services/provider_url.h"
-#include "services/xtream_client.h"
+#include "services/provider/combine_sources.h"
+#include "services/diagnostics/perf_log.h"
+#include "services/provider/provider_url.h"
+#include "services/provider/xtream_client.h"
+#include "services/diagnostics/detach.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -157,7 +158,7 @@ QCoro::Task<bool> AppState::activateFromSaved(Source source)
     PerfLog::fact(QStringLiteral("library shown from"), QStringLiteral("saved copy (") + age + QLatin1Char(')'));
     PerfLog::mark(QStringLiteral("library on screen"));
     notify();
-    (void)refresh(std::move(source));
+    detach(refresh(std::move(source)), QStringLiteral("library refresh"));
     co_return true;
 }
 

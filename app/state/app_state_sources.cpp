@@ -2,7 +2,8 @@
 #include "state/app_state.h"
 
 #include "engine/plugins/preferences_store.h"
-#include "services/sync_policy.h"
+#include "services/sync/sync_policy.h"
+#include "services/diagnostics/detach.h"
 
 #include <QPointer>
 
@@ -35,7 +36,8 @@ void AppState::saveSources()
         if (source.type == SourceType::m3u) {
             const QString password = SourceSecrets::storedPassword(source);
             if (!password.isEmpty())
-                (void)writeSecret(source.name, password, SourceSecrets::passwordHost(source));
+                detach(writeSecret(source.name, password, SourceSecrets::passwordHost(source)),
+                       QStringLiteral("saving a password"));
         }
         texts.append(qstr(SyncPolicy::sanitizeSource(json).dump()));
     }

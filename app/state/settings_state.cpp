@@ -2,9 +2,10 @@
 
 #include "engine/plugins/preferences_store.h"
 #include "engine/plugins/secure_key_store.h"
-#include "services/net_config.h"
+#include "services/net/net_config.h"
 #include "state/profiles_state.h"
 #include "state/setting_values.h"
+#include "services/diagnostics/detach.h"
 
 #include <QLoggingCategory>
 #include <QSet>
@@ -196,9 +197,9 @@ void SettingsState::persist(const QString &key, const QVariant &value)
         const QString password = value.toString();
         // Issued without waiting: memory holds the value for this run.
         if (password.isEmpty())
-            (void)m_keys->remove(key);
+            detach(m_keys->remove(key), QStringLiteral("removing a saved secret"));
         else
-            (void)m_keys->write(key, password);
+            detach(m_keys->write(key, password), QStringLiteral("saving a secret"));
         return;
     }
     switch (value.typeId()) {
@@ -328,7 +329,7 @@ void SettingsState::resetAll()
     if (m_prefs->isOpen()) {
         m_prefs->remove(kShaderEnabled);
         m_prefs->remove(kShaderOrder);
-        (void)m_keys->remove(QString::fromLatin1(kOsPass));
+        detach(m_keys->remove(QString::fromLatin1(kOsPass)), QStringLiteral("removing a saved secret"));
     }
     Q_EMIT changed();
 }

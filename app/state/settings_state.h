@@ -1,8 +1,8 @@
 #pragma once
 
-#include "layouts/ui_layout.h"
+#include "models/ui_layout.h"
 #include "models/media.h"
-#include "services/shaders.h"
+#include "services/playback/shaders.h"
 
 #include <QColor>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "state/source_secrets.h"
 
 #include "engine/plugins/secure_key_store.h"
-#include "services/sync_policy.h"
+#include "services/sync/sync_policy.h"
 
 #include <QUrl>
 
