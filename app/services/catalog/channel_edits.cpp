@@ -2,18 +2,6 @@
 
 namespace brintle {
 
-namespace {
-
-// The text form of a loosely typed stored value: numbers as their decimal text.
-QString textOf(const Json &value)
-{
-    if (value.is_string())
-        return qstr(value.get_ref<const std::string &>());
-    return qstr(value.dump());
-}
-
-} // namespace
-
 ChannelEdit ChannelEdit::copyWith(std::optional<bool> hidden) const
 {
     ChannelEdit copy = *this;
@@ -42,16 +30,11 @@ Json ChannelEdit::toJson() const
 
 ChannelEdit ChannelEdit::fromJson(const Json &json)
 {
-    if (!json.is_object())
-        throw RecordError("a channel edit must be a JSON object");
+    json::requireObject(json, "a channel edit");
     ChannelEdit edit;
-    if (auto it = json.find("n"); it != json.end() && !it->is_null()) {
-        if (!it->is_string())
-            throw RecordError("\"n\" must be a text or null");
-        edit.name = qstr(it->get_ref<const std::string &>());
-    }
+    edit.name = json::optionalText(json, "n");
     if (auto it = json.find("o"); it != json.end() && !it->is_null())
-        edit.providerName = textOf(*it);
+        edit.providerName = json::looseText(*it);
     if (auto it = json.find("h"); it != json.end())
         edit.hidden = (it->is_boolean() && it->get<bool>()) || (it->is_number() && it->get<double>() == 1.0);
     return edit;
@@ -122,7 +105,7 @@ void ChannelEdits::readJson(const Json &json)
         if (!it->is_array())
             throw RecordError("\"pins\" must be an array");
         for (const Json &key : *it)
-            m_pins.append(textOf(key));
+            m_pins.append(json::looseText(key));
     }
 }
 

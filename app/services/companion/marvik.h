@@ -7,7 +7,8 @@
 
 namespace brintle {
 
-// The companion page opened when the user set no address of their own.
+// Marvik is the project's companion web page, shown in a tab of its own. This is the page opened
+// when the user set no address of their own.
 inline constexpr auto kMarvikDefaultAddress = "https://marvik.brintle.app/";
 
 // The address the companion tab opens for the setting "marvikUrl": the default when blank,

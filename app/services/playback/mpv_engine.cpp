@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcMpv, "brintle.mpv")
 
@@ -102,9 +103,31 @@ const char *endReason(int reason)
     }
 }
 
-enum ObservedId : quint64 { kTimePos = 1, kDuration, kPause, kIdle, kPausedForCache, kEofReached };
+// Rows of the observed table; an observation's reply id is its row + 1.
+enum ObservedRow : std::size_t { kTimePos, kDuration, kPause, kIdle, kPausedForCache, kEofReached, kObservedCount };
 
 } // namespace
+
+struct MpvEngine::Observed {
+    const char *name;
+    mpv_format format;
+    double MpvEngine::*number; // for MPV_FORMAT_DOUBLE
+    bool MpvEngine::*flag;     // for MPV_FORMAT_FLAG
+    void (MpvEngine::*changed)();
+};
+
+std::span<const MpvEngine::Observed> MpvEngine::observed()
+{
+    static const Observed rows[kObservedCount] = {
+        {"time-pos", MPV_FORMAT_DOUBLE, &MpvEngine::m_position, nullptr, &MpvEngine::positionChanged},
+        {"duration", MPV_FORMAT_DOUBLE, &MpvEngine::m_duration, nullptr, &MpvEngine::durationChanged},
+        {"pause", MPV_FORMAT_FLAG, nullptr, &MpvEngine::m_paused, &MpvEngine::pausedChanged},
+        {"idle-active", MPV_FORMAT_FLAG, nullptr, &MpvEngine::m_idle, &MpvEngine::idleChanged},
+        {"paused-for-cache", MPV_FORMAT_FLAG, nullptr, &MpvEngine::m_buffering, &MpvEngine::bufferingChanged},
+        {"eof-reached", MPV_FORMAT_FLAG, nullptr, &MpvEngine::m_eofReached, &MpvEngine::eofReachedChanged},
+    };
+    return rows;
+}
 
 const QStringList MpvEngine::kProtocolWhitelist = {
     QStringLiteral("udp"), QStringLiteral("rtp"), QStringLiteral("tcp"), QStringLiteral("tls"),
@@ -167,12 +190,9 @@ std::unique_ptr<MpvEngine> MpvEngine::create(const MpvEngineConfig &config, QStr
         return fail(QStringLiteral("The video engine could not be started."));
     }
     mpv_request_log_messages(handle, config.logLevel.toUtf8().constData());
-    mpv_observe_property(handle, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle, kDuration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle, kPause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(handle, kIdle, "idle-active", MPV_FORMAT_FLAG);
-    mpv_observe_property(handle, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
-    mpv_observe_property(handle, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    const auto rows = observed();
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        mpv_observe_property(handle, row + 1, rows[row].name, rows[row].format);
     return std::unique_ptr<MpvEngine>(new MpvEngine(handle));
 }
 
@@ -376,7 +396,7 @@ QFuture<int> MpvEngine::open(const QString &url, const std::optional<HeaderList>
 
 QFuture<int> MpvEngine::setPaused(bool paused)
 {
-    return setProperty(QStringLiteral("pause"), paused);
+    return setProperty(QString::fromLatin1(observed()[kPause].name), paused);
 }
 
 QFuture<int> MpvEngine::seek(double seconds, bool relative)
@@ -428,38 +448,23 @@ void MpvEngine::handleEvent(const mpv_event &event)
         break;
     }
     case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto rows = observed();
+        if (event.reply_userdata == 0 || event.reply_userdata > rows.size())
+            break;
+        const Observed &row = rows[event.reply_userdata - 1];
         const auto *property = static_cast<const mpv_event_property *>(event.data);
+        // No data: the value is gone (nothing playing), which reads as 0 and false.
         const bool has = property->data != nullptr;
-        auto flag = [&] { return has && *static_cast<const int *>(property->data) != 0; };
-        auto number = [&] { return has ? *static_cast<const double *>(property->data) : 0.0; };
-        auto update = [](auto &field, auto value, auto signal) {
-            if (field != value) {
-                field = value;
-                signal();
-            }
-        };
-        switch (event.reply_userdata) {
-        case kTimePos:
-            update(m_position, number(), [this] { Q_EMIT positionChanged(); });
-            break;
-        case kDuration:
-            update(m_duration, number(), [this] { Q_EMIT durationChanged(); });
-            break;
-        case kPause:
-            update(m_paused, flag(), [this] { Q_EMIT pausedChanged(); });
-            break;
-        case kIdle:
-            update(m_idle, flag(), [this] { Q_EMIT idleChanged(); });
-            break;
-        case kPausedForCache:
-            update(m_buffering, flag(), [this] { Q_EMIT bufferingChanged(); });
-            break;
-        case kEofReached:
-            update(m_eofReached, flag(), [this] { Q_EMIT eofReachedChanged(); });
-            break;
-        default:
-            break;
+        bool moved = false;
+        if (row.number) {
+            const double value = has ? *static_cast<const double *>(property->data) : 0.0;
+            moved = std::exchange(this->*row.number, value) != value;
+        } else {
+            const bool value = has && *static_cast<const int *>(property->data) != 0;
+            moved = std::exchange(this->*row.flag, value) != value;
         }
+        if (moved)
+            Q_EMIT(this->*row.changed)();
         break;
     }
     case MPV_EVENT_FILE_LOADED:

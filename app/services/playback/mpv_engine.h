@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <span>
 
 struct mpv_handle;
 struct mpv_event;
@@ -111,6 +112,10 @@ Q_SIGNALS:
     void logMessage(const QString &level, const QString &text);
 
 private:
+    // One row per engine value the engine reports to us: name, format, cached member, signal.
+    struct Observed;
+    [[nodiscard]] static std::span<const Observed> observed();
+
     explicit MpvEngine(mpv_handle *handle);
     Q_INVOKABLE void drainEvents();
     void handleEvent(const mpv_event &event);

@@ -6,14 +6,6 @@ namespace brintle {
 
 namespace {
 
-QString requiredText(const Json &json, const char *name)
-{
-    auto it = json.find(name);
-    if (it == json.end() || !it->is_string())
-        throw RecordError(std::string("a shader needs the text \"") + name + "\"");
-    return qstr(it->get_ref<const std::string &>());
-}
-
 constexpr const char *kSharpen = R"(//!DESC Brintle Sharpen
 //!HOOK LUMA
 //!BIND HOOKED
@@ -83,17 +75,12 @@ Json ShaderDef::toJson() const
 
 ShaderDef ShaderDef::fromJson(const Json &json)
 {
-    if (!json.is_object())
-        throw RecordError("a shader must be a JSON object");
+    json::requireObject(json, "a shader");
     ShaderDef def;
-    def.id = requiredText(json, "id");
-    def.name = requiredText(json, "name");
-    def.src = requiredText(json, "src");
-    if (auto it = json.find("desc"); it != json.end() && !it->is_null()) {
-        if (!it->is_string())
-            throw RecordError("a shader's \"desc\" must be a text or null");
-        def.desc = qstr(it->get_ref<const std::string &>());
-    }
+    def.id = json::requiredText(json, "id");
+    def.name = json::requiredText(json, "name");
+    def.src = json::requiredText(json, "src");
+    def.desc = json::optionalText(json, "desc").value_or(QString());
     return def;
 }
 

@@ -6,7 +6,8 @@
 
 namespace brintle {
 
-// The channel step a player collects from up and down presses before it really switches.
+// Zapping is flicking through channels: the channel step a player collects from up and down presses
+// before it really switches.
 class Zap
 {
 public:
