@@ -2,8 +2,8 @@
 
 #include "models/media.h"
 #include "services/guide/xmltv.h"
+#include "state/source_book.h"
 #include "state/source_loader.h"
-#include "state/source_secrets.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -75,7 +75,7 @@ public:
     [[nodiscard]] static bool sourceNeedsPassword(const Source &source);
     [[nodiscard]] int sourceCount() const;
 
-    [[nodiscard]] const std::vector<Source> &sources() const { return m_sources; }
+    [[nodiscard]] const std::vector<Source> &sources() const { return m_sourceBook.sources(); }
     [[nodiscard]] const std::optional<Source> &active() const { return m_active; }
     [[nodiscard]] bool hasActive() const { return m_active.has_value(); }
     [[nodiscard]] QString activeName() const { return m_active ? m_active->name : QString(); }
@@ -86,7 +86,7 @@ public:
     [[nodiscard]] const std::optional<QDateTime> &savedAt() const { return m_savedAt; }
     [[nodiscard]] const std::optional<QString> &refreshError() const { return m_refreshError; }
     [[nodiscard]] const std::shared_ptr<XtreamClient> &client() const { return m_client; }
-    [[nodiscard]] const QStringList &extraSources() const { return m_extraSources; }
+    [[nodiscard]] const QStringList &extraSources() const { return m_sourceBook.extraSources(); }
     [[nodiscard]] const QHash<QString, std::shared_ptr<XtreamClient>> &extraClients() const { return m_extraClients; }
     [[nodiscard]] const std::map<QString, QString> &extraErrors() const { return m_extraErrors; }
     [[nodiscard]] const QStringList &extraGuideUris() const { return m_extraGuideUris; }
@@ -102,10 +102,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    static constexpr const char *kSourcesKey = "sources";
-    static constexpr const char *kExtraSourcesKey = "extraSources";
-    static constexpr const char *kActiveKey = "active";
-
     struct ShownSettings {
         bool hideAdult = false;
         bool sortAz = false;
@@ -118,11 +114,7 @@ private:
         LoadResult result;
     };
 
-    [[nodiscard]] bool prefsReady() const;
     [[nodiscard]] QDateTime now() const;
-    [[nodiscard]] std::vector<Source> extraSourcesOf(const Source &source) const;
-    [[nodiscard]] std::optional<Source> savedSource(const QString &name) const;
-    [[nodiscard]] std::vector<Source> readSavedSources() const;
     [[nodiscard]] std::shared_ptr<XtreamClient> clientOf(const MediaItem &item) const;
     // Raises the activation serial: any activation still running is dropped when its load ends.
     quint64 supersede() { return ++m_activation; }
@@ -130,15 +122,10 @@ private:
     // No active source any more: a load still running is dropped and nothing is shown.
     void dropActive();
 
-    QCoro::Task<std::optional<QString>> readSecret(QString name, QString host);
-    QCoro::Task<> writeSecret(QString name, QString password, QString host);
-    void saveSources();
-    void saveExtraSources();
     void showLibrary(LoadResult main, std::vector<TakenExtra> extras);
     QCoro::Task<> startActivation(Source source);
     QCoro::Task<> refresh(Source source);
     QCoro::Task<> fillSecrets();
-    [[nodiscard]] QCoro::Task<Source> withStoredPassword(Source source);
     void notify() { Q_EMIT changed(); }
 
     // Filled by the personal lists, guide, reminders and live check operations.
@@ -146,14 +133,9 @@ private:
     void loadDead();
     QCoro::Task<> rescheduleReminders();
 
-    std::shared_ptr<PreferencesStore> m_prefs;
-    SourceSecrets m_secrets;
     AppStateOptions m_options;
-    bool m_prefsOpened = false;
+    SourceBook m_sourceBook;
 
-    std::vector<Source> m_sources;
-    // The host each password in memory was read or saved for, by source name.
-    QHash<QString, QString> m_passwordHosts;
     std::optional<Source> m_active;
     CatalogPtr m_catalog;
     bool m_loading = false;
@@ -162,7 +144,6 @@ private:
     std::optional<QDateTime> m_savedAt;
     std::optional<QString> m_refreshError;
     std::shared_ptr<XtreamClient> m_client;
-    QStringList m_extraSources;
     QHash<QString, std::shared_ptr<XtreamClient>> m_extraClients;
     std::map<QString, QString> m_extraErrors;
     QStringList m_extraGuideUris;

@@ -1,7 +1,6 @@
 // AppState: activating a source and showing its library.
 #include "state/app_state.h"
 
-#include "engine/plugins/preferences_store.h"
 #include "services/provider/combine_sources.h"
 #include "services/diagnostics/perf_log.h"
 #include "services/provider/provider_url.h"
@@ -78,7 +77,7 @@ QCoro::Task<> AppState::activate(Source source, bool quiet)
             co_return;
 
         // All extra sources load at once; one that fails only fails itself.
-        const std::vector<Source> extraSources = extraSourcesOf(source);
+        const std::vector<Source> extraSources = m_sourceBook.extraSourcesOf(source);
         std::vector<QCoro::Task<LoadResult>> loads;
         loads.reserve(extraSources.size());
         for (const Source &extra : extraSources)
@@ -102,8 +101,7 @@ QCoro::Task<> AppState::activate(Source source, bool quiet)
         showLibrary(std::move(main), std::move(taken));
         m_extraErrors = std::move(errors);
         m_savedAt.reset();
-        if (prefsReady())
-            m_prefs->setString(kActiveKey, source.name);
+        m_sourceBook.saveActive(source.name);
         PerfLog::fact(QStringLiteral("library from"), QStringLiteral("provider"));
         PerfLog::mark(quiet ? QStringLiteral("library refreshed") : QStringLiteral("library on screen"));
     } catch (...) {
@@ -135,7 +133,7 @@ QCoro::Task<bool> AppState::activateFromSaved(Source source)
         co_return false;
 
     std::vector<TakenExtra> taken;
-    for (const Source &extra : extraSourcesOf(source)) {
+    for (const Source &extra : m_sourceBook.extraSourcesOf(source)) {
         auto readingExtra = SourceLoader::fromCache(extra, m_options.loader);
         std::optional<LoadResult> extraSaved = co_await std::move(readingExtra);
         if (!self || superseded(serial))
