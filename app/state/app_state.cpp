@@ -32,9 +32,7 @@ AppState::AppState(std::shared_ptr<PreferencesStore> prefs, std::shared_ptr<Secu
     : QObject(parent)
     , m_options(std::move(options))
     , m_sourceBook(std::move(prefs), std::move(keys))
-    , m_catalog(emptyCatalog())
     , m_profileId(QString::fromLatin1(kDefaultProfileId))
-    , m_guide(emptyXmltv())
 {
     m_shownSettings = {defaultFlag("hideAdult"), defaultFlag("sortAz"), defaultFlag("hideDead"),
                        defaultFlag("mergeDuplicates")};
@@ -102,8 +100,7 @@ QCoro::Task<> AppState::init()
             toActivate = demoSource();
     }
     if (toActivate) {
-        m_active = toActivate;
-        m_loading = true;
+        m_libraryLoad.expect(*toActivate);
         detach(startActivation(*toActivate), QStringLiteral("activation"));
     }
     notify();
@@ -139,6 +136,80 @@ QCoro::Task<> AppState::fillSecrets()
     const bool filled = co_await std::move(filling);
     if (filled && self)
         notify();
+}
+
+QCoro::Task<> AppState::addSource(Source source)
+{
+    QPointer<AppState> self(this);
+    auto putting = m_sourceBook.put(source);
+    co_await std::move(putting);
+    if (!self)
+        co_return;
+    auto activating = activate(std::move(source));
+    co_await std::move(activating);
+}
+
+QCoro::Task<> AppState::setSourcePassword(Source source, QString password)
+{
+    QPointer<AppState> self(this);
+    auto setting = m_sourceBook.setPassword(std::move(source), std::move(password));
+    std::optional<Source> updated = co_await std::move(setting);
+    if (!self || !updated)
+        co_return;
+    if (!hasActive() || active()->name == updated->name) {
+        auto activating = activate(std::move(*updated));
+        co_await std::move(activating);
+    } else {
+        notify();
+    }
+}
+
+bool AppState::sourceNeedsPassword(const Source &source)
+{
+    return SourceBook::needsPassword(source);
+}
+
+QCoro::Task<> AppState::removeSource(Source source)
+{
+    QPointer<AppState> self(this);
+    auto removing = m_sourceBook.remove(source.name);
+    co_await std::move(removing);
+    if (!self)
+        co_return;
+    // A load of it still running must not bring it back.
+    if (hasActive() && active()->name == source.name)
+        dropActive();
+    notify();
+}
+
+QCoro::Task<> AppState::setExtraSource(QString name, bool on)
+{
+    if (!m_sourceBook.setExtra(name, on))
+        co_return;
+    if (hasActive()) {
+        auto activating = activate(*active());
+        co_await std::move(activating);
+    } else {
+        notify();
+    }
+}
+
+void AppState::dropActive()
+{
+    m_libraryLoad.drop();
+    m_sourceBook.forgetActive();
+}
+
+void AppState::signOut()
+{
+    dropActive();
+    m_libraryLoad.clearLoadError();
+    notify();
+}
+
+int AppState::sourceCount() const
+{
+    return hasActive() ? m_sourceBook.countWith(*active()) : 0;
 }
 
 void AppState::loadPersonal() {}

@@ -93,7 +93,8 @@ QCoro::Task<bool> SourceBook::fillPasswords()
 
 std::optional<Source> SourceBook::savedSource(const QString &name) const
 {
-    const auto found = std::find_if(m_sources.begin(), m_sources.end(), [&](const Source &s) { return s.name == name; });
+    const auto found
+        = std::find_if(m_sources.begin(), m_sources.end(), [&](const Source &s) { return s.name == name; });
     return found == m_sources.end() ? std::nullopt : std::optional<Source>(*found);
 }
 
@@ -142,7 +143,8 @@ QCoro::Task<> SourceBook::put(Source source)
 QCoro::Task<std::optional<Source>> SourceBook::setPassword(Source source, QString password)
 {
     const std::weak_ptr<const bool> alive = m_alive;
-    const auto at = std::find_if(m_sources.begin(), m_sources.end(), [&](const Source &s) { return s.name == source.name; });
+    const auto at
+        = std::find_if(m_sources.begin(), m_sources.end(), [&](const Source &s) { return s.name == source.name; });
     if (at == m_sources.end())
         co_return std::nullopt;
     Source copy = std::move(source);
