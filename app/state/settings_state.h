@@ -126,6 +126,7 @@ public:
     // The same for callers that show the error: the error text, or an empty text.
     Q_INVOKABLE QString trySet(const QString &key, const QVariant &value);
     // The value in force (the current profile's own value first); invalid for an unknown key.
+    // For C++ only: views read the typed properties.
     [[nodiscard]] QVariant value(const QString &key) const;
     // The same, typed by the setting.
     template<typename T>
