@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "services/playback/mpv_engine.h"
+#include "state/settings_state.h"
 
 #include <QObject>
 #include <QtQml/qqml.h>
@@ -23,6 +24,14 @@ struct MpvEngineForeign {
     QML_FOREIGN(brintle::MpvEngine)
     QML_NAMED_ELEMENT(MpvEngine)
     QML_UNCREATABLE("Engines are created by the players")
+};
+
+// QML reads settings through its typed properties; the boot hands the one instance over.
+struct SettingsStateForeign {
+    Q_GADGET
+    QML_FOREIGN(brintle::SettingsState)
+    QML_NAMED_ELEMENT(SettingsState)
+    QML_UNCREATABLE("Settings are created by the boot sequence")
 };
 
 } // namespace brintle
