@@ -119,7 +119,8 @@ private:
     QCoro::Task<> fillSecrets();
     void notify() { Q_EMIT changed(); }
 
-    // Filled by the personal lists, guide, reminders and live check operations.
+    // Filled by the personal lists, guide, reminders and live check operations. The dead marks
+    // (loadDead) are the channels the last live check found not answering.
     void loadPersonal();
     void loadDead();
     QCoro::Task<> rescheduleReminders();
