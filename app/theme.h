@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layouts/ui_layout.h"
+#include "models/ui_layout.h"
 
 #include <QColor>
 #include <QString>
@@ -113,7 +113,7 @@ struct AppTheme
     std::optional<TvControls> tvControls;
 };
 
-// The application's own entry points; the root builds its theme here on every rebuild.
+// Kelm is the app's design system; the root builds its theme here on every rebuild.
 struct Kelm
 {
     [[nodiscard]] static AppTheme theme(const std::optional<QColor> &accent, const QString &background,

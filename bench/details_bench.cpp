@@ -1,6 +1,6 @@
 // The details page's library look-ups on a generated provider-sized film list (120,000 films).
-#include "services/details_logic.h"
-#include "services/tmdb.h"
+#include "services/metadata/details_logic.h"
+#include "services/metadata/tmdb.h"
 #include "support/provider_catalog.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // The channel and film filters on a generated provider-sized catalog (200,000 items).
-#include "services/channel_filter.h"
-#include "services/vod_filter.h"
+#include "services/catalog/channel_filter.h"
+#include "services/catalog/vod_filter.h"
 #include "support/provider_catalog.h"
 
 #include <benchmark/benchmark.h>

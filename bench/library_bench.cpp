@@ -1,6 +1,6 @@
 // The library view and search on a generated provider-sized catalog (200,000 items).
-#include "services/library_view.h"
-#include "services/search.h"
+#include "services/catalog/library_view.h"
+#include "services/catalog/search.h"
 #include "support/provider_catalog.h"
 
 #include <benchmark/benchmark.h>

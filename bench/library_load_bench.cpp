@@ -4,9 +4,9 @@
 //   library_load_bench [--live N --movies N --series N]
 //
 // Each phase runs in a child process of its own so that its peak RSS is its own.
-#include "engine/huge_pages.h"
+#include "services/memory/huge_pages.h"
 #include "platform/json_preferences_store.h"
-#include "services/perf_log.h"
+#include "services/diagnostics/perf_log.h"
 #include "state/app_state.h"
 #include "support/fake_secure_key_store.h"
 #include "support/test_provider.h"

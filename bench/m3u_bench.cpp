@@ -1,7 +1,7 @@
 // Playlist parsing: a generated 200,000-entry playlist (60,000 channels, some with player
 // options, then 140,000 films; fixed seed), from bytes to a catalog.
 // `m3u_bench --write-playlist FILE` writes that playlist for bench/m3u_vs_node.sh instead.
-#include "services/m3u_parser.h"
+#include "services/provider/m3u_parser.h"
 
 #include "catalog_generator.h"
 

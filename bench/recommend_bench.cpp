@@ -1,7 +1,8 @@
 // Recommendations and library matching over a generated provider-sized library (120,000 films,
 // 40,000 series).
-#include "services/discover_logic.h"
-#include "services/recommend.h"
+#include "services/metadata/library_matcher.h"
+#include "services/metadata/recommend.h"
+#include "services/metadata/tmdb.h"
 #include "support/provider_catalog.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,7 @@
 // Redaction runs on every engine log line a playback writes to its breadcrumbs and on
 // every error text shown, so it must stay cheap per line.
-#include "services/provider_url.h"
+#include "services/net/redact.h"
+#include "services/provider/provider_url.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Guide parsing: the app's reader (expat, streamed) against the same reading done with
 // QXmlStreamReader, on the test provider's generated guide (2,000 channels x 7 days, ~100 MB).
 // `xmltv_bench --write-guide FILE` writes that guide for bench/xmltv_vs_node.sh instead.
-#include "services/xmltv.h"
+#include "services/guide/xmltv.h"
 
 #include "guide_generator.h"
 

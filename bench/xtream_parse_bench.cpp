@@ -1,7 +1,7 @@
 // parseCatalog on a generated catalog of 20,000 channels, 100,000 films and 15,000 series.
 //   xtream_parse_bench [benchmark flags]   run the benchmark
 //   xtream_parse_bench --write-lists DIR    save the six list bodies as DIR/<action>.json
-#include "services/xtream_parse.h"
+#include "services/provider/xtream_parse.h"
 
 #include "catalog_generator.h"
 

@@ -2,7 +2,7 @@
 #include "app_loader.h"
 #include "plugin_registrant.h"
 
-#include "engine/huge_pages.h"
+#include "services/memory/huge_pages.h"
 #include "engine/ui_engine.h"
 
 #include <QGuiApplication>

@@ -1,71 +1,23 @@
-#include "media.h"
+#include "models/media.h"
 
 #include <cmath>
 #include <limits>
 
 namespace brintle {
 
-QString qstr(const std::string &utf8)
-{
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-std::string utf8(const QString &text)
-{
-    return text.toStdString();
-}
-
 namespace {
 
 const char *const kKindNames[] = {"live", "movie", "series"};
 const char *const kTypeNames[] = {"xtream", "m3u", "demo"};
 
-Json optionalText(const std::optional<QString> &value)
-{
-    return value ? Json(utf8(*value)) : Json(nullptr);
-}
-
-const Json *member(const Json &json, const char *name)
-{
-    auto it = json.find(name);
-    return it == json.end() ? nullptr : &*it;
-}
-
-QString requiredText(const Json &json, const char *name)
-{
-    const Json *value = member(json, name);
-    if (!value || !value->is_string())
-        throw RecordError(std::string("\"") + name + "\" must be a text");
-    return qstr(value->get_ref<const std::string &>());
-}
-
-std::optional<QString> optionalText(const Json &json, const char *name)
-{
-    const Json *value = member(json, name);
-    if (!value || value->is_null())
-        return std::nullopt;
-    if (!value->is_string())
-        throw RecordError(std::string("\"") + name + "\" must be a text or null");
-    return qstr(value->get_ref<const std::string &>());
-}
-
-// The text form of any JSON value, as a header value from a loosely typed store reads.
-QString textOf(const Json &value)
-{
-    if (value.is_string())
-        return qstr(value.get_ref<const std::string &>());
-    if (value.is_null())
-        return QStringLiteral("null");
-    return qstr(value.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
-
-void requireObject(const Json &json)
-{
-    if (!json.is_object())
-        throw RecordError("a record must be a JSON object");
-}
-
 } // namespace
+
+using json::looseText;
+using json::member;
+using json::optionalText;
+using json::requiredText;
+using json::requireObject;
+using json::textOrNull;
 
 QString mediaKindName(MediaKind kind)
 {
@@ -118,12 +70,12 @@ Json MediaItem::toJson() const
     json["id"] = utf8(id);
     json["name"] = utf8(name);
     json["kind"] = utf8(mediaKindName(kind));
-    json["url"] = optionalText(url);
-    json["poster"] = optionalText(poster);
+    json["url"] = textOrNull(url);
+    json["poster"] = textOrNull(poster);
     json["cat"] = utf8(cat);
-    json["rating"] = optionalText(rating);
-    json["plot"] = optionalText(plot);
-    json["epg"] = optionalText(epg);
+    json["rating"] = textOrNull(rating);
+    json["plot"] = textOrNull(plot);
+    json["epg"] = textOrNull(epg);
     if (hdr && !hdr->isEmpty()) {
         Json headers = Json::object();
         for (const auto &[name, value] : *hdr)
@@ -139,7 +91,7 @@ Json MediaItem::toJson() const
 
 MediaItem MediaItem::fromJson(const Json &json)
 {
-    requireObject(json);
+    requireObject(json, "a record");
     MediaItem item;
     item.id = requiredText(json, "id");
     item.name = requiredText(json, "name");
@@ -158,7 +110,7 @@ MediaItem MediaItem::fromJson(const Json &json)
             throw RecordError("\"hdr\" must be a map");
         HeaderList list;
         for (auto it = headers->begin(); it != headers->end(); ++it)
-            list.append({qstr(it.key()), textOf(it.value())});
+            list.append({qstr(it.key()), looseText(it.value())});
         if (!list.isEmpty())
             item.hdr = std::move(list);
     }
@@ -205,7 +157,7 @@ Json Source::toJson() const
 
 Source Source::fromJson(const Json &json)
 {
-    requireObject(json);
+    requireObject(json, "a record");
     Source source;
     source.name = requiredText(json, "name");
     const auto type = sourceTypeFromName(requiredText(json, "type"));

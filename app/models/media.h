@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "models/json_fields.h"
 
 #include <QList>
 #include <QPair>
@@ -8,19 +8,9 @@
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 namespace brintle {
-
-using Json = nlohmann::ordered_json;
-
-// A stored record that does not have the shape its reader needs.
-class RecordError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 enum class MediaKind { live, movie, series };
 enum class SourceType { xtream, m3u, demo };
@@ -43,13 +33,13 @@ struct MediaItem {
     MediaKind kind = MediaKind::live;
     std::optional<QString> url;
     std::optional<QString> poster;
-    QString cat;
+    QString cat; // category id
     std::optional<QString> rating;
     std::optional<QString> plot;
-    std::optional<QString> epg;
-    std::optional<HeaderList> hdr;
-    int arch = 0;
-    std::optional<QString> src;
+    std::optional<QString> epg; // the channel's id in the programme guide
+    std::optional<HeaderList> hdr; // request headers the stream needs
+    int arch = 0; // days of catch-up the provider keeps; 0 = none
+    std::optional<QString> src; // the additional source it came from; none for the active one
 
     // "kind:id", or "kind:src:id" for an item of an additional source.
     [[nodiscard]] QString key() const;
@@ -119,9 +109,5 @@ struct Episode {
     std::optional<QString> image;
     std::optional<QString> airDate;
 };
-
-// JSON text helpers shared by the record readers.
-[[nodiscard]] QString qstr(const std::string &utf8);
-[[nodiscard]] std::string utf8(const QString &text);
 
 } // namespace brintle

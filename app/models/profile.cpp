@@ -1,28 +1,6 @@
-#include "profile.h"
+#include "models/profile.h"
 
 namespace brintle {
-
-namespace {
-
-bool flag(const Json &json, const char *name)
-{
-    auto it = json.find(name);
-    if (it == json.end() || it->is_null())
-        return false;
-    if (!it->is_boolean())
-        throw RecordError(std::string("\"") + name + "\" must be a boolean or null");
-    return it->get<bool>();
-}
-
-QString text(const Json &json, const char *name)
-{
-    auto it = json.find(name);
-    if (it == json.end() || !it->is_string())
-        throw RecordError(std::string("\"") + name + "\" must be a text");
-    return qstr(it->get_ref<const std::string &>());
-}
-
-} // namespace
 
 Json Profile::toJson() const
 {
@@ -37,14 +15,13 @@ Json Profile::toJson() const
 
 Profile Profile::fromJson(const Json &json)
 {
-    if (!json.is_object())
-        throw RecordError("a profile must be a JSON object");
+    json::requireObject(json, "a profile");
     Profile profile;
-    profile.id = text(json, "id");
-    profile.name = text(json, "name");
-    profile.kids = flag(json, "kids");
-    profile.locked = flag(json, "locked");
-    profile.ownSettings = flag(json, "own");
+    profile.id = json::requiredText(json, "id");
+    profile.name = json::requiredText(json, "name");
+    profile.kids = json::optionalFlag(json, "kids");
+    profile.locked = json::optionalFlag(json, "locked");
+    profile.ownSettings = json::optionalFlag(json, "own");
     return profile;
 }
 

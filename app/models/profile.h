@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media.h"
+#include "models/media.h"
 
 #include <optional>
 

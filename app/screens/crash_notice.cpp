@@ -1,4 +1,4 @@
-#include "crash_notice.h"
+#include "screens/crash_notice.h"
 
 #include "l10n/l10n.h"
 

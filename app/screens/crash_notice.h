@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/crash_report.h"
+#include "services/diagnostics/crash_report.h"
 
 #include <QObject>
 #include <QString>

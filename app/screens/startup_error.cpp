@@ -1,7 +1,8 @@
-#include "startup_error.h"
+#include "screens/startup_error.h"
 
 #include "engine/plugins/preferences_store.h"
-#include "services/provider_url.h"
+#include "services/net/redact.h"
+#include "services/provider/provider_url.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

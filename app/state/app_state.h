@@ -1,9 +1,7 @@
 #pragma once
 
-#include "models/media.h"
-#include "services/xmltv.h"
-#include "state/source_loader.h"
-#include "state/source_secrets.h"
+#include "state/library_load.h"
+#include "state/source_book.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -25,7 +23,6 @@ class PreferencesStore;
 class ProfilesState;
 class SecureKeyStore;
 class SettingsState;
-class XtreamClient;
 
 struct AppStateOptions {
     LoaderOptions loader;
@@ -36,10 +33,10 @@ struct AppStateOptions {
 // The central state: the user's sources, the active one and its loaded library. Every operation
 // that changes what is shown announces it once, at its end, through `changed`.
 //
-// Activations may overlap (a quiet refresh and the user's choice of another source, or two quick
-// choices): each one takes a new serial number, and one whose number is no longer the latest
-// when its load ends changes nothing. Signing out and removing the active source end the
-// running activation the same way.
+// It is the face QML and the other state objects see, over plain parts that each keep one
+// concern: SourceBook the saved sources, LibraryLoad the active one and its library. A new
+// concern comes as a new part, not as more members here. Signing out and removing the active
+// source end a running activation as a newer activation would.
 class AppState : public QObject
 {
     Q_OBJECT
@@ -75,37 +72,37 @@ public:
     [[nodiscard]] static bool sourceNeedsPassword(const Source &source);
     [[nodiscard]] int sourceCount() const;
 
-    [[nodiscard]] const std::vector<Source> &sources() const { return m_sources; }
-    [[nodiscard]] const std::optional<Source> &active() const { return m_active; }
-    [[nodiscard]] bool hasActive() const { return m_active.has_value(); }
-    [[nodiscard]] QString activeName() const { return m_active ? m_active->name : QString(); }
-    [[nodiscard]] const CatalogPtr &catalog() const { return m_catalog; }
-    [[nodiscard]] bool loading() const { return m_loading; }
-    [[nodiscard]] const std::optional<QString> &loadError() const { return m_loadError; }
-    [[nodiscard]] bool refreshing() const { return m_refreshing; }
-    [[nodiscard]] const std::optional<QDateTime> &savedAt() const { return m_savedAt; }
-    [[nodiscard]] const std::optional<QString> &refreshError() const { return m_refreshError; }
-    [[nodiscard]] const std::shared_ptr<XtreamClient> &client() const { return m_client; }
-    [[nodiscard]] const QStringList &extraSources() const { return m_extraSources; }
-    [[nodiscard]] const QHash<QString, std::shared_ptr<XtreamClient>> &extraClients() const { return m_extraClients; }
-    [[nodiscard]] const std::map<QString, QString> &extraErrors() const { return m_extraErrors; }
-    [[nodiscard]] const QStringList &extraGuideUris() const { return m_extraGuideUris; }
-    [[nodiscard]] QString loadErrorText() const { return m_loadError.value_or(QString()); }
-    [[nodiscard]] QString refreshErrorText() const { return m_refreshError.value_or(QString()); }
+    [[nodiscard]] const std::vector<Source> &sources() const { return m_sourceBook.sources(); }
+    [[nodiscard]] const std::optional<Source> &active() const { return m_libraryLoad.active(); }
+    [[nodiscard]] bool hasActive() const { return active().has_value(); }
+    [[nodiscard]] QString activeName() const { return hasActive() ? active()->name : QString(); }
+    [[nodiscard]] const CatalogPtr &catalog() const { return m_libraryLoad.catalog(); }
+    [[nodiscard]] bool loading() const { return m_libraryLoad.loading(); }
+    [[nodiscard]] const std::optional<QString> &loadError() const { return m_libraryLoad.loadError(); }
+    [[nodiscard]] bool refreshing() const { return m_libraryLoad.refreshing(); }
+    [[nodiscard]] const std::optional<QDateTime> &savedAt() const { return m_libraryLoad.savedAt(); }
+    [[nodiscard]] const std::optional<QString> &refreshError() const { return m_libraryLoad.refreshError(); }
+    [[nodiscard]] const std::shared_ptr<XtreamClient> &client() const { return m_libraryLoad.client(); }
+    [[nodiscard]] const QStringList &extraSources() const { return m_sourceBook.extraSources(); }
+    [[nodiscard]] const QHash<QString, std::shared_ptr<XtreamClient>> &extraClients() const
+    {
+        return m_libraryLoad.extraClients();
+    }
+    [[nodiscard]] const std::map<QString, QString> &extraErrors() const { return m_libraryLoad.extraErrors(); }
+    [[nodiscard]] const QStringList &extraGuideUris() const { return m_libraryLoad.extraGuideUris(); }
+    [[nodiscard]] QString loadErrorText() const { return loadError().value_or(QString()); }
+    [[nodiscard]] QString refreshErrorText() const { return refreshError().value_or(QString()); }
 
     [[nodiscard]] const QString &profileId() const { return m_profileId; }
     [[nodiscard]] int generation() const { return m_generation; }
-    [[nodiscard]] bool guideLoaded() const { return m_guideLoaded; }
-    [[nodiscard]] const XmltvDataPtr &guide() const { return m_guide; }
+    [[nodiscard]] bool guideLoaded() const { return m_libraryLoad.guideLoaded(); }
+    [[nodiscard]] const XmltvDataPtr &guide() const { return m_libraryLoad.guide(); }
 
 Q_SIGNALS:
     void changed();
 
 private:
-    static constexpr const char *kSourcesKey = "sources";
-    static constexpr const char *kExtraSourcesKey = "extraSources";
-    static constexpr const char *kActiveKey = "active";
-
+    // The filters that change what the library shows; a change of any of them is announced.
     struct ShownSettings {
         bool hideAdult = false;
         bool sortAz = false;
@@ -113,70 +110,34 @@ private:
         bool mergeDuplicates = false;
         bool operator==(const ShownSettings &) const = default;
     };
-    struct TakenExtra {
-        QString name;
-        LoadResult result;
-    };
 
-    [[nodiscard]] bool prefsReady() const;
     [[nodiscard]] QDateTime now() const;
-    [[nodiscard]] std::vector<Source> extraSourcesOf(const Source &source) const;
-    [[nodiscard]] std::optional<Source> savedSource(const QString &name) const;
-    [[nodiscard]] std::vector<Source> readSavedSources() const;
-    [[nodiscard]] std::shared_ptr<XtreamClient> clientOf(const MediaItem &item) const;
-    // Raises the activation serial: any activation still running is dropped when its load ends.
-    quint64 supersede() { return ++m_activation; }
-    [[nodiscard]] bool superseded(quint64 serial) const { return serial != m_activation; }
     // No active source any more: a load still running is dropped and nothing is shown.
     void dropActive();
-
-    QCoro::Task<std::optional<QString>> readSecret(QString name, QString host);
-    QCoro::Task<> writeSecret(QString name, QString password, QString host);
-    void saveSources();
-    void saveExtraSources();
-    void showLibrary(LoadResult main, std::vector<TakenExtra> extras);
     QCoro::Task<> startActivation(Source source);
     QCoro::Task<> refresh(Source source);
     QCoro::Task<> fillSecrets();
-    [[nodiscard]] QCoro::Task<Source> withStoredPassword(Source source);
     void notify() { Q_EMIT changed(); }
 
-    // Filled by the personal lists, guide, reminders and live check operations.
+    // Filled by the personal lists, guide, reminders and live check operations. The dead marks
+    // (loadDead) are the channels the last live check found not answering.
     void loadPersonal();
     void loadDead();
     QCoro::Task<> rescheduleReminders();
 
-    std::shared_ptr<PreferencesStore> m_prefs;
-    SourceSecrets m_secrets;
     AppStateOptions m_options;
-    bool m_prefsOpened = false;
 
-    std::vector<Source> m_sources;
-    // The host each password in memory was read or saved for, by source name.
-    QHash<QString, QString> m_passwordHosts;
-    std::optional<Source> m_active;
-    CatalogPtr m_catalog;
-    bool m_loading = false;
-    std::optional<QString> m_loadError;
-    bool m_refreshing = false;
-    std::optional<QDateTime> m_savedAt;
-    std::optional<QString> m_refreshError;
-    std::shared_ptr<XtreamClient> m_client;
-    QStringList m_extraSources;
-    QHash<QString, std::shared_ptr<XtreamClient>> m_extraClients;
-    std::map<QString, QString> m_extraErrors;
-    QStringList m_extraGuideUris;
-    quint64 m_activation = 0;
+    // The parts, one per concern.
+    SourceBook m_sourceBook;
+    LibraryLoad m_libraryLoad;
 
+    // What the other state objects tell this one.
     SettingsState *m_settings = nullptr;
     ShownSettings m_shownSettings;
     ProfilesState *m_profiles = nullptr;
     QString m_profileId;
     bool m_kids = false;
     int m_generation = 0;
-
-    bool m_guideLoaded = false;
-    XmltvDataPtr m_guide;
 };
 
 } // namespace brintle

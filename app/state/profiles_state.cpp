@@ -1,4 +1,4 @@
-#include "profiles_state.h"
+#include "state/profiles_state.h"
 
 #include "engine/plugins/preferences_store.h"
 

@@ -1,7 +1,9 @@
 #include "state/setting_values.h"
 
-#include "state/settings_state.h"
+#include "engine/plugins/preferences_store.h"
+#include "state/setting_keys.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <cmath>
@@ -14,17 +16,6 @@ namespace {
 QVariant wholeValue(qint64 v)
 {
     return QVariant::fromValue<qint64>(v);
-}
-
-const QHash<QString, QVariant> &defaultsByKey()
-{
-    static const QHash<QString, QVariant> byKey = [] {
-        QHash<QString, QVariant> map;
-        for (const auto &[key, value] : SettingsState::defaults())
-            map.insert(key, value);
-        return map;
-    }();
-    return byKey;
 }
 
 bool isInteger(const QVariant &v)
@@ -51,111 +42,82 @@ bool isFloating(const QVariant &v)
 
 } // namespace
 
-const SettingsState::Defaults &SettingsState::defaults()
+QVariant SettingInfo::fallback() const
 {
-    static const Defaults table = {
-        {"decoder", QStringLiteral("auto")},
-        {"videoOutput", QStringLiteral("auto")},
-        {"reminderLead", wholeValue(5)},
-        {"fastStart", true},
-        {"bufferSecs", wholeValue(20)},
-        {"speed", 1.0},
-        {"autoResume", true},
-        {"pauseOnLeave", false},
-        {"marvikTab", true},
-        {"marvikUrl", QString()},
-        {"watchPage", true},
-        {"autoplayNext", true},
-        {"creditsNext", true},
-        {"aspect", QStringLiteral("auto")},
-        {"seekSecs", wholeValue(10)},
-        {"skipSecs", wholeValue(90)},
-        {"controlsHideSecs", wholeValue(5)},
-        {"audioLang", QString()},
-        {"subLang", QString()},
-        {"subsOn", true},
-        {"subSize", 36.0},
-        {"subColor", wholeValue(4294967295LL)},
-        {"subBg", true},
-        {"subBold", false},
-        {"subBottom", 48.0},
-        {"uiScale", 1.0},
-        {"posterSize", 1.0},
-        {"startTab", wholeValue(0)},
-        {"lastTab", wholeValue(0)},
-        {"lastLive", QString()},
-        {"lastLiveOpen", false},
-        {"language", QStringLiteral("system")},
-        {"watchNextRow", true},
-        {"startOnBoot", false},
-        {"updating", false},
-        {"animePage", QStringLiteral("auto")},
-        {"tvMode", QStringLiteral("auto")},
-        {"tvWidth", wholeValue(1280)},
-        {"onboarded", false},
-        {"layout", QStringLiteral("marquee")},
-        {"bedtime", QStringLiteral("off")},
-        {"screensaver", QStringLiteral("auto")},
-        {"accentColor", wholeValue(0)},
-        {"background", QStringLiteral("layout")},
-        {"appIcon", QStringLiteral("crown")},
-        {"hideAdult", false},
-        {"sortAz", false},
-        {"mergeDuplicates", true},
-        {"hideDead", false},
-        {"livePreview", true},
-        {"use24h", true},
-        {"guideView", QStringLiteral("compact")},
-        {"userAgent", QString()},
-        {"tmdbKey", QString()},
-        {"osKey", QString()},
-        {"osUser", QString()},
-        {"osPass", QString()},
-        {"realPosters", true},
+    switch (kind) {
+    case SettingKind::flag:
+        return flagFallback;
+    case SettingKind::whole:
+        return wholeValue(wholeFallback);
+    case SettingKind::number:
+        return numberFallback;
+    case SettingKind::text:
+        break;
+    }
+    // An empty default is QString(), so isNull() holds for a text setting left at its default.
+    return *textFallback ? QString::fromLatin1(textFallback) : QString();
+}
+
+const SettingInfo *findSetting(const QString &key)
+{
+    static const QHash<QString, const SettingInfo *> byKey = [] {
+        QHash<QString, const SettingInfo *> map;
+        for (const SettingInfo &info : kSettingTable)
+            map.insert(QString::fromLatin1(info.key), &info);
+        return map;
+    }();
+    return byKey.value(key);
+}
+
+const QStringList &settingKeysWith(SettingScope flag)
+{
+    static const auto collect = [](SettingScope wanted) {
+        QStringList keys;
+        for (const SettingInfo &info : kSettingTable)
+            if (info.has(wanted))
+                keys.append(QString::fromLatin1(info.key));
+        return keys;
     };
-    return table;
-}
-
-const QStringList &SettingsState::overlayKeys()
-{
-    static const QStringList keys = {"layout",    "accentColor", "background", "uiScale", "posterSize",
-                                     "startTab",  "audioLang",   "subLang",    "subsOn",  "subSize",
-                                     "subColor",  "subBg",       "subBold",    "subBottom", "hideAdult",
-                                     "sortAz",    "use24h",      "mergeDuplicates", "livePreview", "bedtime"};
-    return keys;
-}
-
-const QStringList &SettingsState::secretKeys()
-{
-    static const QStringList keys = {"tmdbKey", "osKey", "osUser", "osPass"};
-    return keys;
-}
-
-const QStringList &SettingsState::deviceKeys()
-{
-    static const QStringList keys = {"tvMode", "tvWidth", "layout", "videoOutput", "onboarded", "appIcon"};
-    return keys;
+    static const QStringList perProfile = collect(kPerProfile);
+    static const QStringList secret = collect(kSecret);
+    static const QStringList device = collect(kDevice);
+    static const QStringList keychain = collect(kKeychain);
+    switch (flag) {
+    case kPerProfile:
+        return perProfile;
+    case kSecret:
+        return secret;
+    case kDevice:
+        return device;
+    case kKeychain:
+        return keychain;
+    case kShared:
+        break;
+    }
+    static const QStringList none;
+    return none;
 }
 
 QVariant defaultSetting(const QString &key)
 {
-    return defaultsByKey().value(key);
+    const SettingInfo *info = findSetting(key);
+    return info ? info->fallback() : QVariant();
 }
 
 std::optional<QVariant> coerceSetting(const QString &key, const QVariant &value)
 {
-    auto it = defaultsByKey().constFind(key);
-    if (it == defaultsByKey().constEnd())
+    const SettingInfo *info = findSetting(key);
+    if (!info)
         return std::nullopt;
-    switch (it->typeId()) {
-    case QMetaType::Double:
+    switch (info->kind) {
+    case SettingKind::number:
         if (isInteger(value) || isFloating(value)) {
             const double d = value.toDouble();
             if (std::isfinite(d))
                 return QVariant(d);
         }
         return std::nullopt;
-    case QMetaType::LongLong:
+    case SettingKind::whole:
         if (value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::ULong) {
             const auto u = value.toULongLong();
             if (u > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
@@ -172,14 +134,55 @@ std::optional<QVariant> coerceSetting(const QString &key, const QVariant &value)
             return wholeValue(std::llround(d));
         }
         return std::nullopt;
-    case QMetaType::Bool:
+    case SettingKind::flag:
         if (value.typeId() == QMetaType::Bool)
             return value;
         return std::nullopt;
-    default:
+    case SettingKind::text:
         if (value.typeId() == QMetaType::QString)
             return value;
         return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<QVariant> readSetting(const PreferencesStore &prefs, const SettingInfo &info)
+{
+    const QString key = QString::fromLatin1(info.key);
+    auto wrap = [](const auto &stored) -> std::optional<QVariant> {
+        if (stored)
+            return QVariant::fromValue(*stored);
+        return std::nullopt;
+    };
+    switch (info.kind) {
+    case SettingKind::flag:
+        return wrap(prefs.getBool(key));
+    case SettingKind::whole:
+        return wrap(prefs.getInt(key));
+    case SettingKind::number:
+        return wrap(prefs.getDouble(key));
+    case SettingKind::text:
+        break;
+    }
+    return wrap(prefs.getString(key));
+}
+
+void writeSetting(PreferencesStore &prefs, const SettingInfo &info, const QVariant &value)
+{
+    const QString key = QString::fromLatin1(info.key);
+    switch (info.kind) {
+    case SettingKind::flag:
+        prefs.setBool(key, value.toBool());
+        return;
+    case SettingKind::whole:
+        prefs.setInt(key, value.toLongLong());
+        return;
+    case SettingKind::number:
+        prefs.setDouble(key, value.toDouble());
+        return;
+    case SettingKind::text:
+        prefs.setString(key, value.toString());
+        return;
     }
 }
 

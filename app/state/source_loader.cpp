@@ -1,13 +1,15 @@
 #include "state/source_loader.h"
 
-#include "services/catalog_cache.h"
-#include "services/demo_catalog.h"
-#include "services/free_playlists.h"
-#include "services/http_client.h"
-#include "services/m3u_parser.h"
-#include "services/net_config.h"
-#include "services/perf_log.h"
-#include "services/provider_error.h"
+#include "services/provider/catalog_cache.h"
+#include "services/provider/demo_catalog.h"
+#include "services/provider/free_playlists.h"
+#include "services/net/http_client.h"
+#include "services/net/redact.h"
+#include "services/provider/m3u_parser.h"
+#include "services/net/net_config.h"
+#include "services/diagnostics/perf_log.h"
+#include "services/provider/provider_error.h"
+#include "services/diagnostics/detach.h"
 
 #include <QLoggingCategory>
 #include <QUrl>
@@ -111,7 +113,8 @@ QCoro::Task<LoadResult> SourceLoader::loadPlaylist(Source source, QString url, L
     HttpResponse response = co_await std::move(fetch);
     if (response.status != 200)
         throw ProviderError("Playlist returned " + std::to_string(response.status));
-    (void)CatalogCache::save(source, kPlaylistKind, {response.body}, options.cacheFolder);
+    detach(CatalogCache::save(source, kPlaylistKind, {response.body}, options.cacheFolder),
+           QStringLiteral("saving the library"));
     const qint64 bytes = response.body.size();
     auto parse = parseAway(QStringLiteral("parse library"), bytes, m3uParseJob(std::move(response.body)));
     CatalogPtr catalog = co_await std::move(parse);
@@ -126,7 +129,8 @@ QCoro::Task<LoadResult> SourceLoader::loadXtream(Source source, std::shared_ptr<
     auto fetch = PerfLog::time(QStringLiteral("fetch library"), [client]() { return client->fetchRaw(); });
     XtreamBodies bodies = co_await std::move(fetch);
     // The bodies' bytes are shared, not copied, with the cache writer.
-    (void)CatalogCache::save(source, kXtreamKind, QList<QByteArray>(bodies.begin(), bodies.end()), options.cacheFolder);
+    detach(CatalogCache::save(source, kXtreamKind, QList<QByteArray>(bodies.begin(), bodies.end()), options.cacheFolder),
+           QStringLiteral("saving the library"));
     const qint64 bytes = totalSize(bodies);
     PerfLog::fact(QStringLiteral("library download"), QString::number(double(bytes) / 1048576.0, 'f', 1) + " MB");
     auto parse = parseAway(QStringLiteral("parse library"), bytes,

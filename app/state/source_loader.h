@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/media.h"
-#include "services/provider_url.h"
-#include "services/xtream_client.h"
+#include "services/provider/provider_url.h"
+#include "services/provider/xtream_client.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "state/source_secrets.h"
 
 #include "engine/plugins/secure_key_store.h"
-#include "services/sync_policy.h"
+#include "services/sync/sync_policy.h"
 
 #include <QUrl>
 
@@ -87,30 +87,33 @@ QString SourceSecrets::fillPassword(const QString &address, const QString &passw
 
 QCoro::Task<> SourceSecrets::write(QString name, QString password, QString host)
 {
+    // Held here: a write nobody waits for may outlive its owner, and with it this object.
+    const std::shared_ptr<SecureKeyStore> keys = m_keys;
     const QString passKey = passwordKey(name);
     const QString boundKey = hostKey(name);
     if (password.isEmpty() || host.isEmpty()) {
-        (void)co_await m_keys->remove(passKey);
-        (void)co_await m_keys->remove(boundKey);
+        (void)co_await keys->remove(passKey);
+        (void)co_await keys->remove(boundKey);
         co_return;
     }
     // The old binding goes first and the new one comes last, so a write that fails half-way
     // leaves a password with no host (asked for again), never with a host it was not meant for.
-    (void)co_await m_keys->remove(boundKey);
-    if (co_await m_keys->write(passKey, password))
-        (void)co_await m_keys->write(boundKey, host);
+    (void)co_await keys->remove(boundKey);
+    if (co_await keys->write(passKey, password))
+        (void)co_await keys->write(boundKey, host);
 }
 
 QCoro::Task<std::optional<QString>> SourceSecrets::read(QString name, QString host)
 {
     if (host.isEmpty())
         co_return std::nullopt;
+    const std::shared_ptr<SecureKeyStore> keys = m_keys; // may outlive this object, as in write
     const QString boundKey = hostKey(name);
-    const std::optional<QString> savedFor = co_await m_keys->read(boundKey);
+    const std::optional<QString> savedFor = co_await keys->read(boundKey);
     if (!savedFor || *savedFor != host)
         co_return std::nullopt;
     const QString passKey = passwordKey(name);
-    co_return co_await m_keys->read(passKey);
+    co_return co_await keys->read(passKey);
 }
 
 } // namespace brintle

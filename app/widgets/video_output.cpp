@@ -1,7 +1,7 @@
-#include "video_output.h"
+#include "widgets/video_output.h"
 
-#include "services/mpv_engine.h"
-#include "services/mpv_render_slot.h"
+#include "services/playback/mpv_engine.h"
+#include "services/playback/mpv_render_slot.h"
 
 #include <mpv/render_gl.h>
 

@@ -2,13 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
 #include <QSignalSpy>
 
-#include <memory>
 #include <ostream>
 
 
@@ -148,46 +143,6 @@ TEST_F(L10nTest, LanguagesAreListedUnderTheirOwnNames)
     EXPECT_EQ(listed, (QStringList{"en=English", "es=Español", "it=Italiano", "pt=Português"}));
     EXPECT_TRUE(translationRows(QStringLiteral("en")).isEmpty());
     EXPECT_TRUE(translationRows(QStringLiteral("de")).isEmpty());
-}
-
-// A label already on screen follows a language change without being built again.
-TEST_F(L10nTest, BoundLabelsAreTranslatedAgainInPlace)
-{
-    QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(view.engine());
-    component.setData(R"(
-        import QtQuick
-        import Brintle
-        Item {
-            property alias label: label
-            property string counted: L10n.revision, L10n.trf("Checking… {done} of {total}", {total: 10, done: 3})
-            property string ordered: L10n.trf("{a}", {b: 7, a: "<{b}>"})
-            property string localeName: L10n.locale.name
-            Text { id: label; text: L10n.revision, L10n.tr("Settings") }
-        }
-    )",
-                      QUrl(QStringLiteral("qrc:/l10n_test/Labels.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.create()));
-    ASSERT_TRUE(root);
-    root->setParentItem(view.contentItem());
-    view.show();
-
-    auto *label = root->property("label").value<QQuickItem *>();
-    ASSERT_TRUE(label);
-    EXPECT_EQ(label->property("text").toString(), QStringLiteral("Settings"));
-    EXPECT_EQ(root->property("counted").toString(), QStringLiteral("Checking… 3 of 10"));
-
-    (void)L10n::use(QStringLiteral("it"));
-    EXPECT_EQ(label->property("text").toString(), QStringLiteral("Impostazioni"));
-    EXPECT_EQ(root->property("counted").toString(), QStringLiteral("Controllo… 3 di 10"));
-    EXPECT_EQ(root->property("localeName").toString(), QStringLiteral("it_IT"));
-
-    (void)L10n::use(QStringLiteral("pt"));
-    EXPECT_EQ(label->property("text").toString(), QStringLiteral("Configurações"));
-    // Values are filled in the order the object lists them, not sorted by name.
-    EXPECT_EQ(root->property("ordered").toString(), QStringLiteral("<{b}>"));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Reminder notifications against a notification service of the test's own on a private D-Bus
 // session: the notifier talks to it over a real bus connection, as it would to the desktop's.
 #include "platform/desktop_notifications.h"
-#include "services/local_reminder_notifier.h"
+#include "services/guide/local_reminder_notifier.h"
 
 #include "support/await_task.h"
 #include "support/dbus_session.h"

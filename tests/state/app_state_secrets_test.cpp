@@ -1,7 +1,7 @@
 // A stored password only ever goes to the host it was saved for.
 #include "state/app_state.h"
 
-#include "services/sync_policy.h"
+#include "services/sync/sync_policy.h"
 #include "state/source_secrets.h"
 #include "support/app_state_harness.h"
 #include "support/await_task.h"

@@ -2,7 +2,7 @@
 // kept where, and start-up from the saved library.
 #include "state/app_state.h"
 
-#include "services/perf_log.h"
+#include "services/diagnostics/perf_log.h"
 #include "support/app_state_harness.h"
 #include "support/await_task.h"
 #include "support/test_provider.h"

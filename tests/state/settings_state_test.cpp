@@ -1,7 +1,7 @@
 #include "state/settings_state.h"
 
 #include "platform/json_preferences_store.h"
-#include "services/net_config.h"
+#include "services/net/net_config.h"
 #include "state/profiles_state.h"
 #include "support/await_task.h"
 #include "support/fake_secure_key_store.h"

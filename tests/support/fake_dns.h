@@ -3,7 +3,7 @@
 // Name lookups answered from a table instead of the machine's DNS, in the shape the
 // system resolver gives them.
 
-#include "services/http_client.h"
+#include "services/net/http_client.h"
 
 #include <QMap>
 #include <QStringList>

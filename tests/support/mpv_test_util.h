@@ -2,7 +2,7 @@
 
 #include "await_task.h"
 
-#include "services/mpv_engine.h"
+#include "services/playback/mpv_engine.h"
 
 #include <QCoro/QCoroTask>
 #include <QFuture>

@@ -1,5 +1,5 @@
 // The catalog-probe program, run as users run it.
-#include "services/m3u_parser.h"
+#include "services/provider/m3u_parser.h"
 #include "support/test_provider.h"
 
 #include "catalog_generator.h"

@@ -7,15 +7,15 @@
 // parse time) and exits 0; on failure prints the user-facing sentence on stderr, exits 1.
 #include "probe_commands.h"
 
-#include "engine/huge_pages.h"
+#include "services/memory/huge_pages.h"
 
-#include "services/free_playlists.h"
-#include "services/http_client.h"
-#include "services/m3u_parser.h"
-#include "services/provider_error.h"
-#include "services/provider_url.h"
-#include "services/xtream_client.h"
-#include "services/xtream_parse.h"
+#include "services/provider/free_playlists.h"
+#include "services/net/http_client.h"
+#include "services/provider/m3u_parser.h"
+#include "services/provider/provider_error.h"
+#include "services/provider/provider_url.h"
+#include "services/provider/xtream_client.h"
+#include "services/provider/xtream_parse.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>

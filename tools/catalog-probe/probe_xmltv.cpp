@@ -1,8 +1,8 @@
 #include "probe_commands.h"
 
-#include "services/http_client.h"
-#include "services/net_config.h"
-#include "services/xmltv.h"
+#include "services/net/http_client.h"
+#include "services/net/net_config.h"
+#include "services/guide/xmltv.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "l10n/l10n.h"
+#include "services/playback/mpv_engine.h"
+#include "state/settings_state.h"
+
+#include <QObject>
+#include <QtQml/qqml.h>
+
+namespace brintle {
+
+// Types of the lower layers that QML uses. Those layers know nothing of the QML module, so
+// the module registers them from here.
+
+struct L10nForeign {
+    Q_GADGET
+    QML_FOREIGN(brintle::L10n)
+    QML_NAMED_ELEMENT(L10n)
+    QML_SINGLETON
+};
+
+struct MpvEngineForeign {
+    Q_GADGET
+    QML_FOREIGN(brintle::MpvEngine)
+    QML_NAMED_ELEMENT(MpvEngine)
+    QML_UNCREATABLE("Engines are created by the players")
+};
+
+// QML reads settings through its typed properties; the boot hands the one instance over.
+struct SettingsStateForeign {
+    Q_GADGET
+    QML_FOREIGN(brintle::SettingsState)
+    QML_NAMED_ELEMENT(SettingsState)
+    QML_UNCREATABLE("Settings are created by the boot sequence")
+};
+
+} // namespace brintle

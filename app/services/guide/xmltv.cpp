@@ -1,0 +1,104 @@
+#include "services/guide/xmltv.h"
+
+#include "l10n/added_texts.h"
+#include "l10n/l10n.h"
+#include "services/guide/xmltv_reader.h"
+
+#include <QtConcurrent>
+
+#include <algorithm>
+
+namespace brintle {
+
+using xmltv_detail::XmltvReader;
+
+const XmltvDataPtr &emptyXmltv()
+{
+    static const XmltvDataPtr empty = std::make_shared<const XmltvData>();
+    return empty;
+}
+
+XmltvWindow guideWindowAround(const QDateTime &now)
+{
+    const qint64 ms = now.toMSecsSinceEpoch();
+    return {ms - 24LL * 3600 * 1000, ms + 8LL * 3600 * 1000};
+}
+
+bool isGzip(const QByteArray &bytes)
+{
+    return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0x1F
+           && static_cast<unsigned char>(bytes[1]) == 0x8B;
+}
+
+QString decodeXmltvBytes(const QByteArray &bytes, const XmltvLimits &limits)
+{
+    if (!isGzip(bytes)) {
+        if (bytes.size() > limits.maxDocumentBytes)
+            throw XmltvError(tr(QString::fromUtf8(kGuideTooLarge)));
+        return QString::fromUtf8(bytes);
+    }
+    QByteArray inflated;
+    xmltv_detail::inflateGzip(bytes, limits.maxDocumentBytes,
+                              [&](const char *data, qsizetype size) { inflated.append(data, size); });
+    return QString::fromUtf8(inflated);
+}
+
+XmltvDataPtr parseXmltvBytesJob(const XmltvJob &job)
+{
+    XmltvReader reader(job.fromMs, job.toMs, job.limits);
+    if (isGzip(job.bytes)) {
+        xmltv_detail::inflateGzip(job.bytes, job.limits.maxDocumentBytes,
+                                  [&](const char *data, qsizetype size) { reader.feed(data, size); });
+    } else {
+        reader.feed(job.bytes.constData(), job.bytes.size());
+    }
+    return reader.finish();
+}
+
+QFuture<XmltvDataPtr> parseXmltvAway(XmltvJob job)
+{
+    return QtConcurrent::run([job = std::move(job)] { return parseXmltvBytesJob(job); });
+}
+
+XmltvDataPtr parseXmltv(const QString &text, const QDateTime &from, const QDateTime &to, const XmltvLimits &limits)
+{
+    XmltvReader reader(from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch(), limits);
+    const QByteArray utf8 = text.toUtf8();
+    reader.feed(utf8.constData(), utf8.size());
+    return reader.finish();
+}
+
+std::optional<QDateTime> parseXmltvTime(QStringView text)
+{
+    const auto ms = xmltv_detail::parseTimeMs(text.trimmed());
+    if (!ms)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
+}
+
+XmltvDataPtr mergeXmltv(const std::vector<XmltvDataPtr> &guides)
+{
+    if (guides.empty())
+        return emptyXmltv();
+    if (guides.size() == 1)
+        return guides.front();
+    QHash<QString, ProgrammeList> lists;
+    auto merged = std::make_shared<XmltvData>();
+    for (const XmltvDataPtr &guide : guides) {
+        for (auto it = guide->programmes.cbegin(); it != guide->programmes.cend(); ++it) {
+            ProgrammeList &list = lists[it.key()];
+            list.insert(list.end(), it.value()->begin(), it.value()->end());
+        }
+        for (auto it = guide->names.cbegin(); it != guide->names.cend(); ++it) {
+            if (!merged->names.contains(it.key()))
+                merged->names.insert(it.key(), it.value());
+        }
+    }
+    for (auto it = lists.begin(); it != lists.end(); ++it) {
+        std::stable_sort(it->begin(), it->end(), [](const Programme &a, const Programme &b) { return a.start < b.start; });
+        merged->programmes.insert(it.key(), std::make_shared<const ProgrammeList>(std::move(*it)));
+    }
+    return merged;
+}
+
+} // namespace brintle

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "services/guide/xmltv.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace brintle::xmltv_detail {
+
+// Epoch milliseconds of an XMLTV time (ASCII only, leading blanks already trimmed).
+[[nodiscard]] std::optional<qint64> parseTimeMs(const char *begin, const char *end);
+[[nodiscard]] std::optional<qint64> parseTimeMs(QStringView trimmed);
+
+// Inflates gzip data (several members in a row too) and hands out the bytes in pieces.
+// Throws XmltvError: too large past `maxBytes`, unreadable when corrupt or cut short.
+void inflateGzip(const QByteArray &gzip, qint64 maxBytes, const std::function<void(const char *, qsizetype)> &sink);
+
+// Reads a guide document fed in pieces of any size, keeping only the programmes of the window.
+// Nothing but the window's programmes, the names and one element's text is held at a time.
+class XmltvReader
+{
+public:
+    XmltvReader(qint64 fromMs, qint64 toMs, const XmltvLimits &limits);
+    ~XmltvReader();
+    XmltvReader(const XmltvReader &) = delete;
+    XmltvReader &operator=(const XmltvReader &) = delete;
+
+    // UTF-8 bytes; a character may be split across pieces; malformed bytes read as U+FFFD.
+    void feed(const char *data, qsizetype size);
+    // Ends the document; throws XmltvError when it is malformed or was too large.
+    [[nodiscard]] XmltvDataPtr finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+} // namespace brintle::xmltv_detail

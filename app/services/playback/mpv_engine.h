@@ -1,0 +1,144 @@
+#pragma once
+
+#include "models/media.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QObject>
+#include <QPromise>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <span>
+
+struct mpv_handle;
+struct mpv_event;
+
+namespace brintle {
+
+class MpvRenderSlot;
+struct MpvWakeup;
+
+// What differs between the places that create an engine.
+struct MpvEngineConfig {
+    QString logLevel = QStringLiteral("warn");
+    qint64 bufferBytes = 32 * 1024 * 1024;
+    bool hardwareDecoding = true;
+    // Engine options set before start-up on top of ours (tests: ao=null, hwdec=no, ...).
+    QList<QPair<QString, QString>> extraOptions;
+};
+
+// Thrown into a pending call when the engine was disposed before it answered.
+class PlayerDisposed : public std::runtime_error
+{
+public:
+    PlayerDisposed()
+        : std::runtime_error("The player was closed.")
+    {
+    }
+};
+
+// One libmpv core. The core runs on libmpv's own threads; every call from here is
+// asynchronous, events arrive through a queued wake-up and become typed signals, and
+// observed values are cached so that QML never waits on the engine.
+class MpvEngine final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(double position READ position NOTIFY positionChanged FINAL)
+    Q_PROPERTY(double duration READ duration NOTIFY durationChanged FINAL)
+    Q_PROPERTY(bool paused READ paused NOTIFY pausedChanged FINAL)
+    Q_PROPERTY(bool idle READ idle NOTIFY idleChanged FINAL)
+    Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged FINAL)
+    Q_PROPERTY(bool eofReached READ eofReached NOTIFY eofReachedChanged FINAL)
+    Q_PROPERTY(QString currentUrl READ currentUrl NOTIFY currentUrlChanged FINAL)
+public:
+    // The protocols streams may open underneath (segments, keys); local files never.
+    static const QStringList kProtocolWhitelist;
+    // Schemes a stream address may have at the top level.
+    static const QStringList kOpenableSchemes;
+
+    // Creates and starts a core; null (with `error` set) when libmpv refuses.
+    static std::unique_ptr<MpvEngine> create(const MpvEngineConfig &config, QString *error = nullptr);
+    ~MpvEngine() override;
+
+    // Engine property writes and reads. A set answers the engine's own result code (0 = done);
+    // only a set on a disposed engine fails (PlayerDisposed).
+    QFuture<int> setProperty(const QString &name, const QVariant &value);
+    QFuture<QVariant> getProperty(const QString &name);
+    QFuture<int> command(const QStringList &args);
+
+    // Opens a stream address with its request headers, from `startSeconds` when above 0.
+    // Addresses that are not http(s)/udp/rtp fail with a sentence for the user.
+    QFuture<int> open(const QString &url, const std::optional<HeaderList> &headers = std::nullopt,
+                      double startSeconds = 0);
+    QFuture<int> setPaused(bool paused);
+    QFuture<int> seek(double seconds, bool relative = false);
+    QFuture<int> stop();
+
+    // Ends the core; every later call fails and pending ones fail too.
+    void dispose();
+    [[nodiscard]] bool disposed() const { return m_handle == nullptr; }
+
+    [[nodiscard]] double position() const { return m_position; }
+    [[nodiscard]] double duration() const { return m_duration; }
+    [[nodiscard]] bool paused() const { return m_paused; }
+    [[nodiscard]] bool idle() const { return m_idle; }
+    [[nodiscard]] bool buffering() const { return m_buffering; }
+    [[nodiscard]] bool eofReached() const { return m_eofReached; }
+    [[nodiscard]] QString currentUrl() const { return m_currentUrl; }
+    // The last engine log lines at warning level or above, newest last (at most 20).
+    [[nodiscard]] QStringList recentLog() const { return m_recentLog; }
+
+    [[nodiscard]] std::shared_ptr<MpvRenderSlot> renderSlot() const { return m_slot; }
+
+    // True when `url` may be opened at the top level.
+    [[nodiscard]] static bool isOpenable(const QString &url);
+    // Header lines for the engine, without values that could split a request.
+    [[nodiscard]] static QStringList headerFields(const HeaderList &headers);
+
+Q_SIGNALS:
+    void positionChanged();
+    void durationChanged();
+    void pausedChanged();
+    void idleChanged();
+    void bufferingChanged();
+    void eofReachedChanged();
+    void currentUrlChanged();
+    void fileLoaded();
+    // reason: "eof", "stop", "quit", "error", "redirect"; error: the engine's text for "error".
+    void endFile(const QString &reason, const QString &error);
+    void logMessage(const QString &level, const QString &text);
+
+private:
+    // One row per engine value the engine reports to us: name, format, cached member, signal.
+    struct Observed;
+    [[nodiscard]] static std::span<const Observed> observed();
+
+    explicit MpvEngine(mpv_handle *handle);
+    Q_INVOKABLE void drainEvents();
+    void handleEvent(const mpv_event &event);
+    quint64 nextRequest();
+    QFuture<int> pendingSet(quint64 id);
+    template<typename T>
+    static QFuture<T> failed(const std::exception &error);
+
+    mpv_handle *m_handle = nullptr;
+    std::shared_ptr<MpvRenderSlot> m_slot;
+    std::shared_ptr<MpvWakeup> m_wakeup;
+    quint64 m_lastRequest = 0;
+    QHash<quint64, std::shared_ptr<QPromise<int>>> m_pendingSets;
+    QHash<quint64, std::shared_ptr<QPromise<QVariant>>> m_pendingGets;
+
+    double m_position = 0;
+    double m_duration = 0;
+    bool m_paused = true;
+    bool m_idle = true;
+    bool m_buffering = false;
+    bool m_eofReached = false;
+    QString m_currentUrl;
+    QStringList m_recentLog;
+};
+
+} // namespace brintle

@@ -1,0 +1,255 @@
+#include "services/provider/catalog_cache.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+#include <zlib.h>
+
+#include <climits>
+#include <new>
+
+Q_LOGGING_CATEGORY(lcCatalogCache, "brintle.cache", QtInfoMsg)
+
+namespace brintle {
+
+namespace {
+
+// The cache folder, made when missing; empty when there is none to be had.
+QString libraryFolder(const QString &supportFolder)
+{
+    const QString base =
+        supportFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : supportFolder;
+    if (base.isEmpty())
+        return {};
+    const QString folder = base + QStringLiteral("/library");
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+        return {};
+    return folder;
+}
+
+void appendBigEndian(QByteArray &out, quint32 value)
+{
+    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    out.append(bytes, 4);
+}
+
+quint32 readBigEndian(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
+}
+
+QStringList libFiles(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(QLatin1String(".lib")))
+            files.append(path);
+    }
+    return files;
+}
+
+} // namespace
+
+std::optional<QByteArray> gzipBytes(const QByteArray &content)
+{
+    if (quint64(content.size()) > UINT_MAX / 2)
+        return std::nullopt;
+    z_stream zs{};
+    if (deflateInit2(&zs, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return std::nullopt;
+    QByteArray out(qsizetype(deflateBound(&zs, uLong(content.size()))), Qt::Uninitialized);
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(content.constData()));
+    zs.avail_in = uInt(content.size());
+    zs.next_out = reinterpret_cast<Bytef *>(out.data());
+    zs.avail_out = uInt(out.size());
+    const int result = deflate(&zs, Z_FINISH);
+    const qsizetype written = qsizetype(zs.total_out);
+    deflateEnd(&zs);
+    if (result != Z_STREAM_END)
+        return std::nullopt;
+    out.truncate(written);
+    return out;
+}
+
+std::optional<QByteArray> gunzipBytes(const QByteArray &file, qint64 cap)
+{
+    z_stream zs{};
+    if (inflateInit2(&zs, 15 + 16) != Z_OK)
+        return std::nullopt;
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(file.constData()));
+    zs.avail_in = uInt(file.size());
+    QByteArray out;
+    constexpr qsizetype kStep = 1 << 20;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        const qsizetype used = qsizetype(zs.total_out);
+        if (used >= cap + 1)
+            break;
+        const qsizetype room = std::min<qint64>(kStep, cap + 1 - used);
+        out.resize(used + room);
+        zs.next_out = reinterpret_cast<Bytef *>(out.data() + used);
+        zs.avail_out = uInt(room);
+        result = inflate(&zs, Z_NO_FLUSH);
+    }
+    const qint64 total = qint64(zs.total_out);
+    inflateEnd(&zs);
+    if (result != Z_STREAM_END || total > cap)
+        return std::nullopt;
+    out.truncate(qsizetype(total));
+    return out;
+}
+
+QString CatalogCache::keyOf(const Source &source)
+{
+    const QString text = sourceTypeName(source.type) + QLatin1Char('|') + source.url + QLatin1Char('|') + source.user;
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
+}
+
+QByteArray CatalogCache::encode(const QString &kind, const QList<QByteArray> &payloads)
+{
+    const QByteArray kindBytes = kind.toUtf8().left(255);
+    qsizetype total = 9 + kindBytes.size();
+    for (const QByteArray &payload : payloads)
+        total += 4 + payload.size();
+    QByteArray content;
+    content.reserve(total);
+    appendBigEndian(content, kVersion);
+    appendBigEndian(content, quint32(payloads.size()));
+    content.append(char(kindBytes.size()));
+    content.append(kindBytes);
+    for (const QByteArray &payload : payloads) {
+        appendBigEndian(content, quint32(payload.size()));
+        content.append(payload);
+    }
+    return gzipBytes(content).value_or(QByteArray());
+}
+
+std::optional<CachedLibrary> CatalogCache::decode(const QByteArray &file, qint64 cap)
+{
+    const std::optional<QByteArray> content = gunzipBytes(file, cap);
+    if (!content || content->size() <= 8 || readBigEndian(content->constData()) != kVersion)
+        return std::nullopt;
+    const char *data = content->constData();
+    const qsizetype size = content->size();
+    const quint32 count = readBigEndian(data + 4);
+    const qsizetype kindLength = static_cast<unsigned char>(data[8]);
+    qsizetype pos = 9;
+    if (kindLength > size - pos)
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString kind = utf8.decode(QByteArrayView(data + pos, kindLength));
+    if (utf8.hasError())
+        return std::nullopt;
+    pos += kindLength;
+    // Every entry needs its four length bytes, so a count beyond that is damage.
+    if (qint64(count) > (size - pos) / 4)
+        return std::nullopt;
+    CachedLibrary library;
+    library.kind = std::move(kind);
+    library.blobs.reserve(qsizetype(count));
+    for (quint32 i = 0; i < count; ++i) {
+        if (size - pos < 4)
+            return std::nullopt;
+        const qsizetype length = qsizetype(readBigEndian(data + pos));
+        pos += 4;
+        if (length > size - pos)
+            return std::nullopt;
+        library.blobs.append(QByteArray(data + pos, length));
+        pos += length;
+    }
+    return library;
+}
+
+QCoro::Task<> CatalogCache::save(Source source, QString kind, QList<QByteArray> payloads, QString folder)
+{
+    const QString dir = libraryFolder(folder);
+    if (dir.isEmpty())
+        co_return;
+    const QString path = dir + QLatin1Char('/') + keyOf(source) + QStringLiteral(".lib");
+    // QByteArray shares its bytes, so the payloads reach the worker without a copy. QSaveFile
+    // writes under a unique temporary name and renames it over the file in one step.
+    // The future is named: a lambda temporary inside co_await is destroyed twice by GCC 12.
+    QFuture<void> written = QtConcurrent::run([path, kind = std::move(kind), payloads = std::move(payloads)]() {
+        QByteArray bytes;
+        try {
+            bytes = encode(kind, payloads);
+        } catch (const std::bad_alloc &) {
+            qCInfo(lcCatalogCache) << "no memory to write the saved library";
+        }
+        if (bytes.isEmpty())
+            return;
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            qCInfo(lcCatalogCache) << "cannot write the saved library:" << file.errorString();
+            return;
+        }
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (file.write(bytes) != bytes.size() || !file.commit()) {
+            qCInfo(lcCatalogCache) << "cannot write the saved library:" << file.errorString();
+            return;
+        }
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    });
+    co_await written;
+}
+
+QCoro::Task<std::optional<CachedLibrary>> CatalogCache::load(Source source, QString folder)
+{
+    const QString dir = libraryFolder(folder);
+    if (dir.isEmpty())
+        co_return std::nullopt;
+    const QString path = dir + QLatin1Char('/') + keyOf(source) + QStringLiteral(".lib");
+    const QFileInfo info(path);
+    if (!info.isFile())
+        co_return std::nullopt;
+    const QDateTime savedAt = info.lastModified();
+    QFuture<std::optional<CachedLibrary>> reading = QtConcurrent::run([path]() -> std::optional<CachedLibrary> {
+        QFile file(path);
+        // A gzip stream shrinks content by at most about a thousand to one.
+        if (file.size() > kContentCap || !file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        try {
+            return decode(file.readAll());
+        } catch (const std::bad_alloc &) {
+            return std::nullopt;
+        }
+    });
+    std::optional<CachedLibrary> library = co_await reading;
+    if (library)
+        library->savedAt = savedAt;
+    co_return library;
+}
+
+QCoro::Task<> CatalogCache::clear(QString folder)
+{
+    const QString dir = libraryFolder(folder);
+    if (dir.isEmpty())
+        co_return;
+    for (const QString &path : libFiles(dir)) {
+        if (!QFile::remove(path))
+            break;
+    }
+}
+
+QCoro::Task<qint64> CatalogCache::size(QString folder)
+{
+    const QString dir = libraryFolder(folder);
+    qint64 total = 0;
+    if (!dir.isEmpty()) {
+        for (const QString &path : libFiles(dir))
+            total += QFileInfo(path).size();
+    }
+    co_return total;
+}
+
+} // namespace brintle

@@ -1,0 +1,463 @@
+#include "services/provider/m3u_parser.h"
+
+#include "services/memory/heap_growth.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace brintle {
+
+namespace {
+
+using View = std::string_view;
+
+// Multi-byte UTF-8 forms of the white space a trim removes, the byte-order mark included.
+constexpr std::array<View, 16> kWideSpaces = {
+    "\xEF\xBB\xBF", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
+    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
+    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xAF", "\xE3\x80\x80"};
+constexpr std::array<View, 3> kMoreWideSpaces = {"\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x81\x9F"};
+
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::size_t wideSpaceAtStart(View s)
+{
+    if (s.empty() || static_cast<unsigned char>(s.front()) < 0xC2)
+        return 0;
+    for (const View w : kWideSpaces)
+        if (s.starts_with(w))
+            return w.size();
+    for (const View w : kMoreWideSpaces)
+        if (s.starts_with(w))
+            return w.size();
+    return 0;
+}
+
+std::size_t wideSpaceAtEnd(View s)
+{
+    if (s.empty() || static_cast<unsigned char>(s.back()) < 0x80)
+        return 0;
+    for (const View w : kWideSpaces)
+        if (s.ends_with(w))
+            return w.size();
+    for (const View w : kMoreWideSpaces)
+        if (s.ends_with(w))
+            return w.size();
+    return 0;
+}
+
+View trim(View s)
+{
+    for (;;) {
+        if (!s.empty() && isAsciiSpace(s.front())) {
+            s.remove_prefix(1);
+        } else if (const std::size_t n = wideSpaceAtStart(s)) {
+            s.remove_prefix(n);
+        } else {
+            break;
+        }
+    }
+    for (;;) {
+        if (!s.empty() && isAsciiSpace(s.back())) {
+            s.remove_suffix(1);
+        } else if (const std::size_t n = wideSpaceAtEnd(s)) {
+            s.remove_suffix(n);
+        } else {
+            break;
+        }
+    }
+    return s;
+}
+
+QString text(View s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+bool isNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// Every name="value" in the line, left to right; a value holds no double quote.
+template<typename OnAttribute>
+void scanAttributes(View s, OnAttribute onAttribute)
+{
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (!isNameChar(s[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < n && isNameChar(s[j]))
+            ++j;
+        if (j + 1 < n && s[j] == '=' && s[j + 1] == '"') {
+            const std::size_t close = s.find('"', j + 2);
+            if (close != View::npos) {
+                onAttribute(s.substr(i, j - i), s.substr(j + 2, close - j - 2));
+                i = close + 1;
+                continue;
+            }
+        }
+        i = j;
+    }
+}
+
+struct Optional {
+    View value;
+    bool present = false;
+    void set(View v)
+    {
+        value = v;
+        present = true;
+    }
+};
+
+// What the last information line said about the next entry.
+struct EntryAttributes {
+    Optional name, logo, id, group;
+};
+
+struct Group {
+    QString title;
+    bool live = false;
+    bool movie = false;
+};
+
+const char *headerFor(View option)
+{
+    if (option == "http-referrer" || option == "http-referer")
+        return "Referer";
+    if (option == "http-user-agent")
+        return "User-Agent";
+    if (option == "http-origin")
+        return "Origin";
+    return nullptr;
+}
+
+// A value with a control character could end the header line it is written into and start
+// another header or request, so it is dropped.
+bool isSafeHeaderValue(View value)
+{
+    for (const char c : value) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+void setHeader(HeaderList &headers, const QString &name, const QString &value)
+{
+    for (auto &header : headers) {
+        if (header.first == name) {
+            header.second = value;
+            return;
+        }
+    }
+    headers.append({name, value});
+}
+
+std::optional<QString> optionalText(const Optional &o)
+{
+    return o.present ? std::optional<QString>(text(o.value)) : std::nullopt;
+}
+
+} // namespace
+
+namespace {
+
+// One completed entry, still as views into the playlist bytes.
+struct Entry {
+    View title, url;
+    Optional logo, epg;
+    std::size_t group = 0;
+    int headers = -1; // index into the header lists, -1 for none
+    bool numbered = false; // no title: "Channel <number>"
+    bool movie = false;
+};
+
+// Items are built apart from the scan: decoding and allocating is most of the work, and
+// entries are independent, so large playlists share it out over a few threads.
+void buildItems(const std::vector<Entry> &entries, const std::vector<Group> &groups,
+                const std::vector<HeaderList> &headerLists, MediaList &items)
+{
+    const auto build = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const Entry &e = entries[i];
+            MediaItem item;
+            item.id = QString::number(i);
+            item.name = e.numbered ? QStringLiteral("Channel ") + QString::number(i + 1) : text(e.title);
+            item.kind = e.movie ? MediaKind::movie : MediaKind::live;
+            item.url = text(e.url);
+            item.poster = optionalText(e.logo);
+            item.cat = groups[e.group].title;
+            item.epg = optionalText(e.epg);
+            if (e.headers >= 0)
+                item.hdr = headerLists[std::size_t(e.headers)];
+            items[i] = makeItem(std::move(item));
+        }
+    };
+    constexpr std::size_t kPerThread = 25'000;
+    const std::size_t threads =
+        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, entries.size() / kPerThread + 1});
+    if (threads <= 1) {
+        build(0, entries.size());
+        return;
+    }
+    std::vector<std::thread> workers;
+    const std::size_t step = (entries.size() + threads - 1) / threads;
+    for (std::size_t from = step; from < entries.size(); from += step)
+        workers.emplace_back(build, from, std::min(entries.size(), from + step));
+    build(0, std::min(entries.size(), step));
+    for (auto &worker : workers)
+        worker.join();
+}
+
+} // namespace
+
+namespace {
+
+// What one run of lines holds. Group indexes and header indexes are local to the run.
+struct Scan {
+    std::vector<Entry> entries;
+    std::vector<View> groupNames;
+    std::vector<std::pair<bool, bool>> groupKinds; // live, movie
+    std::vector<HeaderList> headerLists;
+    std::optional<View> guide;
+};
+
+// Reads one line; answers it trimmed and moves `pos` past it.
+View nextLine(View all, std::size_t &pos)
+{
+    const std::size_t feed = all.find('\n', pos);
+    const std::size_t lineEnd = feed == View::npos ? all.size() : feed;
+    const View line = trim(all.substr(pos, lineEnd - pos));
+    pos = feed == View::npos ? all.size() : feed + 1;
+    return line;
+}
+
+bool isAddressLine(View line)
+{
+    return !line.empty() && line.front() != '#';
+}
+
+Scan scanLines(View all)
+{
+    Scan scan;
+    EntryAttributes attributes;
+    View title;
+    bool numbered = false;
+    HeaderList headers;
+    std::unordered_map<View, std::size_t> groupIndex;
+
+    std::size_t pos = 0;
+    while (pos < all.size()) {
+        const View line = nextLine(all, pos);
+        if (line.empty())
+            continue;
+
+        if (line.front() == '#') {
+            if (line.starts_with("#EXTINF")) {
+                attributes = {};
+                scanAttributes(line, [&](View name, View value) {
+                    if (name == "tvg-name")
+                        attributes.name.set(value);
+                    else if (name == "tvg-logo")
+                        attributes.logo.set(value);
+                    else if (name == "tvg-id")
+                        attributes.id.set(value);
+                    else if (name == "group-title")
+                        attributes.group.set(value);
+                });
+                View after;
+                bool quoted = false;
+                for (std::size_t i = 0; i < line.size(); ++i) {
+                    if (line[i] == '"') {
+                        quoted = !quoted;
+                    } else if (line[i] == ',' && !quoted) {
+                        after = trim(line.substr(i + 1));
+                        break;
+                    }
+                }
+                title = !after.empty() ? after : attributes.name.value;
+                numbered = after.empty() && !attributes.name.present;
+            } else if (line.starts_with("#EXTVLCOPT:")) {
+                const std::size_t eq = line.find('=');
+                if (eq == View::npos)
+                    continue;
+                std::string option(trim(line.substr(11, eq - 11)));
+                for (char &c : option)
+                    c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+                const char *header = headerFor(option);
+                const View value = trim(line.substr(eq + 1));
+                if (header && !value.empty() && isSafeHeaderValue(value))
+                    setHeader(headers, QString::fromLatin1(header), text(value));
+            } else if (line.starts_with("#EXTM3U")) {
+                Optional urlTvg, xTvgUrl;
+                scanAttributes(line, [&](View name, View value) {
+                    if (name == "url-tvg")
+                        urlTvg.set(value);
+                    else if (name == "x-tvg-url")
+                        xTvgUrl.set(value);
+                });
+                View g = urlTvg.present ? urlTvg.value : xTvgUrl.present ? xTvgUrl.value : View();
+                g = trim(g.substr(0, g.find(',')));
+                if (!g.empty())
+                    scan.guide = g;
+            }
+            continue;
+        }
+
+        // An address line completes the entry.
+        View groupName = attributes.group.present ? trim(attributes.group.value) : View();
+        if (groupName.empty())
+            groupName = "Other";
+        auto [slot, added] = groupIndex.try_emplace(groupName, scan.groupNames.size());
+        if (added) {
+            scan.groupNames.push_back(groupName);
+            scan.groupKinds.emplace_back(false, false);
+        }
+        const bool isMovie = line.find("/movie/") != View::npos || line.find("/series/") != View::npos;
+        (isMovie ? scan.groupKinds[slot->second].second : scan.groupKinds[slot->second].first) = true;
+
+        Entry entry{title, line, attributes.logo, attributes.id, slot->second, -1, numbered, isMovie};
+        if (!headers.isEmpty()) {
+            entry.headers = int(scan.headerLists.size());
+            scan.headerLists.push_back(std::move(headers));
+        }
+        scan.entries.push_back(entry);
+
+        attributes = {};
+        headers = {};
+        title = {};
+        numbered = false;
+    }
+    return scan;
+}
+
+// Cuts the playlist into about `parts` runs of lines. A run ends just after an address
+// line, where nothing said before carries over to the next entry, so the runs can be read
+// apart and give what one reading would.
+std::vector<View> playlistParts(View all, std::size_t parts)
+{
+    std::vector<View> runs;
+    std::size_t begin = 0;
+    for (std::size_t i = 1; i < parts; ++i) {
+        std::size_t pos = std::max(begin, all.size() / parts * i);
+        const std::size_t feed = all.find('\n', pos);
+        if (feed == View::npos)
+            break;
+        pos = feed + 1;
+        while (pos < all.size() && !isAddressLine(nextLine(all, pos))) {
+        }
+        if (pos >= all.size())
+            break;
+        runs.push_back(all.substr(begin, pos - begin));
+        begin = pos;
+    }
+    runs.push_back(all.substr(begin));
+    return runs;
+}
+
+// Reading is about a third of the work on a large playlist, so it is shared out as well.
+Scan scanPlaylist(View all)
+{
+    constexpr std::size_t kBytesPerPart = 4 << 20;
+    const std::size_t parts = std::min<std::size_t>(
+        {std::max(1u, std::thread::hardware_concurrency()), 8, all.size() / kBytesPerPart + 1});
+    const std::vector<View> runs = playlistParts(all, parts);
+    if (runs.size() == 1)
+        return scanLines(all);
+    std::vector<Scan> scans(runs.size());
+    std::vector<std::thread> workers;
+    for (std::size_t i = 1; i < runs.size(); ++i)
+        workers.emplace_back([&, i] { scans[i] = scanLines(runs[i]); });
+    scans[0] = scanLines(runs[0]);
+    for (auto &worker : workers)
+        worker.join();
+
+    Scan whole = std::move(scans[0]);
+    std::unordered_map<View, std::size_t> groupIndex;
+    for (std::size_t g = 0; g < whole.groupNames.size(); ++g)
+        groupIndex.emplace(whole.groupNames[g], g);
+    for (std::size_t r = 1; r < scans.size(); ++r) {
+        Scan &part = scans[r];
+        std::vector<std::size_t> globalGroup(part.groupNames.size());
+        for (std::size_t g = 0; g < part.groupNames.size(); ++g) {
+            auto [slot, added] = groupIndex.try_emplace(part.groupNames[g], whole.groupNames.size());
+            if (added) {
+                whole.groupNames.push_back(part.groupNames[g]);
+                whole.groupKinds.emplace_back(false, false);
+            }
+            globalGroup[g] = slot->second;
+            whole.groupKinds[slot->second].first |= part.groupKinds[g].first;
+            whole.groupKinds[slot->second].second |= part.groupKinds[g].second;
+        }
+        const int headerBase = int(whole.headerLists.size());
+        std::move(part.headerLists.begin(), part.headerLists.end(), std::back_inserter(whole.headerLists));
+        whole.entries.reserve(whole.entries.size() + part.entries.size());
+        for (Entry entry : part.entries) {
+            entry.group = globalGroup[entry.group];
+            if (entry.headers >= 0)
+                entry.headers += headerBase;
+            whole.entries.push_back(entry);
+        }
+        if (part.guide)
+            whole.guide = part.guide;
+    }
+    return whole;
+}
+
+} // namespace
+
+CatalogPtr parseM3uUtf8(QByteArrayView bytes)
+{
+    const HeapGrowth largeHeap(bytes.size());
+    const Scan scan = scanPlaylist(View(bytes.data(), static_cast<std::size_t>(bytes.size())));
+    const QString other = QStringLiteral("Other");
+    std::vector<Group> groups;
+    groups.reserve(scan.groupNames.size());
+    for (std::size_t g = 0; g < scan.groupNames.size(); ++g) {
+        const View name = scan.groupNames[g];
+        groups.push_back({name == "Other" ? other : text(name), scan.groupKinds[g].first, scan.groupKinds[g].second});
+    }
+
+    MediaList items(scan.entries.size());
+    buildItems(scan.entries, groups, scan.headerLists, items);
+    MediaList live, movies;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        (scan.entries[i].movie ? movies : live).push_back(std::move(items[i]));
+
+    CategoryList liveCategories, movieCategories;
+    for (const Group &g : groups) {
+        if (g.live)
+            liveCategories.push_back({g.title, g.title});
+        if (g.movie)
+            movieCategories.push_back({g.title, g.title});
+    }
+    std::optional<QString> guide;
+    if (scan.guide)
+        guide = text(*scan.guide);
+    return makeCatalog(std::move(liveCategories), std::move(movieCategories), {}, std::move(live), std::move(movies), {},
+                       std::move(guide));
+}
+
+CatalogPtr parseM3u(const QString &text)
+{
+    return parseM3uUtf8(text.toUtf8());
+}
+
+} // namespace brintle

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "services/provider/xtream_details.h"
+#include "services/provider/xtream_parse.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace brintle {
+
+class HttpClient;
+
+// The client of one account on a provider's player API. Calls may outlive the client: each
+// holds the shared state it needs, so replacing the client mid-call is safe.
+class XtreamClient
+{
+public:
+    static constexpr std::chrono::milliseconds kRequestLimit{30000};
+
+    // `http` defaults to the shared provider client; `limit` bounds each whole exchange.
+    XtreamClient(const QString &base, const QString &username, const QString &password);
+    XtreamClient(const QString &base, const QString &username, const QString &password, HttpClient &http,
+                 std::chrono::milliseconds limit = kRequestLimit);
+
+    [[nodiscard]] const QString &base() const { return m_state->login.base(); }
+    [[nodiscard]] const QString &username() const { return m_state->login.username(); }
+    [[nodiscard]] const QString &password() const { return m_state->login.password(); }
+    [[nodiscard]] const XtreamLogin &login() const { return m_state->login; }
+    [[nodiscard]] const std::optional<AccountInfo> &account() const { return m_state->account; }
+    [[nodiscard]] std::chrono::seconds clockOffset() const { return m_state->clockOffset; }
+
+    // Signs in and sets account() and clockOffset(); a refused login or an answer of any
+    // other shape fails with "Invalid credentials" and leaves both as they were.
+    [[nodiscard]] QCoro::Task<> authenticate();
+    // The six list bodies, requested at once; fails with the first failure in list order
+    // once all six have finished.
+    [[nodiscard]] QCoro::Task<XtreamBodies> fetchRaw();
+
+    [[nodiscard]] QCoro::Task<TmdbInfoPtr> vodInfo(QString filmId);
+    [[nodiscard]] QCoro::Task<TmdbInfoPtr> seriesInfo(QString seriesId);
+    [[nodiscard]] QCoro::Task<std::vector<Episode>> episodes(QString seriesId);
+    [[nodiscard]] QCoro::Task<std::vector<EpgEntry>> shortEpg(QString streamId);
+
+    [[nodiscard]] QString xmltvUri() const { return m_state->login.xmltvUri(); }
+    [[nodiscard]] QString timeshiftUrl(const QString &streamId, const QDateTime &start,
+                                       std::chrono::milliseconds duration) const;
+
+private:
+    struct State {
+        XtreamLogin login;
+        HttpClient *http;
+        std::chrono::milliseconds limit;
+        std::optional<AccountInfo> account;
+        std::chrono::seconds clockOffset{0};
+    };
+    using Parameters = QList<std::pair<QString, QString>>;
+
+    // The body of a 200 answer; any other status fails with "Server returned <code>".
+    static QCoro::Task<QByteArray> getBytes(std::shared_ptr<const State> state, QString action, Parameters extra,
+                                            qint64 maxBodyBytes);
+    static QCoro::Task<> signIn(std::shared_ptr<State> state);
+    static QCoro::Task<XtreamBodies> fetchLists(std::shared_ptr<const State> state);
+
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace brintle

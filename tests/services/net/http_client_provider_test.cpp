@@ -1,0 +1,124 @@
+// The shared client against the test provider: the parallel catalog lists and the ways a
+// provider's answer goes wrong.
+#include "services/net/http_client.h"
+
+#include "support/await_task.h"
+#include "support/test_provider.h"
+
+#include <QCoro/QCoroFuture>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+using namespace brintle;
+using namespace std::chrono_literals;
+using brintle::test::awaitTask;
+using brintle::test::InProcessProvider;
+using brintle::testprovider::CatalogSpec;
+using brintle::testprovider::ServerOptions;
+
+namespace {
+
+class HttpClientProviderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ServerOptions options;
+        options.catalog = CatalogSpec{40, 60, 10, 3};
+        m_provider = std::make_unique<InProcessProvider>(options);
+        ASSERT_TRUE(m_provider->started());
+    }
+
+    [[nodiscard]] QString api(const QString &action) const
+    {
+        return QStringLiteral("%1/player_api.php?username=%2&password=%3&action=%4")
+            .arg(m_provider->baseUrl(), m_provider->user(), m_provider->pass(), action);
+    }
+    void setFault(const char *route, const char *kind)
+    {
+        ASSERT_TRUE(brintle::test::setFault(m_provider->server(), route, kind)) << kind;
+    }
+
+    std::unique_ptr<InProcessProvider> m_provider;
+    HttpClient m_client{HttpClientOptions{.connectTimeout = 10s}};
+};
+
+TEST_F(HttpClientProviderTest, TheSixCatalogListsLoadTogether)
+{
+    // Every answer is held back; one after the other the six would take 4.8 s at least.
+    setFault("*", "slow:800");
+    const QStringList actions{QStringLiteral("get_live_categories"), QStringLiteral("get_vod_categories"),
+                              QStringLiteral("get_series_categories"), QStringLiteral("get_live_streams"),
+                              QStringLiteral("get_vod_streams"), QStringLiteral("get_series")};
+    QList<QFuture<HttpResponse>> futures;
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString &action : actions) {
+        HttpRequest request;
+        request.url = api(action);
+        request.timeout = 30s;
+        request.maxBodyBytes = kBodyCapList;
+        futures << m_client.start(request);
+    }
+    auto all = [&]() -> QCoro::Task<QList<HttpResponse>> {
+        QList<HttpResponse> responses;
+        for (QFuture<HttpResponse> &future : futures) {
+            HttpResponse response = co_await future;
+            responses << response;
+        }
+        co_return responses;
+    };
+    const QList<HttpResponse> responses = awaitTask(all());
+    EXPECT_LT(clock.elapsed(), 4000);
+    ASSERT_EQ(responses.size(), actions.size());
+    for (int i = 0; i < responses.size(); ++i) {
+        SCOPED_TRACE(actions.at(i).toStdString());
+        EXPECT_EQ(responses.at(i).status, 200);
+        EXPECT_EQ(responses.at(i).mimeType(), QStringLiteral("application/json"));
+        EXPECT_TRUE(responses.at(i).body.startsWith('[')) << responses.at(i).body.left(80).toStdString();
+    }
+}
+
+TEST_F(HttpClientProviderTest, BrokenAnswersFailWithTheirOwnSentence)
+{
+    struct Case {
+        const char *label;
+        const char *fault;
+        HttpErrorKind kind;
+    };
+    const QList<Case> cases = {
+        {"a first byte later than the caller's limit", "slow:3000", HttpErrorKind::timeout},
+        {"a head and then nothing", "head-stall", HttpErrorKind::timeout},
+        {"half a body and then nothing", "stall-midway", HttpErrorKind::timeout},
+        {"a reset before the answer", "reset", HttpErrorKind::transfer},
+        {"a body over the cap with its length", "huge:20000000", HttpErrorKind::tooLarge},
+        {"a body over the cap in chunks", "huge-chunked:20000000", HttpErrorKind::tooLarge},
+        {"a small compressed body that unpacks past the cap", "gzip-bomb:100000000", HttpErrorKind::tooLarge},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        setFault("get_live_streams", c.fault);
+        HttpRequest request;
+        request.url = api(QStringLiteral("get_live_streams"));
+        request.timeout = 500ms;
+        if (c.kind == HttpErrorKind::tooLarge)
+            request.timeout = 20s;
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            const HttpResponse response = awaitTask(m_client.send(request));
+            ADD_FAILURE() << "expected a failure, got status " << response.status;
+        } catch (const HttpError &error) {
+            EXPECT_EQ(error.kind(), c.kind) << error.what();
+            EXPECT_TRUE(error.message().endsWith(QLatin1Char('.'))) << error.what();
+            EXPECT_FALSE(error.message().contains(m_provider->pass())) << error.what();
+        }
+        if (c.kind == HttpErrorKind::timeout) {
+            EXPECT_GE(clock.elapsed(), 490);
+            EXPECT_LT(clock.elapsed(), 5000);
+        }
+    }
+}
+
+} // namespace

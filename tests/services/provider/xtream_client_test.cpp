@@ -1,0 +1,300 @@
+// The player API client against the test provider on 127.0.0.1.
+#include "services/net/http_client.h"
+#include "services/net/net_config.h"
+#include "services/provider/provider_url.h"
+#include "services/provider/xtream_client.h"
+
+#include "support/await_task.h"
+#include "support/test_provider.h"
+
+#include "catalog_generator.h"
+#include "provider_details.h"
+
+#include <QElapsedTimer>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+using namespace brintle;
+using namespace std::chrono_literals;
+using brintle::test::awaitTask;
+using brintle::test::InProcessProvider;
+namespace tp = brintle::testprovider;
+
+namespace {
+
+QCoro::Task<bool> finished(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
+// Waits for a task without a result, rethrowing its failure.
+void run(QCoro::Task<> task)
+{
+    (void)awaitTask(finished(std::move(task)));
+}
+
+class XtreamClientTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        tp::ServerOptions options;
+        options.catalog = tp::CatalogSpec{40, 60, 12, 5};
+        options.clockOffset = 3600;
+        s_provider = new InProcessProvider(options);
+        ASSERT_TRUE(s_provider->started());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_provider;
+        s_provider = nullptr;
+    }
+    void SetUp() override
+    {
+        server().clearFaults();
+        server().clearRequests();
+    }
+    void TearDown() override { NetConfig::setUserAgent(QString()); }
+
+    static tp::ProviderServer &server() { return s_provider->server(); }
+    static XtreamClient client(const QString &password = s_provider->pass(), std::chrono::milliseconds limit = 20s)
+    {
+        // A trailing slash and blanks, as users type addresses.
+        return XtreamClient(s_provider->baseUrl() + QStringLiteral("/ "), s_provider->user(), password, appHttp(), limit);
+    }
+    static void fault(const std::string &route, const char *kind)
+    {
+        ASSERT_TRUE(brintle::test::setFault(server(), route, kind)) << kind;
+    }
+    static std::vector<tp::LoggedRequest> apiRequests()
+    {
+        auto all = server().requests();
+        std::erase_if(all, [](const tp::LoggedRequest &r) { return r.path != "/player_api.php"; });
+        return all;
+    }
+
+    // The failure's message, or "" when the task succeeded.
+    template<typename T>
+    static std::string failureOf(QCoro::Task<T> task)
+    {
+        try {
+            (void)awaitTask(std::move(task));
+        } catch (const std::exception &e) {
+            return e.what();
+        }
+        return {};
+    }
+    static std::string failureOf(QCoro::Task<> task) { return failureOf(finished(std::move(task))); }
+
+    static InProcessProvider *s_provider;
+};
+
+InProcessProvider *XtreamClientTest::s_provider = nullptr;
+
+} // namespace
+
+TEST_F(XtreamClientTest, SignsInWithTheAccountAndTheProviderClock)
+{
+    NetConfig::setUserAgent(QStringLiteral("BrintleTest/1"));
+    XtreamClient xtream = client();
+    EXPECT_FALSE(xtream.account());
+    EXPECT_EQ(xtream.base(), s_provider->baseUrl());
+    run(xtream.authenticate());
+
+    ASSERT_TRUE(xtream.account());
+    const AccountInfo &account = *xtream.account();
+    EXPECT_EQ(account.status, "Active");
+    EXPECT_EQ(account.maxConnections, 2);
+    EXPECT_EQ(account.activeConnections, 0);
+    EXPECT_FALSE(account.trial);
+    EXPECT_EQ(account.daysLeft(), 29);
+    EXPECT_EQ(xtream.clockOffset(), 3600s);
+
+    const auto requests = apiRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].query, "username=demo&password=demo-pass");
+    EXPECT_EQ(requests[0].header("User-Agent"), "BrintleTest/1");
+}
+
+TEST_F(XtreamClientTest, LoadsTheSixListsAtOnceIntoACatalogWithExactAddresses)
+{
+    // Every list answers late, so that overlapping requests show in the log.
+    for (const auto action : tp::kListActions)
+        fault(std::string(action), "slow:300");
+    XtreamClient xtream = client();
+    const XtreamBodies bodies = awaitTask(xtream.fetchRaw());
+
+    const auto requests = apiRequests();
+    ASSERT_EQ(requests.size(), 6u);
+    double lastStart = 0;
+    double firstEnd = 1e12;
+    for (const auto &r : requests) {
+        lastStart = std::max(lastStart, r.startMs);
+        firstEnd = std::min(firstEnd, r.endMs);
+    }
+    EXPECT_LT(lastStart, firstEnd) << "the six requests did not overlap";
+    std::vector<std::string> queries;
+    for (const auto &r : requests)
+        queries.push_back(r.query);
+    std::sort(queries.begin(), queries.end());
+    std::vector<std::string> expected;
+    for (const auto action : tp::kListActions)
+        expected.push_back("username=demo&password=demo-pass&action=" + std::string(action));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(queries, expected);
+
+    const CatalogPtr catalog = parseCatalog(xtream.base(), xtream.username(), xtream.password(), bodies);
+    const tp::GeneratedCatalog &generated = server().catalog();
+    const tp::Links links = server().links();
+    ASSERT_EQ(catalog->live->size(), generated.channels.size());
+    ASSERT_EQ(catalog->movies->size(), generated.films.size());
+    ASSERT_EQ(catalog->series->size(), generated.shows.size());
+    EXPECT_EQ(catalog->liveCategories->size(), generated.liveCategories.size());
+    EXPECT_EQ(catalog->movieCategories->size(), generated.filmCategories.size());
+    EXPECT_EQ(catalog->seriesCategories->size(), generated.seriesCategories.size());
+    for (std::size_t i = 0; i < generated.channels.size(); ++i) {
+        const tp::Channel &channel = generated.channels[i];
+        const MediaItem &item = *catalog->live->at(i);
+        EXPECT_EQ(item.id, QString::number(channel.id));
+        EXPECT_EQ(item.url, QString::fromStdString(tp::liveUrl(links, channel.id)));
+        EXPECT_EQ(item.epg.has_value(), !channel.epgId.empty()) << channel.id;
+        EXPECT_EQ(item.arch, channel.archiveDays ? std::max(channel.archiveDays, 1) : 0) << channel.id;
+    }
+    for (std::size_t i = 0; i < generated.films.size(); ++i)
+        EXPECT_EQ(catalog->movies->at(i)->url, QString::fromStdString(tp::movieUrl(links, generated.films[i])));
+
+    EXPECT_EQ(xtream.xmltvUri(), s_provider->baseUrl() + "/xmltv.php?username=demo&password=demo-pass");
+    const HttpResponse guide = awaitTask(appHttp().get(xtream.xmltvUri(), 20s));
+    EXPECT_EQ(guide.status, 200);
+}
+
+TEST_F(XtreamClientTest, CatchUpAddressUsesTheProviderClock)
+{
+    XtreamClient xtream = client();
+    run(xtream.authenticate());
+    const QDateTime start(QDate(2024, 3, 7), QTime(18, 30), QTimeZone::utc());
+    EXPECT_EQ(xtream.timeshiftUrl(QStringLiteral("7"), start, 90min),
+              s_provider->baseUrl() + "/timeshift/demo/demo-pass/90/2024-03-07:19-30/7.ts");
+}
+
+TEST_F(XtreamClientTest, FailuresBecomeSentences)
+{
+    struct Case {
+        const char *label;
+        std::string route;
+        const char *fault;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"refused login", "auth", "auth0", "Invalid credentials"},
+        {"array answer", "auth", "array", "Invalid credentials"},
+        {"object without user_info", "auth", "object", "Invalid credentials"},
+        {"not found", "auth", "404", "Server returned 404"},
+        {"server error", "auth", "500", "Server returned 500"},
+        {"HTML page instead of JSON", "auth", "not-json", "The provider's sign-in answer is not valid JSON."},
+    };
+    for (const auto &c : cases) {
+        server().clearFaults();
+        fault(c.route, c.fault);
+        XtreamClient xtream = client();
+        EXPECT_EQ(failureOf(xtream.authenticate()), c.message) << c.label;
+        EXPECT_FALSE(xtream.account()) << c.label;
+    }
+    server().clearFaults();
+    EXPECT_EQ(failureOf(client(QStringLiteral("wrong")).authenticate()), "Invalid credentials");
+}
+
+TEST_F(XtreamClientTest, FailedSignInKeepsTheEarlierAccount)
+{
+    XtreamClient xtream = client();
+    run(xtream.authenticate());
+    fault("auth", "auth0");
+    EXPECT_EQ(failureOf(xtream.authenticate()), "Invalid credentials");
+    ASSERT_TRUE(xtream.account());
+    EXPECT_EQ(xtream.clockOffset(), 3600s);
+}
+
+TEST_F(XtreamClientTest, FetchFailsWithTheFirstFailureAfterAllSixFinished)
+{
+    fault("get_vod_streams", "404");
+    fault("get_series", "500");
+    fault("get_live_categories", "slow:300");
+    XtreamClient xtream = client();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(failureOf(xtream.fetchRaw()), "Server returned 404");
+    // The server logs a request only after its answer has gone out, so the slow list is
+    // checked by the time the failure took, not by the log.
+    EXPECT_GE(clock.elapsed(), 290) << "the failure came before the slow list had answered";
+    EXPECT_EQ(apiRequests().size(), 6u);
+}
+
+TEST_F(XtreamClientTest, SlowAnswerTimesOut)
+{
+    fault("auth", "slow:3000");
+    XtreamClient xtream = client(s_provider->pass(), 300ms);
+    try {
+        run(xtream.authenticate());
+        ADD_FAILURE() << "no time-out";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(friendlyError(e), "The server didn't answer. Check the address, port and your connection.")
+            << e.what();
+    }
+}
+
+TEST_F(XtreamClientTest, DetailsEpisodesAndShortGuide)
+{
+    const tp::GeneratedCatalog &generated = server().catalog();
+    XtreamClient xtream = client();
+
+    const tp::Film &film = generated.films.front();
+    const TmdbInfoPtr info = awaitTask(xtream.vodInfo(QString::number(film.id)));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->runtime, film.minutes);
+    EXPECT_EQ(info->year, QString::number(film.year));
+    EXPECT_EQ(info->cast, QStringList({"Anna Carter", "Léa Dubois", "Jonas Müller"}));
+    EXPECT_EQ(info->directors, QStringList({"Marta Kováč"}));
+    ASSERT_TRUE(info->tech);
+    EXPECT_EQ(info->tech->resolution(), "180p");
+    EXPECT_EQ(info->tech->channels(), "Stereo");
+    EXPECT_EQ(info->tech->container, film.extension.empty() ? std::nullopt : std::optional(QString::fromStdString(film.extension)));
+    EXPECT_FALSE(awaitTask(xtream.vodInfo(QStringLiteral("999999"))));
+
+    const tp::Show &show = generated.shows.front();
+    EXPECT_TRUE(awaitTask(xtream.seriesInfo(QString::number(show.id))));
+    const std::vector<Episode> episodes = awaitTask(xtream.episodes(QString::number(show.id)));
+    int expectedCount = 0;
+    for (int season = 1; season <= show.seasons; ++season)
+        expectedCount += tp::episodesInSeason(generated, show, season);
+    ASSERT_EQ(static_cast<int>(episodes.size()), expectedCount);
+    EXPECT_TRUE(std::is_sorted(episodes.begin(), episodes.end(), [](const Episode &a, const Episode &b) {
+        return a.season != b.season ? a.season < b.season : a.episodeNum < b.episodeNum;
+    }));
+    EXPECT_EQ(episodes.front().id, QString::number(tp::episodeId(show, 1, 1)));
+    EXPECT_TRUE(episodes.front().url.startsWith(s_provider->baseUrl() + "/series/demo/demo-pass/" +
+                                                episodes.front().id + "."));
+    const HttpResponse episodeStream = awaitTask(appHttp().get(episodes.front().url, 20s));
+    EXPECT_EQ(episodeStream.status, 200);
+
+    const auto channel = std::find_if(generated.channels.begin(), generated.channels.end(),
+                                      [](const tp::Channel &c) { return !c.epgId.empty(); });
+    ASSERT_NE(channel, generated.channels.end());
+    server().clearRequests();
+    const std::vector<EpgEntry> guide = awaitTask(xtream.shortEpg(QString::number(channel->id)));
+    ASSERT_EQ(guide.size(), 3u);
+    EXPECT_TRUE(guide[0].isNow());
+    EXPECT_FALSE(guide[0].title.isEmpty());
+    EXPECT_LE(guide[0].stop, guide[1].start);
+    const auto requests = apiRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].query, "username=demo&password=demo-pass&action=get_short_epg&stream_id=" +
+                                     std::to_string(channel->id) + "&limit=3");
+
+    fault("get_short_epg", "404");
+    EXPECT_EQ(failureOf(xtream.shortEpg(QString::number(channel->id))), "Server returned 404");
+}
