@@ -1,0 +1,43 @@
+#pragma once
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brintle::syncserver {
+
+enum class BodyStatus { ok, tooLarge, unreadable };
+
+struct Body
+{
+    BodyStatus status = BodyStatus::ok;
+    // The connection is out of step: part of the body was not read.
+    bool restUnread = false;
+    std::string text;
+};
+
+// Reads the request body, stopping as soon as it passes `cap`: the library's own size limit
+// applies to bodies with a Content-Length only, a chunked one would be read whole. A body
+// whose Content-Length is over `cap` but within `drainLimit` is read and dropped, so the
+// client gets the answer on a connection still in step.
+[[nodiscard]] Body readBody(const httplib::Request &req, const httplib::ContentReader &reader, std::size_t cap,
+                            std::size_t drainLimit);
+// Reads and drops the body of a request answered without it; false when it is larger than
+// `drainLimit` and its rest is still unread.
+[[nodiscard]] bool skipBody(const httplib::Request &req, const httplib::ContentReader &reader, std::size_t drainLimit);
+
+// The body as a JSON object; none for anything else, also for members nested more than one
+// level deep: no call takes such members, and deep nesting would only cost memory.
+[[nodiscard]] std::optional<nlohmann::json> parseFlatObject(const std::string &text);
+
+[[nodiscard]] bool isValidUtf8(std::string_view text);
+// Valid UTF-8 without C0, DEL or C1 control characters.
+[[nodiscard]] bool isPrintableUtf8(std::string_view text);
+// Characters (code points) of valid UTF-8.
+[[nodiscard]] std::size_t utf8Length(std::string_view text);
+
+} // namespace brintle::syncserver
