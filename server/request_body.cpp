@@ -84,26 +84,32 @@ Body readBody(const httplib::Request &req, const httplib::ContentReader &reader,
     if (!bodyFollows(req))
         return body;
     const auto length = declaredLength(req);
-    if (length && *length > cap) {
+    if (length && *length > drainLimit) {
         body.status = BodyStatus::tooLarge;
-        body.restUnread = !skipBody(req, reader, drainLimit);
+        body.restUnread = true;
         return body;
     }
+    bool over = length && *length > cap;
     // Room for the whole body at once: growing step by step would copy it and hold the old
     // buffers for a while. Pages that are never written cost no memory.
-    body.text.reserve(length ? *length : cap);
-    bool over = false;
+    if (!over)
+        body.text.reserve(length ? *length : cap);
+    std::size_t seen = 0;
     const bool complete = reader([&](const char *data, std::size_t size) {
-        if (size > cap - body.text.size()) {
-            over = true;
-            return false;
+        seen += size;
+        if (!over && seen <= cap) {
+            body.text.append(data, size);
+            return true;
         }
-        body.text.append(data, size);
-        return true;
+        if (!over) {
+            over = true;
+            body.text = std::string();
+        }
+        return seen <= drainLimit;
     });
     if (over || !complete) {
         body.status = over ? BodyStatus::tooLarge : BodyStatus::unreadable;
-        body.restUnread = true;
+        body.restUnread = !complete;
         body.text = std::string();
     }
     return body;

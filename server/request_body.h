@@ -20,10 +20,10 @@ struct Body
     std::string text;
 };
 
-// Reads the request body, stopping as soon as it passes `cap`: the library's own size limit
-// applies to bodies with a Content-Length only, a chunked one would be read whole. A body
-// whose Content-Length is over `cap` but within `drainLimit` is read and dropped, so the
-// client gets the answer on a connection still in step.
+// Reads the request body, keeping at most `cap` bytes: the library's own size limit applies
+// to bodies with a Content-Length only, a chunked one would be read whole. A larger body is
+// read on and dropped up to `drainLimit` bytes, so that the client, still sending, gets the
+// answer instead of a reset connection; past that it is left unread.
 [[nodiscard]] Body readBody(const httplib::Request &req, const httplib::ContentReader &reader, std::size_t cap,
                             std::size_t drainLimit);
 // Reads and drops the body of a request answered without it; false when it is larger than

@@ -19,6 +19,10 @@ struct Limits
     // other escapes up to six; three times the value's size leaves room for an envelope
     // full of quotes without reading an unbounded body.
     [[nodiscard]] std::size_t putBodyBytes() const { return valueBytes * 3 + 4096; }
+
+    // How much of a refused body is read and dropped, so the client gets the answer rather
+    // than a connection reset under its feet. Dropped bytes take no memory.
+    std::size_t drainBytes = 64u << 20;
 };
 
 } // namespace brintle::syncserver

@@ -277,14 +277,14 @@ std::optional<Caller> SyncServer::Impl::authenticate(const httplib::Request &req
 void SyncServer::Impl::discardBody(const httplib::Request &req, httplib::Response &res,
                                    const httplib::ContentReader &reader)
 {
-    if (!skipBody(req, reader, opt.limits.putBodyBytes()))
+    if (!skipBody(req, reader, opt.limits.drainBytes))
         refuseRest(req, res);
 }
 
 std::optional<nlohmann::json> SyncServer::Impl::readObject(const httplib::Request &req, httplib::Response &res,
                                                            const httplib::ContentReader &reader, std::size_t cap)
 {
-    Body body = readBody(req, reader, cap, opt.limits.putBodyBytes());
+    Body body = readBody(req, reader, cap, opt.limits.drainBytes);
     if (body.restUnread)
         refuseRest(req, res);
     if (body.status == BodyStatus::tooLarge) {
@@ -310,8 +310,9 @@ void SyncServer::Impl::setUp()
     svr.set_write_timeout(opt.timeoutSeconds, 0);
     svr.set_keep_alive_timeout(5);
     svr.set_keep_alive_max_count(100);
-    // Bodies with a Content-Length above every limit are skipped unread by the library.
-    svr.set_payload_max_length(opt.limits.putBodyBytes());
+    // The handlers read bodies themselves and never take one with a Content-Length above
+    // this; the library would skip such a body whole, however long it is.
+    svr.set_payload_max_length(opt.limits.drainBytes);
 
     // Runs before the library reads a body into memory for handlers that take it whole:
     // no call here takes a body with GET and the like, so refuse one instead of reading it.

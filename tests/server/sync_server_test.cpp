@@ -46,16 +46,15 @@ std::string fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
-// Sends a request whose body never fits and reads what the server answers meanwhile: the
-// bytes it took before giving up and its first answer.
+// Sends a request head and then the pieces `next` gives (until it gives none), reading what
+// the server answers meanwhile: the body bytes it took and the head of its first answer.
 struct Flood
 {
     std::size_t sent = 0;
     std::string answer;
 };
 
-Flood flood(int port, const std::string &head, const std::function<std::string(std::size_t)> &piece,
-            std::size_t total)
+Flood flood(int port, const std::string &head, const std::function<std::string()> &next)
 {
     Flood result;
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -63,46 +62,39 @@ Flood flood(int port, const std::string &head, const std::function<std::string(s
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<std::uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0
+        || ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(head.size())) {
         if (fd >= 0)
             ::close(fd);
         return result;
     }
-    std::string pending = head;
+    std::string pending = next();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool open = true;
-    while (open && std::chrono::steady_clock::now() < until) {
-        if (pending.empty() && result.sent < total)
-            pending = piece(result.sent);
+    while (std::chrono::steady_clock::now() < until && result.answer.find("\r\n\r\n") == std::string::npos) {
         pollfd p{fd, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0};
         if (::poll(&p, 1, 200) <= 0)
             continue;
         if (p.revents & POLLIN) {
             char buf[4096];
             const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n > 0)
-                result.answer.append(buf, static_cast<std::size_t>(n));
-            // The first answer is all this needs; the server may end the connection after it.
-            if (n <= 0 || result.answer.find("\r\n\r\n") != std::string::npos)
+            if (n <= 0)
                 break;
+            result.answer.append(buf, static_cast<std::size_t>(n));
         }
         if ((p.revents & POLLOUT) && !pending.empty()) {
             const ssize_t n = ::send(fd, pending.data(), pending.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno != EAGAIN)
+                break;
             if (n > 0) {
                 result.sent += static_cast<std::size_t>(n);
                 pending.erase(0, static_cast<std::size_t>(n));
-            } else if (n < 0 && errno != EAGAIN) {
-                open = false;
+                if (pending.empty())
+                    pending = next();
             }
         }
         if (p.revents & (POLLERR | POLLHUP))
-            open = false;
+            break;
     }
-    // What arrived before a reset is still worth reading.
-    char buf[4096];
-    ssize_t n = 0;
-    while (result.answer.find("\r\n\r\n") == std::string::npos && (n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT)) > 0)
-        result.answer.append(buf, static_cast<std::size_t>(n));
     ::close(fd);
     return result;
 }
@@ -422,52 +414,70 @@ TEST(SyncServerTest, SizeLimitsAnswer413)
     EXPECT_EQ(client.get("/api/health").status, 200);
 }
 
-TEST(SyncServerTest, HugeBodiesAreRefusedWithoutReadingThem)
+TEST(SyncServerTest, HugeBodiesAreRefusedWithoutKeepingThem)
 {
-    SyncServerProcess server;
-    ASSERT_TRUE(server.start()) << server.error().toStdString();
-    SyncClient client(server.baseUrl());
-    const std::string token = client.registerAccount("me@example.org", "my password");
-    ASSERT_FALSE(token.empty());
-
-    const std::size_t total = 50u << 20;
-    const std::size_t piece = 64u << 10;
-    const std::string filler(piece, 'a');
-    const std::string head = "PUT /api/data/big HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token
-                             + "\r\nContent-Type: application/json\r\n";
-    const std::string opening = R"({"value":")";
+    const std::size_t mib = 1u << 20;
+    const std::string filler(64u << 10, 'a');
+    const std::string head = "PUT /api/data/big HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer {token}"
+                             "\r\nContent-Type: application/json\r\n";
+    // `size` bytes of filler, then `ending` once.
+    const auto body = [&](std::size_t size, std::string chunkFrame, std::string ending) {
+        return [=, left = size, ended = false]() mutable -> std::string {
+            if (left == 0) {
+                if (ended)
+                    return {};
+                ended = true;
+                return ending;
+            }
+            left -= filler.size();
+            return chunkFrame.empty() ? filler : chunkFrame + filler + "\r\n";
+        };
+    };
+    char oneChunk[32];
+    std::snprintf(oneChunk, sizeof oneChunk, "%zx\r\n", 50 * mib);
     struct Case
     {
         const char *label;
         std::string head;
-        std::function<std::string(std::size_t)> piece;
+        std::function<std::string()> body;
+        std::size_t total;
+        bool answered; // the whole body was taken and the answer came back on the connection
     };
-    char size[32];
-    std::snprintf(size, sizeof size, "%zx", total);
     const Case cases[] = {
-        {"chunks of 64 KiB", head + "Transfer-Encoding: chunked\r\n\r\n",
-         [&](std::size_t sent) {
-             const std::string data = sent == 0 ? opening + filler.substr(opening.size()) : filler;
-             char line[16];
-             std::snprintf(line, sizeof line, "%zx\r\n", data.size());
-             return line + data + "\r\n";
-         }},
-        {"one chunk of 50 MiB", head + "Transfer-Encoding: chunked\r\n\r\n" + size + "\r\n" + opening,
-         [&](std::size_t) { return filler; }},
-        {"a Content-Length of 50 MiB", head + "Content-Length: " + std::to_string(total) + "\r\n\r\n" + opening,
-         [&](std::size_t) { return filler; }},
+        {"50 MiB in chunks of 64 KiB", head + "Transfer-Encoding: chunked\r\n\r\n",
+         body(50 * mib, "10000\r\n", "0\r\n\r\n"), 50 * mib + 800 * 9 + 5, true},
+        {"50 MiB in one chunk", head + "Transfer-Encoding: chunked\r\n\r\n" + oneChunk, body(50 * mib, "", "\r\n0\r\n\r\n"),
+         50 * mib + 7, true},
+        {"a Content-Length of 50 MiB", head + "Content-Length: " + std::to_string(50 * mib) + "\r\n\r\n",
+         body(50 * mib, "", ""), 50 * mib, true},
+        {"200 MiB in chunks", head + "Transfer-Encoding: chunked\r\n\r\n", body(200 * mib, "10000\r\n", "0\r\n\r\n"),
+         200 * mib, false},
+        {"a Content-Length of 200 MiB", head + "Content-Length: " + std::to_string(200 * mib) + "\r\n\r\n",
+         body(200 * mib, "", ""), 200 * mib, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        const Flood result = flood(server.port(), c.head, c.piece, total);
-        EXPECT_TRUE(result.answer.starts_with("HTTP/1.1 413")) << result.answer.substr(0, 200);
-        EXPECT_LT(result.sent, total) << "the server stopped taking the body";
+        // A server of its own, so the peak memory is this body's.
+        SyncServerProcess server;
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+        SyncClient client(server.baseUrl());
+        const std::string token = client.registerAccount("me@example.org", "my password");
+        ASSERT_FALSE(token.empty());
+        std::string request = c.head;
+        request.replace(request.find("{token}"), 7, token);
+
+        const Flood result = flood(server.port(), request, c.body);
+        if (c.answered) {
+            EXPECT_EQ(result.sent, c.total);
+            EXPECT_TRUE(result.answer.starts_with("HTTP/1.1 413")) << result.answer.substr(0, 200);
+        } else {
+            EXPECT_LT(result.sent, c.total) << "the server stopped taking the body";
+        }
         const long peak = peakResidentKiB(server.pid());
         EXPECT_GT(peak, 0);
         EXPECT_LT(peak, 64 * 1024) << "peak resident memory in KiB";
-        EXPECT_EQ(client.get("/api/health").status, 200);
+        EXPECT_EQ(itemsOf(client, token), json::object()) << "the server still answers and kept nothing";
     }
-    EXPECT_EQ(itemsOf(client, token), json::object());
 }
 
 TEST(SyncServerTest, ServesHttpsWithItsCertificate)
