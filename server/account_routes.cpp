@@ -135,6 +135,10 @@ void SyncServer::Impl::registerAccount(const httplib::Request &req, httplib::Res
     if (!object)
         return;
     Scrubbed scrub(*object);
+    if (registrationState() == "closed") {
+        sendError(res, 403, "This server is not accepting new accounts.");
+        return;
+    }
     const std::string *emailText = textMember(*object, "email");
     const std::string *password = textMember(*object, "password");
     const std::string email = emailText ? trimmed(*emailText) : std::string();
@@ -144,10 +148,6 @@ void SyncServer::Impl::registerAccount(const httplib::Request &req, httplib::Res
     }
     if (!password || utf8Length(*password) < minimumPasswordLength) {
         sendError(res, 400, shortPassword);
-        return;
-    }
-    if (registrationState() == "closed") {
-        sendError(res, 403, "This server is not accepting new accounts.");
         return;
     }
     const std::string key = emailKey(email);

@@ -310,6 +310,12 @@ void SyncServer::Impl::setUp()
     svr.set_write_timeout(opt.timeoutSeconds, 0);
     svr.set_keep_alive_timeout(5);
     svr.set_keep_alive_max_count(100);
+    // The library's default also sets SO_REUSEPORT, which would let a second server on the
+    // same port share the clients with this one instead of failing to start.
+    svr.set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     // The handlers read bodies themselves and never take one with a Content-Length above
     // this; the library would skip such a body whole, however long it is.
     svr.set_payload_max_length(opt.limits.drainBytes);

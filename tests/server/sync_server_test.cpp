@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -543,4 +544,43 @@ TEST(SyncServerTest, DatabaseKeepsNoSecretsAndSurvivesARestart)
     EXPECT_NE(log.find("POST /api/login 200"), std::string::npos) << log;
     for (const std::string &secret : {password, first, second, std::string("a value only")})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
+TEST(SyncServerTest, StartFailuresAreReported)
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));
+    }
+    SyncServerProcess holder;
+    ASSERT_TRUE(holder.start()) << holder.error().toStdString();
+
+    struct Case
+    {
+        const char *label;
+        QStringList arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a certificate that is not there",
+         {QStringLiteral("--tls-cert"), dir.filePath(QStringLiteral("none.pem")), QStringLiteral("--tls-key"),
+          dir.filePath(QStringLiteral("none.key"))},
+         "cannot use the certificate"},
+        {"a database in a folder that is not there",
+         {QStringLiteral("--db"), dir.filePath(QStringLiteral("missing/sync.db"))},
+         "cannot open the database"},
+        {"a file that is not a database", {QStringLiteral("--db"), text}, "cannot open the database"},
+        {"a port in use", {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(holder.port())},
+         "cannot listen on 127.0.0.1 port"},
+        {"an unknown option", {QStringLiteral("--port"), QStringLiteral("80")}, "unknown option --port"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        SyncServerProcess server(c.arguments);
+        EXPECT_FALSE(server.start());
+        EXPECT_NE(server.log().find(c.message), std::string::npos) << server.log();
+    }
 }
