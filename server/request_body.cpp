@@ -15,18 +15,6 @@ struct TooDeep : std::runtime_error
     }
 };
 
-std::optional<std::size_t> declaredLength(const httplib::Request &req)
-{
-    if (!req.has_header("Content-Length") || req.has_header("Transfer-Encoding"))
-        return std::nullopt;
-    const std::string text = req.get_header_value("Content-Length");
-    std::size_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 // Decodes one code point at `i`; -1 for a malformed sequence.
 long nextCodePoint(std::string_view s, std::size_t &i)
 {
@@ -69,6 +57,18 @@ long nextCodePoint(std::string_view s, std::size_t &i)
 }
 
 } // namespace
+
+std::optional<std::size_t> declaredLength(const httplib::Request &req)
+{
+    if (!req.has_header("Content-Length") || req.has_header("Transfer-Encoding"))
+        return std::nullopt;
+    const std::string text = req.get_header_value("Content-Length");
+    std::size_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
 
 // A request with neither a length nor chunks has no body; the library would read one until
 // the client closes the connection.

@@ -20,6 +20,9 @@ struct Body
     std::string text;
 };
 
+// The Content-Length of a body sent without chunks; none otherwise.
+[[nodiscard]] std::optional<std::size_t> declaredLength(const httplib::Request &req);
+
 // Reads the request body, keeping at most `cap` bytes: the library's own size limit applies
 // to bodies with a Content-Length only, a chunked one would be read whole. A larger body is
 // read on and dropped up to `drainLimit` bytes, so that the client, still sending, gets the

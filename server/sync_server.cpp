@@ -4,6 +4,7 @@
 #include "tokens.h"
 
 #include <openssl/ssl.h>
+#include <sodium.h>
 
 #include <dirent.h>
 #include <netinet/in.h>
@@ -296,6 +297,8 @@ std::optional<nlohmann::json> SyncServer::Impl::readObject(const httplib::Reques
         return std::nullopt;
     }
     auto object = parseFlatObject(body.text);
+    // Account bodies hold passwords; they leave no copy behind in freed memory.
+    sodium_memzero(body.text.data(), body.text.size());
     if (!object)
         sendError(res, 400, "The request is not a JSON object of the expected form.");
     return object;
@@ -326,7 +329,13 @@ void SyncServer::Impl::setUp()
         const bool takesBody =
             req.method == "POST" || req.method == "PUT" || req.method == "PATCH" || req.method == "DELETE";
         if (!takesBody && hasBody(req)) {
-            refuseRest(req, res);
+            // The library leaves such a body unread, so this is the connection's last answer. A
+            // small one can stay; a big one is not read further.
+            const auto length = declaredLength(req);
+            if (!length || *length > opt.limits.accountBodyBytes)
+                refuseRest(req, res);
+            else
+                res.set_header("Connection", "close");
             sendError(res, 413, "This call takes no request body.");
             return httplib::Server::HandlerResponse::Handled;
         }

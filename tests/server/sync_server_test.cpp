@@ -211,6 +211,11 @@ TEST(SyncServerTest, SignInChecksTheAccountAndItsInput)
     EXPECT_EQ(wrongMethod->status, 405);
     EXPECT_EQ(wrongMethod->get_header_value("Allow"), "GET");
     EXPECT_EQ(json::parse(wrongMethod->body, nullptr, false), json({{"error", "This call does not take that method."}}));
+    // The library would leave a body on a GET unread; it is refused, with an answer.
+    const Flood bodyOnGet = flood(server.port(),
+                                  "GET /api/health HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\n\r\nhello",
+                                  [] { return std::string(); });
+    EXPECT_TRUE(bodyOnGet.answer.starts_with("HTTP/1.1 413")) << bodyOnGet.answer;
 }
 
 TEST(SyncServerTest, TokensEndWithLogoutPasswordChangeAndDeletion)
