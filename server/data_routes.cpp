@@ -33,8 +33,10 @@ void SyncServer::Impl::fetch(const httplib::Request &req, httplib::Response &res
     if (!caller)
         return;
     nlohmann::json items = nlohmann::json::object();
-    for (auto &item : store.items(caller->account.id))
-        items[std::move(item.key)] = {{"value", valueJson(item.value)}, {"rev", item.rev}};
+    for (auto &item : store.items(caller->account.id)) {
+        nlohmann::json value = item.value ? nlohmann::json(std::move(*item.value)) : nlohmann::json(nullptr);
+        items[std::move(item.key)] = {{"value", std::move(value)}, {"rev", item.rev}};
+    }
     sendJson(res, 200, {{"items", std::move(items)}});
 }
 
