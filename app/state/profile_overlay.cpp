@@ -22,10 +22,7 @@ bool isPerProfile(const QString &key)
 
 } // namespace
 
-ProfileOverlay::ProfileOverlay(std::shared_ptr<PreferencesStore> prefs)
-    : m_prefs(std::move(prefs))
-{
-}
+ProfileOverlay::ProfileOverlay(std::shared_ptr<PreferencesStore> prefs) : m_prefs(std::move(prefs)) {}
 
 const QVariant *ProfileOverlay::find(const QString &key) const
 {

@@ -46,10 +46,7 @@ Json jsonList(const QStringList &ids)
 
 } // namespace
 
-ShaderLists::ShaderLists(std::shared_ptr<PreferencesStore> prefs)
-    : m_prefs(std::move(prefs))
-{
-}
+ShaderLists::ShaderLists(std::shared_ptr<PreferencesStore> prefs) : m_prefs(std::move(prefs)) {}
 
 void ShaderLists::load()
 {

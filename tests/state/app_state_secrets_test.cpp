@@ -86,7 +86,8 @@ TEST(SourceSecretsTest, HostsAreComparedNormalised)
         EXPECT_EQ(SourceSecrets::normalizedHost(c.address), c.host) << c.label;
 
     // A multi-line playlist's password belongs to the line that carries it.
-    const Source lines{"L", SourceType::m3u, "http://one.example/a.m3u\nhttp://two.example:81/get.php?password=s", {}, {}};
+    const Source lines{
+        "L", SourceType::m3u, "http://one.example/a.m3u\nhttp://two.example:81/get.php?password=s", {}, {}};
     EXPECT_EQ(SourceSecrets::passwordHost(lines), "two.example:81");
     EXPECT_EQ(SourceSecrets::storedPassword(lines), "s");
 }

@@ -30,7 +30,9 @@ static long window_pid(Display *dpy, Window w)
     unsigned char *data = NULL;
     long pid = -1;
     if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &data) == Success && data) {
+                           &count, &after, &data)
+            == Success
+        && data) {
         if (count == 1 && format == 32)
             pid = (long)*(unsigned long *)data;
         XFree(data);
@@ -64,7 +66,8 @@ static Window find_named(Display *dpy, Window w, const char *title, long pid)
 
 static int usage(void)
 {
-    fprintf(stderr, "usage: xwin find TITLE [TIMEOUT_SECONDS [PID]] | xwin close WINDOW_ID | xwin shot WINDOW_ID OUT.ppm\n");
+    fprintf(stderr,
+            "usage: xwin find TITLE [TIMEOUT_SECONDS [PID]] | xwin close WINDOW_ID | xwin shot WINDOW_ID OUT.ppm\n");
     return 2;
 }
 
@@ -87,7 +90,8 @@ static int shot(Display *dpy, Window w, const char *path)
     for (int y = 0; y < attrs.height; ++y) {
         for (int x = 0; x < attrs.width; ++x) {
             unsigned long p = XGetPixel(image, x, y);
-            unsigned char rgb[3] = {(unsigned char)((p & image->red_mask) >> 16), (unsigned char)((p & image->green_mask) >> 8),
+            unsigned char rgb[3] = {(unsigned char)((p & image->red_mask) >> 16),
+                                    (unsigned char)((p & image->green_mask) >> 8),
                                     (unsigned char)(p & image->blue_mask)};
             fwrite(rgb, 1, 3, out);
         }

@@ -63,7 +63,7 @@ struct MergedPlaylistOptions {
     static constexpr int kBatchSize = 6;
     static constexpr std::chrono::milliseconds kRequestLimit{60000};
 
-    HttpClient *client = nullptr; // null: the shared provider client; must outlive the task
+    HttpClient *client = nullptr;                    // null: the shared provider client; must outlive the task
     std::chrono::milliseconds limit = kRequestLimit; // each whole exchange
 };
 
