@@ -1,5 +1,7 @@
 #include "services/provider/m3u_parser.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QFile>
 
 #include <gtest/gtest.h>
