@@ -4,8 +4,8 @@
 
 #include <QColor>
 #include <QObject>
-#include <QVariantAnimation>
 #include <QtQml/qqmlregistration.h>
+#include <QVariantAnimation>
 
 class QJSEngine;
 class QQmlEngine;

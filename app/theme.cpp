@@ -12,12 +12,18 @@ namespace {
 constexpr auto D = Brightness::dark;
 constexpr auto L = Brightness::light;
 
-LayoutPalette row(QRgb bg, QRgb surface, QRgb surfaceHi, QRgb accent, QRgb accent2, QRgb text, QRgb muted,
-                  QRgb line, Brightness brightness, bool glass = false)
+LayoutPalette row(QRgb bg, QRgb surface, QRgb surfaceHi, QRgb accent, QRgb accent2, QRgb text, QRgb muted, QRgb line,
+                  Brightness brightness, bool glass = false)
 {
-    return LayoutPalette{QColor::fromRgba(bg),     QColor::fromRgba(surface), QColor::fromRgba(surfaceHi),
-                         QColor::fromRgba(accent), QColor::fromRgba(accent2), QColor::fromRgba(text),
-                         QColor::fromRgba(muted),  QColor::fromRgba(line),    brightness,
+    return LayoutPalette{QColor::fromRgba(bg),
+                         QColor::fromRgba(surface),
+                         QColor::fromRgba(surfaceHi),
+                         QColor::fromRgba(accent),
+                         QColor::fromRgba(accent2),
+                         QColor::fromRgba(text),
+                         QColor::fromRgba(muted),
+                         QColor::fromRgba(line),
+                         brightness,
                          glass};
 }
 
@@ -53,9 +59,9 @@ const std::array<LayoutPalette, UiLayout::count> &palettes()
 BackgroundFamily family(const char *name, const char *label, QRgb bg, QRgb surface, QRgb surfaceHi, QRgb text,
                         QRgb muted, QRgb line, Brightness brightness)
 {
-    return BackgroundFamily{QString::fromLatin1(name), QString::fromLatin1(label), QColor::fromRgba(bg),
-                            QColor::fromRgba(surface),  QColor::fromRgba(surfaceHi), QColor::fromRgba(text),
-                            QColor::fromRgba(muted),    QColor::fromRgba(line),      brightness};
+    return BackgroundFamily{QString::fromLatin1(name), QString::fromLatin1(label),  QColor::fromRgba(bg),
+                            QColor::fromRgba(surface), QColor::fromRgba(surfaceHi), QColor::fromRgba(text),
+                            QColor::fromRgba(muted),   QColor::fromRgba(line),      brightness};
 }
 
 double linearChannel(double c)
@@ -180,8 +186,8 @@ const BackgroundFamily *BackgroundFamily::find(const QString &name)
 double relativeLuminance(const QColor &color)
 {
     const QColor rgb = color.toRgb();
-    return 0.2126 * linearChannel(rgb.redF()) + 0.7152 * linearChannel(rgb.greenF()) +
-           0.0722 * linearChannel(rgb.blueF());
+    return 0.2126 * linearChannel(rgb.redF()) + 0.7152 * linearChannel(rgb.greenF())
+        + 0.0722 * linearChannel(rgb.blueF());
 }
 
 QColor withOpacity(const QColor &color, double opacity)
@@ -195,8 +201,8 @@ AppTheme Kelm::theme(const std::optional<QColor> &accent, const QString &backgro
 {
     // These two layouts are drawn around their own backgrounds; only their accent may change.
     const bool keepBackground = layout == UiLayout::glass || layout == UiLayout::mosaic;
-    const LayoutPalette p = LayoutPalette::customized(LayoutPalette::forLayout(layout), accent, background,
-                                                      keepBackground);
+    const LayoutPalette p =
+        LayoutPalette::customized(LayoutPalette::forLayout(layout), accent, background, keepBackground);
     AppTheme t;
     t.brightness = p.brightness;
     t.background = p.bg;

@@ -31,8 +31,7 @@ public:
     bool glass = false;
 
     // The values copyWith may replace; accent2 and glass belong to the layout and stay.
-    struct Changes
-    {
+    struct Changes {
         std::optional<QColor> bg, surface, surfaceHi, accent, text, muted, line;
         std::optional<Brightness> brightness;
     };
@@ -59,8 +58,7 @@ public:
 };
 
 // A background family the user can put under any layout's accents.
-struct BackgroundFamily
-{
+struct BackgroundFamily {
     QString name;
     QString label;
     QColor bg, surface, surfaceHi, text, muted, line;
@@ -75,8 +73,7 @@ struct BackgroundFamily
 [[nodiscard]] QColor withOpacity(const QColor &color, double opacity);
 
 // The application theme: the values the controls and bars draw with.
-struct AppTheme
-{
+struct AppTheme {
     Brightness brightness = Brightness::dark;
     QColor background;
     std::optional<LayoutPalette> extension;
@@ -99,8 +96,7 @@ struct AppTheme
     int textFieldRadius = 12;
     bool tv = false;
     // Controls in TV mode: these are absent outside it, where controls keep their defaults.
-    struct TvControls
-    {
+    struct TvControls {
         int filledLabelPoints = 18;
         int filledPaddingH = 26;
         int filledPaddingV = 14;
@@ -114,10 +110,9 @@ struct AppTheme
 };
 
 // Kelm is the app's design system; the root builds its theme here on every rebuild.
-struct Kelm
-{
-    [[nodiscard]] static AppTheme theme(const std::optional<QColor> &accent, const QString &background,
-                                        UiLayout layout, bool isTv);
+struct Kelm {
+    [[nodiscard]] static AppTheme theme(const std::optional<QColor> &accent, const QString &background, UiLayout layout,
+                                        bool isTv);
 };
 
 } // namespace brintle

@@ -35,7 +35,7 @@ const Shelves &shelves()
     return built;
 }
 
-template <typename Apply>
+template<typename Apply>
 void runFilter(benchmark::State &state, const MediaListPtr &input, Apply apply)
 {
     MediaListPtr kept = apply(); // warm: per-item facts and category caches are filled
@@ -56,7 +56,8 @@ void BM_ChannelFilterCountryLanguageQuality(benchmark::State &state)
     runFilter(state, s.catalog->live, [&] {
         return applyChannelFilter(
             s.catalog->live, filter, [&](const MediaItemPtr &c) { return s.liveCategories.value(c->cat); },
-            [](const MediaItemPtr &) { return true; }, [&](const MediaItemPtr &c) { return s.favourites.contains(c->key()); });
+            [](const MediaItemPtr &) { return true; },
+            [&](const MediaItemPtr &c) { return s.favourites.contains(c->key()); });
     });
 }
 BENCHMARK(BM_ChannelFilterCountryLanguageQuality)->Unit(benchmark::kMillisecond);
@@ -78,9 +79,12 @@ BENCHMARK(BM_FilmFilterRatingEra)->Unit(benchmark::kMillisecond);
 void BM_FilmFilterEverything(benchmark::State &state)
 {
     const Shelves &s = shelves();
-    const VodFilter filter = VodFilter::empty().copyWith({.text = QStringLiteral("the"), .minRating = 5,
-                                                          .era = Era::y2010, .languages = QSet<QString>{"en", "es"},
-                                                          .unwatchedOnly = true, .sort = VodSort::newest});
+    const VodFilter filter = VodFilter::empty().copyWith({.text = QStringLiteral("the"),
+                                                          .minRating = 5,
+                                                          .era = Era::y2010,
+                                                          .languages = QSet<QString>{"en", "es"},
+                                                          .unwatchedOnly = true,
+                                                          .sort = VodSort::newest});
     runFilter(state, s.catalog->movies, [&] {
         return applyVodFilter(
             s.catalog->movies, filter, [&](const MediaItemPtr &m) { return s.movieCategories.value(m->cat); },

@@ -94,9 +94,9 @@ void BM_BuildViewFirst(benchmark::State &state)
     const Library &lib = library();
     for (auto _ : state) {
         state.PauseTiming();
-        const CatalogPtr loaded = makeCatalog(*lib.catalog->liveCategories, *lib.catalog->movieCategories,
-                                              *lib.catalog->seriesCategories, *lib.catalog->live, *lib.catalog->movies,
-                                              *lib.catalog->series, lib.catalog->guideUrl);
+        const CatalogPtr loaded =
+            makeCatalog(*lib.catalog->liveCategories, *lib.catalog->movieCategories, *lib.catalog->seriesCategories,
+                        *lib.catalog->live, *lib.catalog->movies, *lib.catalog->series, lib.catalog->guideUrl);
         state.ResumeTiming();
         Alternates alternates;
         CatalogPtr shown = buildView(loaded, alternates, lib.edits, lib.deadKeys, false, {}, false, true, true);
@@ -130,11 +130,26 @@ void runQuery(benchmark::State &state, const QString &query)
     state.counters["results"] = static_cast<double>(found);
 }
 
-void BM_SearchOneLetter(benchmark::State &state) { runQuery(state, QStringLiteral("s")); }
-void BM_SearchTwoLetters(benchmark::State &state) { runQuery(state, QStringLiteral("st")); }
-void BM_SearchFullTitle(benchmark::State &state) { runQuery(state, library().fullTitle); }
-void BM_SearchMisspeltTitle(benchmark::State &state) { runQuery(state, library().misspeltTitle); }
-void BM_SearchNoMatch(benchmark::State &state) { runQuery(state, QStringLiteral("qzxv wjkp")); }
+void BM_SearchOneLetter(benchmark::State &state)
+{
+    runQuery(state, QStringLiteral("s"));
+}
+void BM_SearchTwoLetters(benchmark::State &state)
+{
+    runQuery(state, QStringLiteral("st"));
+}
+void BM_SearchFullTitle(benchmark::State &state)
+{
+    runQuery(state, library().fullTitle);
+}
+void BM_SearchMisspeltTitle(benchmark::State &state)
+{
+    runQuery(state, library().misspeltTitle);
+}
+void BM_SearchNoMatch(benchmark::State &state)
+{
+    runQuery(state, QStringLiteral("qzxv wjkp"));
+}
 BENCHMARK(BM_SearchOneLetter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchTwoLetters)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchFullTitle)->Unit(benchmark::kMillisecond);

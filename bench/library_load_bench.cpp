@@ -4,9 +4,9 @@
 //   library_load_bench [--live N --movies N --series N]
 //
 // Each phase runs in a child process of its own so that its peak RSS is its own.
-#include "services/memory/huge_pages.h"
 #include "platform/json_preferences_store.h"
 #include "services/diagnostics/perf_log.h"
+#include "services/memory/huge_pages.h"
 #include "state/app_state.h"
 #include "support/fake_secure_key_store.h"
 #include "support/test_provider.h"
@@ -91,8 +91,8 @@ int networkPhase(const QString &dir, const QStringList &sizes)
     const double before = memoryMiB("VmHWM:");
     QElapsedTimer timer;
     timer.start();
-    run(phase.state->addSource(Source{QStringLiteral("Large"), SourceType::xtream, provider.baseUrl(), provider.user(),
-                                      provider.pass()}));
+    run(phase.state->addSource(
+        Source{QStringLiteral("Large"), SourceType::xtream, provider.baseUrl(), provider.user(), provider.pass()}));
     report("provider", timer.elapsed(), *phase.state, before);
     // The saved copy is written after the library is shown; wait for it before leaving.
     QThreadPool::globalInstance()->waitForDone();
@@ -138,8 +138,8 @@ int main(int argc, char **argv)
     if (args.size() >= 2 && args[0] == QLatin1String("--cache"))
         return cachePhase(args[1]);
 
-    const QStringList sizes = args.isEmpty() ? QStringList{"--live", "20000", "--movies", "100000", "--series", "15000"}
-                                             : args;
+    const QStringList sizes =
+        args.isEmpty() ? QStringList{"--live", "20000", "--movies", "100000", "--series", "15000"} : args;
     QTemporaryDir dir;
     if (runChild(QStringList{"--network", dir.path()} + sizes) != 0)
         return 1;

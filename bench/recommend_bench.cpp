@@ -57,8 +57,12 @@ void BM_LibraryMatcher(benchmark::State &state)
     std::vector<DiscoverTitle> titles;
     for (std::size_t i = 0; i < 20; ++i) {
         const MediaItemPtr &film = (*in.catalog->movies)[i * 4'999 % in.catalog->movies->size()];
-        titles.push_back(DiscoverTitle{.title = cleanTitle(film->name), .year = 2010, .poster = {},
-                                       .voteAverage = {}, .overview = {}, .isTv = false});
+        titles.push_back(DiscoverTitle{.title = cleanTitle(film->name),
+                                       .year = 2010,
+                                       .poster = {},
+                                       .voteAverage = {},
+                                       .overview = {},
+                                       .isTv = false});
     }
     int found = 0;
     for (auto _ : state) {

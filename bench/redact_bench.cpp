@@ -9,8 +9,9 @@ using namespace brintle;
 
 namespace {
 
-const QString kEngineLine = QStringLiteral(
-    "[ffmpeg] http: Opening 'http://alice:S3cr3t@tv.example.com:8080/live/alice/S3cr3t/123456.ts?token=abc' for reading");
+const QString kEngineLine =
+    QStringLiteral("[ffmpeg] http: Opening "
+                   "'http://alice:S3cr3t@tv.example.com:8080/live/alice/S3cr3t/123456.ts?token=abc' for reading");
 const QString kPlainLine = QStringLiteral("[vd] Using video decoder h264 (native), 1920x1080 yuv420p, 25.000 fps");
 
 void BM_RedactSecretsEngineLine(benchmark::State &state)

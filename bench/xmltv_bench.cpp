@@ -69,9 +69,14 @@ std::size_t readWithQtStream(const QByteArray &bytes)
                 const auto start = parseXmltvTime(attrs.value(QLatin1String("start")));
                 const auto stop = parseXmltvTime(attrs.value(QLatin1String("stop")));
                 const bool keep = attrs.hasAttribute(QLatin1String("channel")) && start && stop
-                                  && kFrom < stop->toMSecsSinceEpoch() && start->toMSecsSinceEpoch() < kTo;
-                programmes.push_back({depth, keep, attrs.value(QLatin1String("channel")).toString().toLower(),
-                                      keep ? start->toMSecsSinceEpoch() : 0, keep ? stop->toMSecsSinceEpoch() : 0, {}, {}});
+                    && kFrom < stop->toMSecsSinceEpoch() && start->toMSecsSinceEpoch() < kTo;
+                programmes.push_back({depth,
+                                      keep,
+                                      attrs.value(QLatin1String("channel")).toString().toLower(),
+                                      keep ? start->toMSecsSinceEpoch() : 0,
+                                      keep ? stop->toMSecsSinceEpoch() : 0,
+                                      {},
+                                      {}});
             } else if (name == u"channel" && attrs.hasAttribute(QLatin1String("id"))) {
                 channels.emplace_back(depth, attrs.value(QLatin1String("id")).toString().toLower());
             } else if (captureDepth < 0 && (name == u"title" || name == u"desc") && !programmes.empty()

@@ -45,8 +45,8 @@ void BM_ParseCatalog(benchmark::State &state)
         bytes += body.size();
     std::size_t items = 0;
     for (auto _ : state) {
-        const CatalogPtr catalog =
-            parseCatalog(QStringLiteral("http://127.0.0.1:8080"), QStringLiteral("demo"), QStringLiteral("demo-pass"), input);
+        const CatalogPtr catalog = parseCatalog(QStringLiteral("http://127.0.0.1:8080"), QStringLiteral("demo"),
+                                                QStringLiteral("demo-pass"), input);
         items = catalog->size();
         benchmark::DoNotOptimize(catalog);
     }
@@ -64,8 +64,8 @@ int writeLists(const char *folder)
     for (std::size_t i = 0; i < lists().size(); ++i) {
         QFile file(QDir(QString::fromLocal8Bit(folder))
                        .filePath(QString::fromLatin1(xtreamListAction(static_cast<XtreamList>(i))) + ".json"));
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(lists()[i].data(), qint64(lists()[i].size())) != qint64(lists()[i].size())) {
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write(lists()[i].data(), qint64(lists()[i].size())) != qint64(lists()[i].size())) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
             return 1;
         }

@@ -7,11 +7,7 @@
 
 namespace brintle {
 
-MethodChannel::MethodChannel(QString name, QObject *parent)
-    : QObject(parent)
-    , m_name(std::move(name))
-{
-}
+MethodChannel::MethodChannel(QString name, QObject *parent) : QObject(parent), m_name(std::move(name)) {}
 
 void MethodChannel::setHandler(Handler handler)
 {

@@ -4,21 +4,14 @@
 
 namespace brintle {
 
-PluginRegistrar::PluginRegistrar(QString key, UiEngine *engine)
-    : m_key(std::move(key))
-    , m_engine(engine)
-{
-}
+PluginRegistrar::PluginRegistrar(QString key, UiEngine *engine) : m_key(std::move(key)), m_engine(engine) {}
 
 MethodChannel *PluginRegistrar::channel(const QString &name)
 {
     return m_engine->channel(name);
 }
 
-PluginRegistry::PluginRegistry(UiEngine *engine)
-    : m_engine(engine)
-{
-}
+PluginRegistry::PluginRegistry(UiEngine *engine) : m_engine(engine) {}
 
 PluginRegistrar *PluginRegistry::registrarFor(const QString &key)
 {

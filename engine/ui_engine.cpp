@@ -14,10 +14,7 @@ namespace {
 UiEngine *g_instance = nullptr;
 }
 
-UiEngine::UiEngine(QObject *parent)
-    : QObject(parent)
-    , m_qml(std::make_unique<QQmlApplicationEngine>())
-    , m_plugins(this)
+UiEngine::UiEngine(QObject *parent) : QObject(parent), m_qml(std::make_unique<QQmlApplicationEngine>()), m_plugins(this)
 {
     // Our QML modules live in the library's resources.
     m_qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -72,8 +69,10 @@ QQuickItem *UiEngine::showRoot(const QUrl &url, const QVariantMap &properties)
     if (m_window) {
         item->setParentItem(m_window->contentItem());
         item->setSize(m_window->contentItem()->size());
-        connect(m_window->contentItem(), &QQuickItem::widthChanged, item, [this, item] { item->setWidth(m_window->contentItem()->width()); });
-        connect(m_window->contentItem(), &QQuickItem::heightChanged, item, [this, item] { item->setHeight(m_window->contentItem()->height()); });
+        connect(m_window->contentItem(), &QQuickItem::widthChanged, item,
+                [this, item] { item->setWidth(m_window->contentItem()->width()); });
+        connect(m_window->contentItem(), &QQuickItem::heightChanged, item,
+                [this, item] { item->setHeight(m_window->contentItem()->height()); });
         item->forceActiveFocus();
     }
     Q_EMIT rootChanged();

@@ -2,8 +2,8 @@
 #include "app_loader.h"
 #include "plugin_registrant.h"
 
-#include "services/memory/huge_pages.h"
 #include "engine/ui_engine.h"
+#include "services/memory/huge_pages.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>

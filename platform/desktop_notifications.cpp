@@ -31,10 +31,7 @@ QDBusMessage callOf(const QString &method)
 
 DesktopNotifications::DesktopNotifications(QDBusConnection bus, Clock clock, std::chrono::milliseconds recheck,
                                            QObject *parent)
-    : QObject(parent)
-    , m_bus(std::move(bus))
-    , m_clock(std::move(clock))
-    , m_recheck(recheck)
+    : QObject(parent), m_bus(std::move(bus)), m_clock(std::move(clock)), m_recheck(recheck)
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -60,8 +57,8 @@ QCoro::Task<bool> DesktopNotifications::initialize(ChosenHandler onChosen)
         qCInfo(lcNotifications) << "no session bus: notifications are off";
         co_return false;
     }
-    QDBusPendingCall call = m_bus.asyncCall(callOf(QStringLiteral("GetCapabilities")),
-                                            static_cast<int>(kCallTimeout.count()));
+    QDBusPendingCall call =
+        m_bus.asyncCall(callOf(QStringLiteral("GetCapabilities")), static_cast<int>(kCallTimeout.count()));
     co_await call;
     const QDBusPendingReply<QStringList> reply = call;
     if (reply.isError()) {
@@ -139,9 +136,8 @@ void DesktopNotifications::arm()
         m_timer.stop();
         return;
     }
-    const auto next = std::min_element(m_waiting.begin(), m_waiting.end(), [](const auto &a, const auto &b) {
-        return a.second.at < b.second.at;
-    });
+    const auto next = std::min_element(m_waiting.begin(), m_waiting.end(),
+                                       [](const auto &a, const auto &b) { return a.second.at < b.second.at; });
     const qint64 wait = std::clamp<qint64>(next->second.at - now(), 0, m_recheck.count());
     m_timer.start(std::chrono::milliseconds(wait));
 }

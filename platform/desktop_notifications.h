@@ -74,7 +74,7 @@ private:
     // A Notify call in flight per id, by call number: a reply whose number was withdrawn is closed.
     QHash<int, quint64> m_sending;
     quint64 m_sendCount = 0;
-    QHash<int, uint> m_shown; // our id -> the service's id
+    QHash<int, uint> m_shown;        // our id -> the service's id
     QHash<uint, QString> m_payloads; // the service's id of our notifications -> payload
 };
 

@@ -99,11 +99,11 @@ QString setAside(const QString &path)
 } // namespace
 
 JsonPreferencesStore::JsonPreferencesStore(QString filePath, QObject *parent)
-    : QObject(parent)
-    , m_path(std::move(filePath))
+    : QObject(parent), m_path(std::move(filePath))
 {
     if (m_path.isEmpty())
-        m_path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/preferences.json");
+        m_path =
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/preferences.json");
     m_writeTimer.setSingleShot(true);
     m_writeTimer.setInterval(0);
     connect(&m_writeTimer, &QTimer::timeout, this, [this] { flush(); });
@@ -137,8 +137,8 @@ QMap<QString, PreferenceValue> JsonPreferencesStore::readFile() const
     if (!file.exists())
         return {};
     if (!file.open(QIODevice::ReadOnly))
-        throw PreferencesError("The preferences file " + utf8Of(m_path) + " cannot be opened: " +
-                               utf8Of(file.errorString()));
+        throw PreferencesError("The preferences file " + utf8Of(m_path)
+                               + " cannot be opened: " + utf8Of(file.errorString()));
     const QByteArray bytes = file.readAll();
     file.close();
 
@@ -163,10 +163,10 @@ QMap<QString, PreferenceValue> JsonPreferencesStore::readFile() const
 
     const QString kept = setAside(m_path);
     qCWarning(lcPrefs) << "unreadable preferences file set aside as" << kept;
-    throw PreferencesError("The saved preferences could not be read (" + fault + "). " +
-                           (kept.isEmpty() ? "The file was left in place: " + utf8Of(m_path)
-                                           : "The file was kept as " + utf8Of(kept)) +
-                           ".");
+    throw PreferencesError(
+        "The saved preferences could not be read (" + fault + "). "
+        + (kept.isEmpty() ? "The file was left in place: " + utf8Of(m_path) : "The file was kept as " + utf8Of(kept))
+        + ".");
 }
 
 std::optional<PreferenceValue> JsonPreferencesStore::value(const QString &key) const
@@ -216,10 +216,10 @@ bool JsonPreferencesStore::flush()
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
     // Set on the temporary file before anything is written: the document holds keys and tokens.
-    const bool ok = file.open(QIODevice::WriteOnly) &&
-                    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-                    file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
-                    file.commit();
+    const bool ok = file.open(QIODevice::WriteOnly)
+        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size())
+        && file.commit();
     if (!ok) {
         qCWarning(lcPrefs) << "preferences not written:" << file.errorString();
         return false;

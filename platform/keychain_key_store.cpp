@@ -43,11 +43,8 @@ struct KeychainKeyStore::Outcome {
 };
 
 KeychainKeyStore::KeychainKeyStore(QString service, std::chrono::milliseconds giveUpAfter, QObject *parent)
-    : QObject(parent)
-    , m_service(std::move(service))
-    , m_giveUpAfter(giveUpAfter)
-{
-}
+    : QObject(parent), m_service(std::move(service)), m_giveUpAfter(giveUpAfter)
+{}
 
 QCoro::Task<KeychainKeyStore::Outcome> KeychainKeyStore::run(Op op, QString key, QString value)
 {
@@ -76,7 +73,8 @@ QCoro::Task<KeychainKeyStore::Outcome> KeychainKeyStore::run(Op op, QString key,
     QObject::connect(job, &QKeychain::Job::finished, waiter.get(), [w = waiter.get()](QKeychain::Job *done) {
         w->finished = true;
         w->error = done->error();
-        if (auto *reader = qobject_cast<QKeychain::ReadPasswordJob *>(done); reader && done->error() == QKeychain::NoError)
+        if (auto *reader = qobject_cast<QKeychain::ReadPasswordJob *>(done);
+            reader && done->error() == QKeychain::NoError)
             w->text = reader->textData();
         else if (done->error() != QKeychain::NoError)
             w->text = done->errorString();
@@ -94,8 +92,8 @@ QCoro::Task<KeychainKeyStore::Outcome> KeychainKeyStore::run(Op op, QString key,
     outcome.text = waiter->text;
     if (!outcome.answered) {
         qCWarning(lcKeychain) << "the keychain did not answer; secrets are unavailable for this run";
-    } else if (outcome.error == QKeychain::NoBackendAvailable || outcome.error == QKeychain::NotImplemented ||
-               outcome.error == QKeychain::OtherError) {
+    } else if (outcome.error == QKeychain::NoBackendAvailable || outcome.error == QKeychain::NotImplemented
+               || outcome.error == QKeychain::OtherError) {
         qCWarning(lcKeychain) << "no keychain:" << outcome.text << "- secrets are unavailable for this run";
     } else {
         co_return outcome;
@@ -123,7 +121,7 @@ QCoro::Task<bool> KeychainKeyStore::write(QString key, QString value)
     if (!m_available)
         co_return false;
     const Outcome outcome = co_await run(Op::write, std::move(key), std::move(value));
-    co_return outcome.answered && outcome.error == QKeychain::NoError;
+    co_return (outcome.answered && outcome.error == QKeychain::NoError);
 }
 
 QCoro::Task<bool> KeychainKeyStore::remove(QString key)

@@ -22,10 +22,7 @@ const std::string shortPassword = "The password needs at least 8 characters.";
 class Scrubbed
 {
 public:
-    explicit Scrubbed(nlohmann::json &object)
-        : m_object(object)
-    {
-    }
+    explicit Scrubbed(nlohmann::json &object) : m_object(object) {}
     ~Scrubbed()
     {
         for (auto &value : m_object)
@@ -73,9 +70,8 @@ bool plausibleEmail(const std::string &email)
 std::string emailKey(const std::string &email)
 {
     std::string key = email;
-    std::transform(key.begin(), key.end(), key.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
     return key;
 }
 
@@ -99,7 +95,7 @@ std::string tooManyAttempts(std::chrono::seconds wait)
 {
     const auto minutes = (wait.count() + 59) / 60;
     return "Too many wrong passwords for this account. Try again in " + std::to_string(minutes)
-           + (minutes == 1 ? " minute." : " minutes.");
+        + (minutes == 1 ? " minute." : " minutes.");
 }
 
 void sendThrottled(httplib::Response &res, std::chrono::seconds wait)

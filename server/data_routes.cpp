@@ -18,8 +18,8 @@ std::optional<std::int64_t> revisionMember(const nlohmann::json &object, const c
         return std::nullopt;
     if (it->is_number_unsigned())
         return it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)
-                   ? std::nullopt
-                   : std::optional<std::int64_t>(static_cast<std::int64_t>(it->get<std::uint64_t>()));
+            ? std::nullopt
+            : std::optional<std::int64_t>(static_cast<std::int64_t>(it->get<std::uint64_t>()));
     if (it->is_number_integer() && it->get<std::int64_t>() >= 0)
         return it->get<std::int64_t>();
     return std::nullopt;
@@ -50,8 +50,9 @@ void SyncServer::Impl::put(const httplib::Request &req, httplib::Response &res, 
     }
     if (key.empty() || key.size() > opt.limits.keyBytes || !isPrintableUtf8(key)) {
         discardBody(req, res, reader);
-        sendError(res, 400, "A key has 1 to " + std::to_string(opt.limits.keyBytes)
-                                + " bytes of UTF-8 text without control characters.");
+        sendError(res, 400,
+                  "A key has 1 to " + std::to_string(opt.limits.keyBytes)
+                      + " bytes of UTF-8 text without control characters.");
         return;
     }
     auto object = readObject(req, res, reader, opt.limits.putBodyBytes());
@@ -66,8 +67,9 @@ void SyncServer::Impl::put(const httplib::Request &req, httplib::Response &res, 
     std::optional<std::string> text;
     if (value->is_string()) {
         if (value->get_ref<const std::string &>().size() > opt.limits.valueBytes) {
-            sendError(res, 413, "The value is larger than the server keeps for one key ("
-                                    + std::to_string(opt.limits.valueBytes >> 20) + " MiB).");
+            sendError(res, 413,
+                      "The value is larger than the server keeps for one key ("
+                          + std::to_string(opt.limits.valueBytes >> 20) + " MiB).");
             return;
         }
         text = std::move(value->get_ref<std::string &>());
@@ -78,17 +80,20 @@ void SyncServer::Impl::put(const httplib::Request &req, httplib::Response &res, 
         sendJson(res, 200, {{"rev", result.rev}});
         return;
     case PutOutcome::conflict:
-        sendJson(res, 409, {{"error", "The value changed on the server since it was read."},
-                            {"value", valueJson(result.value)},
-                            {"rev", result.rev}});
+        sendJson(res, 409,
+                 {{"error", "The value changed on the server since it was read."},
+                  {"value", valueJson(result.value)},
+                  {"rev", result.rev}});
         return;
     case PutOutcome::tooManyKeys:
-        sendError(res, 413, "The account holds as many keys as the server allows ("
-                                + std::to_string(opt.limits.keysPerAccount) + ").");
+        sendError(res, 413,
+                  "The account holds as many keys as the server allows (" + std::to_string(opt.limits.keysPerAccount)
+                      + ").");
         return;
     case PutOutcome::tooMuchData:
-        sendError(res, 413, "The account holds as much data as the server allows ("
-                                + std::to_string(opt.limits.bytesPerAccount >> 20) + " MiB).");
+        sendError(res, 413,
+                  "The account holds as much data as the server allows ("
+                      + std::to_string(opt.limits.bytesPerAccount >> 20) + " MiB).");
         return;
     }
 }

@@ -5,10 +5,8 @@
 namespace brintle::syncserver {
 
 LoginThrottle::LoginThrottle(ThrottleRules rules, Clock clock)
-    : m_rules(rules)
-    , m_clock(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); }))
-{
-}
+    : m_rules(rules), m_clock(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); }))
+{}
 
 void LoginThrottle::dropOld(std::deque<TimePoint> &times, TimePoint now) const
 {
@@ -30,7 +28,8 @@ std::chrono::seconds LoginThrottle::waitFor(const std::string &emailKey)
         return std::chrono::seconds(0);
     }
     // The attempt may go ahead once the oldest failure that keeps the count full is out.
-    const TimePoint freeAt = it->second[it->second.size() - static_cast<std::size_t>(m_rules.failures)] + m_rules.window;
+    const TimePoint freeAt =
+        it->second[it->second.size() - static_cast<std::size_t>(m_rules.failures)] + m_rules.window;
     const auto left = std::chrono::ceil<std::chrono::seconds>(freeAt - now);
     return std::max(left, std::chrono::seconds(1));
 }

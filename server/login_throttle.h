@@ -12,8 +12,7 @@ namespace brintle::syncserver {
 
 using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-struct ThrottleRules
-{
+struct ThrottleRules {
     int failures = 10;
     std::chrono::seconds window{15 * 60};
     // E-mails tracked at once; past it the entry idle longest is forgotten.

@@ -12,11 +12,7 @@ namespace {
 class Slot
 {
 public:
-    explicit Slot(std::counting_semaphore<2> &slots)
-        : m_slots(slots)
-    {
-        m_slots.acquire();
-    }
+    explicit Slot(std::counting_semaphore<2> &slots) : m_slots(slots) { m_slots.acquire(); }
     ~Slot() { m_slots.release(); }
     Slot(const Slot &) = delete;
     Slot &operator=(const Slot &) = delete;
@@ -40,11 +36,10 @@ HashLimits HashLimits::minimum()
 bool HashLimits::valid() const
 {
     return ops >= crypto_pwhash_argon2id_OPSLIMIT_MIN && ops <= crypto_pwhash_argon2id_OPSLIMIT_MAX
-           && memoryBytes >= crypto_pwhash_argon2id_MEMLIMIT_MIN && memoryBytes <= crypto_pwhash_argon2id_MEMLIMIT_MAX;
+        && memoryBytes >= crypto_pwhash_argon2id_MEMLIMIT_MIN && memoryBytes <= crypto_pwhash_argon2id_MEMLIMIT_MAX;
 }
 
-PasswordHasher::PasswordHasher(HashLimits limits)
-    : m_limits(limits)
+PasswordHasher::PasswordHasher(HashLimits limits) : m_limits(limits)
 {
     if (sodium_init() < 0)
         throw std::runtime_error("libsodium could not start");

@@ -9,8 +9,7 @@
 namespace brintle::syncserver {
 
 // argon2id cost of one password hash.
-struct HashLimits
-{
+struct HashLimits {
     unsigned long long ops = 0;
     std::size_t memoryBytes = 0;
 

@@ -7,12 +7,8 @@ namespace brintle::syncserver {
 
 namespace {
 
-struct TooDeep : std::runtime_error
-{
-    TooDeep()
-        : std::runtime_error("nested too deep")
-    {
-    }
+struct TooDeep : std::runtime_error {
+    TooDeep() : std::runtime_error("nested too deep") {}
 };
 
 // Decodes one code point at `i`; -1 for a malformed sequence.

@@ -12,8 +12,7 @@ namespace brintle::syncserver {
 
 enum class BodyStatus { ok, tooLarge, unreadable };
 
-struct Body
-{
+struct Body {
     BodyStatus status = BodyStatus::ok;
     // The connection is out of step: part of the body was not read.
     bool restUnread = false;

@@ -5,8 +5,7 @@
 namespace brintle::syncserver {
 
 // What one account may send and keep. Over any of these the server answers 413.
-struct Limits
-{
+struct Limits {
     std::size_t keyBytes = 512;
     std::size_t valueBytes = 4u << 20;
     // Register, login, logout, password and delete bodies.

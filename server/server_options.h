@@ -1,8 +1,8 @@
 #pragma once
 
-#include "server_limits.h"
 #include "login_throttle.h"
 #include "password_hasher.h"
+#include "server_limits.h"
 
 #include <functional>
 #include <optional>
@@ -21,11 +21,10 @@ enum class Registration { open, first, closed };
 // One finished line for the server's log, without its line end.
 using LogSink = std::function<void(const std::string &line)>;
 
-struct ServerOptions
-{
+struct ServerOptions {
     // From the command line.
     std::string host = "127.0.0.1";
-    int port = 8080; // 0: any free port
+    int port = 8080;      // 0: any free port
     std::string basePath; // "" or a prefix such as "/sync", without a slash at the end
     std::string database = "brintle-sync.db";
     Registration registration = Registration::first;
@@ -36,16 +35,15 @@ struct ServerOptions
     // Set by tests and by nothing else.
     Limits limits;
     ThrottleRules throttle;
-    Clock clock;  // steady time for the sign-in throttle; empty: the real clock
-    LogSink log;  // empty: standard error
+    Clock clock; // steady time for the sign-in throttle; empty: the real clock
+    LogSink log; // empty: standard error
     int threads = 8;
     int timeoutSeconds = 30; // reading or writing one piece of a request or answer
 
     [[nodiscard]] bool tls() const { return !tlsCertificate.empty(); }
 };
 
-struct ParsedArguments
-{
+struct ParsedArguments {
     std::optional<ServerOptions> options; // none: see `error`, or `help`
     bool help = false;
     std::string error;

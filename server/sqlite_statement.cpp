@@ -13,8 +13,7 @@ namespace {
 
 } // namespace
 
-Statement::Statement(sqlite3 *db, std::string_view sql)
-    : m_db(db)
+Statement::Statement(sqlite3 *db, std::string_view sql) : m_db(db)
 {
     if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
         fail(db, "prepare");
@@ -65,8 +64,7 @@ bool Statement::step()
 
 void Statement::run()
 {
-    while (step()) {
-    }
+    while (step()) {}
 }
 
 bool Statement::isNull(int column) const
@@ -87,8 +85,7 @@ std::string Statement::text(int column) const
     return {data, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column))};
 }
 
-Transaction::Transaction(sqlite3 *db)
-    : m_db(db)
+Transaction::Transaction(sqlite3 *db) : m_db(db)
 {
     execute(db, "BEGIN IMMEDIATE");
 }

@@ -123,7 +123,7 @@ std::string_view allowedMethod(Route route)
 bool hasBody(const httplib::Request &req)
 {
     return req.has_header("Transfer-Encoding")
-           || (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
+        || (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
 }
 
 } // namespace
@@ -149,12 +149,8 @@ void refuseRest(const httplib::Request &req, httplib::Response &res)
 }
 
 SyncServer::Impl::Impl(ServerOptions options, SyncStore &store)
-    : opt(std::move(options))
-    , store(store)
-    , hasher(opt.hashLimits)
-    , throttle(opt.throttle, opt.clock)
-{
-}
+    : opt(std::move(options)), store(store), hasher(opt.hashLimits), throttle(opt.throttle, opt.clock)
+{}
 
 void SyncServer::Impl::log(const std::string &line) const
 {
@@ -373,8 +369,7 @@ void SyncServer::Impl::setUp()
             std::rethrow_exception(ep);
         } catch (const std::exception &e) {
             what = e.what();
-        } catch (...) {
-        }
+        } catch (...) {}
         std::string key;
         log("error in " + req.method + " " + std::string(routeLabel(routeOf(req.path, key))) + ": " + what);
         sendError(res, 500, "The sync server failed to handle the request. Try again later.");
@@ -387,10 +382,8 @@ void SyncServer::Impl::setUp()
     });
 }
 
-SyncServer::SyncServer(ServerOptions options, SyncStore &store)
-    : d(std::make_unique<Impl>(std::move(options), store))
-{
-}
+SyncServer::SyncServer(ServerOptions options, SyncStore &store) : d(std::make_unique<Impl>(std::move(options), store))
+{}
 
 SyncServer::~SyncServer()
 {

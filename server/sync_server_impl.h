@@ -20,14 +20,12 @@ namespace brintle::syncserver {
 // The calls a path names, after the base path.
 enum class Route { health, registerAccount, login, logout, password, account, data, dataKey, unknown };
 
-struct Caller
-{
+struct Caller {
     AccountRecord account;
     std::string digest; // of the token this request came with
 };
 
-struct SyncServer::Impl
-{
+struct SyncServer::Impl {
     Impl(ServerOptions options, SyncStore &store);
 
     void setUp();

@@ -45,7 +45,8 @@ CREATE TABLE IF NOT EXISTS items (
 
 std::int64_t nowSeconds()
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 std::int64_t singleInteger(sqlite3 *db, const char *sql)
@@ -99,10 +100,7 @@ std::unique_ptr<SyncStore> SyncStore::open(const std::string &path, Options opti
     return store;
 }
 
-SyncStore::SyncStore(sqlite3 *db)
-    : m_db(db)
-{
-}
+SyncStore::SyncStore(sqlite3 *db) : m_db(db) {}
 
 SyncStore::~SyncStore()
 {
@@ -190,8 +188,9 @@ void SyncStore::addToken(std::int64_t accountId, const std::string &digest, cons
 std::optional<AccountRecord> SyncStore::tokenOwner(const std::string &digest)
 {
     std::lock_guard lock(m_mutex);
-    Statement st(m_db, "SELECT a.id, a.email, a.email_key, a.password_hash FROM tokens t "
-                       "JOIN accounts a ON a.id = t.account_id WHERE t.digest = ?");
+    Statement st(m_db,
+                 "SELECT a.id, a.email, a.email_key, a.password_hash FROM tokens t "
+                 "JOIN accounts a ON a.id = t.account_id WHERE t.digest = ?");
     st.bindBlob(1, digest);
     if (!st.step())
         return std::nullopt;
@@ -208,15 +207,24 @@ void SyncStore::changePassword(std::int64_t accountId, const std::string &passwo
 {
     std::lock_guard lock(m_mutex);
     Transaction t(m_db);
-    Statement(m_db, "UPDATE accounts SET password_hash = ? WHERE id = ?").bindText(1, passwordHash).bind(2, accountId).run();
-    Statement(m_db, "DELETE FROM tokens WHERE account_id = ? AND digest <> ?").bind(1, accountId).bindBlob(2, keepDigest).run();
+    Statement(m_db, "UPDATE accounts SET password_hash = ? WHERE id = ?")
+        .bindText(1, passwordHash)
+        .bind(2, accountId)
+        .run();
+    Statement(m_db, "DELETE FROM tokens WHERE account_id = ? AND digest <> ?")
+        .bind(1, accountId)
+        .bindBlob(2, keepDigest)
+        .run();
     t.commit();
 }
 
 void SyncStore::replaceHash(std::int64_t accountId, const std::string &passwordHash)
 {
     std::lock_guard lock(m_mutex);
-    Statement(m_db, "UPDATE accounts SET password_hash = ? WHERE id = ?").bindText(1, passwordHash).bind(2, accountId).run();
+    Statement(m_db, "UPDATE accounts SET password_hash = ? WHERE id = ?")
+        .bindText(1, passwordHash)
+        .bind(2, accountId)
+        .run();
 }
 
 void SyncStore::deleteAccount(std::int64_t accountId)
@@ -290,9 +298,10 @@ PutResult SyncStore::put(std::int64_t accountId, std::string_view key, const std
         return {PutOutcome::tooMuchData, rev, std::nullopt};
 
     {
-        Statement write(m_db, "INSERT INTO items (account_id, key, value, rev, bytes) VALUES (?, ?, ?, ?, ?) "
-                              "ON CONFLICT (account_id, key) DO UPDATE SET value = excluded.value, "
-                              "rev = excluded.rev, bytes = excluded.bytes");
+        Statement write(m_db,
+                        "INSERT INTO items (account_id, key, value, rev, bytes) VALUES (?, ?, ?, ?, ?) "
+                        "ON CONFLICT (account_id, key) DO UPDATE SET value = excluded.value, "
+                        "rev = excluded.rev, bytes = excluded.bytes");
         write.bind(1, accountId).bindText(2, key);
         if (value)
             write.bindText(3, *value);

@@ -14,16 +14,14 @@ struct sqlite3;
 
 namespace brintle::syncserver {
 
-struct AccountRecord
-{
+struct AccountRecord {
     std::int64_t id = 0;
     std::string email;    // as registered, trimmed
     std::string emailKey; // lower case, for comparing
     std::string passwordHash;
 };
 
-struct StoredItem
-{
+struct StoredItem {
     std::string key;
     std::optional<std::string> value; // none: deleted, kept so other devices learn of it
     std::int64_t rev = 0;
@@ -32,11 +30,10 @@ struct StoredItem
 enum class CreateOutcome { created, exists, closed };
 enum class PutOutcome { stored, conflict, tooManyKeys, tooMuchData };
 
-struct PutResult
-{
+struct PutResult {
     PutOutcome outcome = PutOutcome::stored;
-    std::int64_t rev = 0;               // the new revision, or the current one on a conflict
-    std::optional<std::string> value;   // the current value on a conflict
+    std::int64_t rev = 0;             // the new revision, or the current one on a conflict
+    std::optional<std::string> value; // the current value on a conflict
 };
 
 // Accounts, device tokens (as digests) and items in one SQLite database. Every call is
@@ -44,8 +41,7 @@ struct PutResult
 class SyncStore
 {
 public:
-    struct Options
-    {
+    struct Options {
         // Wait for the disk on every commit. Tests that write thousands of rows turn it off.
         bool syncEveryCommit = true;
     };

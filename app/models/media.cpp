@@ -1,5 +1,7 @@
 #include "models/media.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <limits>
 
@@ -122,7 +124,8 @@ MediaItem MediaItem::fromJson(const Json &json)
         if (std::isnan(days) || days <= 0)
             item.arch = 0;
         else
-            item.arch = days >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(days);
+            item.arch =
+                days >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(days);
     }
     item.src = optionalText(json, "src");
     return item;

@@ -36,10 +36,10 @@ struct MediaItem {
     QString cat; // category id
     std::optional<QString> rating;
     std::optional<QString> plot;
-    std::optional<QString> epg; // the channel's id in the programme guide
+    std::optional<QString> epg;    // the channel's id in the programme guide
     std::optional<HeaderList> hdr; // request headers the stream needs
-    int arch = 0; // days of catch-up the provider keeps; 0 = none
-    std::optional<QString> src; // the additional source it came from; none for the active one
+    int arch = 0;                  // days of catch-up the provider keeps; 0 = none
+    std::optional<QString> src;    // the additional source it came from; none for the active one
 
     // "kind:id", or "kind:src:id" for an item of an additional source.
     [[nodiscard]] QString key() const;
@@ -94,8 +94,8 @@ using CatalogPtr = std::shared_ptr<const Catalog>;
 
 // The one shared empty catalog: nothing loaded.
 [[nodiscard]] const CatalogPtr &emptyCatalog();
-[[nodiscard]] CatalogPtr makeCatalog(CategoryList liveCategories, CategoryList movieCategories, CategoryList seriesCategories,
-                                     MediaList live, MediaList movies, MediaList series,
+[[nodiscard]] CatalogPtr makeCatalog(CategoryList liveCategories, CategoryList movieCategories,
+                                     CategoryList seriesCategories, MediaList live, MediaList movies, MediaList series,
                                      std::optional<QString> guideUrl = std::nullopt);
 
 struct Episode {

@@ -19,7 +19,7 @@ public:
 
     // Implicit both ways on purpose: a group is used exactly like its enumerator.
     constexpr LayoutGroup(Value value = everyday) : m_value(value) {} // NOLINT(google-explicit-constructor)
-    constexpr operator Value() const { return m_value; }               // NOLINT(google-explicit-constructor)
+    constexpr operator Value() const { return m_value; }              // NOLINT(google-explicit-constructor)
 
     [[nodiscard]] constexpr int index() const { return m_value; }
     [[nodiscard]] QString name() const;
@@ -68,7 +68,7 @@ public:
     static constexpr int count = 21;
 
     constexpr UiLayout(Value value = marquee) : m_value(value) {} // NOLINT(google-explicit-constructor)
-    constexpr operator Value() const { return m_value; }           // NOLINT(google-explicit-constructor)
+    constexpr operator Value() const { return m_value; }          // NOLINT(google-explicit-constructor)
 
     // The layout whose name equals the key exactly; marquee for anything else. Never fails.
     [[nodiscard]] static UiLayout fromKey(const QString &key);

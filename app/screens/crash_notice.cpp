@@ -10,10 +10,10 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickTextDocument>
+#include <QQuickWindow>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QQuickWindow>
 
 #include <qcoro/qcorosignal.h>
 
@@ -23,8 +23,7 @@ Q_LOGGING_CATEGORY(lcCrashNotice, "brintle.screens.crash")
 
 namespace brintle {
 
-QString crashNoticeMessage(const CrashReport &report, const std::optional<QString> &fallback,
-                           bool decoderWasSoftware)
+QString crashNoticeMessage(const CrashReport &report, const std::optional<QString> &fallback, bool decoderWasSoftware)
 {
     if (report.duringStartup()) {
         if (fallback == QLatin1String("software"))
@@ -32,12 +31,11 @@ QString crashNoticeMessage(const CrashReport &report, const std::optional<QStrin
                 "Brintle closed while starting playback, so Safe playback is now on: software decoding, which is "
                 "slower but works on more devices. You can change it in Settings > Playback > Decoder."));
         if (decoderWasSoftware)
-            return brintle::tr(
-                QStringLiteral("Brintle closed while starting playback, even with software decoding."));
+            return brintle::tr(QStringLiteral("Brintle closed while starting playback, even with software decoding."));
         return brintle::tr(QStringLiteral("Brintle closed while starting playback."));
     }
-    return QStringLiteral("Brintle closed unexpectedly during playback (step: ") + report.lastStep() +
-           QStringLiteral("). Nothing was changed.");
+    return QStringLiteral("Brintle closed unexpectedly during playback (step: ") + report.lastStep()
+        + QStringLiteral("). Nothing was changed.");
 }
 
 CrashNotice::CrashNotice(CrashReport report, const std::optional<QString> &fallback, bool decoderWasSoftware,
@@ -45,8 +43,7 @@ CrashNotice::CrashNotice(CrashReport report, const std::optional<QString> &fallb
     : QObject(parent),
       m_report(std::move(report)),
       m_message(crashNoticeMessage(m_report, fallback, decoderWasSoftware))
-{
-}
+{}
 
 QString CrashNotice::title() const
 {
@@ -110,10 +107,10 @@ QCoro::Task<> showCrashNotice(QQuickItem *context, CrashReport report, std::opti
         qCWarning(lcCrashNotice) << "the crash notice failed to load:" << component.errorString();
         co_return;
     }
-    QPointer<QObject> dialog = component.createWithInitialProperties(
-        {{QStringLiteral("notice"), QVariant::fromValue(notice.get())},
-         {QStringLiteral("parent"), QVariant::fromValue(window->contentItem())}},
-        qmlContext(context));
+    QPointer<QObject> dialog =
+        component.createWithInitialProperties({{QStringLiteral("notice"), QVariant::fromValue(notice.get())},
+                                               {QStringLiteral("parent"), QVariant::fromValue(window->contentItem())}},
+                                              qmlContext(context));
     if (!dialog) {
         qCWarning(lcCrashNotice) << "the crash notice failed to load:" << component.errorString();
         co_return;

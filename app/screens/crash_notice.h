@@ -3,8 +3,8 @@
 #include "services/diagnostics/crash_report.h"
 
 #include <QObject>
-#include <QString>
 #include <QQuickTextDocument>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -12,7 +12,6 @@
 #include <qcoro/qcorotask.h>
 
 class QQuickItem;
-
 
 namespace brintle {
 

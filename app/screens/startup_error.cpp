@@ -14,8 +14,7 @@ namespace brintle {
 
 StartupError::StartupError(const QString &details, Action retry, Action clear, QObject *parent)
     : QObject(parent), m_details(redactSecrets(details)), m_retry(std::move(retry)), m_clear(std::move(clear))
-{
-}
+{}
 
 void StartupError::retry()
 {

@@ -29,10 +29,10 @@ Source demoSource()
 
 AppState::AppState(std::shared_ptr<PreferencesStore> prefs, std::shared_ptr<SecureKeyStore> keys,
                    AppStateOptions options, QObject *parent)
-    : QObject(parent)
-    , m_options(std::move(options))
-    , m_sourceBook(std::move(prefs), std::move(keys))
-    , m_profileId(QString::fromLatin1(kDefaultProfileId))
+    : QObject(parent),
+      m_options(std::move(options)),
+      m_sourceBook(std::move(prefs), std::move(keys)),
+      m_profileId(QString::fromLatin1(kDefaultProfileId))
 {
     m_shownSettings = {defaultFlag("hideAdult"), defaultFlag("sortAz"), defaultFlag("hideDead"),
                        defaultFlag("mergeDuplicates")};

@@ -66,8 +66,8 @@ QCoro::Task<bool> AppState::activateFromSaved(Source source)
     const std::optional<QDateTime> savedAt = saved->savedAt;
     m_libraryLoad.showSaved(source, std::move(*saved), std::move(taken));
 
-    const QString age = savedAt ? QString::number(savedAt->secsTo(now()) / 60) + QStringLiteral(" min old")
-                                : QStringLiteral("demo");
+    const QString age =
+        savedAt ? QString::number(savedAt->secsTo(now()) / 60) + QStringLiteral(" min old") : QStringLiteral("demo");
     PerfLog::fact(QStringLiteral("library shown from"), QStringLiteral("saved copy (") + age + QLatin1Char(')'));
     PerfLog::mark(QStringLiteral("library on screen"));
     notify();

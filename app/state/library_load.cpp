@@ -18,11 +18,7 @@ bool isAddress(const QString &text)
 
 } // namespace
 
-LibraryLoad::LibraryLoad()
-    : m_catalog(emptyCatalog())
-    , m_guide(emptyXmltv())
-{
-}
+LibraryLoad::LibraryLoad() : m_catalog(emptyCatalog()), m_guide(emptyXmltv()) {}
 
 std::shared_ptr<XtreamClient> LibraryLoad::clientOf(const MediaItem &item) const
 {

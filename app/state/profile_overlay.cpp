@@ -1,5 +1,7 @@
 #include "state/profile_overlay.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/plugins/preferences_store.h"
 #include "models/media.h"
 #include "state/setting_keys.h"
@@ -22,10 +24,7 @@ bool isPerProfile(const QString &key)
 
 } // namespace
 
-ProfileOverlay::ProfileOverlay(std::shared_ptr<PreferencesStore> prefs)
-    : m_prefs(std::move(prefs))
-{
-}
+ProfileOverlay::ProfileOverlay(std::shared_ptr<PreferencesStore> prefs) : m_prefs(std::move(prefs)) {}
 
 const QVariant *ProfileOverlay::find(const QString &key) const
 {

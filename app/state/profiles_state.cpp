@@ -1,5 +1,7 @@
 #include "state/profiles_state.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/plugins/preferences_store.h"
 
 #include <QCryptographicHash>
@@ -35,13 +37,12 @@ qint64 msSinceEpoch(std::chrono::system_clock::time_point t)
 } // namespace
 
 ProfilesState::ProfilesState(std::shared_ptr<PreferencesStore> prefs, Clock clock, QObject *parent)
-    : QObject(parent)
-    , m_prefs(std::move(prefs))
-    , m_clock(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); }))
-    , m_profiles{defaultProfile()}
-    , m_currentId(QString::fromLatin1(kDefaultProfileId))
-{
-}
+    : QObject(parent),
+      m_prefs(std::move(prefs)),
+      m_clock(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })),
+      m_profiles{defaultProfile()},
+      m_currentId(QString::fromLatin1(kDefaultProfileId))
+{}
 
 void ProfilesState::init()
 {
@@ -54,8 +55,8 @@ void ProfilesState::init()
     } catch (const PreferencesError &) {
         qCWarning(lcProfiles) << "stored current profile is not a text; ignored";
     }
-    if (storedCurrent && std::any_of(m_profiles.begin(), m_profiles.end(),
-                                     [&](const Profile &p) { return p.id == *storedCurrent; }))
+    if (storedCurrent
+        && std::any_of(m_profiles.begin(), m_profiles.end(), [&](const Profile &p) { return p.id == *storedCurrent; }))
         m_currentId = *storedCurrent;
     readPin();
 

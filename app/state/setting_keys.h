@@ -99,7 +99,7 @@ inline constexpr Setting<QString> subLang{"subLang", "", kPerProfile};
 inline constexpr Setting<bool> subsOn{"subsOn", true, kPerProfile};
 inline constexpr Setting<double> subSize{"subSize", 36.0, kPerProfile};
 inline constexpr Setting<qint64> subColor{"subColor", 0xFFFFFFFF, kPerProfile}; // ARGB
-inline constexpr Setting<bool> subBg{"subBg", true, kPerProfile}; // subtitles on a dark box
+inline constexpr Setting<bool> subBg{"subBg", true, kPerProfile};               // subtitles on a dark box
 inline constexpr Setting<bool> subBold{"subBold", false, kPerProfile};
 inline constexpr Setting<double> subBottom{"subBottom", 48.0, kPerProfile};
 inline constexpr Setting<double> uiScale{"uiScale", 1.0, kPerProfile};
@@ -150,9 +150,7 @@ struct SettingInfo {
 
     template<typename T>
     constexpr SettingInfo(const Setting<T> &s) // NOLINT(google-explicit-constructor): the table lists settings
-        : key(s.key)
-        , kind(SettingType<T>::kind)
-        , scope(s.scope)
+        : key(s.key), kind(SettingType<T>::kind), scope(s.scope)
     {
         if constexpr (SettingType<T>::kind == SettingKind::flag)
             flagFallback = s.fallback;
@@ -172,20 +170,20 @@ struct SettingInfo {
 // Every setting above, in the same order. A setting added above goes here too and the count
 // goes up by one: an entry too few or too many does not compile.
 inline constexpr std::array<SettingInfo, 58> kSettingTable{
-    setting::decoder,          setting::videoOutput,      setting::reminderLead,     setting::fastStart,
-    setting::bufferSecs,       setting::speed,            setting::autoResume,       setting::pauseOnLeave,
-    setting::marvikTab,        setting::marvikUrl,        setting::watchPage,        setting::autoplayNext,
-    setting::creditsNext,      setting::aspect,           setting::seekSecs,         setting::skipSecs,
-    setting::controlsHideSecs, setting::audioLang,        setting::subLang,          setting::subsOn,
-    setting::subSize,          setting::subColor,         setting::subBg,            setting::subBold,
-    setting::subBottom,        setting::uiScale,          setting::posterSize,       setting::startTab,
-    setting::lastTab,          setting::lastLive,         setting::lastLiveOpen,     setting::language,
-    setting::watchNextRow,     setting::startOnBoot,      setting::updating,         setting::animePage,
-    setting::tvMode,           setting::tvWidth,          setting::onboarded,        setting::layout,
-    setting::bedtime,          setting::screensaver,      setting::accentColor,      setting::background,
-    setting::appIcon,          setting::hideAdult,        setting::sortAz,           setting::mergeDuplicates,
-    setting::hideDead,         setting::livePreview,      setting::use24h,           setting::guideView,
-    setting::userAgent,        setting::tmdbKey,          setting::osKey,            setting::osUser,
+    setting::decoder,          setting::videoOutput, setting::reminderLead, setting::fastStart,
+    setting::bufferSecs,       setting::speed,       setting::autoResume,   setting::pauseOnLeave,
+    setting::marvikTab,        setting::marvikUrl,   setting::watchPage,    setting::autoplayNext,
+    setting::creditsNext,      setting::aspect,      setting::seekSecs,     setting::skipSecs,
+    setting::controlsHideSecs, setting::audioLang,   setting::subLang,      setting::subsOn,
+    setting::subSize,          setting::subColor,    setting::subBg,        setting::subBold,
+    setting::subBottom,        setting::uiScale,     setting::posterSize,   setting::startTab,
+    setting::lastTab,          setting::lastLive,    setting::lastLiveOpen, setting::language,
+    setting::watchNextRow,     setting::startOnBoot, setting::updating,     setting::animePage,
+    setting::tvMode,           setting::tvWidth,     setting::onboarded,    setting::layout,
+    setting::bedtime,          setting::screensaver, setting::accentColor,  setting::background,
+    setting::appIcon,          setting::hideAdult,   setting::sortAz,       setting::mergeDuplicates,
+    setting::hideDead,         setting::livePreview, setting::use24h,       setting::guideView,
+    setting::userAgent,        setting::tmdbKey,     setting::osKey,        setting::osUser,
     setting::osPass,           setting::realPosters,
 };
 

@@ -1,5 +1,7 @@
 #include "state/settings_state.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/plugins/preferences_store.h"
 #include "engine/plugins/secure_key_store.h"
 #include "services/diagnostics/detach.h"
@@ -26,11 +28,7 @@ QString keyOf(const SettingInfo &info)
 
 SettingsState::SettingsState(std::shared_ptr<PreferencesStore> prefs, std::shared_ptr<SecureKeyStore> keys,
                              QObject *parent)
-    : QObject(parent)
-    , m_prefs(std::move(prefs))
-    , m_keys(std::move(keys))
-    , m_overlay(m_prefs)
-    , m_shaders(m_prefs)
+    : QObject(parent), m_prefs(std::move(prefs)), m_keys(std::move(keys)), m_overlay(m_prefs), m_shaders(m_prefs)
 {
     for (const auto &[key, value] : defaults())
         m_values.insert(key, value);

@@ -1,5 +1,7 @@
 #include "state/shader_lists.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/plugins/preferences_store.h"
 
 #include <QHash>
@@ -46,10 +48,7 @@ Json jsonList(const QStringList &ids)
 
 } // namespace
 
-ShaderLists::ShaderLists(std::shared_ptr<PreferencesStore> prefs)
-    : m_prefs(std::move(prefs))
-{
-}
+ShaderLists::ShaderLists(std::shared_ptr<PreferencesStore> prefs) : m_prefs(std::move(prefs)) {}
 
 void ShaderLists::load()
 {

@@ -1,5 +1,7 @@
 #include "state/source_book.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/plugins/preferences_store.h"
 #include "services/diagnostics/detach.h"
 #include "services/sync/sync_policy.h"
@@ -21,10 +23,8 @@ constexpr const char *kActiveKey = "active";
 } // namespace
 
 SourceBook::SourceBook(std::shared_ptr<PreferencesStore> prefs, std::shared_ptr<SecureKeyStore> keys)
-    : m_prefs(std::move(prefs))
-    , m_secrets(std::move(keys))
-{
-}
+    : m_prefs(std::move(prefs)), m_secrets(std::move(keys))
+{}
 
 SourceBook::~SourceBook() = default;
 
@@ -93,8 +93,8 @@ QCoro::Task<bool> SourceBook::fillPasswords()
 
 std::optional<Source> SourceBook::savedSource(const QString &name) const
 {
-    const auto found
-        = std::find_if(m_sources.begin(), m_sources.end(), [&](const Source &s) { return s.name == name; });
+    const auto found =
+        std::find_if(m_sources.begin(), m_sources.end(), [&](const Source &s) { return s.name == name; });
     return found == m_sources.end() ? std::nullopt : std::optional<Source>(*found);
 }
 
@@ -143,8 +143,8 @@ QCoro::Task<> SourceBook::put(Source source)
 QCoro::Task<std::optional<Source>> SourceBook::setPassword(Source source, QString password)
 {
     const std::weak_ptr<const bool> alive = m_alive;
-    const auto at
-        = std::find_if(m_sources.begin(), m_sources.end(), [&](const Source &s) { return s.name == source.name; });
+    const auto at =
+        std::find_if(m_sources.begin(), m_sources.end(), [&](const Source &s) { return s.name == source.name; });
     if (at == m_sources.end())
         co_return std::nullopt;
     Source copy = std::move(source);

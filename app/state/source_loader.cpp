@@ -1,15 +1,15 @@
 #include "state/source_loader.h"
 
+#include "services/diagnostics/detach.h"
+#include "services/diagnostics/perf_log.h"
+#include "services/net/http_client.h"
+#include "services/net/net_config.h"
+#include "services/net/redact.h"
 #include "services/provider/catalog_cache.h"
 #include "services/provider/demo_catalog.h"
 #include "services/provider/free_playlists.h"
-#include "services/net/http_client.h"
-#include "services/net/redact.h"
 #include "services/provider/m3u_parser.h"
-#include "services/net/net_config.h"
-#include "services/diagnostics/perf_log.h"
 #include "services/provider/provider_error.h"
-#include "services/diagnostics/detach.h"
 
 #include <QLoggingCategory>
 #include <QUrl>
@@ -129,8 +129,9 @@ QCoro::Task<LoadResult> SourceLoader::loadXtream(Source source, std::shared_ptr<
     auto fetch = PerfLog::time(QStringLiteral("fetch library"), [client]() { return client->fetchRaw(); });
     XtreamBodies bodies = co_await std::move(fetch);
     // The bodies' bytes are shared, not copied, with the cache writer.
-    detach(CatalogCache::save(source, kXtreamKind, QList<QByteArray>(bodies.begin(), bodies.end()), options.cacheFolder),
-           QStringLiteral("saving the library"));
+    detach(
+        CatalogCache::save(source, kXtreamKind, QList<QByteArray>(bodies.begin(), bodies.end()), options.cacheFolder),
+        QStringLiteral("saving the library"));
     const qint64 bytes = totalSize(bodies);
     PerfLog::fact(QStringLiteral("library download"), QString::number(double(bytes) / 1048576.0, 'f', 1) + " MB");
     auto parse = parseAway(QStringLiteral("parse library"), bytes,
@@ -159,9 +160,9 @@ QCoro::Task<std::optional<LoadResult>> SourceLoader::fromCache(Source source, Lo
             std::move(saved->blobs.begin(), saved->blobs.end(), bodies.begin());
             saved->blobs.clear();
             auto client = clientFor(*login, options);
-            auto parse = parseAway(QStringLiteral("parse saved library"), bytes,
-                                   xtreamParseJob(client->base(), client->username(), client->password(),
-                                                  std::move(bodies)));
+            auto parse =
+                parseAway(QStringLiteral("parse saved library"), bytes,
+                          xtreamParseJob(client->base(), client->username(), client->password(), std::move(bodies)));
             CatalogPtr catalog = co_await std::move(parse);
             co_return LoadResult{std::move(catalog), std::move(client), saved->savedAt};
         }

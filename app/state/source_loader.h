@@ -30,7 +30,7 @@ struct LoaderOptions {
     std::chrono::milliseconds apiLimit = XtreamClient::kRequestLimit;
     std::chrono::milliseconds playlistLimit = kPlaylistLimit;
     std::chrono::milliseconds mergedPlaylistLimit = kPlaylistLimit; // each list of a multi-line source
-    QString cacheFolder; // empty: the application's own
+    QString cacheFolder;                                            // empty: the application's own
 };
 
 // Loads one source from its provider or from its saved copy. Each load holds copies of what it

@@ -40,7 +40,7 @@ QString SourceSecrets::normalizedHost(const QString &address)
     const QString scheme = url.scheme().toLower();
     const int port = url.port();
     const bool defaultPort = port < 0 || (scheme == QLatin1String("http") && port == 80)
-                             || (scheme == QLatin1String("https") && port == 443);
+        || (scheme == QLatin1String("https") && port == 443);
     return defaultPort ? host : host + QLatin1Char(':') + QString::number(port);
 }
 

@@ -29,10 +29,7 @@ QHash<const MpvEngine *, QPointer<VideoOutput>> &currentOutputs()
 class VideoOutputRelay : public QObject
 {
 public:
-    explicit VideoOutputRelay(VideoOutput *output)
-        : m_output(output)
-    {
-    }
+    explicit VideoOutputRelay(VideoOutput *output) : m_output(output) {}
 
     // Runs `call` on the item on the UI thread, if the item still exists then.
     void post(void (VideoOutput::*call)())
@@ -127,8 +124,9 @@ private:
 
 VideoOutput::VideoOutput(QQuickItem *parent)
     : QQuickFramebufferObject(parent)
-    // The last holder may be the renderer on the render thread, hence deleteLater.
-    , m_relay(new VideoOutputRelay(this), [](VideoOutputRelay *relay) { relay->deleteLater(); })
+      // The last holder may be the renderer on the render thread, hence deleteLater.
+      ,
+      m_relay(new VideoOutputRelay(this), [](VideoOutputRelay *relay) { relay->deleteLater(); })
 {
     setMirrorVertically(false);
 }

@@ -45,7 +45,10 @@ public:
     // Typed readers: absent when nothing is stored; PreferencesError when the stored value has
     // another type. A whole number is accepted where a double is asked for.
     [[nodiscard]] std::optional<bool> getBool(const QString &key) const { return typed<bool>(key, "a boolean"); }
-    [[nodiscard]] std::optional<qint64> getInt(const QString &key) const { return typed<qint64>(key, "a whole number"); }
+    [[nodiscard]] std::optional<qint64> getInt(const QString &key) const
+    {
+        return typed<qint64>(key, "a whole number");
+    }
     [[nodiscard]] std::optional<QString> getString(const QString &key) const { return typed<QString>(key, "a text"); }
     [[nodiscard]] std::optional<QStringList> getStringList(const QString &key) const
     {

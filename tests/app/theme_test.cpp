@@ -107,10 +107,9 @@ TEST(KelmTheme, EveryLayoutUnderEveryBackground)
             SCOPED_TRACE((layout.name() + QLatin1Char('/') + f.name).toStdString());
             const AppTheme theme = Kelm::theme(std::nullopt, f.name, layout, false);
             const LayoutPalette p = LayoutPalette::of(theme);
-            const LayoutPalette expected = keeps ? own
-                                                 : LayoutPalette{f.bg,     f.surface, f.surfaceHi, own.accent,
-                                                                 own.accent2, f.text, f.muted,     f.line,
-                                                                 f.brightness, own.glass};
+            const LayoutPalette expected =
+                keeps ? own : LayoutPalette{f.bg,   f.surface, f.surfaceHi, own.accent,   own.accent2,
+                                            f.text, f.muted,   f.line,      f.brightness, own.glass};
             EXPECT_EQ(p, expected);
             EXPECT_EQ(theme.background, p.bg);
             EXPECT_EQ(theme.brightness, p.brightness);
@@ -186,9 +185,9 @@ TEST(LayoutPalette, OnAccentAndRing)
         QColor onAccent;
     };
     const Case cases[] = {
-        {"glass ice blue", 0xFFBFE9FF, Qt::black},  {"marquee pink", 0xFFFF3D71, Qt::white},
-        {"matchday lime", 0xFFC6FF3A, Qt::black},   {"daylight green", 0xFF0E9F6E, Qt::white},
-        {"pure white", 0xFFFFFFFF, Qt::black},      {"mid grey just dark", 0xFFBABABA, Qt::white},
+        {"glass ice blue", 0xFFBFE9FF, Qt::black}, {"marquee pink", 0xFFFF3D71, Qt::white},
+        {"matchday lime", 0xFFC6FF3A, Qt::black},  {"daylight green", 0xFF0E9F6E, Qt::white},
+        {"pure white", 0xFFFFFFFF, Qt::black},     {"mid grey just dark", 0xFFBABABA, Qt::white},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -213,7 +212,7 @@ TEST(LayoutPalette, CopyWithKeepsTheLayoutsOwnFields)
 
 TEST(LayoutPalette, Lerp)
 {
-    const LayoutPalette &dark = LayoutPalette::forLayout(UiLayout::easy);       // 0xFF000000, not glass
+    const LayoutPalette &dark = LayoutPalette::forLayout(UiLayout::easy);      // 0xFF000000, not glass
     const LayoutPalette &other = LayoutPalette::forLayout(UiLayout::daylight); // light
     const LayoutPalette &glass = LayoutPalette::forLayout(UiLayout::glass);
 

@@ -93,9 +93,10 @@ TEST(PluginRegistrantTest, RegistersAvailableKindsInTheFixedOrder)
     const QStringList registered = registerGeneratedPlugins(engine.plugins());
     EXPECT_EQ(registered, engine.plugins().registrarKeys());
     // Relative order of the fixed table holds for whatever is available.
-    const QStringList fixed = {"dns_sd", "local_notifications", "secure_key_store", "video_engine_libs", "video_output",
-                               "package_info", "preferences_store", "speech_recognition", "sqlite", "url_launcher",
-                               "output_volume", "wake_lock", "web_view"};
+    const QStringList fixed = {"dns_sd",       "local_notifications", "secure_key_store",  "video_engine_libs",
+                               "video_output", "package_info",        "preferences_store", "speech_recognition",
+                               "sqlite",       "url_launcher",        "output_volume",     "wake_lock",
+                               "web_view"};
     qsizetype last = -1;
     for (const QString &key : registered) {
         const qsizetype at = fixed.indexOf(key);

@@ -6,7 +6,6 @@
 
 #include <ostream>
 
-
 using namespace brintle;
 
 namespace {
@@ -42,8 +41,7 @@ TEST_F(L10nTest, TrLooksUpTheCurrentLanguageAndKeepsUnknownTextsEnglish)
         {"trailing blanks are part of the key", "pt", "Enter the PIN  ", "Digite o PIN  "},
         {"the same words without them are not a key", "pt", "Enter the PIN", "Enter the PIN"},
         {"lookups are case-sensitive", "es", "copy log", "copy log"},
-        {"an added sentence", "it", "The programme guide is too large.",
-         "La guida ai programmi è troppo grande."},
+        {"an added sentence", "it", "The programme guide is too large.", "La guida ai programmi è troppo grande."},
     };
     for (const auto &c : cases) {
         (void)L10n::use(c.language);

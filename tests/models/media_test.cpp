@@ -1,5 +1,7 @@
 #include "models/media.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -70,8 +72,11 @@ TEST(MediaItemTest, KeyCarriesTheSourceTagWhenSet)
 
 TEST(MediaItemTest, ToJsonWritesFieldsInOrderAndOmitsEmptyExtras)
 {
-    const MediaItem bare{.id = QStringLiteral("7"), .name = QStringLiteral("One"), .kind = MediaKind::movie,
-                         .hdr = HeaderList{}, .arch = 0};
+    const MediaItem bare{.id = QStringLiteral("7"),
+                         .name = QStringLiteral("One"),
+                         .kind = MediaKind::movie,
+                         .hdr = HeaderList{},
+                         .arch = 0};
     EXPECT_EQ(bare.toJson().dump(),
               R"({"id":"7","name":"One","kind":"movie","url":null,"poster":null,"cat":"","rating":null,"plot":null,)"
               R"("epg":null})");
@@ -91,11 +96,16 @@ TEST(MediaItemTest, RoundTripsThroughJsonText)
     const MediaItem cases[] = {
         fullItem(),
         MediaItem{.id = QStringLiteral("s1"), .name = QStringLiteral("Série “Noël”"), .kind = MediaKind::series},
-        MediaItem{.id = QStringLiteral("catchup_12_1700000000"), .name = QStringLiteral("Новости"),
-                  .kind = MediaKind::movie, .url = QStringLiteral("http://x/timeshift/u/p/60/a/12.ts"),
-                  .cat = QString(), .arch = 0},
-        MediaItem{.id = QStringLiteral("tab\there"), .name = QStringLiteral("\"quoted\" \\ back"),
-                  .kind = MediaKind::live, .epg = QString()},
+        MediaItem{.id = QStringLiteral("catchup_12_1700000000"),
+                  .name = QStringLiteral("Новости"),
+                  .kind = MediaKind::movie,
+                  .url = QStringLiteral("http://x/timeshift/u/p/60/a/12.ts"),
+                  .cat = QString(),
+                  .arch = 0},
+        MediaItem{.id = QStringLiteral("tab\there"),
+                  .name = QStringLiteral("\"quoted\" \\ back"),
+                  .kind = MediaKind::live,
+                  .epg = QString()},
     };
     for (const MediaItem &item : cases) {
         SCOPED_TRACE(item.name.toStdString());
@@ -120,7 +130,8 @@ TEST(MediaItemTest, FromJsonCoercesLooseValues)
              EXPECT_EQ(i.cat, QString());
              EXPECT_EQ(i.arch, 0);
          }},
-        {"nulls give none", R"(,"url":null,"poster":null,"cat":null,"rating":null,"plot":null,"epg":null,"hdr":null,"arch":null,"src":null)",
+        {"nulls give none",
+         R"(,"url":null,"poster":null,"cat":null,"rating":null,"plot":null,"epg":null,"hdr":null,"arch":null,"src":null)",
          [](const MediaItem &i) {
              EXPECT_FALSE(i.url || i.poster || i.rating || i.plot || i.epg || i.hdr || i.src);
              EXPECT_EQ(i.cat, QString());
@@ -133,7 +144,8 @@ TEST(MediaItemTest, FromJsonCoercesLooseValues)
         {"header values become texts", R"(,"hdr":{"A":1,"B":null,"C":true,"D":1.5,"E":"e","F":[1,"x"]})",
          [](const MediaItem &i) {
              ASSERT_TRUE(i.hdr.has_value());
-             const HeaderList expected{{"A", "1"}, {"B", "null"}, {"C", "true"}, {"D", "1.5"}, {"E", "e"}, {"F", R"([1,"x"])"}};
+             const HeaderList expected{{"A", "1"},   {"B", "null"}, {"C", "true"},
+                                       {"D", "1.5"}, {"E", "e"},    {"F", R"([1,"x"])"}};
              EXPECT_EQ(*i.hdr, expected);
          }},
         {"empty header map gives none", R"(,"hdr":{})", [](const MediaItem &i) { EXPECT_FALSE(i.hdr.has_value()); }},
@@ -196,11 +208,14 @@ TEST(MediaItemTest, BrokenUtf8InABuiltMapDoesNotThrowOtherErrors)
 
 TEST(SourceTest, JsonFormsAndDefaults)
 {
-    const Source source{.name = QStringLiteral("Wohnzimmer ☂"), .type = SourceType::xtream,
-                        .url = QStringLiteral("http://tv.example:8080"), .user = QStringLiteral("jürgen"),
+    const Source source{.name = QStringLiteral("Wohnzimmer ☂"),
+                        .type = SourceType::xtream,
+                        .url = QStringLiteral("http://tv.example:8080"),
+                        .user = QStringLiteral("jürgen"),
                         .pass = QStringLiteral("p@ss")};
-    EXPECT_EQ(source.toJson().dump(),
-              R"({"name":"Wohnzimmer ☂","type":"xtream","url":"http://tv.example:8080","user":"jürgen","pass":"p@ss"})");
+    EXPECT_EQ(
+        source.toJson().dump(),
+        R"({"name":"Wohnzimmer ☂","type":"xtream","url":"http://tv.example:8080","user":"jürgen","pass":"p@ss"})");
     const Source back = Source::fromJson(Json::parse(source.toJson().dump()));
     EXPECT_EQ(back.name, source.name);
     EXPECT_EQ(back.type, source.type);
@@ -211,7 +226,8 @@ TEST(SourceTest, JsonFormsAndDefaults)
     const Source minimal = Source::fromJson(Json::parse(R"({"name":"Lists","type":"m3u"})"));
     EXPECT_EQ(minimal.type, SourceType::m3u);
     EXPECT_TRUE(minimal.url.isEmpty() && minimal.user.isEmpty() && minimal.pass.isEmpty());
-    const Source nulls = Source::fromJson(Json::parse(R"({"name":"D","type":"demo","url":null,"user":null,"pass":null})"));
+    const Source nulls =
+        Source::fromJson(Json::parse(R"({"name":"D","type":"demo","url":null,"user":null,"pass":null})"));
     EXPECT_EQ(nulls.type, SourceType::demo);
     EXPECT_TRUE(nulls.url.isEmpty() && nulls.user.isEmpty() && nulls.pass.isEmpty());
 }
@@ -252,7 +268,8 @@ TEST(CatalogTest, AllListsLiveThenFilmsThenSeriesAsANewList)
     };
     const MediaItemPtr l1 = item("l1", MediaKind::live), l2 = item("l2", MediaKind::live);
     const MediaItemPtr m1 = item("m1", MediaKind::movie), s1 = item("s1", MediaKind::series);
-    const CatalogPtr catalog = makeCatalog({{"1", "News"}}, {}, {}, {l1, l2}, {m1}, {s1}, QStringLiteral("http://g/x.xml"));
+    const CatalogPtr catalog =
+        makeCatalog({{"1", "News"}}, {}, {}, {l1, l2}, {m1}, {s1}, QStringLiteral("http://g/x.xml"));
 
     MediaList all = catalog->all();
     EXPECT_EQ(all, (MediaList{l1, l2, m1, s1})) << "the very same item objects, in order";

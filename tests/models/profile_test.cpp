@@ -1,12 +1,17 @@
 #include "models/profile.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace brintle;
 
 TEST(ProfileTest, JsonFormAndRoundTrip)
 {
-    const Profile profile{.id = QStringLiteral("p-42"), .name = QStringLiteral("Zoë 👧"), .kids = true, .locked = false,
+    const Profile profile{.id = QStringLiteral("p-42"),
+                          .name = QStringLiteral("Zoë 👧"),
+                          .kids = true,
+                          .locked = false,
                           .ownSettings = true};
     EXPECT_EQ(profile.toJson().dump(), R"({"id":"p-42","name":"Zoë 👧","kids":true,"locked":false,"own":true})");
     const Profile back = Profile::fromJson(Json::parse(profile.toJson().dump()));
@@ -19,7 +24,8 @@ TEST(ProfileTest, JsonFormAndRoundTrip)
 
 TEST(ProfileTest, MissingOrNullFlagsAreFalse)
 {
-    for (const char *json : {R"({"id":"main","name":"Ich"})", R"({"id":"main","name":"Ich","kids":null,"locked":null,"own":null})"}) {
+    for (const char *json :
+         {R"({"id":"main","name":"Ich"})", R"({"id":"main","name":"Ich","kids":null,"locked":null,"own":null})"}) {
         SCOPED_TRACE(json);
         const Profile p = Profile::fromJson(Json::parse(json));
         EXPECT_EQ(p.id, QLatin1String(kDefaultProfileId));
@@ -30,8 +36,8 @@ TEST(ProfileTest, MissingOrNullFlagsAreFalse)
 
 TEST(ProfileTest, CopyWithReplacesOnlyWhatIsGiven)
 {
-    const Profile p{.id = QStringLiteral("a"), .name = QStringLiteral("Anna"), .kids = false, .locked = true,
-                    .ownSettings = true};
+    const Profile p{
+        .id = QStringLiteral("a"), .name = QStringLiteral("Anna"), .kids = false, .locked = true, .ownSettings = true};
     const Profile kids = p.copyWith(std::nullopt, true);
     EXPECT_EQ(kids.id, p.id);
     EXPECT_EQ(kids.name, p.name);

@@ -36,7 +36,8 @@ protected:
         m_clientName = "notify-client-" + suffix;
         m_serverName = "notify-server-" + suffix;
         m_client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_session.address(), m_clientName));
-        m_serverBus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_session.address(), m_serverName));
+        m_serverBus =
+            std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_session.address(), m_serverName));
         ASSERT_TRUE(m_client->isConnected());
         ASSERT_TRUE(m_serverBus->isConnected());
     }
@@ -63,15 +64,17 @@ protected:
     // The app's notifier over the Linux plug-in, on the test clock; true when it came up.
     bool startNotifier(std::chrono::milliseconds recheck = kQuickRecheck)
     {
-        m_plugin = std::make_shared<DesktopNotifications>(*m_client, [this] { return m_now; }, recheck);
-        m_notifier = std::make_unique<LocalReminderNotifier>(m_plugin,
-                                                             [this](const QString &ch) { m_opened.append(ch); });
+        m_plugin = std::make_shared<DesktopNotifications>(
+            *m_client, [this] { return m_now; }, recheck);
+        m_notifier =
+            std::make_unique<LocalReminderNotifier>(m_plugin, [this](const QString &ch) { m_opened.append(ch); });
         EXPECT_EQ(test::awaitTask(m_notifier->init()), std::nullopt); // nothing launches the program here
         return m_notifier->supported();
     }
 
     // Schedules a reminder at its fire time for a 5-minute lead and answers it.
-    Reminder remind(const QString &ch, const QString &title, qint64 start, const QString &body = "One  ·  starts at 20:00")
+    Reminder remind(const QString &ch, const QString &title, qint64 start,
+                    const QString &body = "One  ·  starts at 20:00")
     {
         const Reminder reminder{ch, "One", title, start};
         test::awaitTask(m_notifier->schedule(reminder, reminderFireTime(reminder, 5, m_now), body));

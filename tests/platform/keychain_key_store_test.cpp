@@ -61,8 +61,7 @@ void runStep(const QStringList &step)
         // Owns the Secret Service name and then never serves a call: the event loop never runs.
         QDBusConnection bus = QDBusConnection::sessionBus();
         QObject silent;
-        bus.registerObject("/org/freedesktop/secrets", &silent,
-                           QDBusConnection::ExportAllContents);
+        bus.registerObject("/org/freedesktop/secrets", &silent, QDBusConnection::ExportAllContents);
         answer(bus.registerService("org.freedesktop.secrets") ? "holding" : "not-holding");
         std::this_thread::sleep_for(30s);
         return;

@@ -54,8 +54,7 @@ QString StartupErrorFixture::clipboardText()
     return QGuiApplication::clipboard()->text();
 }
 
-QObject *CrashNoticeFixture::make(int lines, const QString &step, const QString &fallback,
-                                      bool decoderWasSoftware)
+QObject *CrashNoticeFixture::make(int lines, const QString &step, const QString &fallback, bool decoderWasSoftware)
 {
     QString text;
     for (int i = 1; i < lines; ++i)

@@ -52,7 +52,6 @@ public:
     explicit CrashNoticeFixture(QObject *parent = nullptr) : QObject(parent) {}
 
     // A report of `lines` numbered lines whose last one records `step`.
-    Q_INVOKABLE QObject *make(int lines, const QString &step, const QString &fallback,
-                                           bool decoderWasSoftware);
+    Q_INVOKABLE QObject *make(int lines, const QString &step, const QString &fallback, bool decoderWasSoftware);
     Q_INVOKABLE static QString clipboardText() { return StartupErrorFixture::clipboardText(); }
 };

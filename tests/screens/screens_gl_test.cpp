@@ -7,11 +7,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QImage>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -77,11 +77,12 @@ TEST(ScreensOnScreen, StartupErrorDrawsOnTheDarkPalette)
 {
     useTheme(UiLayout::marquee);
     int retries = 0;
-    StartupError error(QStringLiteral("PreferencesError: The saved preferences could not be read (unexpected end).\n"
-                                      "  at SettingsStore::open (settings_store.cpp:88)\n"
-                                      "  at boot (boot.cpp:41)\n"
-                                      "  while loading http://anna:s3cret@tv.example:8080/get.php?password=s3cret"),
-                       [&] { ++retries; }, [] {});
+    StartupError error(
+        QStringLiteral("PreferencesError: The saved preferences could not be read (unexpected end).\n"
+                       "  at SettingsStore::open (settings_store.cpp:88)\n"
+                       "  at boot (boot.cpp:41)\n"
+                       "  while loading http://anna:s3cret@tv.example:8080/get.php?password=s3cret"),
+        [&] { ++retries; }, [] {});
     auto view = showView(QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/StartupErrorApp.qml")),
                          {{QStringLiteral("error"), QVariant::fromValue(&error)}});
     QTest::qWait(300);
@@ -101,8 +102,7 @@ struct NoticeCase {
 };
 
 class CrashNoticeOnScreen : public ::testing::TestWithParam<NoticeCase>
-{
-};
+{};
 
 TEST_P(CrashNoticeOnScreen, DrawsOverTheRootAndClosesWithOk)
 {
@@ -112,7 +112,10 @@ TEST_P(CrashNoticeOnScreen, DrawsOverTheRootAndClosesWithOk)
     auto view = showView(testRoot(dir), {});
     QString log;
     for (int i = 1; i <= 40; ++i)
-        log += QStringLiteral("[21:04:%1.120] demux packet %2 pts=%3\n").arg(i % 60, 2, 10, QLatin1Char('0')).arg(i).arg(i * 40);
+        log += QStringLiteral("[21:04:%1.120] demux packet %2 pts=%3\n")
+                   .arg(i % 60, 2, 10, QLatin1Char('0'))
+                   .arg(i)
+                   .arg(i * 40);
     log += QStringLiteral("[21:04:41.004] step %1\n").arg(QString::fromLatin1(c.step));
 
     bool finished = false;

@@ -15,8 +15,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct FakeClock
-{
+struct FakeClock {
     std::chrono::steady_clock::time_point now{std::chrono::hours(1000)};
     [[nodiscard]] brintle::syncserver::Clock function()
     {
@@ -86,7 +85,8 @@ TEST(LoginThrottleTest, TheServerAnswers429AfterTenWrongPasswords)
     ASSERT_FALSE(token.empty());
 
     for (int i = 0; i < 10; ++i) {
-        const Reply wrong = client.post("/api/login", {{"email", "Me@Example.org"}, {"password", "guess " + std::to_string(i)}});
+        const Reply wrong =
+            client.post("/api/login", {{"email", "Me@Example.org"}, {"password", "guess " + std::to_string(i)}});
         ASSERT_EQ(wrong.status, 401) << i;
         clock.now += 10s;
     }

@@ -7,8 +7,7 @@ using namespace brintle::syncserver;
 
 TEST(RequestBodyTest, KeysMustBePrintableUtf8)
 {
-    struct Case
-    {
+    struct Case {
         const char *label;
         std::string text;
         bool valid;
@@ -42,9 +41,9 @@ TEST(RequestBodyTest, OnlyFlatObjectsAreRead)
 {
     EXPECT_EQ(parseFlatObject(R"({"value":null,"base":3})"), nlohmann::json({{"value", nullptr}, {"base", 3}}));
     EXPECT_TRUE(parseFlatObject(R"({"value":{"t":"s"}})").has_value()) << "one level of members is read";
-    for (const std::string &text : {std::string("[]"), std::string("\"text\""), std::string("{"), std::string(""),
-                                   std::string(R"({"a":{"b":{"c":1}}})"), std::string(R"({"a":[[1]]})"),
-                                   std::string(1'000'000, '[')}) {
+    for (const std::string &text :
+         {std::string("[]"), std::string("\"text\""), std::string("{"), std::string(""),
+          std::string(R"({"a":{"b":{"c":1}}})"), std::string(R"({"a":[[1]]})"), std::string(1'000'000, '[')}) {
         SCOPED_TRACE(text.substr(0, 20));
         EXPECT_FALSE(parseFlatObject(text).has_value());
     }

@@ -7,8 +7,7 @@ using namespace brintle::syncserver;
 
 TEST(ServerOptionsTest, ArgumentsSetTheOptions)
 {
-    struct Case
-    {
+    struct Case {
         const char *label;
         std::vector<std::string> arguments;
         std::string host;
@@ -24,7 +23,11 @@ TEST(ServerOptionsTest, ArgumentsSetTheOptions)
         {"IPv6 with port", {"--listen", "[::1]:7000"}, "::1", 7000, "", "http://[::1]:7000"},
         {"IPv6 alone", {"--listen", "[::]"}, "::", 8080, "", "http://[::]:8080"},
         {"base path", {"--base-path", "/sync"}, "127.0.0.1", 8080, "/sync", "http://127.0.0.1:8080/sync"},
-        {"base path with slashes at the end", {"--base-path", "/a/b//"}, "127.0.0.1", 8080, "/a/b",
+        {"base path with slashes at the end",
+         {"--base-path", "/a/b//"},
+         "127.0.0.1",
+         8080,
+         "/a/b",
          "http://127.0.0.1:8080/a/b"},
         {"root base path", {"--base-path", "/"}, "127.0.0.1", 8080, "", "http://127.0.0.1:8080"},
         {"tls", {"--tls-cert", "c.pem", "--tls-key", "k.pem"}, "127.0.0.1", 8080, "", "https://127.0.0.1:8080"},
@@ -39,8 +42,8 @@ TEST(ServerOptionsTest, ArgumentsSetTheOptions)
         EXPECT_EQ(baseAddress(*parsed.options, parsed.options->port), c.address);
     }
 
-    const ParsedArguments all = parseArguments({"--db", "/data/sync.db", "--registration", "closed", "--hash-limits",
-                                                "3:32768"});
+    const ParsedArguments all =
+        parseArguments({"--db", "/data/sync.db", "--registration", "closed", "--hash-limits", "3:32768"});
     ASSERT_TRUE(all.options.has_value()) << all.error;
     EXPECT_EQ(all.options->database, "/data/sync.db");
     EXPECT_EQ(all.options->registration, Registration::closed);
@@ -55,8 +58,7 @@ TEST(ServerOptionsTest, ArgumentsSetTheOptions)
 
 TEST(ServerOptionsTest, BadArgumentsAreRefusedWithAReason)
 {
-    struct Case
-    {
+    struct Case {
         const char *label;
         std::vector<std::string> arguments;
         std::string error;

@@ -10,8 +10,7 @@
 
 namespace brintle::test {
 
-SyncServerProcess::SyncServerProcess(QStringList arguments, bool realHashing)
-    : m_arguments(std::move(arguments))
+SyncServerProcess::SyncServerProcess(QStringList arguments, bool realHashing) : m_arguments(std::move(arguments))
 {
     if (!m_arguments.contains(QStringLiteral("--listen")))
         m_arguments << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:0");
@@ -101,7 +100,7 @@ InProcessSyncServer::InProcessSyncServer(syncserver::ServerOptions options)
 std::string Reply::error() const
 {
     return body.is_object() && body.contains("error") && body["error"].is_string() ? body["error"].get<std::string>()
-                                                                                    : std::string();
+                                                                                   : std::string();
 }
 
 SyncClient::SyncClient(const std::string &baseUrl, const std::string &caCertificate)

@@ -74,9 +74,8 @@ private:
     bool m_started = false;
 };
 
-struct Reply
-{
-    int status = 0; // 0: no answer
+struct Reply {
+    int status = 0;      // 0: no answer
     nlohmann::json body; // null when the body is empty or not JSON
     httplib::Headers headers;
 
@@ -102,8 +101,7 @@ public:
     // The token of a new account (empty when registering failed).
     std::string registerAccount(const std::string &email, const std::string &password,
                                 const std::string &device = "test device");
-    std::string login(const std::string &email, const std::string &password,
-                      const std::string &device = "test device");
+    std::string login(const std::string &email, const std::string &password, const std::string &device = "test device");
 
 private:
     Reply send(const std::string &method, const std::string &path, const nlohmann::json *body,

@@ -49,8 +49,7 @@ std::string fileBytes(const QString &path)
 
 // Sends a request head and then the pieces `next` gives (until it gives none), reading what
 // the server answers meanwhile: the body bytes it took and the head of its first answer.
-struct Flood
-{
+struct Flood {
     std::size_t sent = 0;
     std::string answer;
 };
@@ -104,13 +103,12 @@ Flood flood(int port, const std::string &head, const std::function<std::string()
 
 TEST(SyncServerTest, RegistrationFollowsTheMode)
 {
-    struct Case
-    {
+    struct Case {
         const char *mode;
-        const char *before;  // health before any account
-        int owner;           // the first register
-        const char *after;   // health after it
-        int second;          // a register with another e-mail
+        const char *before; // health before any account
+        int owner;          // the first register
+        const char *after;  // health after it
+        int second;         // a register with another e-mail
     };
     const Case cases[] = {
         {"open", "open", 201, "open", 201},
@@ -124,8 +122,8 @@ TEST(SyncServerTest, RegistrationFollowsTheMode)
         SyncClient client(server.baseUrl());
         EXPECT_EQ(client.get("/api/health").body, json({{"ok", true}, {"registration", c.before}}));
 
-        const Reply owner = client.post("/api/register",
-                                        {{"email", " Owner@Example.org "}, {"password", "owner-pass"}, {"device", "laptop"}});
+        const Reply owner = client.post(
+            "/api/register", {{"email", " Owner@Example.org "}, {"password", "owner-pass"}, {"device", "laptop"}});
         EXPECT_EQ(owner.status, c.owner);
         if (c.owner == 201) {
             EXPECT_EQ(owner.body.value("email", ""), "Owner@Example.org") << "trimmed, case kept";
@@ -165,8 +163,7 @@ TEST(SyncServerTest, SignInChecksTheAccountAndItsInput)
     EXPECT_EQ(signedIn.status, 200);
     EXPECT_EQ(signedIn.body.value("email", ""), "me@example.org") << "the e-mail as registered";
 
-    struct Case
-    {
+    struct Case {
         const char *label;
         const char *path;
         std::string body;
@@ -210,11 +207,12 @@ TEST(SyncServerTest, SignInChecksTheAccountAndItsInput)
     ASSERT_TRUE(wrongMethod);
     EXPECT_EQ(wrongMethod->status, 405);
     EXPECT_EQ(wrongMethod->get_header_value("Allow"), "GET");
-    EXPECT_EQ(json::parse(wrongMethod->body, nullptr, false), json({{"error", "This call does not take that method."}}));
+    EXPECT_EQ(json::parse(wrongMethod->body, nullptr, false),
+              json({{"error", "This call does not take that method."}}));
     // The library would leave a body on a GET unread; it is refused, with an answer.
-    const Flood bodyOnGet = flood(server.port(),
-                                  "GET /api/health HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\n\r\nhello",
-                                  [] { return std::string(); });
+    const Flood bodyOnGet =
+        flood(server.port(), "GET /api/health HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\n\r\nhello",
+              [] { return std::string(); });
     EXPECT_TRUE(bodyOnGet.answer.starts_with("HTTP/1.1 413")) << bodyOnGet.answer;
 }
 
@@ -250,7 +248,8 @@ TEST(SyncServerTest, TokensEndWithLogoutPasswordChangeAndDeletion)
     EXPECT_EQ(client.get("/api/data", tv).status, 200) << "nothing changed yet";
 
     // A change ends every other token; the caller's goes on.
-    EXPECT_EQ(client.post("/api/password", {{"old", "first password"}, {"new", "second password"}}, laptop).status, 204);
+    EXPECT_EQ(client.post("/api/password", {{"old", "first password"}, {"new", "second password"}}, laptop).status,
+              204);
     EXPECT_EQ(client.get("/api/data", tv).status, 401);
     EXPECT_EQ(client.get("/api/data", laptop).status, 200);
     EXPECT_TRUE(client.login("me@example.org", "first password").empty());
@@ -324,8 +323,7 @@ TEST(SyncServerTest, PutsFollowRevisions)
     EXPECT_EQ(itemsOf(client, yours), json({{key, item("yours", 1)}}));
     EXPECT_EQ(itemsOf(client, mine)[key], item("back", 4));
 
-    struct Case
-    {
+    struct Case {
         const char *label;
         json body;
     };
@@ -385,8 +383,7 @@ TEST(SyncServerTest, SizeLimitsAnswer413)
     // Escaped, a value may take more room in the request than it takes stored.
     EXPECT_EQ(client.putValue("big", std::string(valueLimit, '"'), 1, token).status, 200);
 
-    struct KeyCase
-    {
+    struct KeyCase {
         const char *label;
         std::string encoded;
         int status;
@@ -441,8 +438,7 @@ TEST(SyncServerTest, HugeBodiesAreRefusedWithoutKeepingThem)
     };
     char oneChunk[32];
     std::snprintf(oneChunk, sizeof oneChunk, "%zx\r\n", 50 * mib);
-    struct Case
-    {
+    struct Case {
         const char *label;
         std::string head;
         std::function<std::string()> body;
@@ -452,8 +448,8 @@ TEST(SyncServerTest, HugeBodiesAreRefusedWithoutKeepingThem)
     const Case cases[] = {
         {"50 MiB in chunks of 64 KiB", head + "Transfer-Encoding: chunked\r\n\r\n",
          body(50 * mib, "10000\r\n", "0\r\n\r\n"), 50 * mib + 800 * 9 + 5, true},
-        {"50 MiB in one chunk", head + "Transfer-Encoding: chunked\r\n\r\n" + oneChunk, body(50 * mib, "", "\r\n0\r\n\r\n"),
-         50 * mib + 7, true},
+        {"50 MiB in one chunk", head + "Transfer-Encoding: chunked\r\n\r\n" + oneChunk,
+         body(50 * mib, "", "\r\n0\r\n\r\n"), 50 * mib + 7, true},
         {"a Content-Length of 50 MiB", head + "Content-Length: " + std::to_string(50 * mib) + "\r\n\r\n",
          body(50 * mib, "", ""), 50 * mib, true},
         {"200 MiB in chunks", head + "Transfer-Encoding: chunked\r\n\r\n", body(200 * mib, "10000\r\n", "0\r\n\r\n"),
@@ -528,7 +524,7 @@ TEST(SyncServerTest, DatabaseKeepsNoSecretsAndSurvivesARestart)
         const QString path = server.databasePath() + QLatin1String(suffix);
         if (!QFile::exists(path))
             continue;
-        struct stat info{};
+        struct stat info {};
         ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u) << path.toStdString();
         stored += fileBytes(path);
@@ -563,8 +559,7 @@ TEST(SyncServerTest, StartFailuresAreReported)
     SyncServerProcess holder;
     ASSERT_TRUE(holder.start()) << holder.error().toStdString();
 
-    struct Case
-    {
+    struct Case {
         const char *label;
         QStringList arguments;
         std::string message;
@@ -578,7 +573,8 @@ TEST(SyncServerTest, StartFailuresAreReported)
          {QStringLiteral("--db"), dir.filePath(QStringLiteral("missing/sync.db"))},
          "cannot open the database"},
         {"a file that is not a database", {QStringLiteral("--db"), text}, "cannot open the database"},
-        {"a port in use", {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(holder.port())},
+        {"a port in use",
+         {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(holder.port())},
          "cannot listen on 127.0.0.1 port"},
         {"an unknown option", {QStringLiteral("--port"), QStringLiteral("80")}, "unknown option --port"},
     };

@@ -1,6 +1,8 @@
 // AppState with playlist sources and extra sources against the test provider on 127.0.0.1.
 #include "state/app_state.h"
 
+#include <nlohmann/json.hpp>
+
 #include "services/provider/demo_catalog.h"
 #include "services/sync/sync_policy.h"
 #include "support/app_state_harness.h"
@@ -69,7 +71,9 @@ TEST_F(AppStatePlaylistTest, GetPhpLinkIsTriedAsAnAccountFirstThenAsAPlaylist)
         bool asAccount;
         std::vector<std::string> paths;
     } cases[] = {
-        {"the account signs in", "none", true,
+        {"the account signs in",
+         "none",
+         true,
          {"/player_api.php", "/player_api.php", "/player_api.php", "/player_api.php", "/player_api.php",
           "/player_api.php", "/player_api.php"}},
         {"the sign-in is refused", "auth0", false, {"/player_api.php", "/get.php"}},
@@ -160,7 +164,7 @@ TEST_F(AppStatePlaylistTest, PasswordLeftInAnOldSaveIsUsedThenMovedToTheKeychain
 TEST_F(AppStatePlaylistTest, SeveralPlaylistLinesAreMergedAndNeverSaved)
 {
     const QString lines = test::playlistLinkOf(m_provider, "&output=ts") + "\r\n\n  "
-                          + test::playlistLinkOf(m_provider, "&output=m3u8") + "\n";
+        + test::playlistLinkOf(m_provider, "&output=m3u8") + "\n";
     awaitTask(m_harness.state().addSource(test::playlistSourceOf("Both", lines)));
     AppState &state = m_harness.state();
     EXPECT_EQ(state.loadError(), std::nullopt);

@@ -1,6 +1,8 @@
 // A stored password only ever goes to the host it was saved for.
 #include "state/app_state.h"
 
+#include <nlohmann/json.hpp>
+
 #include "services/sync/sync_policy.h"
 #include "state/source_secrets.h"
 #include "support/app_state_harness.h"
@@ -86,7 +88,8 @@ TEST(SourceSecretsTest, HostsAreComparedNormalised)
         EXPECT_EQ(SourceSecrets::normalizedHost(c.address), c.host) << c.label;
 
     // A multi-line playlist's password belongs to the line that carries it.
-    const Source lines{"L", SourceType::m3u, "http://one.example/a.m3u\nhttp://two.example:81/get.php?password=s", {}, {}};
+    const Source lines{
+        "L", SourceType::m3u, "http://one.example/a.m3u\nhttp://two.example:81/get.php?password=s", {}, {}};
     EXPECT_EQ(SourceSecrets::passwordHost(lines), "two.example:81");
     EXPECT_EQ(SourceSecrets::storedPassword(lines), "s");
 }

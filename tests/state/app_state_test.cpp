@@ -111,8 +111,8 @@ TEST_F(AppStateTest, WrongPasswordFailsTheLoadWithPlainWords)
 TEST_F(AppStateTest, RestartShowsTheSavedLibraryFirstThenTheRefreshReplacesIt)
 {
     addAndSave(test::xtreamSourceOf("My TV", m_provider));
-    const QDateTime written = QFileInfo(m_harness.cacheFolder() + "/library/" + m_harness.savedLibraries().front())
-                                  .lastModified();
+    const QDateTime written =
+        QFileInfo(m_harness.cacheFolder() + "/library/" + m_harness.savedLibraries().front()).lastModified();
     m_harness.options().clock = [written] { return written.addSecs(5 * 60 + 20); };
     // Slow enough to look at the saved library before the refresh lands.
     fault("auth", "slow:300");

@@ -133,8 +133,7 @@ TEST_F(ProfilesStateTest, FiveWrongEntriesLockPinEntryForThirtySeconds)
 
     // Whole seconds left, rounded down, plus one: 1 in the last second and for a second after it.
     const std::vector<std::pair<std::chrono::milliseconds, int>> countdown = {
-        {0ms, 31},      {1ms, 30},      {28'999ms, 2}, {29'001ms, 1},
-        {29'999ms, 1},  {30'000ms, 1},  {30'999ms, 1}, {31'000ms, 0}};
+        {0ms, 31}, {1ms, 30}, {28'999ms, 2}, {29'001ms, 1}, {29'999ms, 1}, {30'000ms, 1}, {30'999ms, 1}, {31'000ms, 0}};
     for (const auto &[after, seconds] : countdown) {
         m_now = lockedAt + after;
         EXPECT_EQ(m_state->lockedSeconds(), seconds) << after.count() << " ms after the lock-out";
@@ -203,16 +202,11 @@ TEST_F(ProfilesStateTest, WhoNeedsThePinToEnterWhom)
         bool needsPin;
     };
     const Case cases[] = {
-        {"Main", "Main", false},
-        {"Main", "Kid", false},
-        {"Main", "Locked kid", true},
-        {"Main", "Locked adult", true},
-        {"Kid", "Kid", false},
-        {"Kid", "Main", true},
-        {"Kid", "Locked kid", true},
-        {"Kid", "Locked adult", true},
-        {"Locked kid", "Kid", false},
-        {"Locked kid", "Locked kid", false},
+        {"Main", "Main", false},         {"Main", "Kid", false},
+        {"Main", "Locked kid", true},    {"Main", "Locked adult", true},
+        {"Kid", "Kid", false},           {"Kid", "Main", true},
+        {"Kid", "Locked kid", true},     {"Kid", "Locked adult", true},
+        {"Locked kid", "Kid", false},    {"Locked kid", "Locked kid", false},
         {"Locked adult", "Main", false},
     };
     for (const Case &c : cases) {

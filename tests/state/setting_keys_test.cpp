@@ -33,9 +33,9 @@ QSet<QString> keysWith(SettingScope flag)
 // restores, and where a secret is stored.
 TEST(SettingKeysTest, ScopesAreTheFixedSets)
 {
-    const QSet<QString> overlay = {"layout",   "accentColor", "background", "uiScale",   "posterSize",
-                                   "startTab", "audioLang",   "subLang",    "subsOn",    "subSize",
-                                   "subColor", "subBg",       "subBold",    "subBottom", "hideAdult",
+    const QSet<QString> overlay = {"layout",   "accentColor", "background",      "uiScale",     "posterSize",
+                                   "startTab", "audioLang",   "subLang",         "subsOn",      "subSize",
+                                   "subColor", "subBg",       "subBold",         "subBottom",   "hideAdult",
                                    "sortAz",   "use24h",      "mergeDuplicates", "livePreview", "bedtime"};
     const QSet<QString> secret = {"tmdbKey", "osKey", "osUser", "osPass"};
     const QSet<QString> device = {"tvMode", "tvWidth", "layout", "videoOutput", "onboarded", "appIcon"};

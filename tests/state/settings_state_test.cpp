@@ -1,5 +1,7 @@
 #include "state/settings_state.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/json_preferences_store.h"
 #include "services/net/net_config.h"
 #include "state/profiles_state.h"
@@ -278,9 +280,10 @@ TEST_F(SettingsStateTest, BackupMapLeavesSecretsAndDeviceKeysAlone)
 {
     m_settings->set("tmdbKey", QStringLiteral("tmdb-secret"));
     m_settings->set("osPass", QStringLiteral("os-secret"));
-    m_settings->setShaders({.custom = std::vector<ShaderDef>{{"custom_1", "Mine", "", "//!HOOK MAIN\nvec4 hook(){}", false}},
-                            .enabled = QStringList{"grain"},
-                            .order = QStringList{"grain", "sharpen"}});
+    m_settings->setShaders(
+        {.custom = std::vector<ShaderDef>{{"custom_1", "Mine", "", "//!HOOK MAIN\nvec4 hook(){}", false}},
+         .enabled = QStringList{"grain"},
+         .order = QStringList{"grain", "sharpen"}});
     const Json map = m_settings->toMap();
     std::vector<std::string> keys;
     for (auto it = map.begin(); it != map.end(); ++it)

@@ -78,7 +78,7 @@ Source xtreamSourceOf(const QString &name, const InProcessProvider &provider, st
 QString playlistLinkOf(const InProcessProvider &provider, const QString &extra)
 {
     return provider.baseUrl() + QStringLiteral("/get.php?username=") + provider.user() + QStringLiteral("&password=")
-           + provider.pass() + QStringLiteral("&type=m3u_plus") + extra;
+        + provider.pass() + QStringLiteral("&type=m3u_plus") + extra;
 }
 
 Source playlistSourceOf(const QString &name, const QString &address)

@@ -39,7 +39,8 @@ public:
     // The saved library files (<cache folder>/library/*.lib).
     [[nodiscard]] QStringList savedLibraries() const;
     // Spins the event loop until `done` holds; false when `limit` passed first.
-    static bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    static bool waitUntil(const std::function<bool()> &done,
+                          std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Until no load runs: neither a foreground load nor a quiet refresh.
     bool settle();
     // Until a saved library file exists: the cache is written without being awaited.

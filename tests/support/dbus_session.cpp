@@ -43,8 +43,8 @@ PrivateDbusSession::PrivateDbusSession()
 {
     for (const char *sub : {"home", "runtime", "data", "config", "cache", "bus"})
         QDir(m_root.path()).mkpath(QString::fromLatin1(sub));
-    QFile::setPermissions(m_root.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                          QFileDevice::ExeOwner);
+    QFile::setPermissions(m_root.filePath("runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 PrivateDbusSession::~PrivateDbusSession()

@@ -37,7 +37,8 @@ int HttpTestServer::listen(const QString &address, int port)
 
 QString HttpTestServer::url(const QString &path) const
 {
-    const QString host = m_address.contains(QLatin1Char(':')) ? QLatin1Char('[') + m_address + QLatin1Char(']') : m_address;
+    const QString host =
+        m_address.contains(QLatin1Char(':')) ? QLatin1Char('[') + m_address + QLatin1Char(']') : m_address;
     return QStringLiteral("http://%1:%2%3").arg(host).arg(m_port).arg(path);
 }
 

@@ -34,6 +34,4 @@ T awaitFuture(QFuture<T> future, int timeoutMs = 10000)
     return future.result();
 }
 
-
-
 } // namespace brintle::test

@@ -61,8 +61,9 @@ CatalogPtr providerCatalog(const testprovider::CatalogSpec &spec)
                                    .name = text(film.name),
                                    .kind = MediaKind::movie,
                                    .url = text(testprovider::movieUrl(links, film)),
-                                   .poster = film.poster ? std::optional<QString>(text(testprovider::imageUrl(links, "movie", film.id)))
-                                                         : std::nullopt,
+                                   .poster = film.poster
+                                       ? std::optional<QString>(text(testprovider::imageUrl(links, "movie", film.id)))
+                                       : std::nullopt,
                                    .cat = number(film.categoryId),
                                    .rating = present(film.rating),
                                    .plot = present(film.plot)}));
@@ -74,8 +75,9 @@ CatalogPtr providerCatalog(const testprovider::CatalogSpec &spec)
         series.push_back(makeItem({.id = number(show.id),
                                    .name = text(show.name),
                                    .kind = MediaKind::series,
-                                   .poster = show.cover ? std::optional<QString>(text(testprovider::imageUrl(links, "series", show.id)))
-                                                        : std::nullopt,
+                                   .poster = show.cover
+                                       ? std::optional<QString>(text(testprovider::imageUrl(links, "series", show.id)))
+                                       : std::nullopt,
                                    .cat = number(show.categoryId),
                                    .rating = present(show.rating),
                                    .plot = present(show.plot)}));

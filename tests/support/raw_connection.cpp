@@ -42,7 +42,8 @@ void RawConnection::readFor(std::chrono::milliseconds wait)
     const auto until = std::chrono::steady_clock::now() + wait;
     char buf[65536];
     while (m_fd >= 0 && !m_peerClosed && m_error == 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return;
         pollfd p{m_fd, POLLIN, 0};

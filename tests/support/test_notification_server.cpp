@@ -12,10 +12,8 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 } // namespace
 
 TestNotificationServer::TestNotificationServer(QDBusConnection bus, QStringList capabilities)
-    : m_bus(std::move(bus))
-    , m_capabilities(std::move(capabilities))
-{
-}
+    : m_bus(std::move(bus)), m_capabilities(std::move(capabilities))
+{}
 
 TestNotificationServer::~TestNotificationServer()
 {

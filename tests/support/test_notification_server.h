@@ -26,8 +26,7 @@ public:
         int timeout = 0;
     };
 
-    explicit TestNotificationServer(QDBusConnection bus,
-                                    QStringList capabilities = {"actions", "body", "body-markup"});
+    explicit TestNotificationServer(QDBusConnection bus, QStringList capabilities = {"actions", "body", "body-markup"});
     ~TestNotificationServer() override;
 
     // Registers the object and takes the service name. False when either fails.

@@ -21,10 +21,7 @@ httplib::Client controlClient(const QString &baseUrl)
 
 } // namespace
 
-TestProviderProcess::TestProviderProcess(QStringList arguments)
-    : m_arguments(std::move(arguments))
-{
-}
+TestProviderProcess::TestProviderProcess(QStringList arguments) : m_arguments(std::move(arguments)) {}
 
 TestProviderProcess::~TestProviderProcess()
 {
@@ -50,8 +47,8 @@ bool TestProviderProcess::start(int timeoutMs)
             || !m_process.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())))) {
             if (m_process.canReadLine())
                 break;
-            m_error = QStringLiteral("test-provider did not announce its address (exit code %1)")
-                          .arg(m_process.exitCode());
+            m_error =
+                QStringLiteral("test-provider did not announce its address (exit code %1)").arg(m_process.exitCode());
             stop();
             return false;
         }

@@ -18,7 +18,8 @@ TlsFiles::TlsFiles(const QString &host)
                    QStringLiteral("-addext"), QStringLiteral("subjectAltName=DNS:%1,IP:127.0.0.1").arg(host),
                    QStringLiteral("-keyout"), key(), QStringLiteral("-out"), certificate()});
     if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
-        throw std::runtime_error("openssl could not make a certificate: " + openssl.readAllStandardError().toStdString());
+        throw std::runtime_error("openssl could not make a certificate: "
+                                 + openssl.readAllStandardError().toStdString());
 }
 
 } // namespace brintle::test

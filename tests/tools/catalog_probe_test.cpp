@@ -65,8 +65,8 @@ TEST(CatalogProbeTest, SavedBodiesWithAMissingFile)
     ASSERT_TRUE(dir.isValid());
     // No series file: the series list counts as empty.
     for (std::size_t i = 0; i + 1 < lists.size(); ++i)
-        writeFile(dir.filePath(QString::fromLatin1(tp::kListActions[i].data(), qsizetype(tp::kListActions[i].size())) +
-                               ".json"),
+        writeFile(dir.filePath(QString::fromLatin1(tp::kListActions[i].data(), qsizetype(tp::kListActions[i].size()))
+                               + ".json"),
                   lists[i]);
     expectCounts(probe({"xtream-dir", dir.path()}), generated.channels.size(), generated.films.size(), 0,
                  generated.liveCategories.size(), generated.filmCategories.size(), generated.seriesCategories.size());
@@ -86,8 +86,8 @@ TEST(CatalogProbeTest, FailuresPrintTheSentenceAndExitNonZero)
     EXPECT_EQ(missingDir.exitCode, 1);
     EXPECT_NE(missingDir.err.find("does not exist"), std::string::npos);
 
-    for (const QStringList &arguments : {QStringList{}, QStringList{"m3u-nothing"}, QStringList{"xtream", "http://x"},
-                                             QStringList{"m3u"}}) {
+    for (const QStringList &arguments :
+         {QStringList{}, QStringList{"m3u-nothing"}, QStringList{"xtream", "http://x"}, QStringList{"m3u"}}) {
         const ProbeRun bad = probe(arguments);
         EXPECT_EQ(bad.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_NE(bad.err.find("usage: catalog-probe"), std::string::npos);
@@ -130,11 +130,12 @@ TEST(CatalogProbeTest, PlaylistFilesAndAddresses)
     options.catalog = tp::CatalogSpec{30, 50, 0, 4};
     InProcessProvider provider(options);
     ASSERT_TRUE(provider.started());
-    const QString playlist = provider.baseUrl() + "/get.php?username=" + provider.user() + "&password=" + provider.pass() +
-                             "&type=m3u_plus";
+    const QString playlist =
+        provider.baseUrl() + "/get.php?username=" + provider.user() + "&password=" + provider.pass() + "&type=m3u_plus";
     expectCounts(probe({"m3u", playlist, playlist}), live, films, 0, liveCats, filmCats, 0);
 
-    const ProbeRun missing = probe({"m3u", provider.baseUrl() + "/iptv/countries/zz.m3u", provider.baseUrl() + "/nothing"});
+    const ProbeRun missing =
+        probe({"m3u", provider.baseUrl() + "/iptv/countries/zz.m3u", provider.baseUrl() + "/nothing"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err, "None of the 2 playlists could be loaded. Playlist returned 404\n");
 }

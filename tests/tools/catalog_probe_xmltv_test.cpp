@@ -29,7 +29,8 @@ ProbeRun probe(const QStringList &args)
     return {process.exitCode(), nlohmann::json::parse(line.toStdString(), nullptr, false)};
 }
 
-const QString kSample = QStringLiteral(BRINTLE_SOURCE_DIR "/tests/fixtures/iptv-org-epg.epgshare01.online.content.xml.gz");
+const QString kSample =
+    QStringLiteral(BRINTLE_SOURCE_DIR "/tests/fixtures/iptv-org-epg.epgshare01.online.content.xml.gz");
 
 } // namespace
 

@@ -137,12 +137,14 @@ TEST(TestProviderCatalog, PlaylistCarriesTheSameCatalog)
     std::istringstream in(m3u);
     std::string line;
     std::getline(in, line);
-    EXPECT_EQ(line, R"(#EXTM3U url-tvg="http://127.0.0.1:9/xmltv.php?username=u&password=p" )"
-                    R"(x-tvg-url="http://127.0.0.1:9/xmltv.php?username=u&password=p")");
+    EXPECT_EQ(line,
+              R"(#EXTM3U url-tvg="http://127.0.0.1:9/xmltv.php?username=u&password=p" )"
+              R"(x-tvg-url="http://127.0.0.1:9/xmltv.php?username=u&password=p")");
     std::map<std::string, std::string> groups;
     for (const auto &c : cat.liveCategories)
         groups[std::to_string(c.id)] = c.name;
-    const QRegularExpression info(R"re(^#EXTINF:-1 tvg-id="([^"]*)" tvg-name="([^"]*)" tvg-logo="([^"]*)" group-title="([^"]*)",(.*)$)re");
+    const QRegularExpression info(
+        R"re(^#EXTINF:-1 tvg-id="([^"]*)" tvg-name="([^"]*)" tvg-logo="([^"]*)" group-title="([^"]*)",(.*)$)re");
     std::size_t entry = 0;
     int options = 0;
     while (std::getline(in, line)) {
@@ -191,8 +193,9 @@ TEST(TestProviderCatalog, LargeCatalogIsMadeQuickly)
         ++films;
     EXPECT_EQ(films, 80000U);
     EXPECT_GT(m3u.size(), 100000U * 150);
-    std::cout << "large catalog: " << took << " s, lists " << (lists[1].size() + lists[3].size() + lists[5].size()) / 1e6
-              << " MB, playlist " << m3u.size() / 1e6 << " MB\n";
+    std::cout << "large catalog: " << took << " s, lists "
+              << (lists[1].size() + lists[3].size() + lists[5].size()) / 1e6 << " MB, playlist " << m3u.size() / 1e6
+              << " MB\n";
 }
 
 TEST(TestProviderGuide, GuideIsWellFormedAndCoversEveryDay)
@@ -241,13 +244,15 @@ TEST(TestProviderGuide, ShortGuideAgreesWithTheFullGuide)
 {
     const GeneratedCatalog cat = generateCatalog(CatalogSpec{30, 0, 0, 9});
     const std::int64_t now = 1709836200; // 2024-03-07 18:30 UTC
-    const Channel &ch = *std::find_if(cat.channels.begin(), cat.channels.end(),
-                                      [](const Channel &c) { return !c.epgId.empty(); });
+    const Channel &ch =
+        *std::find_if(cat.channels.begin(), cat.channels.end(), [](const Channel &c) { return !c.epgId.empty(); });
     const auto gc = guideChannels(cat);
-    const GuideChannel &g = *std::find_if(gc.begin(), gc.end(), [&](const GuideChannel &x) { return x.id == ch.epgId; });
+    const GuideChannel &g =
+        *std::find_if(gc.begin(), gc.end(), [&](const GuideChannel &x) { return x.id == ch.epgId; });
     std::vector<Programme> day;
     programmesOfDay(g, dayFloor(now), 9, [&](const Programme &p) { day.push_back(p); });
-    const auto running = std::find_if(day.begin(), day.end(), [&](const Programme &p) { return p.start <= now && now < p.stop; });
+    const auto running =
+        std::find_if(day.begin(), day.end(), [&](const Programme &p) { return p.start <= now && now < p.stop; });
     ASSERT_NE(running, day.end());
 
     const Json epg = Json::parse(shortEpgJson(cat, ch.id, 2, now)).at("epg_listings");
@@ -289,8 +294,7 @@ TEST(TestProviderFreeIndex, CountriesAndPlaylistsFollowTheIndexLayout)
 
     const GeneratedCatalog cat = generateCatalog(CatalogSpec{600, 0, 0, 1});
     const std::string base = "http://127.0.0.1:9";
-    const struct
-    {
+    const struct {
         const char *label;
         FreeListKind kind;
         std::string key;

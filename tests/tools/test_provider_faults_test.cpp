@@ -94,13 +94,12 @@ InProcessProvider *ProviderFaultTest::s_provider = nullptr;
 TEST_F(ProviderFaultTest, AnswerFaultsReplaceTheAnswerOfTheirRouteOnly)
 {
     const std::string authZero = R"({"user_info":{"auth":0}})";
-    const struct
-    {
+    const struct {
         const char *route;
         const char *kind;
         std::string path;
         int status;
-        std::string body; // empty: not compared
+        std::string body;      // empty: not compared
         std::string untouched; // a path of another route that keeps answering normally
     } cases[] = {
         {"auth", "auth0", api(""), 200, authZero, api("get_live_categories")},
@@ -234,8 +233,7 @@ TEST_F(ProviderFaultTest, GzipBombInflatesFarBeyondItsSize)
 
 TEST_F(ProviderFaultTest, HugeBodiesComeWithAndWithoutLength)
 {
-    const struct
-    {
+    const struct {
         const char *kind;
         bool chunked;
     } cases[] = {{"huge:5000000", false}, {"huge-chunked:5000000", true}};
@@ -296,14 +294,15 @@ TEST_F(ProviderFaultTest, RequestLogKeepsHeadersQueryAndTiming)
 {
     server().clearRequests();
     const std::string query = "username=demo&password=demo-pass&action=get_live_categories&x=a%20b+c";
-    const std::int64_t before = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    std::chrono::system_clock::now().time_since_epoch())
-                                    .count();
+    const std::int64_t before =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     // A bare socket, so the query and headers reach the server exactly as written here.
     RawConnection conn(server().port());
-    ASSERT_TRUE(conn.send("GET /player_api.php?" + query + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                          "User-Agent: Brintle/0.1 (test)\r\nX-Probe: exact  value, kept\r\n"
-                          "Connection: close\r\n\r\n"));
+    ASSERT_TRUE(conn.send("GET /player_api.php?" + query
+                          + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                            "User-Agent: Brintle/0.1 (test)\r\nX-Probe: exact  value, kept\r\n"
+                            "Connection: close\r\n\r\n"));
     conn.readFor(std::chrono::seconds(5));
     EXPECT_EQ(conn.received().rfind("HTTP/1.1 200 OK", 0), 0U);
     const LoggedRequest e = finishedEntry("/player_api.php", std::chrono::seconds(2));

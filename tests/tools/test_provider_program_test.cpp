@@ -36,7 +36,8 @@ TEST(TestProviderProgram, AnnouncesItsAddressServesAndStopsOnSigterm)
 
 TEST(TestProviderProgram, FaultsAndRequestLogAreReachedOverHttp)
 {
-    TestProviderProcess provider({"--live", "10", "--movies", "10", "--series", "2", "--fault", "get_live_streams=500"});
+    TestProviderProcess provider(
+        {"--live", "10", "--movies", "10", "--series", "2", "--fault", "get_live_streams=500"});
     ASSERT_TRUE(provider.start()) << provider.error().toStdString();
     httplib::Client client(provider.baseUrl().toStdString());
     const std::string streams = "/player_api.php?username=demo&password=demo-pass&action=get_live_streams";
@@ -88,9 +89,9 @@ TEST(TestProviderProgram, StopsPromptlyWhileAnAnswerIsStalled)
 
 TEST(TestProviderProgram, RefusesBadArguments)
 {
-    for (const QStringList &args : {QStringList{"--live", "many"}, QStringList{"--fault", "get_live_streams=teapot"},
-                                    QStringList{"--fault", "nowhere=500"}, QStringList{"--port"},
-                                    QStringList{"--colour", "red"}}) {
+    for (const QStringList &args :
+         {QStringList{"--live", "many"}, QStringList{"--fault", "get_live_streams=teapot"},
+          QStringList{"--fault", "nowhere=500"}, QStringList{"--port"}, QStringList{"--colour", "red"}}) {
         QProcess process;
         process.start(TestProviderProcess::programPath(), args);
         ASSERT_TRUE(process.waitForFinished(10000)) << args.join(' ').toStdString();

@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <map>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -97,8 +97,7 @@ TEST_F(ProviderServerTest, SignInAnswersTheAccountAndTheProviderClock)
 
 TEST_F(ProviderServerTest, WrongAccountIsRefusedOnEveryRoute)
 {
-    const struct
-    {
+    const struct {
         const char *label;
         std::string path;
         int status;
@@ -179,7 +178,7 @@ TEST_F(ProviderServerTest, FilmAndSeriesDetailsPointAtServedMedia)
         for (const Json &e : list) {
             ++total;
             const std::string path = "/series/demo/demo-pass/" + e.at("id").get<std::string>() + "."
-                                     + e.at("container_extension").get<std::string>();
+                + e.at("container_extension").get<std::string>();
             auto res = client().Head(path);
             ASSERT_TRUE(res);
             EXPECT_EQ(res->status, 200) << path;
@@ -250,11 +249,11 @@ TEST_F(ProviderServerTest, MediaHonoursRangeRequests)
     ASSERT_GT(mp4.size(), 10000U);
     const std::string film = "/movie/demo/demo-pass/" + std::to_string(server().catalog().films[0].id) + ".mp4";
     const auto &channels = server().catalog().channels;
-    const auto archived = std::find_if(channels.begin(), channels.end(), [](const Channel &c) { return c.archiveDays > 0; });
+    const auto archived =
+        std::find_if(channels.begin(), channels.end(), [](const Channel &c) { return c.archiveDays > 0; });
     ASSERT_NE(archived, channels.end());
     const std::string catchUp = "/timeshift/demo/demo-pass/90/2024-03-07:18-30/" + std::to_string(archived->id) + ".ts";
-    const struct
-    {
+    const struct {
         const char *label;
         std::string path;
         const std::string &file;
@@ -326,13 +325,14 @@ TEST_F(ProviderServerTest, LiveChannelIsAnHlsPlaylistThatMovesOn)
 TEST_F(ProviderServerTest, StreamAddressesAnswerLikeAProvider)
 {
     const auto &channels = server().catalog().channels;
-    const auto archived = std::find_if(channels.begin(), channels.end(), [](const Channel &c) { return c.archiveDays > 0; });
-    const auto plain = std::find_if(channels.begin(), channels.end(), [](const Channel &c) { return c.archiveDays == 0; });
+    const auto archived =
+        std::find_if(channels.begin(), channels.end(), [](const Channel &c) { return c.archiveDays > 0; });
+    const auto plain =
+        std::find_if(channels.begin(), channels.end(), [](const Channel &c) { return c.archiveDays == 0; });
     ASSERT_NE(archived, channels.end());
     ASSERT_NE(plain, channels.end());
     const std::string stamp = "/2024-03-07:18-30/";
-    const struct
-    {
+    const struct {
         const char *label;
         std::string path;
         int status;
@@ -342,8 +342,10 @@ TEST_F(ProviderServerTest, StreamAddressesAnswerLikeAProvider)
         {"unknown channel", "/live/demo/demo-pass/9999.m3u8", 404, ""},
         {"unknown film", "/movie/demo/demo-pass/1.mp4", 404, ""},
         {"catch-up", "/timeshift/demo/demo-pass/45" + stamp + std::to_string(archived->id) + ".ts", 200, "video/mp2t"},
-        {"catch-up without archive", "/timeshift/demo/demo-pass/45" + stamp + std::to_string(plain->id) + ".ts", 404, ""},
-        {"catch-up with a bad stamp", "/timeshift/demo/demo-pass/45/2024-03-07 18:30/" + std::to_string(archived->id) + ".ts", 400, ""},
+        {"catch-up without archive", "/timeshift/demo/demo-pass/45" + stamp + std::to_string(plain->id) + ".ts", 404,
+         ""},
+        {"catch-up with a bad stamp",
+         "/timeshift/demo/demo-pass/45/2024-03-07 18:30/" + std::to_string(archived->id) + ".ts", 400, ""},
         {"channel logo", "/images/live/3.png", 200, "image/png"},
         {"web page instead of a stream", "/check/html", 200, "text/html; charset=utf-8"},
         {"empty stream", "/check/empty", 200, "video/mp2t"},
@@ -385,8 +387,7 @@ TEST(TestProviderMedia, LiveStreamRunsOnSeamlesslyAcrossPassesOverTheClip)
     const MediaLibrary media(MediaLibrary::defaultFolder());
     ASSERT_TRUE(media.ok());
     ASSERT_EQ(media.segments().size(), 6U); // six one-second segments
-    const struct
-    {
+    const struct {
         const char *label;
         int elapsedMs;
         const char *expected;
@@ -426,7 +427,8 @@ TEST(TestProviderMedia, LiveStreamRunsOnSeamlesslyAcrossPassesOverTheClip)
 TEST(TestProviderMedia, ImagesDecode)
 {
     const std::string png = pngImage(200, 300, 42);
-    const QImage image = QImage::fromData(reinterpret_cast<const uchar *>(png.data()), static_cast<int>(png.size()), "PNG");
+    const QImage image =
+        QImage::fromData(reinterpret_cast<const uchar *>(png.data()), static_cast<int>(png.size()), "PNG");
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(200, 300));
     EXPECT_NE(pngImage(8, 8, 1), pngImage(8, 8, 2));
@@ -463,16 +465,13 @@ TEST_F(ProviderServerTest, FreeIndexServesCountriesAndPlaylists)
     const Json countries = getJson("/api/countries.json");
     ASSERT_TRUE(countries.is_array());
     EXPECT_GE(countries.size(), 20U);
-    const struct
-    {
+    const struct {
         const char *path;
         int status;
     } cases[] = {
-        {"/iptv/countries/uk.m3u", 200},   {"/iptv/countries/gb.m3u", 404},
-        {"/iptv/countries/us.m3u", 200},   {"/iptv/languages/fra.m3u", 200},
-        {"/iptv/languages/xyz.m3u", 404},  {"/iptv/categories/news.m3u", 200},
-        {"/iptv/categories/cats.m3u", 404}, {"/iptv/regions/eur.m3u", 404},
-        {"/iptv/countries/uk.m3u8", 404},
+        {"/iptv/countries/uk.m3u", 200},    {"/iptv/countries/gb.m3u", 404},  {"/iptv/countries/us.m3u", 200},
+        {"/iptv/languages/fra.m3u", 200},   {"/iptv/languages/xyz.m3u", 404}, {"/iptv/categories/news.m3u", 200},
+        {"/iptv/categories/cats.m3u", 404}, {"/iptv/regions/eur.m3u", 404},   {"/iptv/countries/uk.m3u8", 404},
     };
     for (const auto &c : cases) {
         auto res = client().Get(c.path);

@@ -130,7 +130,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot make %s\n", argv[1]);
         return 1;
     }
-    const bool ok = draw(folder, "crown", drawCrown) && draw(folder, "bold", drawBold) && draw(folder, "signal", drawSignal) &&
-                    draw(folder, "screen", drawScreen);
+    const bool ok = draw(folder, "crown", drawCrown) && draw(folder, "bold", drawBold)
+        && draw(folder, "signal", drawSignal) && draw(folder, "screen", drawScreen);
     return ok ? 0 : 1;
 }

@@ -9,8 +9,8 @@
 
 #include "services/memory/huge_pages.h"
 
-#include "services/provider/free_playlists.h"
 #include "services/net/http_client.h"
+#include "services/provider/free_playlists.h"
 #include "services/provider/m3u_parser.h"
 #include "services/provider/provider_error.h"
 #include "services/provider/provider_url.h"
@@ -86,8 +86,8 @@ QCoro::Task<Probe> probeXtreamDir(const QStringList &args)
         bytes.reserve(file.size() + 64);
         bytes.resize(file.size());
         if (!file.open(QIODevice::ReadOnly) || file.read(bytes.data(), bytes.size()) != bytes.size())
-            throw std::runtime_error("Can't read " + file.fileName().toStdString() + ": " +
-                                     file.errorString().toStdString());
+            throw std::runtime_error("Can't read " + file.fileName().toStdString() + ": "
+                                     + file.errorString().toStdString());
         bodies[i] = bytes;
     }
     co_return timedParse([&] { return parseCatalog(QStringLiteral("http://saved"), {}, {}, bodies); });
@@ -151,7 +151,9 @@ std::string report(const Probe &probe)
         {"movie", c.movies->size()},
         {"series", c.series->size()},
         {"categories",
-         {{"live", c.liveCategories->size()}, {"movie", c.movieCategories->size()}, {"series", c.seriesCategories->size()}}},
+         {{"live", c.liveCategories->size()},
+          {"movie", c.movieCategories->size()},
+          {"series", c.seriesCategories->size()}}},
         {"ms", probe.parseMs},
     };
     return json.dump();

@@ -1,8 +1,8 @@
 #include "probe_commands.h"
 
+#include "services/guide/xmltv.h"
 #include "services/net/http_client.h"
 #include "services/net/net_config.h"
-#include "services/guide/xmltv.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,12 +18,13 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: catalog-probe xmltv FILE|URL [--from EPOCH --to EPOCH]\n"
-                         "  A plain or gzip XMLTV guide, read from a file or downloaded as the app does;\n"
-                         "  EPOCH is in seconds since 1970 (UTC).\n"
-                         "  Without a window: a day before now to eight hours after, as the app reads guides.\n"
-                         "  Prints {\"channels\":N,\"programmes\":N,\"ms\":N}: the channels and programmes kept\n"
-                         "  in the window and the time from the guide's bytes to the parsed guide.\n");
+    std::fprintf(stderr,
+                 "usage: catalog-probe xmltv FILE|URL [--from EPOCH --to EPOCH]\n"
+                 "  A plain or gzip XMLTV guide, read from a file or downloaded as the app does;\n"
+                 "  EPOCH is in seconds since 1970 (UTC).\n"
+                 "  Without a window: a day before now to eight hours after, as the app reads guides.\n"
+                 "  Prints {\"channels\":N,\"programmes\":N,\"ms\":N}: the channels and programmes kept\n"
+                 "  in the window and the time from the guide's bytes to the parsed guide.\n");
     return 2;
 }
 

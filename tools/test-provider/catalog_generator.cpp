@@ -10,36 +10,42 @@ namespace {
 
 enum Salt : std::uint64_t { LiveCat = 11, Live = 12, FilmItem = 22, SeriesCat = 31, SeriesItem = 32 };
 
-struct Genre
-{
+struct Genre {
     std::string_view id;   // free-index category id
     std::string_view word; // in channel names
     std::string_view group;
 };
 
 constexpr Genre kLiveGenres[] = {
-    {"news", "News", "News"},           {"sports", "Sport", "Sports"},
-    {"movies", "Cinema", "Movies"},     {"kids", "Kids", "Kids"},
-    {"music", "Music", "Music"},        {"documentary", "Docs", "Documentary"},
-    {"entertainment", "Plus", "Entertainment"}, {"general", "1", "General"},
-    {"series", "Series", "Series"},     {"comedy", "Comedy", "Comedy"},
-    {"cooking", "Food", "Lifestyle"},   {"travel", "Travel", "Lifestyle"},
-    {"business", "Business", "News"},   {"weather", "Weather", "News"},
-    {"religious", "Faith", "Religious"}, {"shop", "Shop", "Shopping"},
-    {"science", "Science", "Documentary"}, {"classic", "Classic", "Movies"},
+    {"news", "News", "News"},
+    {"sports", "Sport", "Sports"},
+    {"movies", "Cinema", "Movies"},
+    {"kids", "Kids", "Kids"},
+    {"music", "Music", "Music"},
+    {"documentary", "Docs", "Documentary"},
+    {"entertainment", "Plus", "Entertainment"},
+    {"general", "1", "General"},
+    {"series", "Series", "Series"},
+    {"comedy", "Comedy", "Comedy"},
+    {"cooking", "Food", "Lifestyle"},
+    {"travel", "Travel", "Lifestyle"},
+    {"business", "Business", "News"},
+    {"weather", "Weather", "News"},
+    {"religious", "Faith", "Religious"},
+    {"shop", "Shop", "Shopping"},
+    {"science", "Science", "Documentary"},
+    {"classic", "Classic", "Movies"},
 };
 
 // Made-up station names per language; some carry letters outside ASCII on purpose.
 const std::vector<std::string_view> &brands(std::string_view language)
 {
-    static const std::vector<std::string_view> eng = {"Atlas", "Beacon", "Crown", "Harbour", "Summit",
+    static const std::vector<std::string_view> eng = {"Atlas",    "Beacon",  "Crown",        "Harbour", "Summit",
                                                       "Meridian", "Horizon", "Channel Nine", "Lantern"};
-    static const std::vector<std::string_view> fra = {"Télé Lumière", "Canal Étoile", "Azur", "Rivage",
-                                                      "Hexagone", "Métropole"};
-    static const std::vector<std::string_view> deu = {"Kanal Nord", "Welle", "Nordlicht", "Südstern", "Rhein",
-                                                      "Alpen"};
-    static const std::vector<std::string_view> spa = {"Canal Sol", "Estrella", "Brisa", "Cumbre", "Aurora",
-                                                      "Señal"};
+    static const std::vector<std::string_view> fra = {"Télé Lumière", "Canal Étoile", "Azur",
+                                                      "Rivage",       "Hexagone",     "Métropole"};
+    static const std::vector<std::string_view> deu = {"Kanal Nord", "Welle", "Nordlicht", "Südstern", "Rhein", "Alpen"};
+    static const std::vector<std::string_view> spa = {"Canal Sol", "Estrella", "Brisa", "Cumbre", "Aurora", "Señal"};
     static const std::vector<std::string_view> ita = {"Tele Luna", "Stella", "Onda", "Vesuvio", "Città"};
     static const std::vector<std::string_view> por = {"Rede Sol", "Onda Azul", "Brisa", "Atlântico"};
     static const std::vector<std::string_view> nld = {"Polder", "Kanaal", "Lage Land", "Delta"};
@@ -52,67 +58,88 @@ const std::vector<std::string_view> &brands(std::string_view language)
     static const std::vector<std::string_view> swe = {"Norrsken", "Älv", "Skärgård", "Fjäll"};
     static const std::vector<std::string_view> ara = {"النيل", "Al Noor", "الفجر", "Al Bahr"};
     static const std::vector<std::string_view> ces = {"Česká Vlna", "Vltava", "Morava", "Šumava"};
-    if (language == "fra") return fra;
-    if (language == "deu") return deu;
-    if (language == "spa") return spa;
-    if (language == "ita") return ita;
-    if (language == "por") return por;
-    if (language == "nld") return nld;
-    if (language == "pol") return pol;
-    if (language == "tur") return tur;
-    if (language == "ell") return ell;
-    if (language == "ukr") return ukr;
-    if (language == "hin") return hin;
-    if (language == "jpn") return jpn;
-    if (language == "swe") return swe;
-    if (language == "ara") return ara;
-    if (language == "ces") return ces;
+    if (language == "fra")
+        return fra;
+    if (language == "deu")
+        return deu;
+    if (language == "spa")
+        return spa;
+    if (language == "ita")
+        return ita;
+    if (language == "por")
+        return por;
+    if (language == "nld")
+        return nld;
+    if (language == "pol")
+        return pol;
+    if (language == "tur")
+        return tur;
+    if (language == "ell")
+        return ell;
+    if (language == "ukr")
+        return ukr;
+    if (language == "hin")
+        return hin;
+    if (language == "jpn")
+        return jpn;
+    if (language == "swe")
+        return swe;
+    if (language == "ara")
+        return ara;
+    if (language == "ces")
+        return ces;
     return eng;
 }
 
 constexpr std::string_view kUserAgents[] = {"Mozilla/5.0 (SMART-TV; Linux) AppleWebKit/537.36",
                                             "VLC/3.0.18 LibVLC/3.0.18"};
 
-struct FilmGenre
-{
+struct FilmGenre {
     std::string_view name;
     std::string_view fr;
     std::string_view de;
 };
 
 constexpr FilmGenre kFilmGenres[] = {
-    {"Action", "Action", "Action"},     {"Comedy", "Comédie", "Komödie"}, {"Drama", "Drame", "Drama"},
-    {"Horror", "Horreur", "Horror"},    {"Thriller", "Thriller", "Thriller"},
-    {"Sci-Fi", "Science-fiction", "Science-Fiction"}, {"Animation", "Animation", "Animation"},
-    {"Documentary", "Documentaire", "Dokumentation"}, {"Family", "Famille", "Familie"},
-    {"Romance", "Romance", "Romantik"}, {"Crime", "Policier", "Krimi"}, {"Western", "Western", "Western"},
+    {"Action", "Action", "Action"},
+    {"Comedy", "Comédie", "Komödie"},
+    {"Drama", "Drame", "Drama"},
+    {"Horror", "Horreur", "Horror"},
+    {"Thriller", "Thriller", "Thriller"},
+    {"Sci-Fi", "Science-fiction", "Science-Fiction"},
+    {"Animation", "Animation", "Animation"},
+    {"Documentary", "Documentaire", "Dokumentation"},
+    {"Family", "Famille", "Familie"},
+    {"Romance", "Romance", "Romantik"},
+    {"Crime", "Policier", "Krimi"},
+    {"Western", "Western", "Western"},
 };
 // Cycled through by category number, so even small catalogs mix languages.
 constexpr std::string_view kFilmPrefixes[] = {"EN", "FR", "DE", "EN", "ES", "IT", "EN", "4K", "TR", "AR", "MULTI"};
 
-constexpr std::string_view kAdjectives[] = {
-    "Silent", "Last", "Broken", "Hidden", "Golden", "Crimson", "Lost", "Wild", "Frozen", "Distant",
-    "Secret", "Burning", "Endless", "Fallen", "Midnight", "Electric", "Quiet", "Savage", "Bright", "Iron"};
-constexpr std::string_view kNouns[] = {
-    "Harbor", "Kingdom", "Road", "Promise", "Shadow", "Garden", "Signal", "Mountain", "River", "Storm",
-    "Empire", "Witness", "Frontier", "Island", "Machine", "Letter", "Heart", "Circle", "Winter", "Station"};
+constexpr std::string_view kAdjectives[] = {"Silent",   "Last",     "Broken",  "Hidden", "Golden",  "Crimson", "Lost",
+                                            "Wild",     "Frozen",   "Distant", "Secret", "Burning", "Endless", "Fallen",
+                                            "Midnight", "Electric", "Quiet",   "Savage", "Bright",  "Iron"};
+constexpr std::string_view kNouns[] = {"Harbor",   "Kingdom", "Road",  "Promise", "Shadow",  "Garden",   "Signal",
+                                       "Mountain", "River",   "Storm", "Empire",  "Witness", "Frontier", "Island",
+                                       "Machine",  "Letter",  "Heart", "Circle",  "Winter",  "Station"};
 constexpr std::string_view kFrenchTitles[] = {"La Dernière Nuit", "Le Grand Départ", "Les Étoiles du Nord",
                                               "Un Été à Marseille", "La Fête des Pères"};
 constexpr std::string_view kGermanTitles[] = {"Der Lange Weg", "Die Stille Straße", "Das Große Glück",
                                               "Grüße aus München", "Über den Wolken"};
 constexpr std::string_view kSpanishTitles[] = {"El Último Verano", "La Casa del Mar", "Niños del Sol",
                                                "Corazón de León"};
-constexpr std::string_view kRoles[] = {"detective", "teacher", "pilot", "young chef", "retired boxer",
-                                       "journalist", "family", "scientist", "smuggler", "nurse"};
-constexpr std::string_view kGoals[] = {"find the truth", "win back a lost friend", "save the town",
-                                       "cross the border", "solve an old crime", "survive one last winter",
-                                       "keep a promise", "open a café in Montréal"};
-constexpr std::string_view kFirstNames[] = {"Anna", "James", "Léa", "Jonas", "Sofía", "Marco", "Yuki", "Amir",
-                                            "Olga", "Chris", "Zoë", "Mateus"};
-constexpr std::string_view kLastNames[] = {"Carter", "Dubois", "Müller", "García", "Rossi", "Tanaka",
-                                           "Haddad", "Nowak", "Silva", "Lindqvist", "O'Brien", "Kováč"};
-constexpr std::string_view kSeriesGenres[] = {"Drama", "Crime", "Comedy", "Sci-Fi", "Documentary",
-                                              "Kids", "Anime", "Thriller", "Reality"};
+constexpr std::string_view kRoles[] = {"detective",  "teacher", "pilot",     "young chef", "retired boxer",
+                                       "journalist", "family",  "scientist", "smuggler",   "nurse"};
+constexpr std::string_view kGoals[] = {"find the truth",   "win back a lost friend", "save the town",
+                                       "cross the border", "solve an old crime",     "survive one last winter",
+                                       "keep a promise",   "open a café in Montréal"};
+constexpr std::string_view kFirstNames[] = {"Anna", "James", "Léa",  "Jonas", "Sofía", "Marco",
+                                            "Yuki", "Amir",  "Olga", "Chris", "Zoë",   "Mateus"};
+constexpr std::string_view kLastNames[] = {"Carter", "Dubois", "Müller", "García",    "Rossi",   "Tanaka",
+                                           "Haddad", "Nowak",  "Silva",  "Lindqvist", "O'Brien", "Kováč"};
+constexpr std::string_view kSeriesGenres[] = {"Drama", "Crime", "Comedy",   "Sci-Fi", "Documentary",
+                                              "Kids",  "Anime", "Thriller", "Reality"};
 
 int clampCount(int items, int per, int low, int high)
 {
@@ -160,10 +187,14 @@ std::string plotText(Rng &rng)
 std::string englishTitle(Rng &rng)
 {
     switch (rng.below(4)) {
-    case 0: return "The " + std::string(rng.pick(kAdjectives)) + " " + std::string(rng.pick(kNouns));
-    case 1: return "The " + std::string(rng.pick(kNouns)) + " of " + std::string(rng.pick(kNouns));
-    case 2: return std::string(rng.pick(kNouns)) + ", " + std::string(rng.pick(kNouns)); // comma on purpose
-    default: return std::string(rng.pick(kAdjectives)) + " " + std::string(rng.pick(kNouns));
+    case 0:
+        return "The " + std::string(rng.pick(kAdjectives)) + " " + std::string(rng.pick(kNouns));
+    case 1:
+        return "The " + std::string(rng.pick(kNouns)) + " of " + std::string(rng.pick(kNouns));
+    case 2:
+        return std::string(rng.pick(kNouns)) + ", " + std::string(rng.pick(kNouns)); // comma on purpose
+    default:
+        return std::string(rng.pick(kAdjectives)) + " " + std::string(rng.pick(kNouns));
     }
 }
 
@@ -181,18 +212,22 @@ void makeLive(GeneratedCatalog &cat, const CatalogSpec &spec)
 {
     const auto &cs = countries();
     const int catCount = spec.live > 0 ? clampCount(spec.live, 25, 3, 400) : 0;
-    struct Slot { int country; int genre; };
+    struct Slot {
+        int country;
+        int genre;
+    };
     std::vector<Slot> slots;
     for (int k = 0; k < catCount; ++k) {
         Rng rng(spec.seed, LiveCat, static_cast<std::uint64_t>(k));
         // The first categories cover the big countries so small catalogs still look varied.
-        const int country = k < static_cast<int>(cs.size()) ? k : static_cast<int>(rng.below(static_cast<std::uint32_t>(cs.size())));
+        const int country =
+            k < static_cast<int>(cs.size()) ? k : static_cast<int>(rng.below(static_cast<std::uint32_t>(cs.size())));
         const int genre = static_cast<int>(rng.below(std::size(kLiveGenres)));
         slots.push_back({country, genre});
         CategoryEntry entry;
         entry.id = k + 1;
-        entry.name = std::string(cs[static_cast<std::size_t>(country)].prefix) + " | "
-                     + std::string(kLiveGenres[genre].group);
+        entry.name =
+            std::string(cs[static_cast<std::size_t>(country)].prefix) + " | " + std::string(kLiveGenres[genre].group);
         if (k >= static_cast<int>(cs.size()) * 2)
             entry.name += " " + std::to_string(k / static_cast<int>(cs.size()));
         cat.liveCategories.push_back(std::move(entry));
@@ -238,9 +273,15 @@ void makeLive(GeneratedCatalog &cat, const CatalogSpec &spec)
         const auto q = rng.below(100);
         const std::string_view quality = q < 45 ? " HD" : q < 70 ? " FHD" : q < 85 ? " SD" : q < 90 ? " 4K" : "";
         switch (rng.below(10)) {
-        case 0: ch.name = "|" + std::string(country.prefix) + "| " + core + std::string(quality); break;
-        case 1: ch.name = std::string(country.prefix) + " - " + core + std::string(quality); break;
-        default: ch.name = std::string(country.prefix) + ": " + core + std::string(quality); break;
+        case 0:
+            ch.name = "|" + std::string(country.prefix) + "| " + core + std::string(quality);
+            break;
+        case 1:
+            ch.name = std::string(country.prefix) + " - " + core + std::string(quality);
+            break;
+        default:
+            ch.name = std::string(country.prefix) + ": " + core + std::string(quality);
+            break;
         }
         const auto e = rng.below(100);
         if (e < 90) {
@@ -346,7 +387,7 @@ void makeSeries(GeneratedCatalog &cat, const CatalogSpec &spec)
             entry.name = std::string(g) + " Series";
         else
             entry.name = std::string(rng.percent(50) ? "FR | Séries " : "DE | Serien ") + std::string(g) + " "
-                         + std::to_string(k);
+                + std::to_string(k);
         cat.seriesCategories.push_back(std::move(entry));
     }
     cat.shows.reserve(static_cast<std::size_t>(spec.series));
@@ -389,15 +430,15 @@ const std::vector<Country> &countries()
 {
     static const std::vector<Country> table = {
         {"GB", "United Kingdom", "eng", "UK"}, {"US", "United States", "eng", "US"},
-        {"FR", "France", "fra", "FR"},        {"DE", "Germany", "deu", "DE"},
-        {"ES", "Spain", "spa", "ES"},         {"IT", "Italy", "ita", "IT"},
-        {"CA", "Canada", "eng", "CA"},        {"AU", "Australia", "eng", "AU"},
-        {"PT", "Portugal", "por", "PT"},      {"BR", "Brazil", "por", "BR"},
-        {"MX", "Mexico", "spa", "MX"},        {"NL", "Netherlands", "nld", "NL"},
-        {"PL", "Poland", "pol", "PL"},        {"TR", "Turkey", "tur", "TR"},
-        {"GR", "Greece", "ell", "GR"},        {"UA", "Ukraine", "ukr", "UA"},
-        {"IN", "India", "hin", "IN"},         {"JP", "Japan", "jpn", "JP"},
-        {"SE", "Sweden", "swe", "SE"},        {"AE", "United Arab Emirates", "ara", "AR"},
+        {"FR", "France", "fra", "FR"},         {"DE", "Germany", "deu", "DE"},
+        {"ES", "Spain", "spa", "ES"},          {"IT", "Italy", "ita", "IT"},
+        {"CA", "Canada", "eng", "CA"},         {"AU", "Australia", "eng", "AU"},
+        {"PT", "Portugal", "por", "PT"},       {"BR", "Brazil", "por", "BR"},
+        {"MX", "Mexico", "spa", "MX"},         {"NL", "Netherlands", "nld", "NL"},
+        {"PL", "Poland", "pol", "PL"},         {"TR", "Turkey", "tur", "TR"},
+        {"GR", "Greece", "ell", "GR"},         {"UA", "Ukraine", "ukr", "UA"},
+        {"IN", "India", "hin", "IN"},          {"JP", "Japan", "jpn", "JP"},
+        {"SE", "Sweden", "swe", "SE"},         {"AE", "United Arab Emirates", "ara", "AR"},
         {"CZ", "Czechia", "ces", "CZ"},
     };
     return table;

@@ -10,31 +10,27 @@
 // bytes. Benchmarks call these functions directly, so they return plain strings.
 namespace brintle::testprovider {
 
-struct CatalogSpec
-{
+struct CatalogSpec {
     int live = 60;
     int movies = 120;
     int series = 30;
     std::uint64_t seed = 1;
 };
 
-struct Country
-{
-    std::string_view code;     // ISO 3166 alpha-2, upper case
+struct Country {
+    std::string_view code; // ISO 3166 alpha-2, upper case
     std::string_view name;
     std::string_view language; // ISO 639-3
     std::string_view prefix;   // as providers write it in front of names
 };
 [[nodiscard]] const std::vector<Country> &countries();
 
-struct CategoryEntry
-{
+struct CategoryEntry {
     int id = 0;
     std::string name;
 };
 
-struct Channel
-{
+struct Channel {
     int id = 0;
     std::string name;
     int categoryId = 0;
@@ -49,23 +45,21 @@ struct Channel
     std::string userAgent;      // non-empty: the playlist carries an #EXTVLCOPT for it
 };
 
-struct Film
-{
+struct Film {
     int id = 0;
     std::string name;
     int categoryId = 0;
     int year = 0;
-    std::string rating;       // text as written; may be empty
+    std::string rating; // text as written; may be empty
     bool ratingAsNumber = false;
-    std::string extension;    // may be empty
+    std::string extension; // may be empty
     bool poster = true;
     std::string_view genre;
     std::string plot;
     int minutes = 90;
 };
 
-struct Show
-{
+struct Show {
     int id = 0;
     std::string name;
     int categoryId = 0;
@@ -80,8 +74,7 @@ struct Show
     bool cover = true;
 };
 
-struct GeneratedCatalog
-{
+struct GeneratedCatalog {
     CatalogSpec spec;
     std::vector<CategoryEntry> liveCategories, filmCategories, seriesCategories;
     std::vector<Channel> channels;
@@ -96,8 +89,7 @@ struct GeneratedCatalog
 [[nodiscard]] GeneratedCatalog generateCatalog(const CatalogSpec &spec);
 
 // Where list entries point for images; the server serves these paths.
-struct Links
-{
+struct Links {
     std::string base = "http://127.0.0.1:8080";
     std::string user = "demo";
     std::string pass = "demo-pass";
@@ -105,9 +97,9 @@ struct Links
 
 // The six player API lists in the order a client fetches them.
 enum class ListKind { LiveCategories, LiveStreams, VodCategories, VodStreams, SeriesCategories, Series };
-inline constexpr std::array<std::string_view, 6> kListActions = {
-    "get_live_categories", "get_live_streams", "get_vod_categories",
-    "get_vod_streams",     "get_series_categories", "get_series"};
+inline constexpr std::array<std::string_view, 6> kListActions = {"get_live_categories",   "get_live_streams",
+                                                                 "get_vod_categories",    "get_vod_streams",
+                                                                 "get_series_categories", "get_series"};
 
 [[nodiscard]] std::string listJson(const GeneratedCatalog &catalog, ListKind kind, const Links &links = {});
 [[nodiscard]] std::array<std::string, 6> playerApiLists(const GeneratedCatalog &catalog, const Links &links = {});

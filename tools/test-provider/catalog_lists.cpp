@@ -194,12 +194,24 @@ std::string listJson(const GeneratedCatalog &catalog, ListKind kind, const Links
 {
     std::string out;
     switch (kind) {
-    case ListKind::LiveCategories: appendCategories(out, catalog.liveCategories); break;
-    case ListKind::LiveStreams: appendLive(out, catalog, links); break;
-    case ListKind::VodCategories: appendCategories(out, catalog.filmCategories); break;
-    case ListKind::VodStreams: appendFilms(out, catalog, links); break;
-    case ListKind::SeriesCategories: appendCategories(out, catalog.seriesCategories); break;
-    case ListKind::Series: appendShows(out, catalog, links); break;
+    case ListKind::LiveCategories:
+        appendCategories(out, catalog.liveCategories);
+        break;
+    case ListKind::LiveStreams:
+        appendLive(out, catalog, links);
+        break;
+    case ListKind::VodCategories:
+        appendCategories(out, catalog.filmCategories);
+        break;
+    case ListKind::VodStreams:
+        appendFilms(out, catalog, links);
+        break;
+    case ListKind::SeriesCategories:
+        appendCategories(out, catalog.seriesCategories);
+        break;
+    case ListKind::Series:
+        appendShows(out, catalog, links);
+        break;
     }
     return out;
 }

@@ -143,7 +143,8 @@ void ProviderServer::Impl::serveBody(const httplib::Request &req, httplib::Respo
                              });
 }
 
-void ProviderServer::Impl::serve(const httplib::Request &req, httplib::Response &res, const Reply &r, const Fault &fault)
+void ProviderServer::Impl::serve(const httplib::Request &req, httplib::Response &res, const Reply &r,
+                                 const Fault &fault)
 {
     const Bytes body = r.body ? r.body : bytesOf({});
     switch (fault.kind) {
@@ -156,8 +157,8 @@ void ProviderServer::Impl::serve(const httplib::Request &req, httplib::Response 
                                  [this, fd, body, midway](std::size_t offset, std::size_t, httplib::DataSink &sink) {
                                      const std::size_t half = std::max<std::size_t>(body->size(), 2) / 2;
                                      if (midway && offset < half) {
-                                         const std::string head = body->size() >= half ? body->substr(0, half)
-                                                                                      : std::string(half, ' ');
+                                         const std::string head =
+                                             body->size() >= half ? body->substr(0, half) : std::string(half, ' ');
                                          return sink.write(head.data() + offset, half - offset);
                                      }
                                      stall(fd);
@@ -168,9 +169,10 @@ void ProviderServer::Impl::serve(const httplib::Request &req, httplib::Response 
     case FaultKind::GzipBomb: {
         const Bytes bomb = gzipBomb(fault.bytes);
         res.set_header("Content-Encoding", "gzip");
-        res.set_content_provider(bomb->size(), r.type.c_str(), [bomb](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
-            return sink.write(bomb->data() + offset, std::min(length, kChunk));
-        });
+        res.set_content_provider(bomb->size(), r.type.c_str(),
+                                 [bomb](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+                                     return sink.write(bomb->data() + offset, std::min(length, kChunk));
+                                 });
         return;
     }
     case FaultKind::HugeBody:
@@ -185,22 +187,23 @@ void ProviderServer::Impl::serve(const httplib::Request &req, httplib::Response 
             return sink.write(block.data() + at, n);
         };
         if (fault.kind == FaultKind::HugeBody) {
-            res.set_content_provider(total, r.type.c_str(),
-                                     [write](std::size_t offset, std::size_t, httplib::DataSink &sink) {
-                                         return write(offset, sink);
-                                     });
+            res.set_content_provider(
+                total, r.type.c_str(),
+                [write](std::size_t offset, std::size_t, httplib::DataSink &sink) { return write(offset, sink); });
         } else {
-            res.set_chunked_content_provider(r.type.c_str(), [write, total](std::size_t offset, httplib::DataSink &sink) {
-                if (offset >= total) {
-                    sink.done();
-                    return true;
-                }
-                return write(offset, sink);
-            });
+            res.set_chunked_content_provider(r.type.c_str(),
+                                             [write, total](std::size_t offset, httplib::DataSink &sink) {
+                                                 if (offset >= total) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 return write(offset, sink);
+                                             });
         }
         return;
     }
-    default: serveBody(req, res, r);
+    default:
+        serveBody(req, res, r);
     }
 }
 
@@ -210,17 +213,23 @@ Reply ProviderServer::Impl::faulty(const Fault &fault, Reply r) const
     case FaultKind::AuthZero:
         return r.playerApi ? Reply{200, std::string(kJson), bytesOf(R"({"user_info":{"auth":0}})"), true}
                            : reply(401, "Unauthorized");
-    case FaultKind::Status401: return reply(401, "Unauthorized");
-    case FaultKind::Status404: return notFound();
-    case FaultKind::Status500: return reply(500, "Internal Server Error");
+    case FaultKind::Status401:
+        return reply(401, "Unauthorized");
+    case FaultKind::Status404:
+        return notFound();
+    case FaultKind::Status500:
+        return reply(500, "Internal Server Error");
     case FaultKind::NotJson:
         r.status = 200;
         r.body = bytesOf("<html><head><title>503</title></head><body><h1>Service temporarily unavailable"
                          "</h1></body></html>");
         return r;
-    case FaultKind::JsonArray: return Reply{200, std::string(kJson), bytesOf("[]"), r.playerApi};
-    case FaultKind::JsonObject: return Reply{200, std::string(kJson), bytesOf("{}"), r.playerApi};
-    default: return r;
+    case FaultKind::JsonArray:
+        return Reply{200, std::string(kJson), bytesOf("[]"), r.playerApi};
+    case FaultKind::JsonObject:
+        return Reply{200, std::string(kJson), bytesOf("{}"), r.playerApi};
+    default:
+        return r;
     }
 }
 

@@ -7,20 +7,26 @@ namespace brintle::testprovider {
 
 namespace {
 
-struct Named
-{
+struct Named {
     FaultKind kind;
     std::string_view name;
 };
 
 constexpr Named kNames[] = {
-    {FaultKind::AuthZero, "auth0"},          {FaultKind::Status401, "401"},
-    {FaultKind::Status404, "404"},           {FaultKind::Status500, "500"},
-    {FaultKind::NotJson, "not-json"},        {FaultKind::JsonArray, "array"},
-    {FaultKind::JsonObject, "object"},       {FaultKind::SlowFirstByte, "slow"},
-    {FaultKind::HeadThenStall, "head-stall"}, {FaultKind::StallMidway, "stall-midway"},
-    {FaultKind::ConnectionReset, "reset"},   {FaultKind::GzipBomb, "gzip-bomb"},
-    {FaultKind::HugeBody, "huge"},           {FaultKind::HugeChunked, "huge-chunked"},
+    {FaultKind::AuthZero, "auth0"},
+    {FaultKind::Status401, "401"},
+    {FaultKind::Status404, "404"},
+    {FaultKind::Status500, "500"},
+    {FaultKind::NotJson, "not-json"},
+    {FaultKind::JsonArray, "array"},
+    {FaultKind::JsonObject, "object"},
+    {FaultKind::SlowFirstByte, "slow"},
+    {FaultKind::HeadThenStall, "head-stall"},
+    {FaultKind::StallMidway, "stall-midway"},
+    {FaultKind::ConnectionReset, "reset"},
+    {FaultKind::GzipBomb, "gzip-bomb"},
+    {FaultKind::HugeBody, "huge"},
+    {FaultKind::HugeChunked, "huge-chunked"},
 };
 
 constexpr std::int64_t kGiB = 1024LL * 1024 * 1024;
@@ -47,10 +53,14 @@ std::optional<Fault> parseFault(std::string_view text)
             continue;
         Fault fault{n.kind, 0, 0};
         switch (n.kind) {
-        case FaultKind::SlowFirstByte: fault.millis = number.value_or(3000); break;
+        case FaultKind::SlowFirstByte:
+            fault.millis = number.value_or(3000);
+            break;
         case FaultKind::GzipBomb:
         case FaultKind::HugeBody:
-        case FaultKind::HugeChunked: fault.bytes = number.value_or(kGiB); break;
+        case FaultKind::HugeChunked:
+            fault.bytes = number.value_or(kGiB);
+            break;
         default:
             if (number)
                 return std::nullopt;
@@ -81,11 +91,31 @@ const std::vector<FaultKind> &allFaultKinds()
 
 const std::vector<std::string_view> &routeNames()
 {
-    static const std::vector<std::string_view> names = {
-        "*",         "auth",      "get_live_categories", "get_live_streams", "get_vod_categories",
-        "get_vod_streams", "get_series_categories", "get_series", "get_vod_info", "get_series_info",
-        "get_short_epg", "get.php", "xmltv.php", "epg", "live", "movie", "series", "timeshift", "hls",
-        "media", "images", "countries", "free", "check", "metadata"};
+    static const std::vector<std::string_view> names = {"*",
+                                                        "auth",
+                                                        "get_live_categories",
+                                                        "get_live_streams",
+                                                        "get_vod_categories",
+                                                        "get_vod_streams",
+                                                        "get_series_categories",
+                                                        "get_series",
+                                                        "get_vod_info",
+                                                        "get_series_info",
+                                                        "get_short_epg",
+                                                        "get.php",
+                                                        "xmltv.php",
+                                                        "epg",
+                                                        "live",
+                                                        "movie",
+                                                        "series",
+                                                        "timeshift",
+                                                        "hls",
+                                                        "media",
+                                                        "images",
+                                                        "countries",
+                                                        "free",
+                                                        "check",
+                                                        "metadata"};
     return names;
 }
 

@@ -13,7 +13,7 @@ namespace brintle::testprovider {
 
 enum class FaultKind {
     None,
-    AuthZero,        // player API routes: {"user_info":{"auth":0}}; others: 401
+    AuthZero, // player API routes: {"user_info":{"auth":0}}; others: 401
     Status401,
     Status404,
     Status500,
@@ -29,8 +29,7 @@ enum class FaultKind {
     HugeChunked,     // the same without a length, in chunks
 };
 
-struct Fault
-{
+struct Fault {
     FaultKind kind = FaultKind::None;
     std::int64_t millis = 0; // SlowFirstByte: the delay
     std::int64_t bytes = 0;  // GzipBomb, HugeBody, HugeChunked: the size

@@ -35,20 +35,20 @@ std::string lower(std::string_view text)
 
 const std::vector<std::string_view> &freeLanguageCodes()
 {
-    static const std::vector<std::string_view> codes = {
-        "eng", "spa", "fra", "deu", "por", "ita", "nld", "rus", "ukr", "pol", "tur", "ara",
-        "heb", "fas", "hin", "ben", "urd", "tam", "zho", "jpn", "kor", "vie", "tha", "ind",
-        "swe", "nor", "dan", "fin", "ell", "ron", "hun", "ces", "srp", "hrv", "bul"};
+    static const std::vector<std::string_view> codes = {"eng", "spa", "fra", "deu", "por", "ita", "nld", "rus", "ukr",
+                                                        "pol", "tur", "ara", "heb", "fas", "hin", "ben", "urd", "tam",
+                                                        "zho", "jpn", "kor", "vie", "tha", "ind", "swe", "nor", "dan",
+                                                        "fin", "ell", "ron", "hun", "ces", "srp", "hrv", "bul"};
     return codes;
 }
 
 const std::vector<std::string_view> &freeCategoryIds()
 {
     static const std::vector<std::string_view> ids = {
-        "news", "sports", "movies", "series", "entertainment", "kids", "animation", "family", "comedy",
-        "documentary", "music", "culture", "education", "science", "lifestyle", "cooking", "travel",
-        "outdoor", "classic", "business", "weather", "legislative", "public", "religious", "auto", "shop",
-        "relax", "general"};
+        "news",        "sports",  "movies",      "series",  "entertainment", "kids",      "animation",
+        "family",      "comedy",  "documentary", "music",   "culture",       "education", "science",
+        "lifestyle",   "cooking", "travel",      "outdoor", "classic",       "business",  "weather",
+        "legislative", "public",  "religious",   "auto",    "shop",          "relax",     "general"};
     return ids;
 }
 
@@ -106,9 +106,9 @@ std::optional<std::string> freePlaylist(const GeneratedCatalog &catalog, FreeLis
         if (ch.duplicateOf >= 0)
             continue;
         const Country &c = cs[static_cast<std::size_t>(ch.country)];
-        const bool match = kind == FreeListKind::Country    ? ch.country == country
-                           : kind == FreeListKind::Language ? c.language == key
-                                                            : ch.genre == key;
+        const bool match = kind == FreeListKind::Country ? ch.country == country
+            : kind == FreeListKind::Language             ? c.language == key
+                                                         : ch.genre == key;
         if (!match)
             continue;
         // The index writes plain names with the resolution in brackets.
@@ -119,7 +119,7 @@ std::optional<std::string> freePlaylist(const GeneratedCatalog &catalog, FreeLis
         if (!group.empty())
             group[0] = static_cast<char>(group[0] - 'a' + 'A');
         out += "#EXTINF:-1 tvg-id=\"" + ch.epgId + "\" tvg-logo=\"" + imageUrl(Links{base, "", ""}, "live", ch.id)
-               + "\" group-title=\"" + group + "\"," + name + " (720p)\n";
+            + "\" group-title=\"" + group + "\"," + name + " (720p)\n";
         if (ch.id % 7 == 0)
             out += "#EXTVLCOPT:http-referrer=" + base + "/\n";
         out += base + "/free/" + std::to_string(ch.id) + ".m3u8\n";

@@ -10,31 +10,38 @@ namespace {
 
 constexpr std::uint64_t kGuideSalt = 41;
 
-struct GuideShow
-{
+struct GuideShow {
     std::string_view title;
     std::string_view category;
 };
 
 const std::vector<GuideShow> &showsOf(std::string_view genre)
 {
-    static const std::vector<GuideShow> news = {{"World News", "News"}, {"Morning Briefing", "News"},
-                                           {"Business Today", "News"}, {"Weather Watch", "Weather"},
-                                           {"The Debate", "Current affairs"}};
-    static const std::vector<GuideShow> sports = {{"Football Tonight", "Sports"}, {"Match of the Week", "Sports"},
-                                             {"Tennis: Highlights", "Sports"}, {"Motorsport Live", "Sports"},
-                                             {"Skiing World Cup", "Sports"}};
-    static const std::vector<GuideShow> movies = {{"Feature Film", "Movie"}, {"Late Night Movie", "Movie"},
-                                             {"Classic Cinema", "Movie"}, {"Premiere", "Movie"}};
-    static const std::vector<GuideShow> kids = {{"Cartoon Club", "Children"}, {"Little Explorers", "Children"},
-                                           {"Robot Friends", "Animation"}, {"Story Time", "Children"}};
-    static const std::vector<GuideShow> music = {{"Top 40", "Music"}, {"Live in Concert", "Music"},
-                                            {"Jazz Nights", "Music"}, {"Hits Non-Stop", "Music"}};
-    static const std::vector<GuideShow> docs = {{"Planet Wild", "Documentary"}, {"Ancient Worlds", "History"},
-                                           {"How It Is Made", "Science"}, {"Deep Ocean", "Nature"}};
+    static const std::vector<GuideShow> news = {{"World News", "News"},
+                                                {"Morning Briefing", "News"},
+                                                {"Business Today", "News"},
+                                                {"Weather Watch", "Weather"},
+                                                {"The Debate", "Current affairs"}};
+    static const std::vector<GuideShow> sports = {{"Football Tonight", "Sports"},
+                                                  {"Match of the Week", "Sports"},
+                                                  {"Tennis: Highlights", "Sports"},
+                                                  {"Motorsport Live", "Sports"},
+                                                  {"Skiing World Cup", "Sports"}};
+    static const std::vector<GuideShow> movies = {
+        {"Feature Film", "Movie"}, {"Late Night Movie", "Movie"}, {"Classic Cinema", "Movie"}, {"Premiere", "Movie"}};
+    static const std::vector<GuideShow> kids = {{"Cartoon Club", "Children"},
+                                                {"Little Explorers", "Children"},
+                                                {"Robot Friends", "Animation"},
+                                                {"Story Time", "Children"}};
+    static const std::vector<GuideShow> music = {
+        {"Top 40", "Music"}, {"Live in Concert", "Music"}, {"Jazz Nights", "Music"}, {"Hits Non-Stop", "Music"}};
+    static const std::vector<GuideShow> docs = {{"Planet Wild", "Documentary"},
+                                                {"Ancient Worlds", "History"},
+                                                {"How It Is Made", "Science"},
+                                                {"Deep Ocean", "Nature"}};
     static const std::vector<GuideShow> general = {{"Morning Show", "Entertainment"}, {"Quiz Hour", "Game show"},
-                                              {"Home & Garden", "Lifestyle"}, {"Kitchen Stories", "Cooking"},
-                                              {"Family Drama", "Drama"}, {"Comedy Hour", "Comedy"}};
+                                                   {"Home & Garden", "Lifestyle"},    {"Kitchen Stories", "Cooking"},
+                                                   {"Family Drama", "Drama"},         {"Comedy Hour", "Comedy"}};
     if (genre == "news" || genre == "business" || genre == "weather")
         return news;
     if (genre == "sports")
@@ -59,24 +66,28 @@ std::string_view localTitle(std::string_view lang, std::uint32_t pick)
     static constexpr std::string_view ell[] = {"Ειδήσεις", "Ο Καιρός", "Ταινία"};
     static constexpr std::string_view ukr[] = {"Новини", "Погода", "Кіно вечора"};
     static constexpr std::string_view jpn[] = {"ニュース", "天気予報", "アニメの時間"};
-    if (lang == "fra") return fra[pick % 3];
-    if (lang == "deu") return deu[pick % 3];
-    if (lang == "spa") return spa[pick % 3];
-    if (lang == "ell") return ell[pick % 3];
-    if (lang == "ukr") return ukr[pick % 3];
-    if (lang == "jpn") return jpn[pick % 3];
+    if (lang == "fra")
+        return fra[pick % 3];
+    if (lang == "deu")
+        return deu[pick % 3];
+    if (lang == "spa")
+        return spa[pick % 3];
+    if (lang == "ell")
+        return ell[pick % 3];
+    if (lang == "ukr")
+        return ukr[pick % 3];
+    if (lang == "jpn")
+        return jpn[pick % 3];
     return {};
 }
 
-constexpr std::string_view kDescOpen[] = {"Tonight:", "In this episode,", "Live coverage:", "A fresh look:",
-                                          "Repeat:"};
-constexpr std::string_view kDescBody[] = {
-    "the team travels north to meet the people who keep an old harbour alive",
-    "experts explain what changed this week & why it matters to you",
-    "two rivals face off in a match that could decide the season",
-    "a gentle story about friendship, courage and a very stubborn goat",
-    "the best moments of the festival, with interviews <backstage>",
-    "a family moves to the coast and discovers a secret in the lighthouse"};
+constexpr std::string_view kDescOpen[] = {"Tonight:", "In this episode,", "Live coverage:", "A fresh look:", "Repeat:"};
+constexpr std::string_view kDescBody[] = {"the team travels north to meet the people who keep an old harbour alive",
+                                          "experts explain what changed this week & why it matters to you",
+                                          "two rivals face off in a match that could decide the season",
+                                          "a gentle story about friendship, courage and a very stubborn goat",
+                                          "the best moments of the festival, with interviews <backstage>",
+                                          "a family moves to the coast and discovers a secret in the lighthouse"};
 
 constexpr int kDurations[] = {15, 30, 30, 30, 45, 60, 60, 60, 90, 120};
 
@@ -137,8 +148,8 @@ void programmesOfDay(const GuideChannel &channel, std::int64_t dayStart, std::ui
 
 std::string xmltvGuide(const std::vector<GuideChannel> &channels, const GuideSpec &spec)
 {
-    const std::size_t count = spec.maxChannels > 0 ? std::min(channels.size(), static_cast<std::size_t>(spec.maxChannels))
-                                                   : channels.size();
+    const std::size_t count =
+        spec.maxChannels > 0 ? std::min(channels.size(), static_cast<std::size_t>(spec.maxChannels)) : channels.size();
     std::string out;
     out.reserve(count * static_cast<std::size_t>(spec.days) * 30 * 300 + 4096);
     out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

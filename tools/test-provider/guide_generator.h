@@ -10,8 +10,7 @@
 
 namespace brintle::testprovider {
 
-struct Programme
-{
+struct Programme {
     std::int64_t start = 0; // seconds since the epoch, UTC
     std::int64_t stop = 0;
     std::string title;
@@ -21,8 +20,7 @@ struct Programme
     std::string_view lang;
 };
 
-struct GuideChannel
-{
+struct GuideChannel {
     std::string id;
     std::string name;
     std::string_view genre;
@@ -38,8 +36,7 @@ struct GuideChannel
 void programmesOfDay(const GuideChannel &channel, std::int64_t dayStart, std::uint64_t seed,
                      const std::function<void(const Programme &)> &sink);
 
-struct GuideSpec
-{
+struct GuideSpec {
     std::int64_t start = 0; // first day, rounded down to midnight UTC
     int days = 3;
     int maxChannels = 2000; // 0: all

@@ -62,11 +62,11 @@ int main(int argc, char **argv)
         } else if (arg == "--live" || arg == "--movies" || arg == "--series" || arg == "--guide-days"
                    || arg == "--guide-channels") {
             ok = readInt(value, 0, n) && n <= 10'000'000;
-            int &target = arg == "--live"         ? opt.catalog.live
-                          : arg == "--movies"     ? opt.catalog.movies
-                          : arg == "--series"     ? opt.catalog.series
-                          : arg == "--guide-days" ? opt.guideDays
-                                                  : opt.guideChannels;
+            int &target = arg == "--live" ? opt.catalog.live
+                : arg == "--movies"       ? opt.catalog.movies
+                : arg == "--series"       ? opt.catalog.series
+                : arg == "--guide-days"   ? opt.guideDays
+                                          : opt.guideChannels;
             target = static_cast<int>(n);
         } else if (arg == "--seed") {
             ok = readInt(value, 0, n);
@@ -107,8 +107,7 @@ int main(int argc, char **argv)
         return 1;
     }
     if (!server.hasMedia())
-        std::fprintf(stderr, "test-provider: no media in '%s'; stream addresses answer 404\n",
-                     opt.mediaFolder.c_str());
+        std::fprintf(stderr, "test-provider: no media in '%s'; stream addresses answer 404\n", opt.mediaFolder.c_str());
     std::printf("%s %s %s\n", server.baseUrl().c_str(), server.user().c_str(), server.pass().c_str());
     std::fflush(stdout);
 

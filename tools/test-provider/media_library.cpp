@@ -43,8 +43,9 @@ void appendChunk(std::string &out, const char *type, const std::string &data)
     std::string body(type, 4);
     body += data;
     out += body;
-    appendBe32(out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef *>(body.data()),
-                                                      static_cast<uInt>(body.size()))));
+    appendBe32(out,
+               static_cast<std::uint32_t>(
+                   crc32(0, reinterpret_cast<const Bytef *>(body.data()), static_cast<uInt>(body.size()))));
 }
 
 constexpr std::size_t kPacket = 188;
@@ -58,7 +59,7 @@ int pidOf(const unsigned char *p)
 std::int64_t readTimestamp(const unsigned char *p)
 {
     return (static_cast<std::int64_t>((p[0] >> 1) & 7) << 30) | (static_cast<std::int64_t>(p[1]) << 22)
-           | (static_cast<std::int64_t>(p[2] >> 1) << 15) | (static_cast<std::int64_t>(p[3]) << 7) | (p[4] >> 1);
+        | (static_cast<std::int64_t>(p[2] >> 1) << 15) | (static_cast<std::int64_t>(p[3]) << 7) | (p[4] >> 1);
 }
 
 void writeTimestamp(unsigned char *p, std::int64_t ts)
@@ -83,7 +84,7 @@ void forEachPacket(Packet *data, std::size_t size, Visit visit)
         if (control & 2)
             pos = 5 + static_cast<std::size_t>(p[4]);
         const bool pes = (p[1] & 0x40) && (control & 1) && pos + 19 <= kPacket && p[pos] == 0 && p[pos + 1] == 0
-                         && p[pos + 2] == 1 && (p[pos + 3] == 0xbd || (p[pos + 3] >= 0xc0 && p[pos + 3] <= 0xef));
+            && p[pos + 2] == 1 && (p[pos + 3] == 0xbd || (p[pos + 3] >= 0xc0 && p[pos + 3] <= 0xef));
         visit(p, pes ? pos : 0);
     }
 }
@@ -99,8 +100,8 @@ std::string shiftedTransportStream(const std::string &ts, std::int64_t ticks, Sh
         if (control & 1)
             p[3] = static_cast<unsigned char>((p[3] & 0xf0) | ((p[3] + counterShift(pidOf(p))) & 0x0f));
         if ((control & 2) && p[4] >= 7 && (p[5] & 0x10)) {
-            std::int64_t base = (static_cast<std::int64_t>(p[6]) << 25) | (p[7] << 17) | (p[8] << 9) | (p[9] << 1)
-                                | (p[10] >> 7);
+            std::int64_t base =
+                (static_cast<std::int64_t>(p[6]) << 25) | (p[7] << 17) | (p[8] << 9) | (p[9] << 1) | (p[10] >> 7);
             base = (base + ticks) & kTimestampMask;
             p[6] = static_cast<unsigned char>(base >> 25);
             p[7] = static_cast<unsigned char>(base >> 17);
@@ -151,8 +152,7 @@ MediaLibrary::MediaLibrary(const std::string &folder)
     }
     // One pass lasts as long as its longest stream, last frame included, so the next pass
     // never overlaps it (AAC frames do not end exactly where the video does).
-    struct Span
-    {
+    struct Span {
         std::int64_t first = -1, last = -1, step = 0;
     };
     std::vector<Span> spans(8192);
@@ -182,10 +182,11 @@ MediaLibrary::MediaLibrary(const std::string &folder)
 std::int64_t firstPts(const std::string &ts)
 {
     std::int64_t found = -1;
-    forEachPacket(reinterpret_cast<const unsigned char *>(ts.data()), ts.size(), [&](const unsigned char *p, std::size_t pes) {
-        if (found < 0 && pes && (p[pes + 7] >> 6) & 2)
-            found = readTimestamp(p + pes + 9);
-    });
+    forEachPacket(reinterpret_cast<const unsigned char *>(ts.data()), ts.size(),
+                  [&](const unsigned char *p, std::size_t pes) {
+                      if (found < 0 && pes && (p[pes + 7] >> 6) & 2)
+                          found = readTimestamp(p + pes + 9);
+                  });
     return found;
 }
 

@@ -12,8 +12,7 @@
 // continuity counters moved on, so a player sees one unbroken stream.
 namespace brintle::testprovider {
 
-struct HlsSegment
-{
+struct HlsSegment {
     double seconds = 1.0;
     std::shared_ptr<const std::string> bytes;
 };
@@ -47,7 +46,7 @@ public:
 private:
     std::shared_ptr<const std::string> m_mp4, m_ts;
     std::vector<HlsSegment> m_segments;
-    std::int64_t m_passTicks = 0;             // length of one pass over the clip, 90 kHz
+    std::int64_t m_passTicks = 0;              // length of one pass over the clip, 90 kHz
     std::vector<std::uint32_t> m_packetsOfPid; // packets with payload per PID in one pass
 };
 

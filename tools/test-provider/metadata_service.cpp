@@ -12,8 +12,7 @@ namespace {
 
 using nlohmann::json;
 
-struct Title
-{
+struct Title {
     json summary; // as a search or list result shows it
     json details; // the rest of the details document
 };
@@ -22,7 +21,8 @@ json castOf(int count, const std::string &prefix)
 {
     json cast = json::array();
     for (int i = 1; i <= count; ++i) {
-        json member = {{"id", 9000 + i}, {"name", prefix + " Actor " + std::to_string(i)},
+        json member = {{"id", 9000 + i},
+                       {"name", prefix + " Actor " + std::to_string(i)},
                        {"character", "Role " + std::to_string(i)}};
         member["profile_path"] = i % 2 ? json("/p" + std::to_string(i) + ".jpg") : json(nullptr);
         cast.push_back(member);
@@ -34,39 +34,54 @@ const std::vector<Title> &films()
 {
     static const std::vector<Title> titles = [] {
         std::vector<Title> out;
-        out.push_back({{{"id", 550}, {"title", "The Long Road"}, {"release_date", "2019-03-01"},
-                        {"poster_path", "/long-road.jpg"}, {"vote_average", 7.8},
-                        {"overview", "Two brothers cross a continent."}},
-                       {{"backdrop_path", "/long-road-wide.jpg"}, {"runtime", 128.6}, {"status", "Released"},
-                        {"tagline", "Every mile counts."},
-                        {"genres", {{{"id", 18}, {"name", "Drama"}}, {{"id", 12}, {"name", "Adventure"}}}},
-                        {"production_countries", {{{"iso_3166_1", "GB"}, {"name", "United Kingdom"}},
-                                                  {{"iso_3166_1", "FR"}, {"name", "France"}}}},
-                        {"credits",
-                         {{"cast", castOf(30, "Road")},
-                          {"crew", {{{"name", "Ann Writer"}, {"job", "Screenplay"}},
-                                    {{"name", "Dee Rector"}, {"job", "Director"}},
-                                    {{"name", "Co Rector"}, {"job", "Director"}}}}}},
-                        {"videos",
-                         {{"results", {{{"site", "YouTube"}, {"type", "Teaser"}, {"key", "teaser-key"}},
-                                       {{"site", "Vimeo"}, {"type", "Trailer"}, {"key", "vimeo-key"}},
-                                       {{"site", "YouTube"}, {"type", "Trailer"}, {"key", "road-trailer"}},
-                                       {{"site", "YouTube"}, {"type", "Trailer"}, {"key", "second-trailer"}}}}}},
-                        {"release_dates",
-                         {{"results", {{{"iso_3166_1", "GB"}, {"release_dates", {{{"certification", "12A"}}}}},
-                                       "not an entry",
-                                       {{"iso_3166_1", "US"},
-                                        {"release_dates", {{{"certification", " "}}, {{"certification", " PG-13 "}}}}}}}}}}});
+        out.push_back(
+            {{{"id", 550},
+              {"title", "The Long Road"},
+              {"release_date", "2019-03-01"},
+              {"poster_path", "/long-road.jpg"},
+              {"vote_average", 7.8},
+              {"overview", "Two brothers cross a continent."}},
+             {{"backdrop_path", "/long-road-wide.jpg"},
+              {"runtime", 128.6},
+              {"status", "Released"},
+              {"tagline", "Every mile counts."},
+              {"genres", {{{"id", 18}, {"name", "Drama"}}, {{"id", 12}, {"name", "Adventure"}}}},
+              {"production_countries",
+               {{{"iso_3166_1", "GB"}, {"name", "United Kingdom"}}, {{"iso_3166_1", "FR"}, {"name", "France"}}}},
+              {"credits",
+               {{"cast", castOf(30, "Road")},
+                {"crew",
+                 {{{"name", "Ann Writer"}, {"job", "Screenplay"}},
+                  {{"name", "Dee Rector"}, {"job", "Director"}},
+                  {{"name", "Co Rector"}, {"job", "Director"}}}}}},
+              {"videos",
+               {{"results",
+                 {{{"site", "YouTube"}, {"type", "Teaser"}, {"key", "teaser-key"}},
+                  {{"site", "Vimeo"}, {"type", "Trailer"}, {"key", "vimeo-key"}},
+                  {{"site", "YouTube"}, {"type", "Trailer"}, {"key", "road-trailer"}},
+                  {{"site", "YouTube"}, {"type", "Trailer"}, {"key", "second-trailer"}}}}}},
+              {"release_dates",
+               {{"results",
+                 {{{"iso_3166_1", "GB"}, {"release_dates", {{{"certification", "12A"}}}}},
+                  "not an entry",
+                  {{"iso_3166_1", "US"},
+                   {"release_dates", {{{"certification", " "}}, {{"certification", " PG-13 "}}}}}}}}}}});
         // An empty release date, no poster, and ratings only for other countries.
-        out.push_back({{{"id", 551}, {"title", "Quiet Harbour"}, {"release_date", ""}, {"poster_path", nullptr},
+        out.push_back({{{"id", 551},
+                        {"title", "Quiet Harbour"},
+                        {"release_date", ""},
+                        {"poster_path", nullptr},
                         {"vote_average", 0}},
                        {{"overview", "A village waits."},
                         {"release_dates",
-                         {{"results", {{{"iso_3166_1", "FR"}, {"release_dates", {{{"certification", ""}}}}},
-                                       {{"iso_3166_1", "DE"}, {"release_dates", {{{"certification", " 12 "}}}}},
-                                       {{"iso_3166_1", "NL"}, {"release_dates", {{{"certification", "9"}}}}}}}}}}});
+                         {{"results",
+                           {{{"iso_3166_1", "FR"}, {"release_dates", {{{"certification", ""}}}}},
+                            {{"iso_3166_1", "DE"}, {"release_dates", {{{"certification", " 12 "}}}}},
+                            {{"iso_3166_1", "NL"}, {"release_dates", {{{"certification", "9"}}}}}}}}}}});
         // A result whose id could reach into another path.
-        out.push_back({{{"id", "551/../../account"}, {"title", "Odd Identity"}, {"release_date", "2001-01-01"},
+        out.push_back({{{"id", "551/../../account"},
+                        {"title", "Odd Identity"},
+                        {"release_date", "2001-01-01"},
                         {"poster_path", "/odd.jpg"}},
                        json::object()});
         // An untitled result, which lists must drop.
@@ -80,18 +95,29 @@ const std::vector<Title> &shows()
 {
     static const std::vector<Title> titles = [] {
         std::vector<Title> out;
-        out.push_back({{{"id", 1399}, {"name", "Northern Lights"}, {"first_air_date", "2011-04-17"},
-                        {"poster_path", "/northern.jpg"}, {"vote_average", 8.4}, {"overview", "Winter is long."}},
-                       {{"number_of_seasons", 8}, {"number_of_episodes", 73}, {"status", "Ended"},
-                        {"tagline", ""}, {"episode_run_time", {57}},
-                        {"created_by", {{{"name", "Cree Ator"}}, {{"name", "Second Creator"}}}},
-                        {"networks", {{{"name", "HBX"}}, {{"name", "Other"}}}},
-                        {"genres", {{{"name", "Drama"}}}},
-                        {"credits", {{"cast", castOf(3, "North")}, {"crew", {{{"name", "Not Used"}, {"job", "Director"}}}}}},
-                        {"content_ratings",
-                         {{"results", {{{"iso_3166_1", "DE"}, {"rating", "16"}},
-                                       {{"iso_3166_1", "US"}, {"rating", "TV-MA"}}}}}}}});
-        out.push_back({{{"id", 1400}, {"name", "Small Hours"}, {"first_air_date", "2023"}, {"poster_path", ""},
+        out.push_back(
+            {{{"id", 1399},
+              {"name", "Northern Lights"},
+              {"first_air_date", "2011-04-17"},
+              {"poster_path", "/northern.jpg"},
+              {"vote_average", 8.4},
+              {"overview", "Winter is long."}},
+             {{"number_of_seasons", 8},
+              {"number_of_episodes", 73},
+              {"status", "Ended"},
+              {"tagline", ""},
+              {"episode_run_time", {57}},
+              {"created_by", {{{"name", "Cree Ator"}}, {{"name", "Second Creator"}}}},
+              {"networks", {{{"name", "HBX"}}, {{"name", "Other"}}}},
+              {"genres", {{{"name", "Drama"}}}},
+              {"credits", {{"cast", castOf(3, "North")}, {"crew", {{{"name", "Not Used"}, {"job", "Director"}}}}}},
+              {"content_ratings",
+               {{"results",
+                 {{{"iso_3166_1", "DE"}, {"rating", "16"}}, {{"iso_3166_1", "US"}, {"rating", "TV-MA"}}}}}}}});
+        out.push_back({{{"id", 1400},
+                        {"name", "Small Hours"},
+                        {"first_air_date", "2023"},
+                        {"poster_path", ""},
                         {"vote_average", 6.1}},
                        json::object()});
         return out;
@@ -129,7 +155,8 @@ json resultsOf(const std::vector<Title> &titles, const std::string &name, const 
 MetadataReply page(json results)
 {
     const auto count = results.size();
-    return {200, json{{"page", 1}, {"results", std::move(results)}, {"total_pages", 1}, {"total_results", count}}.dump()};
+    return {200,
+            json{{"page", 1}, {"results", std::move(results)}, {"total_pages", 1}, {"total_results", count}}.dump()};
 }
 
 MetadataReply failure(int status, int code, const std::string &message)

@@ -12,13 +12,13 @@ namespace brintle::testprovider {
 // The only key the stand-in accepts; any other, or none, gets the service's 401 answer.
 inline constexpr const char *kMetadataKey = "test-metadata-key";
 
-struct MetadataReply
-{
+struct MetadataReply {
     int status = 200;
     std::string body; // JSON
 };
 
 // `path` is what follows "/3/" in the request path; `query` the decoded query parameters.
-[[nodiscard]] MetadataReply metadataAnswer(const std::string &path, const std::multimap<std::string, std::string> &query);
+[[nodiscard]] MetadataReply metadataAnswer(const std::string &path,
+                                           const std::multimap<std::string, std::string> &query);
 
 } // namespace brintle::testprovider

@@ -82,7 +82,8 @@ std::string vodInfoJson(const GeneratedCatalog &catalog, int vodId, const Links 
 
 int episodesInSeason(const GeneratedCatalog &catalog, const Show &show, int season)
 {
-    Rng rng(catalog.spec.seed, kEpisodeSalt, static_cast<std::uint64_t>(show.id) * 64 + static_cast<std::uint64_t>(season));
+    Rng rng(catalog.spec.seed, kEpisodeSalt,
+            static_cast<std::uint64_t>(show.id) * 64 + static_cast<std::uint64_t>(season));
     return 4 + static_cast<int>(rng.below(9));
 }
 

@@ -120,9 +120,10 @@ std::string ProviderServer::Impl::signInJson() const
     out += "\",\"is_trial\":\"0\",\"active_cons\":\"0\",\"created_at\":\"";
     appendInt(out, now - 200 * 86400);
     out += "\",\"max_connections\":\"2\",\"allowed_output_formats\":[\"m3u8\",\"ts\"]},\"server_info\":{"
-           "\"url\":\"" + opt.host + "\",\"port\":\"" + std::to_string(port)
-           + "\",\"https_port\":\"\",\"server_protocol\":\"http\",\"rtmp_port\":\"\",\"timezone\":\"UTC\","
-             "\"timestamp_now\":";
+           "\"url\":\""
+        + opt.host + "\",\"port\":\"" + std::to_string(port)
+        + "\",\"https_port\":\"\",\"server_protocol\":\"http\",\"rtmp_port\":\"\",\"timezone\":\"UTC\","
+          "\"timestamp_now\":";
     appendInt(out, now);
     out += ",\"time_now\":\"" + isoDateTime(now + opt.clockOffset) + "\",\"process\":true}}";
     return out;
@@ -141,8 +142,7 @@ Reply ProviderServer::Impl::playerApi(const httplib::Request &req)
     const auto id = [&](const char *key) { return static_cast<int>(number(req.get_param_value(key)).value_or(-1)); };
     if (action.empty()) {
         r.body = bytesOf(signInJson());
-    } else if (const auto it = std::find(kListActions.begin(), kListActions.end(), action);
-               it != kListActions.end()) {
+    } else if (const auto it = std::find(kListActions.begin(), kListActions.end(), action); it != kListActions.end()) {
         const auto kind = static_cast<ListKind>(it - kListActions.begin());
         r.body = cached(action, [&] { return listJson(catalog, kind, links()); });
     } else if (action == "get_vod_info") {
@@ -151,8 +151,8 @@ Reply ProviderServer::Impl::playerApi(const httplib::Request &req)
         r.body = bytesOf(seriesInfoJson(catalog, id("series_id"), links()));
     } else if (action == "get_short_epg") {
         const auto limit = number(req.get_param_value("limit")).value_or(4);
-        r.body = bytesOf(shortEpgJson(catalog, id("stream_id"), static_cast<int>(limit), std::time(nullptr),
-                                      opt.clockOffset));
+        r.body = bytesOf(
+            shortEpgJson(catalog, id("stream_id"), static_cast<int>(limit), std::time(nullptr), opt.clockOffset));
     } else {
         r.body = bytesOf("[]");
     }
@@ -191,8 +191,7 @@ bool ProviderServer::Impl::episodeExists(std::int64_t id) const
     const Show *s = catalog.show(static_cast<int>(id / 1000));
     const int season = static_cast<int>(id % 1000 / 50);
     const int episode = static_cast<int>(id % 50);
-    return s && season >= 1 && season <= s->seasons && episode >= 1
-           && episode <= episodesInSeason(catalog, *s, season);
+    return s && season >= 1 && season <= s->seasons && episode >= 1 && episode <= episodesInSeason(catalog, *s, season);
 }
 
 Reply ProviderServer::Impl::route(const httplib::Request &req)
@@ -262,7 +261,12 @@ Reply ProviderServer::Impl::route(const httplib::Request &req)
         const bool portrait = parts[1] == "movie" || parts[1] == "series";
         const bool square = parts[1] == "live";
         return reply(200,
-                     pngImage(square ? 128 : portrait ? 200 : 320, square ? 128 : portrait ? 300 : 180,
+                     pngImage(square         ? 128
+                                  : portrait ? 200
+                                             : 320,
+                              square         ? 128
+                                  : portrait ? 300
+                                             : 180,
                               hashText(parts[1]) + static_cast<std::uint64_t>(file->first)),
                      "image/png");
     }
@@ -279,8 +283,8 @@ Reply ProviderServer::Impl::route(const httplib::Request &req)
         && parts[2].compare(parts[2].size() - 4, 4, ".m3u") == 0) {
         const std::string key = parts[2].substr(0, parts[2].size() - 4);
         const FreeListKind kind = parts[1] == "countries" ? FreeListKind::Country
-                                  : parts[1] == "languages" ? FreeListKind::Language
-                                                            : FreeListKind::Category;
+            : parts[1] == "languages"                     ? FreeListKind::Language
+                                                          : FreeListKind::Category;
         if (parts[1] != "countries" && parts[1] != "languages" && parts[1] != "categories")
             return notFound();
         auto list = freePlaylist(catalog, kind, key, links().base);

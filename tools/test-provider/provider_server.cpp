@@ -17,9 +17,9 @@ Fault ProviderServer::Impl::faultFor(const std::string &route) const
 void ProviderServer::Impl::handle(const httplib::Request &req, httplib::Response &res)
 {
     LoggedRequest entry;
-    entry.epochMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
+    entry.epochMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     entry.startMs = elapsedMs();
     entry.method = req.method;
     entry.path = req.path;
@@ -115,8 +115,7 @@ void ProviderServer::Impl::setFault(const std::string &route, const Fault &fault
         faults[route] = fault;
 }
 
-ProviderServer::ProviderServer(ServerOptions options)
-    : d(std::make_unique<Impl>(std::move(options)))
+ProviderServer::ProviderServer(ServerOptions options) : d(std::make_unique<Impl>(std::move(options)))
 {
     d->setUp();
 }

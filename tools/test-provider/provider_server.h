@@ -17,19 +17,18 @@
 // a log of every request. Tests run it in-process or as the test-provider program.
 namespace brintle::testprovider {
 
-struct ServerOptions
-{
+struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 0; // 0: any free port
     CatalogSpec catalog;
     std::string user = "demo";
     std::string pass = "demo-pass";
     std::string mediaFolder = MediaLibrary::defaultFolder();
-    int guideDays = 3;         // starting the day before today, so the guide covers now
-    int guideChannels = 2000;  // at most this many channels in the guide
-    std::int64_t clockOffset = 0; // seconds the provider's own clock runs ahead of UTC
+    int guideDays = 3;                            // starting the day before today, so the guide covers now
+    int guideChannels = 2000;                     // at most this many channels in the guide
+    std::int64_t clockOffset = 0;                 // seconds the provider's own clock runs ahead of UTC
     std::chrono::milliseconds stallLimit{120000}; // a stalled answer gives up after this
-    std::map<std::string, Fault> faults;            // route name -> fault
+    std::map<std::string, Fault> faults;          // route name -> fault
 };
 
 class ProviderServer

@@ -24,8 +24,7 @@ constexpr std::string_view kJson = "application/json";
 constexpr std::string_view kHls = "application/vnd.apple.mpegurl";
 constexpr std::string_view kTs = "video/mp2t";
 
-struct Reply
-{
+struct Reply {
     int status = 200;
     std::string type = "text/plain; charset=utf-8";
     Bytes body;
@@ -59,25 +58,17 @@ inline std::optional<std::int64_t> number(std::string_view text)
 // The server's socket of a request, or -1.
 int connectionFd(const httplib::Request &req);
 
-struct ProviderServer::Impl
-{
+struct ProviderServer::Impl {
     explicit Impl(ServerOptions o)
-        : opt(std::move(o))
-        , catalog(generateCatalog(opt.catalog))
-        , media(opt.mediaFolder)
-        , faults(opt.faults)
-    {
-    }
+        : opt(std::move(o)), catalog(generateCatalog(opt.catalog)), media(opt.mediaFolder), faults(opt.faults)
+    {}
 
     [[nodiscard]] Links links() const
     {
         return Links{"http://" + opt.host + ":" + std::to_string(port), opt.user, opt.pass};
     }
 
-    double elapsedMs() const
-    {
-        return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-    }
+    double elapsedMs() const { return std::chrono::duration<double, std::milli>(Clock::now() - started).count(); }
 
     ServerOptions opt;
     GeneratedCatalog catalog;
@@ -95,8 +86,7 @@ struct ProviderServer::Impl
     std::mutex pendingMutex;
     std::unordered_map<const httplib::Request *, std::int64_t> pending;
 
-    struct CacheEntry
-    {
+    struct CacheEntry {
         std::once_flag once;
         Bytes bytes;
     };

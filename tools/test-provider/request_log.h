@@ -8,17 +8,16 @@
 
 namespace brintle::testprovider {
 
-struct LoggedRequest
-{
+struct LoggedRequest {
     std::int64_t id = 0;
-    std::int64_t epochMs = 0;  // wall clock when the request arrived
-    double startMs = 0;        // since the server started, when the request arrived
-    double endMs = -1;         // when the answer was written or given up; -1 while running
+    std::int64_t epochMs = 0; // wall clock when the request arrived
+    double startMs = 0;       // since the server started, when the request arrived
+    double endMs = -1;        // when the answer was written or given up; -1 while running
     int status = 0;
     std::string method;
     std::string path;
-    std::string query;         // as sent, without the "?"
-    std::string route;         // fault route name, see routeNames()
+    std::string query; // as sent, without the "?"
+    std::string route; // fault route name, see routeNames()
     // Names and values as received, sorted by name (the parser does not keep their order).
     std::vector<std::pair<std::string, std::string>> headers;
 

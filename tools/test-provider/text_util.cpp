@@ -43,8 +43,7 @@ void appendDigits(std::string &out, unsigned value, int width)
     out.append(buf, static_cast<std::size_t>(width));
 }
 
-struct Civil
-{
+struct Civil {
     int year;
     unsigned month, day, hour, minute, second;
 };
@@ -74,12 +73,24 @@ void appendJsonString(std::string &out, std::string_view text)
         out.append(text.data() + run, i - run);
         run = i + 1;
         switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '/': out.append("\\/"); break;
-        case '\n': out.append("\\n"); break;
-        case '\t': out.append("\\t"); break;
-        case '\r': out.append("\\r"); break;
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '/':
+            out.append("\\/");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
         default: {
             static constexpr char hex[] = "0123456789abcdef";
             out.append("\\u00");
@@ -99,11 +110,20 @@ void appendXmlText(std::string &out, std::string_view text)
         const char c = text[i];
         const char *rep = nullptr;
         switch (c) {
-        case '&': rep = "&amp;"; break;
-        case '<': rep = "&lt;"; break;
-        case '>': rep = "&gt;"; break;
-        case '"': rep = "&quot;"; break;
-        default: continue;
+        case '&':
+            rep = "&amp;";
+            break;
+        case '<':
+            rep = "&lt;";
+            break;
+        case '>':
+            rep = "&gt;";
+            break;
+        case '"':
+            rep = "&quot;";
+            break;
+        default:
+            continue;
         }
         out.append(text.data() + run, i - run);
         out.append(rep);
@@ -127,8 +147,8 @@ std::string base64(std::string_view bytes)
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
         const std::uint32_t n = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16
-                                | static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8
-                                | static_cast<unsigned char>(bytes[i + 2]);
+            | static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8
+            | static_cast<unsigned char>(bytes[i + 2]);
         out.push_back(table[n >> 18]);
         out.push_back(table[(n >> 12) & 63]);
         out.push_back(table[(n >> 6) & 63]);

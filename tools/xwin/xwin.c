@@ -30,7 +30,9 @@ static long window_pid(Display *dpy, Window w)
     unsigned char *data = NULL;
     long pid = -1;
     if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &data) == Success && data) {
+                           &count, &after, &data)
+            == Success
+        && data) {
         if (count == 1 && format == 32)
             pid = (long)*(unsigned long *)data;
         XFree(data);
@@ -64,7 +66,8 @@ static Window find_named(Display *dpy, Window w, const char *title, long pid)
 
 static int usage(void)
 {
-    fprintf(stderr, "usage: xwin find TITLE [TIMEOUT_SECONDS [PID]] | xwin close WINDOW_ID | xwin shot WINDOW_ID OUT.ppm\n");
+    fprintf(stderr,
+            "usage: xwin find TITLE [TIMEOUT_SECONDS [PID]] | xwin close WINDOW_ID | xwin shot WINDOW_ID OUT.ppm\n");
     return 2;
 }
 
@@ -87,13 +90,49 @@ static int shot(Display *dpy, Window w, const char *path)
     for (int y = 0; y < attrs.height; ++y) {
         for (int x = 0; x < attrs.width; ++x) {
             unsigned long p = XGetPixel(image, x, y);
-            unsigned char rgb[3] = {(unsigned char)((p & image->red_mask) >> 16), (unsigned char)((p & image->green_mask) >> 8),
+            unsigned char rgb[3] = {(unsigned char)((p & image->red_mask) >> 16),
+                                    (unsigned char)((p & image->green_mask) >> 8),
                                     (unsigned char)(p & image->blue_mask)};
             fwrite(rgb, 1, 3, out);
         }
     }
     XDestroyImage(image);
     return fclose(out) == 0 ? 0 : 1;
+}
+
+static int find(Display *dpy, const char *title, double timeout, long pid)
+{
+    struct timespec start, now;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        x_failed = 0;
+        Window w = find_named(dpy, DefaultRootWindow(dpy), title, pid);
+        if (w) {
+            printf("0x%lx\n", (unsigned long)w);
+            return 0;
+        }
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if ((now.tv_sec - start.tv_sec) + (now.tv_nsec - start.tv_nsec) / 1e9 > timeout) {
+            fprintf(stderr, "xwin: no window titled \"%s\"\n", title);
+            return 1;
+        }
+        usleep(100000);
+    }
+}
+
+static int close_window(Display *dpy, Window w)
+{
+    XEvent ev;
+    memset(&ev, 0, sizeof ev);
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = (long)XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, w, False, NoEventMask, &ev);
+    XSync(dpy, False);
+    return x_failed;
 }
 
 int main(int argc, char **argv)
@@ -106,45 +145,16 @@ int main(int argc, char **argv)
         return 1;
     }
     XSetErrorHandler(on_x_error);
-    if (strcmp(argv[1], "find") == 0) {
-        double timeout = argc > 3 ? atof(argv[3]) : 20.0;
-        long pid = argc > 4 ? atol(argv[4]) : 0;
-        struct timespec start, now;
-        clock_gettime(CLOCK_MONOTONIC, &start);
-        for (;;) {
-            x_failed = 0;
-            Window w = find_named(dpy, DefaultRootWindow(dpy), argv[2], pid);
-            if (w) {
-                printf("0x%lx\n", (unsigned long)w);
-                return 0;
-            }
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            if ((now.tv_sec - start.tv_sec) + (now.tv_nsec - start.tv_nsec) / 1e9 > timeout) {
-                fprintf(stderr, "xwin: no window titled \"%s\"\n", argv[2]);
-                return 1;
-            }
-            usleep(100000);
-        }
-    }
-    if (strcmp(argv[1], "shot") == 0) {
-        if (argc < 4)
-            return usage();
-        return shot(dpy, (Window)strtoul(argv[2], NULL, 0), argv[3]);
-    }
-    if (strcmp(argv[1], "close") == 0) {
-        Window w = (Window)strtoul(argv[2], NULL, 0);
-        XEvent ev;
-        memset(&ev, 0, sizeof ev);
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = w;
-        ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = (long)XInternAtom(dpy, "WM_DELETE_WINDOW", False);
-        ev.xclient.data.l[1] = CurrentTime;
-        XSendEvent(dpy, w, False, NoEventMask, &ev);
-        XSync(dpy, False);
-        XCloseDisplay(dpy);
-        return x_failed;
-    }
-    return usage();
+    int status;
+    if (strcmp(argv[1], "find") == 0)
+        status = find(dpy, argv[2], argc > 3 ? atof(argv[3]) : 20.0, argc > 4 ? atol(argv[4]) : 0);
+    else if (strcmp(argv[1], "shot") == 0 && argc >= 4)
+        status = shot(dpy, (Window)strtoul(argv[2], NULL, 0), argv[3]);
+    else if (strcmp(argv[1], "close") == 0)
+        status = close_window(dpy, (Window)strtoul(argv[2], NULL, 0));
+    else
+        status = usage();
+    // Closing the display frees what Xlib holds, so the leak check stays quiet.
+    XCloseDisplay(dpy);
+    return status;
 }

@@ -15,7 +15,7 @@ namespace brintle {
 // The user's edit of one live channel. Immutable.
 struct ChannelEdit {
     std::optional<QString> name; // the user's name; none shows the provider's
-    QString providerName; // the channel's name when the edit was first made
+    QString providerName;        // the channel's name when the edit was first made
     bool hidden = false;
 
     // Keeps the name; hidden changes only when given.

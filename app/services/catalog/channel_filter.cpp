@@ -91,8 +91,8 @@ ChannelFilter ChannelFilter::copyWith(const Changes &changes) const
 
 int ChannelFilter::count() const
 {
-    return int(!m_text.trimmed().isEmpty()) + int(m_quality != QualityFilter::any) + int(!m_countries.isEmpty()) +
-           int(!m_languages.isEmpty()) + int(m_favoritesOnly) + int(m_guideOnly);
+    return int(!m_text.trimmed().isEmpty()) + int(m_quality != QualityFilter::any) + int(!m_countries.isEmpty())
+        + int(!m_languages.isEmpty()) + int(m_favoritesOnly) + int(m_guideOnly);
 }
 
 size_t qHash(const ChannelFilter &filter, size_t seed) noexcept
@@ -127,7 +127,8 @@ MediaListPtr applyChannelFilter(const MediaListPtr &channels, const ChannelFilte
 
     const std::vector<qint8> *qualities = nullptr;
     if (minQuality > 0)
-        qualities = &listQualities().get(channels, [](const MediaItemPtr &c) { return qint8(channelQuality(c->name)); });
+        qualities =
+            &listQualities().get(channels, [](const MediaItemPtr &c) { return qint8(channelQuality(c->name)); });
     MediaList kept;
     for (std::size_t i = 0; i < channels->size(); ++i) {
         const MediaItemPtr &channel = (*channels)[i];
@@ -164,16 +165,19 @@ MediaListPtr applyChannelFilter(const MediaListPtr &channels, const ChannelFilte
     case ChannelSort::provider:
         break;
     case ChannelSort::name:
-        sortByKey(kept, [](const MediaItemPtr &channel) { return normalizeSearch(channel->name).toStdU16String(); }, false);
+        sortByKey(
+            kept, [](const MediaItemPtr &channel) { return normalizeSearch(channel->name).toStdU16String(); }, false);
         break;
     case ChannelSort::quality:
-        sortByKey(kept, [](const MediaItemPtr &channel) { return channelQuality(channel->name); }, true);
+        sortByKey(
+            kept, [](const MediaItemPtr &channel) { return channelQuality(channel->name); }, true);
         break;
     }
     return makeList(std::move(kept));
 }
 
-std::vector<std::pair<const Country *, int>> countriesIn(const MediaList &channels, const CategoryNameOf &categoryNameOf)
+std::vector<std::pair<const Country *, int>> countriesIn(const MediaList &channels,
+                                                         const CategoryNameOf &categoryNameOf)
 {
     ChannelCountries countries(categoryNameOf);
     std::vector<std::pair<const Country *, int>> counts;

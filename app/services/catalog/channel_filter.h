@@ -20,7 +20,7 @@ enum class QualityFilter { any, hd, fhd, uhd };
 enum class ChannelSort { provider, name, quality };
 
 [[nodiscard]] QString toString(QualityFilter quality); // "QualityFilter.hd"
-[[nodiscard]] QString toString(ChannelSort sort); // "ChannelSort.name"
+[[nodiscard]] QString toString(ChannelSort sort);      // "ChannelSort.name"
 // The lowest channelQuality a choice keeps; 0 for any.
 [[nodiscard]] int minimumQuality(QualityFilter quality);
 
@@ -80,13 +80,13 @@ using ItemTest = std::function<bool(const MediaItemPtr &)>;
 
 // The countries of a channel list with their channel counts, most channels first.
 [[nodiscard]] std::vector<std::pair<const Country *, int>> countriesIn(const MediaList &channels,
-                                                                      const CategoryNameOf &categoryNameOf);
+                                                                       const CategoryNameOf &categoryNameOf);
 
 // Every term occurs in the text as a plain substring.
 [[nodiscard]] bool containsAllTerms(QStringView text, const QStringList &terms);
 
 // Sorts a list by a key computed once per item; equal keys keep their order.
-template <typename Key>
+template<typename Key>
 void sortByKey(MediaList &list, Key key, bool descending)
 {
     using Value = decltype(key(list.front()));
@@ -106,7 +106,7 @@ void sortByKey(MediaList &list, Key key, bool descending)
 
 } // namespace brintle
 
-template <>
+template<>
 struct std::hash<brintle::ChannelFilter> {
     size_t operator()(const brintle::ChannelFilter &filter) const noexcept { return brintle::qHash(filter); }
 };

@@ -25,12 +25,12 @@ struct TagWord {
 };
 
 constexpr TagWord kTagWords[] = {
-    {u"uhd", Tag::uhd},     {u"4k", Tag::uhd},       {u"8k", Tag::uhd},      {u"2160", Tag::uhd},
-    {u"2160p", Tag::uhd},   {u"fhd", Tag::fhd},      {u"1080", Tag::fhd},    {u"1080p", Tag::fhd},
-    {u"1080i", Tag::fhd},   {u"hd", Tag::hd},        {u"720", Tag::hd},      {u"720p", Tag::hd},
-    {u"sd", Tag::sd},       {u"576", Tag::sd},       {u"576p", Tag::sd},     {u"480", Tag::sd},
-    {u"480p", Tag::sd},     {u"hevc", Tag::other},   {u"h264", Tag::other},  {u"h265", Tag::other},
-    {u"50fps", Tag::other}, {u"60fps", Tag::other},  {u"raw", Tag::other},   {u"backup", Tag::other},
+    {u"uhd", Tag::uhd},     {u"4k", Tag::uhd},      {u"8k", Tag::uhd},     {u"2160", Tag::uhd},
+    {u"2160p", Tag::uhd},   {u"fhd", Tag::fhd},     {u"1080", Tag::fhd},   {u"1080p", Tag::fhd},
+    {u"1080i", Tag::fhd},   {u"hd", Tag::hd},       {u"720", Tag::hd},     {u"720p", Tag::hd},
+    {u"sd", Tag::sd},       {u"576", Tag::sd},      {u"576p", Tag::sd},    {u"480", Tag::sd},
+    {u"480p", Tag::sd},     {u"hevc", Tag::other},  {u"h264", Tag::other}, {u"h265", Tag::other},
+    {u"50fps", Tag::other}, {u"60fps", Tag::other}, {u"raw", Tag::other},  {u"backup", Tag::other},
     {u"alt", Tag::other},
 };
 
@@ -201,7 +201,9 @@ int channelQuality(QStringView name)
     Tag best = Tag::none;
     // Ranks are tried in the order 4, 3, 2, 0: the best tag present decides.
     constexpr Tag order[] = {Tag::uhd, Tag::fhd, Tag::hd, Tag::sd};
-    auto priority = [&](Tag tag) { return static_cast<int>(std::find(std::begin(order), std::end(order), tag) - order); };
+    auto priority = [&](Tag tag) {
+        return static_cast<int>(std::find(std::begin(order), std::end(order), tag) - order);
+    };
     for (std::size_t i = 0; i < text.size();) {
         if (!isWordChar(text[i])) {
             ++i;

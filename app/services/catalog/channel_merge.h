@@ -14,7 +14,7 @@ namespace brintle {
 using Alternates = QHash<QString, MediaList>;
 
 struct MergedChannels {
-    MediaList channels; // one per group, in the input order of each group's first channel
+    MediaList channels;    // one per group, in the input order of each group's first channel
     Alternates alternates; // only for groups of two or more
 };
 

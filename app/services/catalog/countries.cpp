@@ -221,7 +221,8 @@ const Country *countryOf(QStringView text)
     const QString lower = trimmed.toString().toLower();
     for (const Country &country : countries())
         for (const QString &alias : country.aliases)
-            if (alias.size() > 3 && lower.size() > alias.size() && lower.startsWith(alias) && lower[alias.size()] == u' ')
+            if (alias.size() > 3 && lower.size() > alias.size() && lower.startsWith(alias)
+                && lower[alias.size()] == u' ')
                 return &country;
     return nullptr;
 }

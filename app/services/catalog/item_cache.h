@@ -4,8 +4,8 @@
 
 #include <array>
 #include <memory>
-#include <vector>
 #include <unordered_map>
+#include <vector>
 
 namespace brintle {
 
@@ -13,11 +13,11 @@ namespace brintle {
 // immutable, so an entry is never stale; an entry of a dead item is recognised by its
 // expired owner (its address may be reused) and swept as the cache grows.
 // Interface thread only: nothing locks.
-template <typename V>
+template<typename V>
 class ItemCache
 {
 public:
-    template <typename Compute>
+    template<typename Compute>
     const V &get(const MediaItemPtr &item, Compute &&compute)
     {
         auto it = m_entries.find(item.get());
@@ -57,11 +57,11 @@ namespace brintle {
 // Per-position facts of the last few list objects, so that filtering the same list again
 // reads packed values instead of looking each item up. A list is immutable, so its facts
 // never go stale; a list that died is recognised by its expired owner.
-template <typename V, std::size_t Slots = 4>
+template<typename V, std::size_t Slots = 4>
 class ListMemo
 {
 public:
-    template <typename Compute>
+    template<typename Compute>
     const std::vector<V> &get(const MediaListPtr &list, Compute &&compute)
     {
         for (Slot &slot : m_slots)

@@ -15,8 +15,8 @@
 namespace brintle {
 
 struct Language {
-    QString code; // two-letter code
-    QString name; // English name
+    QString code;        // two-letter code
+    QString name;        // English name
     QStringList aliases; // codes, English and native names, release tags
 };
 
@@ -42,7 +42,7 @@ using CategoryNameOf = std::function<QString(const MediaItemPtr &)>;
 
 // The languages of a list with their item counts, most items first.
 [[nodiscard]] std::vector<std::pair<const Language *, int>> languagesIn(const MediaList &items,
-                                                                       const CategoryNameOf &categoryNameOf);
+                                                                        const CategoryNameOf &categoryNameOf);
 
 // Category names are looked up once per category within one pass over a list.
 class CategoryNames

@@ -1,13 +1,13 @@
 #include "services/catalog/library_view.h"
 
-#include "services/memory/big_buffer.h"
 #include "services/catalog/search.h"
+#include "services/memory/big_buffer.h"
 
 #include <QMutex>
-#include <QThreadPool>
 #include <QRegularExpression>
 #include <QRunnable>
 #include <QSemaphore>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
@@ -30,9 +30,8 @@ const QRegularExpression &kidsPattern()
 
 const QRegularExpression &adultPattern()
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"((\badult\b|\bxxx\b|\bporn|\b18\s*\+|\berotic|\bsex\b))"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern(QStringLiteral(R"((\badult\b|\bxxx\b|\bporn|\b18\s*\+|\berotic|\bsex\b))"),
+                                            QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }
 
@@ -45,7 +44,7 @@ char16_t asciiLower(char16_t c)
 // are lowered once into copies; all others are lowered while compared, reading the
 // item's own text. The first twenty lowered units of every name are packed into the
 // sort key, so that most comparisons never touch the texts.
-template <typename T, typename NameOf>
+template<typename T, typename NameOf>
 void sortByName(std::vector<T> &values, NameOf nameOf)
 {
     constexpr qsizetype kHeads = 5; // 20 code units
@@ -112,7 +111,7 @@ struct ListFacts {
     std::weak_ptr<const MediaList> list;
     const MediaList *address = nullptr;
     std::vector<quint32> nameOrder; // positions sorted by lower-case name
-    std::vector<quint32> groupIds; // duplicate groups of live channels
+    std::vector<quint32> groupIds;  // duplicate groups of live channels
 };
 
 class ListFactsCache
@@ -341,9 +340,12 @@ CatalogPtr buildView(const CatalogPtr &catalog, Alternates &alternates, const Ch
         shownLive = applyChannelEdits(shownLive, edits);
 
     auto result = std::make_shared<Catalog>();
-    result->liveCategories = std::make_shared<const CategoryList>(keptCategories(*catalog->liveCategories, liveBlocked, sortAz));
-    result->movieCategories = std::make_shared<const CategoryList>(keptCategories(*catalog->movieCategories, movieBlocked, sortAz));
-    result->seriesCategories = std::make_shared<const CategoryList>(keptCategories(*catalog->seriesCategories, seriesBlocked, sortAz));
+    result->liveCategories =
+        std::make_shared<const CategoryList>(keptCategories(*catalog->liveCategories, liveBlocked, sortAz));
+    result->movieCategories =
+        std::make_shared<const CategoryList>(keptCategories(*catalog->movieCategories, movieBlocked, sortAz));
+    result->seriesCategories =
+        std::make_shared<const CategoryList>(keptCategories(*catalog->seriesCategories, seriesBlocked, sortAz));
     result->live = std::move(shownLive);
     auto vod = [&](const MediaListPtr &items, const CategoryList &categories, const QSet<QString> &blocked,
                    const ListFacts &facts) {

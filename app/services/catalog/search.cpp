@@ -3,8 +3,8 @@
 #include <QHash>
 
 #include <algorithm>
-#include <charconv>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <string_view>
 
@@ -19,11 +19,10 @@ using View = std::u16string_view;
 constexpr char16_t kFoldFirst = 0xE0;
 constexpr char16_t kFoldLast = 0x17F;
 constexpr std::pair<View, char16_t> kFoldGroups[] = {
-    {u"àáâãäåāăą", u'a'},  {u"çćčĉċ", u'c'},      {u"ďđ", u'd'},        {u"èéêëēĕėęě", u'e'},
-    {u"ĝğġģ", u'g'},        {u"ìíîïĩīĭįı", u'i'},  {u"ķ", u'k'},         {u"ĺļľłŀ", u'l'},
-    {u"ñńņňŉ", u'n'},       {u"òóôõöøōŏő", u'o'},  {u"ŕŗř", u'r'},       {u"śŝşš", u's'},
-    {u"ţťŧ", u't'},         {u"ùúûüũūŭůűų", u'u'}, {u"ŵ", u'w'},         {u"ýÿŷ", u'y'},
-    {u"źżž", u'z'},
+    {u"àáâãäåāăą", u'a'}, {u"çćčĉċ", u'c'}, {u"ďđ", u'd'},    {u"èéêëēĕėęě", u'e'},  {u"ĝğġģ", u'g'},
+    {u"ìíîïĩīĭįı", u'i'}, {u"ķ", u'k'},     {u"ĺļľłŀ", u'l'}, {u"ñńņňŉ", u'n'},      {u"òóôõöøōŏő", u'o'},
+    {u"ŕŗř", u'r'},       {u"śŝşš", u's'},  {u"ţťŧ", u't'},   {u"ùúûüũūŭůűų", u'u'}, {u"ŵ", u'w'},
+    {u"ýÿŷ", u'y'},       {u"źżž", u'z'},
 };
 
 class FoldMap
@@ -56,7 +55,7 @@ const FoldMap &foldMap()
 
 // Passes the normalised form of an ASCII or already lower-cased text to put, one code
 // unit at a time.
-template <typename Put>
+template<typename Put>
 void normalizeLowered(QStringView text, Put put)
 {
     const FoldMap &folds = foldMap();
@@ -84,7 +83,7 @@ void normalizeLowered(QStringView text, Put put)
 
 // Calls normalizeLowered with the text lower-cased first when it has characters beyond
 // ASCII: full lower-casing, because some characters change length.
-template <typename Put>
+template<typename Put>
 void normalizeText(QStringView text, Put put)
 {
     if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; })) {
@@ -361,7 +360,8 @@ MediaList SearchIndex::search(const QString &query, const QSet<QString> &favouri
     QSet<quint32> keyedIds;
     for (const QSet<QString> *keys : {&favouriteKeys, &recentKeys}) {
         for (const QString &key : *keys) {
-            for (qsizetype colon = key.indexOf(QLatin1Char(':')); colon >= 0; colon = key.indexOf(QLatin1Char(':'), colon + 1))
+            for (qsizetype colon = key.indexOf(QLatin1Char(':')); colon >= 0;
+                 colon = key.indexOf(QLatin1Char(':'), colon + 1))
                 keyedIds.insert(static_cast<quint32>(qHash(QStringView(key).mid(colon + 1))));
         }
     }

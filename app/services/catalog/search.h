@@ -36,7 +36,7 @@ enum class SearchSort { best, az, rating };
 [[nodiscard]] QString toString(SearchSort sort); // "SearchSort.best"
 
 struct SearchFilters {
-    std::set<MediaKind> kinds; // empty = every kind
+    std::set<MediaKind> kinds;       // empty = every kind
     std::optional<QString> category; // a category name as listed by SearchIndex::categories
     std::optional<double> minRating;
     SearchSort sort = SearchSort::best;
@@ -75,7 +75,7 @@ private:
         quint32 normStart = 0;
         quint32 normLength = 0;
         quint32 category = 0; // index into m_categoryNorms; 0 is the empty name
-        quint32 idHash = 0; // hash of the item's id, to find favourites without building keys
+        quint32 idHash = 0;   // hash of the item's id, to find favourites without building keys
         double rating = 0;
         MediaKind kind = MediaKind::live;
     };

@@ -138,16 +138,16 @@ VodFilter VodFilter::copyWith(const Changes &changes) const
 
 int VodFilter::count() const
 {
-    return int(!m_text.trimmed().isEmpty()) + int(m_minRating > 0) + int(m_era != Era::any) +
-           int(!m_languages.isEmpty()) + int(m_favoritesOnly) + int(m_unwatchedOnly);
+    return int(!m_text.trimmed().isEmpty()) + int(m_minRating > 0) + int(m_era != Era::any)
+        + int(!m_languages.isEmpty()) + int(m_favoritesOnly) + int(m_unwatchedOnly);
 }
 
 size_t qHash(const VodFilter &filter, size_t seed) noexcept
 {
     // 0.0 and -0.0 are equal ratings and must hash alike.
     const double rating = filter.minRating() == 0 ? 0.0 : filter.minRating();
-    return qHashMulti(seed, filter.text(), rating, static_cast<int>(filter.era()), filter.languages(), filter.favoritesOnly(),
-                      filter.unwatchedOnly(), static_cast<int>(filter.sort()));
+    return qHashMulti(seed, filter.text(), rating, static_cast<int>(filter.era()), filter.languages(),
+                      filter.favoritesOnly(), filter.unwatchedOnly(), static_cast<int>(filter.sort()));
 }
 
 MediaListPtr applyVodFilter(const MediaListPtr &items, const VodFilter &filter, const CategoryNameOf &categoryNameOf,
@@ -161,7 +161,8 @@ MediaListPtr applyVodFilter(const MediaListPtr &items, const VodFilter &filter, 
     QHash<QString, QString> normalisedNames;
     QString haystack;
 
-    const std::vector<const VodMeta *> &metas = listMetas().get(items, [](const MediaItemPtr &item) { return &metaOf(item); });
+    const std::vector<const VodMeta *> &metas =
+        listMetas().get(items, [](const MediaItemPtr &item) { return &metaOf(item); });
     MediaList kept;
     for (std::size_t i = 0; i < items->size(); ++i) {
         const MediaItemPtr &item = (*items)[i];
@@ -197,13 +198,16 @@ MediaListPtr applyVodFilter(const MediaListPtr &items, const VodFilter &filter, 
     case VodSort::provider:
         break;
     case VodSort::name:
-        sortByKey(kept, [](const MediaItemPtr &item) { return u16view(metaOf(item).norm); }, false);
+        sortByKey(
+            kept, [](const MediaItemPtr &item) { return u16view(metaOf(item).norm); }, false);
         break;
     case VodSort::rating:
-        sortByKey(kept, [](const MediaItemPtr &item) { return metaOf(item).rating; }, true);
+        sortByKey(
+            kept, [](const MediaItemPtr &item) { return metaOf(item).rating; }, true);
         break;
     case VodSort::newest:
-        sortByKey(kept, [](const MediaItemPtr &item) { return metaOf(item).year.value_or(0); }, true);
+        sortByKey(
+            kept, [](const MediaItemPtr &item) { return metaOf(item).year.value_or(0); }, true);
         break;
     }
     return makeList(std::move(kept));

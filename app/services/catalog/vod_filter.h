@@ -14,16 +14,16 @@ namespace brintle {
 enum class Era { any, y2020, y2010, y2000, older };
 enum class VodSort { provider, name, rating, newest };
 
-[[nodiscard]] QString toString(Era era); // "Era.y2010"
+[[nodiscard]] QString toString(Era era);      // "Era.y2010"
 [[nodiscard]] QString toString(VodSort sort); // "VodSort.newest"
 // Whether a release year lies in the era (every year does for any).
 [[nodiscard]] bool inEra(Era era, int year);
 
 // Facts read from a film or series title, computed once per item object.
 struct VodMeta {
-    QString norm; // normalizeSearch of the name
+    QString norm;            // normalizeSearch of the name
     std::optional<int> year; // the last year from 1930 to 2039 in the name
-    double rating = 0; // 0 to 10; 0 when the item has none
+    double rating = 0;       // 0 to 10; 0 when the item has none
 };
 
 [[nodiscard]] const VodMeta &metaOf(const MediaItemPtr &item);
@@ -84,7 +84,7 @@ private:
 
 } // namespace brintle
 
-template <>
+template<>
 struct std::hash<brintle::VodFilter> {
     size_t operator()(const brintle::VodFilter &filter) const noexcept { return brintle::qHash(filter); }
 };

@@ -26,8 +26,8 @@ std::optional<QUrl> marvikAddress(const QString &setting)
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https"))
         return url;
-    if (scheme == QLatin1String("http") &&
-        (url.host() == QLatin1String("localhost") || url.host() == QLatin1String("127.0.0.1")))
+    if (scheme == QLatin1String("http")
+        && (url.host() == QLatin1String("localhost") || url.host() == QLatin1String("127.0.0.1")))
         return url;
     return std::nullopt;
 }

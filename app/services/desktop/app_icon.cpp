@@ -68,10 +68,7 @@ QString AppIcon::resourcePath() const
     return QStringLiteral(":/") + asset();
 }
 
-AppIconService::AppIconService(UiEngine *engine)
-    : m_engine(engine)
-{
-}
+AppIconService::AppIconService(UiEngine *engine) : m_engine(engine) {}
 
 QCoro::Task<bool> AppIconService::set(AppIcon icon)
 {
@@ -85,7 +82,7 @@ QCoro::Task<bool> AppIconService::set(AppIcon icon)
         co_return false;
     const QVariant reply =
         co_await m_engine->channel(QString::fromLatin1(kChannel))->invoke(QStringLiteral("setDockIcon"), bytes);
-    co_return reply.typeId() == QMetaType::Bool && reply.toBool();
+    co_return (reply.typeId() == QMetaType::Bool && reply.toBool());
 }
 
 QCoro::Task<> AppIconService::restore(AppIcon icon)

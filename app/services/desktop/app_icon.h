@@ -19,7 +19,7 @@ public:
     static constexpr int count = 4;
 
     constexpr AppIcon(Value value = crown) : m_value(value) {} // NOLINT(google-explicit-constructor)
-    constexpr operator Value() const { return m_value; }        // NOLINT(google-explicit-constructor)
+    constexpr operator Value() const { return m_value; }       // NOLINT(google-explicit-constructor)
 
     // The icon whose name equals the key exactly; crown for anything else. Never fails.
     [[nodiscard]] static AppIcon fromKey(const QString &key);

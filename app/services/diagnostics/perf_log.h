@@ -30,7 +30,7 @@ public:
 
     // Runs the work and records how long it took as the fact "<ms> ms", also when it fails;
     // the result and the failure pass through unchanged.
-    template <typename Work>
+    template<typename Work>
     static auto time(QString label, Work work) -> std::invoke_result_t<Work &>
     {
         using Result = typename TaskValue<std::invoke_result_t<Work &>>::type;
@@ -57,9 +57,9 @@ public:
     [[nodiscard]] static qint64 now();
 
 private:
-    template <typename T>
+    template<typename T>
     struct TaskValue;
-    template <typename T>
+    template<typename T>
     struct TaskValue<QCoro::Task<T>> {
         using type = T;
     };

@@ -9,7 +9,7 @@ namespace brintle {
 enum class GuideView { compact, large, theater, off };
 
 [[nodiscard]] QString guideViewName(GuideView view); // "large"
-[[nodiscard]] QString toString(GuideView view); // "GuideView.large"
+[[nodiscard]] QString toString(GuideView view);      // "GuideView.large"
 // The value named exactly by the text; compact for anything else.
 [[nodiscard]] GuideView parseGuideView(QStringView text);
 

@@ -9,10 +9,8 @@ Q_LOGGING_CATEGORY(lcReminderNotifier, "brintle.reminders")
 namespace brintle {
 
 LocalReminderNotifier::LocalReminderNotifier(std::shared_ptr<LocalNotifications> plugin, OpenHandler onOpen)
-    : m_plugin(std::move(plugin))
-    , m_onOpen(std::make_shared<OpenHandler>(std::move(onOpen)))
-{
-}
+    : m_plugin(std::move(plugin)), m_onOpen(std::make_shared<OpenHandler>(std::move(onOpen)))
+{}
 
 QCoro::Task<std::optional<QString>> LocalReminderNotifier::init()
 {
@@ -21,12 +19,12 @@ QCoro::Task<std::optional<QString>> LocalReminderNotifier::init()
         co_return std::nullopt;
     try {
         // Named, not a temporary: g++ 12 mishandles temporaries inside a co_await expression.
-        LocalNotifications::ChosenHandler onChosen = [onOpen = std::weak_ptr<OpenHandler>(m_onOpen)](
-                                                         const QString &payload) {
-            const auto handler = onOpen.lock();
-            if (handler && *handler && !payload.isEmpty())
-                (*handler)(payload);
-        };
+        LocalNotifications::ChosenHandler onChosen =
+            [onOpen = std::weak_ptr<OpenHandler>(m_onOpen)](const QString &payload) {
+                const auto handler = onOpen.lock();
+                if (handler && *handler && !payload.isEmpty())
+                    (*handler)(payload);
+            };
         const bool ready = co_await m_plugin->initialize(std::move(onChosen));
         if (!ready)
             co_return std::nullopt;
@@ -59,8 +57,7 @@ QCoro::Task<> LocalReminderNotifier::schedule(Reminder reminder, QDateTime at, Q
     try {
         // A refused moment (one already past) is not worth telling anyone about.
         co_await m_plugin->schedule(reminder.id(), reminder.title, body, reminder.ch, at.toUTC());
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
 }
 
 QCoro::Task<> LocalReminderNotifier::cancel(int id)
@@ -69,8 +66,7 @@ QCoro::Task<> LocalReminderNotifier::cancel(int id)
         co_return;
     try {
         co_await m_plugin->cancel(id);
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
 }
 
 QCoro::Task<> LocalReminderNotifier::cancelAll()
@@ -79,8 +75,7 @@ QCoro::Task<> LocalReminderNotifier::cancelAll()
         co_return;
     try {
         co_await m_plugin->cancelAll();
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
 }
 
 } // namespace brintle

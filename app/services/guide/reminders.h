@@ -13,8 +13,8 @@ namespace brintle {
 
 // The user's wish to be told when a programme on a channel starts.
 struct Reminder {
-    QString ch; // the channel's MediaItem key
-    QString name; // the channel's name when the reminder was set
+    QString ch;    // the channel's MediaItem key
+    QString name;  // the channel's name when the reminder was set
     QString title; // the programme's title
     qint64 at = 0; // the programme's start, ms since the epoch
 

@@ -27,7 +27,7 @@ XmltvWindow guideWindowAround(const QDateTime &now)
 bool isGzip(const QByteArray &bytes)
 {
     return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0x1F
-           && static_cast<unsigned char>(bytes[1]) == 0x8B;
+        && static_cast<unsigned char>(bytes[1]) == 0x8B;
 }
 
 QString decodeXmltvBytes(const QByteArray &bytes, const XmltvLimits &limits)
@@ -95,7 +95,8 @@ XmltvDataPtr mergeXmltv(const std::vector<XmltvDataPtr> &guides)
         }
     }
     for (auto it = lists.begin(); it != lists.end(); ++it) {
-        std::stable_sort(it->begin(), it->end(), [](const Programme &a, const Programme &b) { return a.start < b.start; });
+        std::stable_sort(it->begin(), it->end(),
+                         [](const Programme &a, const Programme &b) { return a.start < b.start; });
         merged->programmes.insert(it.key(), std::make_shared<const ProgrammeList>(std::move(*it)));
     }
     return merged;

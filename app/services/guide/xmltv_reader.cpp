@@ -42,7 +42,7 @@ qint64 utcMs(qint64 year, qint64 month, qint64 day, qint64 hour, qint64 minute, 
     return (((days * 24 + hour) * 60 + minute) * 60 + second) * 1000;
 }
 
-template <typename Ch, typename IsSpace>
+template<typename Ch, typename IsSpace>
 std::optional<qint64> parseTimeCore(const Ch *p, const Ch *end, IsSpace isSpace)
 {
     auto isDigit = [&](const Ch *q) { return q < end && *q >= '0' && *q <= '9'; };
@@ -468,8 +468,7 @@ struct XmltvReader::State {
     }
 };
 
-XmltvReader::XmltvReader(qint64 fromMs, qint64 toMs, const XmltvLimits &limits)
-    : m_state(std::make_unique<State>())
+XmltvReader::XmltvReader(qint64 fromMs, qint64 toMs, const XmltvLimits &limits) : m_state(std::make_unique<State>())
 {
     m_state->fromMs = fromMs;
     m_state->toMs = toMs;

@@ -13,15 +13,14 @@ namespace brintle {
 // tables). Buffers of several megabytes are placed on huge-page boundaries and marked
 // for huge pages, so that filling them costs a handful of page faults instead of
 // thousands: on virtual machines each fault is expensive.
-template <typename T>
+template<typename T>
 struct BigBufferAllocator {
     using value_type = T;
 
     BigBufferAllocator() = default;
-    template <typename U>
+    template<typename U>
     BigBufferAllocator(const BigBufferAllocator<U> &) noexcept // NOLINT(google-explicit-constructor)
-    {
-    }
+    {}
 
     static constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
@@ -46,7 +45,7 @@ struct BigBufferAllocator {
             std::free(memory);
     }
 
-    template <typename U>
+    template<typename U>
     bool operator==(const BigBufferAllocator<U> &) const noexcept
     {
         return true;

@@ -24,8 +24,7 @@ int s_builds = 0;
 
 } // namespace
 
-HeapGrowth::HeapGrowth(long long inputBytes)
-    : m_engaged(kTunable && inputBytes >= kLargeInput)
+HeapGrowth::HeapGrowth(long long inputBytes) : m_engaged(kTunable && inputBytes >= kLargeInput)
 {
     if (m_engaged) {
         const std::lock_guard lock(s_mutex);

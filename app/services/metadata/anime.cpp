@@ -38,12 +38,12 @@ bool hasAnimeTag(const QString &name)
 
 AnimeSelection animeOf(const Catalog &catalog, MediaKind kind)
 {
-    const CategoryListPtr &categories = kind == MediaKind::live    ? catalog.liveCategories
-                                        : kind == MediaKind::movie ? catalog.movieCategories
-                                                                   : catalog.seriesCategories;
-    const MediaListPtr &items = kind == MediaKind::live    ? catalog.live
-                                : kind == MediaKind::movie ? catalog.movies
-                                                           : catalog.series;
+    const CategoryListPtr &categories = kind == MediaKind::live ? catalog.liveCategories
+        : kind == MediaKind::movie                              ? catalog.movieCategories
+                                                                : catalog.seriesCategories;
+    const MediaListPtr &items = kind == MediaKind::live ? catalog.live
+        : kind == MediaKind::movie                      ? catalog.movies
+                                                        : catalog.series;
     AnimeSelection found;
     QSet<QString> ids;
     if (categories) {

@@ -2,9 +2,9 @@
 
 #include "services/catalog/item_cache.h"
 #include "services/catalog/search.h"
+#include "services/catalog/vod_filter.h"
 #include "services/metadata/title_words.h"
 #include "services/metadata/tmdb.h"
-#include "services/catalog/vod_filter.h"
 
 #include <QTimeZone>
 

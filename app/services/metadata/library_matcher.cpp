@@ -1,8 +1,8 @@
 #include "services/metadata/library_matcher.h"
 
 #include "services/catalog/search.h"
-#include "services/metadata/tmdb.h"
 #include "services/catalog/vod_filter.h"
+#include "services/metadata/tmdb.h"
 
 #include <cstdlib>
 

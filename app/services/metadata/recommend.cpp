@@ -12,9 +12,8 @@ namespace brintle {
 
 namespace {
 
-constexpr std::array<std::u16string_view, 12> kStopWords{u"part", u"season", u"episode", u"movie", u"film",
-                                                        u"series", u"show",   u"from",    u"that",  u"this",
-                                                        u"with",   u"into"};
+constexpr std::array<std::u16string_view, 12> kStopWords{u"part", u"season", u"episode", u"movie", u"film", u"series",
+                                                         u"show", u"from",   u"that",    u"this",  u"with", u"into"};
 constexpr qsizetype kMinWordLength = 4;
 constexpr double kMyListWeight = 2;
 constexpr double kProgressWeight = 1;

@@ -24,8 +24,7 @@ struct Recommendation {
 // resembles what they did. `history` is the recent items, most recent first; `myList` and
 // `progress` are keyed by item key (only the keys of `progress` count).
 [[nodiscard]] std::optional<Recommendation> recommend(const Catalog &catalog, const QSet<QString> &myList,
-                                                      const QHash<QString, qint64> &progress,
-                                                      const MediaList &history);
+                                                      const QHash<QString, qint64> &progress, const MediaList &history);
 
 // The words of a title that say what it is about: normalised words of at least four letters
 // that are neither stop words ("part", "season", "movie"...) nor whole numbers, each once, in

@@ -1,8 +1,10 @@
 #include "services/metadata/tmdb.h"
 
-#include "services/net/http_client.h"
 #include "services/metadata/title_words.h"
 #include "services/metadata/tmdb_read.h"
+#include "services/net/http_client.h"
+
+#include <nlohmann/json.hpp>
 
 #include <QUrl>
 
@@ -81,7 +83,7 @@ bool isYearWord(QStringView word)
 
 bool isReleaseWord(QStringView word)
 {
-    static constexpr QStringView words[] = {u"4k",   u"uhd",  u"fhd",  u"hd",   u"sd",    u"1080p", u"720p",
+    static constexpr QStringView words[] = {u"4k",    u"uhd",  u"fhd",  u"hd",   u"sd",    u"1080p", u"720p",
                                             u"2160p", u"x264", u"x265", u"hevc", u"multi", u"vostfr"};
     for (QStringView w : words)
         if (word.compare(w, Qt::CaseInsensitive) == 0)
@@ -143,8 +145,8 @@ QCoro::Task<TmdbInfoPtr> lookupWith(TmdbService::Config config, QString name, Me
                                                            : QStringLiteral("credits,videos,release_dates");
         Query detailsQuery;
         detailsQuery.append({u"append_to_response"_s, appended});
-        const std::optional<Json> details
-            = co_await requestJson(config, type + u'/' + QString::number(*id), std::move(detailsQuery));
+        const std::optional<Json> details =
+            co_await requestJson(config, type + u'/' + QString::number(*id), std::move(detailsQuery));
         if (!details)
             co_return TmdbInfoPtr();
         co_return std::make_shared<const TmdbInfo>(tmdbInfoOf(*details, type, config.imageHost));
@@ -162,7 +164,8 @@ QCoro::Task<std::optional<QString>> posterWith(TmdbService::Config config, QStri
         Query parameters;
         parameters.append({u"query"_s, cleanTitle(name)});
         if (const std::optional<QString> year = firstYearIn(name))
-            parameters.append({kind == MediaKind::series ? u"first_air_date_year"_s : u"primary_release_year"_s, *year});
+            parameters.append(
+                {kind == MediaKind::series ? u"first_air_date_year"_s : u"primary_release_year"_s, *year});
         const std::optional<Json> search = co_await requestJson(config, u"search/"_s + type, std::move(parameters));
         if (!search)
             co_return std::nullopt;
@@ -220,8 +223,7 @@ std::optional<QString> firstYearIn(QStringView name)
 
 TmdbService::TmdbService(QString apiKey, QString apiHost, QString imageHost, std::chrono::milliseconds timeout)
     : m_config{std::move(apiKey), std::move(apiHost), std::move(imageHost), timeout}
-{
-}
+{}
 
 QCoro::Task<TmdbInfoPtr> TmdbService::lookup(const MediaItem &item) const
 {

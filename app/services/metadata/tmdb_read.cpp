@@ -1,5 +1,7 @@
 #include "services/metadata/tmdb_read.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -13,10 +15,7 @@ namespace {
 class AnswerError : public std::runtime_error
 {
 public:
-    explicit AnswerError(const char *key)
-        : std::runtime_error(std::string("unexpected value of ") + key)
-    {
-    }
+    explicit AnswerError(const char *key) : std::runtime_error(std::string("unexpected value of ") + key) {}
 };
 
 // The member, or null when it is missing or JSON null.
@@ -162,7 +161,8 @@ std::optional<QString> certificationOf(const Json &details, QStringView type)
     for (const Json &entry : *entries) {
         if (!entry.is_object())
             continue;
-        const QString value = (tv ? textFormAt(entry, "rating").value_or(QString()) : releaseCertification(entry)).trimmed();
+        const QString value =
+            (tv ? textFormAt(entry, "rating").value_or(QString()) : releaseCertification(entry)).trimmed();
         if (value.isEmpty())
             continue;
         if (textFormAt(entry, "iso_3166_1") == u"US")
@@ -178,8 +178,8 @@ TmdbInfo tmdbInfoOf(const Json &details, QStringView type, const QString &imageH
     if (!details.is_object())
         throw AnswerError("details");
     TmdbInfo info;
-    const std::optional<QString> date = memberOf(details, "release_date") ? textAt(details, "release_date")
-                                                                          : textAt(details, "first_air_date");
+    const std::optional<QString> date =
+        memberOf(details, "release_date") ? textAt(details, "release_date") : textAt(details, "first_air_date");
     if (date && date->size() >= 4)
         info.year = date->left(4);
     info.overview = textAt(details, "overview");
@@ -251,8 +251,8 @@ std::optional<qint64> firstResultId(const Json &search)
         return std::nullopt;
     if (id->is_number_unsigned())
         return id->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max())
-                   ? std::nullopt
-                   : std::optional<qint64>(id->get<qint64>());
+            ? std::nullopt
+            : std::optional<qint64>(id->get<qint64>());
     return id->get<qint64>();
 }
 

@@ -27,7 +27,7 @@ namespace brintle {
 
 // The entries of a trending or popular list; none when the answer has no "results" list.
 [[nodiscard]] std::optional<std::vector<DiscoverTitle>> discoverTitlesOf(const Json &answer, bool isTv,
-                                                                        const QString &imageHost);
+                                                                         const QString &imageHost);
 
 // The id of a search answer's first result, for the details request; none when there is no
 // result or its id is not a whole number.

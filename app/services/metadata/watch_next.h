@@ -13,7 +13,7 @@ namespace brintle {
 
 // A film or episode the user started and did not finish.
 struct ContinueEntry {
-    MediaItemPtr item; // never live
+    MediaItemPtr item;   // never live
     qint64 position = 0; // ms, above 0
     qint64 duration = 0; // ms, above position
 };

@@ -55,8 +55,7 @@ QString familyName(int family)
 
 HttpError::HttpError(HttpErrorKind kind, const QString &message, const QString &osError)
     : std::runtime_error(message.toStdString()), m_kind(kind), m_osError(osError)
-{
-}
+{}
 
 QString HttpError::message() const
 {
@@ -107,8 +106,8 @@ QFuture<HttpResponse> HttpClient::start(HttpRequest request, HttpCancel cancel) 
 {
     return runOnPool<HttpResponse>([request = std::move(request), options = m_options, cancel = std::move(cancel),
                                     queuedAt = std::chrono::steady_clock::now()](QPromise<HttpResponse> &promise) {
-        return performRequest(request, options, cancel.state(),
-                              [&] { return cancel.isCancelled() || promise.isCanceled(); }, queuedAt);
+        return performRequest(
+            request, options, cancel.state(), [&] { return cancel.isCancelled() || promise.isCanceled(); }, queuedAt);
     });
 }
 
@@ -169,20 +168,23 @@ QCoro::Task<QString> diagnoseConnection(QString url, const HttpClient &client, D
     for (const int family : {AF_INET, AF_INET6}) {
         QFuture<HostLookup> looked = runOnPool<HostLookup>([=](auto &) { return resolve(host, family); });
         const HostLookup lookup = co_await looked;
-        const QString text = lookup.error.isEmpty()
-            ? lookup.addresses.join(QStringLiteral(", "))
-            : QStringLiteral("Host lookup failed (%1)").arg(lookup.error);
+        const QString text = lookup.error.isEmpty() ? lookup.addresses.join(QStringLiteral(", "))
+                                                    : QStringLiteral("Host lookup failed (%1)").arg(lookup.error);
         lines << QStringLiteral("DNS %1: %2").arg(familyName(family), redactSecrets(text));
         kept << lookup.addresses.mid(0, 2);
     }
 
     for (const QString &address : std::as_const(kept)) {
-        QFuture<TcpProbe> probing = runOnPool<TcpProbe>([=](auto &) { return probeTcp(address, port, limits.connect); });
+        QFuture<TcpProbe> probing =
+            runOnPool<TcpProbe>([=](auto &) { return probeTcp(address, port, limits.connect); });
         const TcpProbe probe = co_await probing;
         if (probe.ok)
             lines << QStringLiteral("Connect %1: ok in %2 ms").arg(address).arg(probe.elapsedMs);
         else
-            lines << QStringLiteral("Connect %1: failed after %2 ms, %3").arg(address).arg(probe.elapsedMs).arg(redactSecrets(probe.error));
+            lines << QStringLiteral("Connect %1: failed after %2 ms, %3")
+                         .arg(address)
+                         .arg(probe.elapsedMs)
+                         .arg(redactSecrets(probe.error));
     }
 
     QUrl root = parsed;

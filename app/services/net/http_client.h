@@ -3,12 +3,12 @@
 #include "services/net/net_config.h"
 #include "services/net/url_peek.h"
 
-#include <QCoro/QCoroTask>
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QFuture>
 #include <QFutureWatcher>
-#include <QObject>
 #include <QList>
+#include <QObject>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -23,7 +23,7 @@ namespace brintle {
 
 // Largest body a call site accepts; a longer one fails instead of filling memory.
 inline constexpr qint64 kBodyCapDefault = qint64(16) << 20;
-inline constexpr qint64 kBodyCapList = qint64(256) << 20; // player API lists and playlists
+inline constexpr qint64 kBodyCapList = qint64(256) << 20;  // player API lists and playlists
 inline constexpr qint64 kBodyCapGuide = qint64(512) << 20; // programme guides
 
 enum class HttpErrorKind { cancelled, invalidAddress, lookup, connect, tls, timeout, tooLarge, transfer };
@@ -58,7 +58,7 @@ struct HttpRequest {
 
 struct HttpResponse {
     int status = 0;
-    QString url; // after redirects
+    QString url;                                  // after redirects
     QList<QPair<QByteArray, QByteArray>> headers; // names in lower case, in arrival order
     QByteArray body;
 
@@ -78,7 +78,7 @@ using HostResolver = std::function<HostLookup(const QString &host, int family)>;
 struct HttpClientOptions {
     // Connect to the IPv4 addresses one at a time before anything else (provider traffic).
     bool ipv4First = true;
-    HostResolver resolver; // empty: the system's resolver
+    HostResolver resolver;                           // empty: the system's resolver
     std::chrono::milliseconds connectTimeout{12000}; // per IPv4 address
     // Certificate authorities to trust instead of the system's; empty: the system's.
     QString caBundle;
@@ -143,13 +143,12 @@ void deliver(QFuture<T> future, QObject *receiver, OnDone onDone)
 // Status, MIME type and first body bytes of `url`. Connecting, the response head and the
 // first body bytes each wait at most `timeout`; a body slower than that gives empty bytes,
 // while a failure before the head arrived is raised. Follows `options` but its own limit.
-[[nodiscard]] QCoro::Task<UrlPeek> peekUrl(QString url, HttpHeaders headers,
-                                           std::chrono::milliseconds timeout,
+[[nodiscard]] QCoro::Task<UrlPeek> peekUrl(QString url, HttpHeaders headers, std::chrono::milliseconds timeout,
                                            HttpClientOptions options = {});
 
 struct DiagnoseLimits {
     std::chrono::milliseconds connect{6000}; // each plain TCP connection
-    std::chrono::milliseconds get{15000}; // the HTTP GET of "/"
+    std::chrono::milliseconds get{15000};    // the HTTP GET of "/"
 };
 
 // The connection test's report: host and port, DNS answers per family, plain connections

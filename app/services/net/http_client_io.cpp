@@ -131,9 +131,9 @@ AttemptOutcome exchange(const TransferSpec &spec, const HttpClientOptions &optio
     return ipv4FirstConnect(spec.host, options, cancelled, attempt, systemConnectLimit);
 }
 
-HttpResponse follow(const HttpRequest &request, const HttpClientOptions &options,
-                    std::optional<milliseconds> peekLimit, const std::shared_ptr<HttpCancel::State> &cancel,
-                    const CancelCheck &cancelled, Clock::time_point queuedAt)
+HttpResponse follow(const HttpRequest &request, const HttpClientOptions &options, std::optional<milliseconds> peekLimit,
+                    const std::shared_ptr<HttpCancel::State> &cancel, const CancelCheck &cancelled,
+                    Clock::time_point queuedAt)
 {
     Hop hop{QUrl(request.url), request.method, request.body, request.headers};
     if (!isWebAddress(hop.url)) {
@@ -164,12 +164,13 @@ HttpResponse follow(const HttpRequest &request, const HttpClientOptions &options
             throw HttpError(HttpErrorKind::invalidAddress,
                             QStringLiteral("The server redirected to an address that is not http or https."));
         qCDebug(lcHttp) << "Redirect" << response.status << "to" << redactUrls(next.toString());
-        const bool sameOrigin = next.scheme() == hop.url.scheme() && next.host() == hop.url.host()
-            && next.port() == hop.url.port();
+        const bool sameOrigin =
+            next.scheme() == hop.url.scheme() && next.host() == hop.url.host() && next.port() == hop.url.port();
         if (!sameOrigin) {
             for (const char *secret : {"Authorization", "Cookie", "Proxy-Authorization"}) {
                 for (auto it = hop.headers.begin(); it != hop.headers.end();)
-                    it = it.key().compare(QLatin1String(secret), Qt::CaseInsensitive) == 0 ? hop.headers.erase(it) : ++it;
+                    it = it.key().compare(QLatin1String(secret), Qt::CaseInsensitive) == 0 ? hop.headers.erase(it)
+                                                                                           : ++it;
             }
         }
         if (response.status == 303 || ((response.status == 301 || response.status == 302) && hop.method == "POST")) {
@@ -197,9 +198,11 @@ HostLookup systemLookup(const QString &host, int family)
     }
     for (addrinfo *ai = found; ai; ai = ai->ai_next) {
         char text[INET6_ADDRSTRLEN] = {};
-        const void *raw = ai->ai_family == AF_INET ? static_cast<const void *>(&reinterpret_cast<sockaddr_in *>(ai->ai_addr)->sin_addr)
-                                                   : static_cast<const void *>(&reinterpret_cast<sockaddr_in6 *>(ai->ai_addr)->sin6_addr);
-        if ((ai->ai_family == AF_INET || ai->ai_family == AF_INET6) && inet_ntop(ai->ai_family, raw, text, sizeof text)) {
+        const void *raw = ai->ai_family == AF_INET
+            ? static_cast<const void *>(&reinterpret_cast<sockaddr_in *>(ai->ai_addr)->sin_addr)
+            : static_cast<const void *>(&reinterpret_cast<sockaddr_in6 *>(ai->ai_addr)->sin6_addr);
+        if ((ai->ai_family == AF_INET || ai->ai_family == AF_INET6)
+            && inet_ntop(ai->ai_family, raw, text, sizeof text)) {
             const QString address = QString::fromLatin1(text);
             if (!lookup.addresses.contains(address))
                 lookup.addresses << address;
@@ -231,7 +234,8 @@ AttemptOutcome ipv4FirstConnect(const QString &host, const HttpClientOptions &op
     for (int i = 0; i < ipv4.size(); ++i) {
         if (cancelled && cancelled())
             break;
-        qCDebug(lcHttp).noquote() << "Connecting to" << ipv4.at(i) << QStringLiteral("(address %1 of %2)").arg(i + 1).arg(ipv4.size());
+        qCDebug(lcHttp).noquote() << "Connecting to" << ipv4.at(i)
+                                  << QStringLiteral("(address %1 of %2)").arg(i + 1).arg(ipv4.size());
         AttemptOutcome outcome = attempt({ipv4.at(i)}, options.connectTimeout);
         if (outcome.connected || outcome.final || outcome.response)
             return outcome;
@@ -281,11 +285,13 @@ TcpProbe probeTcp(const QString &address, int port, milliseconds limit)
     sockaddr_storage storage{};
     socklen_t length = 0;
     const QByteArray text = address.toLatin1();
-    if (auto *v4 = reinterpret_cast<sockaddr_in *>(&storage); inet_pton(AF_INET, text.constData(), &v4->sin_addr) == 1) {
+    if (auto *v4 = reinterpret_cast<sockaddr_in *>(&storage);
+        inet_pton(AF_INET, text.constData(), &v4->sin_addr) == 1) {
         v4->sin_family = AF_INET;
         v4->sin_port = htons(quint16(port));
         length = sizeof(sockaddr_in);
-    } else if (auto *v6 = reinterpret_cast<sockaddr_in6 *>(&storage); inet_pton(AF_INET6, text.constData(), &v6->sin6_addr) == 1) {
+    } else if (auto *v6 = reinterpret_cast<sockaddr_in6 *>(&storage);
+               inet_pton(AF_INET6, text.constData(), &v6->sin6_addr) == 1) {
         v6->sin6_family = AF_INET6;
         v6->sin6_port = htons(quint16(port));
         length = sizeof(sockaddr_in6);

@@ -30,15 +30,15 @@ using CancelCheck = std::function<bool()>;
 // What one attempt of the connection step gave.
 struct AttemptOutcome {
     bool connected = false; // the connection, TLS included, was made
-    bool final = false; // cancelled or out of time: no other address may be tried
+    bool final = false;     // cancelled or out of time: no other address may be tried
     std::optional<HttpResponse> response;
     std::optional<HttpError> error;
 };
 
 // One exchange with the host pinned to `addresses` (empty: libcurl resolves it itself),
 // connecting within `connectLimit` when one is given.
-using ConnectAttempt = std::function<AttemptOutcome(const QStringList &addresses,
-                                                    std::optional<std::chrono::milliseconds> connectLimit)>;
+using ConnectAttempt =
+    std::function<AttemptOutcome(const QStringList &addresses, std::optional<std::chrono::milliseconds> connectLimit)>;
 
 // The connection step of provider traffic: the host's IPv4 addresses one at a time, each
 // with its own connect limit and TLS start, the first failure raised once all failed; the
@@ -51,13 +51,12 @@ using ConnectAttempt = std::function<AttemptOutcome(const QStringList &addresses
 // request's time limit counts from `queuedAt`, so time spent waiting for a worker counts.
 [[nodiscard]] HttpResponse performRequest(const HttpRequest &request, const HttpClientOptions &options,
                                           const std::shared_ptr<HttpCancel::State> &cancel,
-                                          const CancelCheck &cancelled,
-                                          std::chrono::steady_clock::time_point queuedAt);
+                                          const CancelCheck &cancelled, std::chrono::steady_clock::time_point queuedAt);
 
 // The blocking half of peekUrl; throws HttpError.
-[[nodiscard]] UrlPeek performPeek(const QString &url, const HttpHeaders &headers,
-                                  std::chrono::milliseconds timeout, const HttpClientOptions &options,
-                                  const std::shared_ptr<HttpCancel::State> &cancel, const CancelCheck &cancelled);
+[[nodiscard]] UrlPeek performPeek(const QString &url, const HttpHeaders &headers, std::chrono::milliseconds timeout,
+                                  const HttpClientOptions &options, const std::shared_ptr<HttpCancel::State> &cancel,
+                                  const CancelCheck &cancelled);
 
 // A plain TCP connection made and closed at once, for the connection test.
 struct TcpProbe {

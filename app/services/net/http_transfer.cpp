@@ -204,8 +204,7 @@ struct CurlHandles {
 class WakeRegistration
 {
 public:
-    WakeRegistration(std::shared_ptr<HttpCancel::State> state, CURLM *multi)
-        : m_state(std::move(state)), m_multi(multi)
+    WakeRegistration(std::shared_ptr<HttpCancel::State> state, CURLM *multi) : m_state(std::move(state)), m_multi(multi)
     {
         if (!m_state)
             return;
@@ -285,8 +284,8 @@ HttpError failureOf(CURLcode code, CURL *curl, const TransferSpec &spec, const E
         return {HttpErrorKind::invalidAddress, QStringLiteral("The address is not valid.")};
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-        return {HttpErrorKind::lookup, clean(QStringLiteral("The address could not be found (failed host lookup: '%1').")
-                                                 .arg(spec.host))};
+        return {HttpErrorKind::lookup,
+                clean(QStringLiteral("The address could not be found (failed host lookup: '%1').").arg(spec.host))};
     case CURLE_COULDNT_CONNECT:
         if (osErrno != 0) {
             const QString os = QString::fromLocal8Bit(std::strerror(int(osErrno)));
@@ -300,8 +299,9 @@ HttpError failureOf(CURLcode code, CURL *curl, const TransferSpec &spec, const E
         return {HttpErrorKind::connect, QStringLiteral("Could not connect to the server: %1.").arg(detail)};
     case CURLE_OPERATION_TIMEDOUT:
         if (!ex.connected && connectLimit)
-            return {HttpErrorKind::timeout, QStringLiteral("Connection timed out after %1 (%2).")
-                                                .arg(secondsText(*connectLimit), addressPart(curl, spec, addresses))};
+            return {HttpErrorKind::timeout,
+                    QStringLiteral("Connection timed out after %1 (%2).")
+                        .arg(secondsText(*connectLimit), addressPart(curl, spec, addresses))};
         return {HttpErrorKind::timeout, QStringLiteral("Operation timed out; the server did not answer in time.")};
     case CURLE_FILESIZE_EXCEEDED:
         break;
@@ -320,9 +320,10 @@ HttpError failureOf(CURLcode code, CURL *curl, const TransferSpec &spec, const E
             return {HttpErrorKind::connect, QStringLiteral("Could not connect to the server: %1.").arg(detail)};
         return {HttpErrorKind::transfer, QStringLiteral("The connection to the server broke off: %1.").arg(detail)};
     }
-    return {HttpErrorKind::tooLarge, QStringLiteral("The response is larger than the %1 allowed here; the download was "
-                                                    "stopped.")
-                                         .arg(sizeText(spec.maxBodyBytes))};
+    return {HttpErrorKind::tooLarge,
+            QStringLiteral("The response is larger than the %1 allowed here; the download was "
+                           "stopped.")
+                .arg(sizeText(spec.maxBodyBytes))};
 }
 
 } // namespace
@@ -346,7 +347,8 @@ AttemptOutcome runTransfer(const TransferSpec &spec, const QStringList &addresse
     initCurl();
     CurlHandles handles;
     if (!handles.easy || !handles.multi)
-        return {.final = true, .error = HttpError(HttpErrorKind::transfer, QStringLiteral("The request could not be started."))};
+        return {.final = true,
+                .error = HttpError(HttpErrorKind::transfer, QStringLiteral("The request could not be started."))};
 
     Exchange ex;
     ex.spec = &spec;
@@ -357,7 +359,8 @@ AttemptOutcome runTransfer(const TransferSpec &spec, const QStringList &addresse
     if (handles.headers)
         curl_easy_setopt(handles.easy, CURLOPT_HTTPHEADER, handles.headers);
     if (!hasAgent)
-        curl_easy_setopt(handles.easy, CURLOPT_USERAGENT, QByteArray(kAppName + QByteArray("/") + kAppVersion).constData());
+        curl_easy_setopt(handles.easy, CURLOPT_USERAGENT,
+                         QByteArray(kAppName + QByteArray("/") + kAppVersion).constData());
     if (!addresses.isEmpty()) {
         handles.resolve = curl_slist_append(nullptr, resolveEntry(spec, addresses).constData());
         curl_easy_setopt(handles.easy, CURLOPT_RESOLVE, handles.resolve);

@@ -22,7 +22,7 @@ struct TransferSpec {
     HttpHeaders headers;
     qint64 maxBodyBytes = kBodyCapDefault;
     std::optional<std::chrono::steady_clock::time_point> deadline; // of the whole request
-    std::chrono::milliseconds timeout{0}; // the request's limit, for the error text
+    std::chrono::milliseconds timeout{0};                          // the request's limit, for the error text
     // Peek: stop at the first body bytes; the head and the first bytes each wait this long.
     std::optional<std::chrono::milliseconds> peekLimit;
     QString caBundle;

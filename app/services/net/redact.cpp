@@ -8,11 +8,9 @@ using RE = QRegularExpression;
 
 QString redactSecrets(const QString &text)
 {
-    static const RE userInfo(QStringLiteral("\\b([a-z][a-z0-9+.\\-]*://)[^/\\s\"'<>)]*@"),
-                             RE::CaseInsensitiveOption);
-    static const RE streamPath(
-        QStringLiteral("/(live|movie|series|timeshift)/[^/\\s?#\"'<>)]+/[^/\\s?#\"'<>)]+/"),
-        RE::CaseInsensitiveOption);
+    static const RE userInfo(QStringLiteral("\\b([a-z][a-z0-9+.\\-]*://)[^/\\s\"'<>)]*@"), RE::CaseInsensitiveOption);
+    static const RE streamPath(QStringLiteral("/(live|movie|series|timeshift)/[^/\\s?#\"'<>)]+/[^/\\s?#\"'<>)]+/"),
+                               RE::CaseInsensitiveOption);
     static const RE parameter(
         QStringLiteral("(?<![a-z0-9_])(username|password|passwd|pass|pwd|token|auth|key|api_key)=[^&\\s)'\"<>]+"),
         RE::CaseInsensitiveOption);

@@ -9,7 +9,7 @@ namespace brintle {
 struct UrlPeek {
     int status = 0;
     QString contentType; // the MIME type without parameters; empty when the response has none
-    QByteArray head; // the first chunk of the body as it arrived; empty when none came in time
+    QByteArray head;     // the first chunk of the body as it arrived; empty when none came in time
 };
 
 } // namespace brintle

@@ -83,7 +83,8 @@ QList<Chapter> parseChapters(const QString &json)
     } catch (const BadChapter &) {
         return {};
     }
-    std::stable_sort(chapters.begin(), chapters.end(), [](const Chapter &a, const Chapter &b) { return a.start < b.start; });
+    std::stable_sort(chapters.begin(), chapters.end(),
+                     [](const Chapter &a, const Chapter &b) { return a.start < b.start; });
     return chapters;
 }
 

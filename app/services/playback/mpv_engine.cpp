@@ -130,12 +130,15 @@ std::span<const MpvEngine::Observed> MpvEngine::observed()
 }
 
 const QStringList MpvEngine::kProtocolWhitelist = {
-    QStringLiteral("udp"), QStringLiteral("rtp"), QStringLiteral("tcp"), QStringLiteral("tls"),
+    QStringLiteral("udp"),  QStringLiteral("rtp"),  QStringLiteral("tcp"),   QStringLiteral("tls"),
     QStringLiteral("data"), QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("crypto"),
 };
 
 const QStringList MpvEngine::kOpenableSchemes = {
-    QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("udp"), QStringLiteral("rtp"),
+    QStringLiteral("http"),
+    QStringLiteral("https"),
+    QStringLiteral("udp"),
+    QStringLiteral("rtp"),
 };
 
 std::unique_ptr<MpvEngine> MpvEngine::create(const MpvEngineConfig &config, QString *error)
@@ -196,14 +199,11 @@ std::unique_ptr<MpvEngine> MpvEngine::create(const MpvEngineConfig &config, QStr
     return std::unique_ptr<MpvEngine>(new MpvEngine(handle));
 }
 
-MpvEngine::MpvEngine(mpv_handle *handle)
-    : m_handle(handle)
-    , m_wakeup(std::make_shared<MpvWakeup>())
+MpvEngine::MpvEngine(mpv_handle *handle) : m_handle(handle), m_wakeup(std::make_shared<MpvWakeup>())
 {
     // The wake-up record lives until the core has ended, so the callback never sees it freed.
-    m_slot = std::make_shared<MpvRenderSlot>(std::shared_ptr<mpv_handle>(handle, [wakeup = m_wakeup](mpv_handle *h) {
-        mpv_terminate_destroy(h);
-    }));
+    m_slot = std::make_shared<MpvRenderSlot>(
+        std::shared_ptr<mpv_handle>(handle, [wakeup = m_wakeup](mpv_handle *h) { mpv_terminate_destroy(h); }));
     m_wakeup->target = this;
     mpv_set_wakeup_callback(handle, &onWakeup, m_wakeup.get());
 }
@@ -386,7 +386,8 @@ QFuture<int> MpvEngine::open(const QString &url, const std::optional<HeaderList>
         return failed<int>(std::runtime_error("The player cannot open this kind of address."));
     // Set for every item, so headers of one stream never travel with the next.
     setProperty(QStringLiteral("http-header-fields"), headers ? headerFields(*headers) : QStringList());
-    setProperty(QStringLiteral("start"), startSeconds > 0 ? QString::number(startSeconds, 'f', 3) : QStringLiteral("none"));
+    setProperty(QStringLiteral("start"),
+                startSeconds > 0 ? QString::number(startSeconds, 'f', 3) : QStringLiteral("none"));
     if (m_currentUrl != url) {
         m_currentUrl = url;
         Q_EMIT currentUrlChanged();
@@ -472,8 +473,8 @@ void MpvEngine::handleEvent(const mpv_event &event)
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
-        const QString error = end->reason == MPV_END_FILE_REASON_ERROR ? QString::fromUtf8(mpv_error_string(end->error))
-                                                                       : QString();
+        const QString error =
+            end->reason == MPV_END_FILE_REASON_ERROR ? QString::fromUtf8(mpv_error_string(end->error)) : QString();
         Q_EMIT endFile(QString::fromLatin1(endReason(end->reason)), error);
         break;
     }

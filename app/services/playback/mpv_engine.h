@@ -34,10 +34,7 @@ struct MpvEngineConfig {
 class PlayerDisposed : public std::runtime_error
 {
 public:
-    PlayerDisposed()
-        : std::runtime_error("The player was closed.")
-    {
-    }
+    PlayerDisposed() : std::runtime_error("The player was closed.") {}
 };
 
 // One libmpv core. The core runs on libmpv's own threads; every call from here is

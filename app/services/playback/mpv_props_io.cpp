@@ -24,8 +24,7 @@ QCoro::Task<> trySet(MpvEngine *player, const QString &name, const QVariant &val
 {
     try {
         co_await player->setProperty(name, value);
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
 }
 
 } // namespace
@@ -48,7 +47,8 @@ QString shaderFileName(const QString &id)
     QString name = id;
     for (QChar &c : name) {
         const ushort u = c.unicode();
-        const bool keep = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
+        const bool keep =
+            (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
         if (!keep)
             c = QLatin1Char('_');
     }
@@ -84,8 +84,10 @@ QCoro::Task<> applyFastStart(MpvEngine *player, bool on)
 {
     if (!player)
         co_return;
-    co_await trySet(player, QStringLiteral("demuxer-lavf-probesize"), on ? QStringLiteral("500000") : QStringLiteral("5000000"));
-    co_await trySet(player, QStringLiteral("demuxer-lavf-analyzeduration"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    co_await trySet(player, QStringLiteral("demuxer-lavf-probesize"),
+                    on ? QStringLiteral("500000") : QStringLiteral("5000000"));
+    co_await trySet(player, QStringLiteral("demuxer-lavf-analyzeduration"),
+                    on ? QStringLiteral("1") : QStringLiteral("0"));
     co_await trySet(player, QStringLiteral("cache-pause-initial"), on ? QStringLiteral("no") : QStringLiteral("yes"));
 }
 

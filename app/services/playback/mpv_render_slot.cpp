@@ -18,10 +18,7 @@ void *procAddress(void *, const char *name)
 
 } // namespace
 
-MpvRenderSlot::MpvRenderSlot(std::shared_ptr<mpv_handle> core)
-    : m_core(std::move(core))
-{
-}
+MpvRenderSlot::MpvRenderSlot(std::shared_ptr<mpv_handle> core) : m_core(std::move(core)) {}
 
 MpvRenderSlot::~MpvRenderSlot()
 {
@@ -111,10 +108,7 @@ void MpvRenderSlot::engineGone()
     class FreeJob final : public QRunnable
     {
     public:
-        explicit FreeJob(std::shared_ptr<MpvRenderSlot> slot)
-            : m_slot(std::move(slot))
-        {
-        }
+        explicit FreeJob(std::shared_ptr<MpvRenderSlot> slot) : m_slot(std::move(slot)) {}
         void run() override { m_slot->freeContext(); }
 
     private:

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/playback/chapters.h"
 #include "models/media.h"
+#include "services/playback/chapters.h"
 
 #include <cstddef>
 #include <optional>

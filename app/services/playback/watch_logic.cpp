@@ -95,7 +95,8 @@ NowAndNext nowAndNext(const QList<EpgEntry> &entries, const QDateTime &time)
         result.current = entry;
         const qint64 length = entry.start.secsTo(entry.stop);
         if (length >= 1)
-            result.progress = std::clamp(static_cast<double>(entry.start.secsTo(time)) / static_cast<double>(length), 0.0, 1.0);
+            result.progress =
+                std::clamp(static_cast<double>(entry.start.secsTo(time)) / static_cast<double>(length), 0.0, 1.0);
     }
     return result;
 }

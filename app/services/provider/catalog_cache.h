@@ -89,7 +89,8 @@ public:
     [[nodiscard]] static QString keyOf(const Source &source);
 
     // `folder` empty: the application's own; a folder that cannot be made turns the cache off.
-    [[nodiscard]] static QCoro::Task<> save(Source source, QString kind, QList<QByteArray> payloads, QString folder = {});
+    [[nodiscard]] static QCoro::Task<> save(Source source, QString kind, QList<QByteArray> payloads,
+                                            QString folder = {});
     [[nodiscard]] static QCoro::Task<std::optional<CachedLibrary>> load(Source source, QString folder = {});
     [[nodiscard]] static QCoro::Task<> clear(QString folder = {});
     [[nodiscard]] static QCoro::Task<qint64> size(QString folder = {});

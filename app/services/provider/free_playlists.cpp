@@ -1,11 +1,13 @@
 #include "services/provider/free_playlists.h"
 
 #include "services/net/http_client.h"
-#include "services/provider/m3u_parser.h"
 #include "services/net/net_config.h"
-#include "services/provider/provider_error.h"
 #include "services/net/redact.h"
+#include "services/provider/m3u_parser.h"
+#include "services/provider/provider_error.h"
 #include "services/provider/provider_url.h"
+
+#include <nlohmann/json.hpp>
 
 #include <QCoroFuture>
 #include <QLoggingCategory>
@@ -82,8 +84,7 @@ FreeListsPtr share(FreeLists lists)
 
 } // namespace
 
-FreePlaylists::FreePlaylists(QString index)
-    : m_index(std::move(index))
+FreePlaylists::FreePlaylists(QString index) : m_index(std::move(index))
 {
     nlohmann::json fallback = nlohmann::json::array();
     for (const auto &[name, code] : kFallbackCountries)
@@ -93,19 +94,18 @@ FreePlaylists::FreePlaylists(QString index)
     FreeLists languages;
     for (const auto &[code, name] : kLanguages) {
         const QString n = QString::fromLatin1(name);
-        languages.push_back({QStringLiteral("lang-") + QLatin1String(code), n, QStringLiteral("Free channels in ") + n,
-                             m_index + QStringLiteral("/iptv/languages/") + QLatin1String(code) + QStringLiteral(".m3u"),
-                             false});
+        languages.push_back(
+            {QStringLiteral("lang-") + QLatin1String(code), n, QStringLiteral("Free channels in ") + n,
+             m_index + QStringLiteral("/iptv/languages/") + QLatin1String(code) + QStringLiteral(".m3u"), false});
     }
     m_languages = share(std::move(languages));
 
     FreeLists categories;
     for (const auto &[id, name] : kCategories) {
         const QString n = QString::fromLatin1(name);
-        categories.push_back({QStringLiteral("cat-") + QLatin1String(id), n,
-                              QStringLiteral("Free channels tagged ") + n.toLower(),
-                              m_index + QStringLiteral("/iptv/categories/") + QLatin1String(id) + QStringLiteral(".m3u"),
-                              false});
+        categories.push_back(
+            {QStringLiteral("cat-") + QLatin1String(id), n, QStringLiteral("Free channels tagged ") + n.toLower(),
+             m_index + QStringLiteral("/iptv/categories/") + QLatin1String(id) + QStringLiteral(".m3u"), false});
     }
     m_categories = share(std::move(categories));
 }
@@ -150,8 +150,8 @@ QCoro::Task<FreeListsPtr> FreePlaylists::loadFreeCountries(HttpClient *client, s
         const HttpResponse response = co_await http.get(url, limit);
         if (response.status == 200) {
             // Strict UTF-8: nlohmann rejects malformed bytes.
-            lists = freeCountriesFrom(nlohmann::json::parse(response.body.constData(),
-                                                            response.body.constData() + response.body.size()));
+            lists = freeCountriesFrom(
+                nlohmann::json::parse(response.body.constData(), response.body.constData() + response.body.size()));
         } else {
             qCInfo(lcFreePlaylists) << "countries list answered" << response.status;
         }
@@ -198,8 +198,8 @@ QCoro::Task<CatalogPtr> loadMergedPlaylists(QStringList urls, MergedPlaylistOpti
             try {
                 HttpResponse response = co_await std::move(task);
                 if (response.status != 200) {
-                    fail(std::make_exception_ptr(
-                        ProviderError("Playlist returned " + std::to_string(response.status))));
+                    fail(
+                        std::make_exception_ptr(ProviderError("Playlist returned " + std::to_string(response.status))));
                     continue;
                 }
                 // Large playlists take long to parse: keep that off the calling thread.
@@ -219,8 +219,7 @@ QCoro::Task<CatalogPtr> loadMergedPlaylists(QStringList urls, MergedPlaylistOpti
                 std::rethrow_exception(firstFailure);
             } catch (const std::exception &e) {
                 message += " " + friendlyError(e).toStdString();
-            } catch (...) {
-            }
+            } catch (...) {}
         }
         throw ProviderError(message);
     }
@@ -275,8 +274,8 @@ CatalogPtr mergeCatalogs(const std::vector<CatalogPtr> &catalogs)
     }
     CategoryList liveCategories = categories(&Catalog::liveCategories, live);
     CategoryList movieCategories = categories(&Catalog::movieCategories, movies);
-    return makeCatalog(std::move(liveCategories), std::move(movieCategories), {}, std::move(live), std::move(movies), {},
-                       std::move(guide));
+    return makeCatalog(std::move(liveCategories), std::move(movieCategories), {}, std::move(live), std::move(movies),
+                       {}, std::move(guide));
 }
 
 } // namespace brintle

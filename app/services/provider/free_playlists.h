@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <chrono>
 #include <memory>
@@ -63,7 +63,7 @@ struct MergedPlaylistOptions {
     static constexpr int kBatchSize = 6;
     static constexpr std::chrono::milliseconds kRequestLimit{60000};
 
-    HttpClient *client = nullptr; // null: the shared provider client; must outlive the task
+    HttpClient *client = nullptr;                    // null: the shared provider client; must outlive the task
     std::chrono::milliseconds limit = kRequestLimit; // each whole exchange
 };
 

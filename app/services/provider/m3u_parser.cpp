@@ -19,10 +19,10 @@ namespace {
 using View = std::string_view;
 
 // Multi-byte UTF-8 forms of the white space a trim removes, the byte-order mark included.
-constexpr std::array<View, 16> kWideSpaces = {
-    "\xEF\xBB\xBF", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xAF", "\xE3\x80\x80"};
+constexpr std::array<View, 16> kWideSpaces = {"\xEF\xBB\xBF", "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80",
+                                              "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84",
+                                              "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
+                                              "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xAF", "\xE3\x80\x80"};
 constexpr std::array<View, 3> kMoreWideSpaces = {"\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x81\x9F"};
 
 bool isAsciiSpace(char c)
@@ -184,7 +184,7 @@ struct Entry {
     View title, url;
     Optional logo, epg;
     std::size_t group = 0;
-    int headers = -1; // index into the header lists, -1 for none
+    int headers = -1;      // index into the header lists, -1 for none
     bool numbered = false; // no title: "Channel <number>"
     bool movie = false;
 };
@@ -361,8 +361,7 @@ std::vector<View> playlistParts(View all, std::size_t parts)
         if (feed == View::npos)
             break;
         pos = feed + 1;
-        while (pos < all.size() && !isAddressLine(nextLine(all, pos))) {
-        }
+        while (pos < all.size() && !isAddressLine(nextLine(all, pos))) {}
         if (pos >= all.size())
             break;
         runs.push_back(all.substr(begin, pos - begin));
@@ -376,8 +375,8 @@ std::vector<View> playlistParts(View all, std::size_t parts)
 Scan scanPlaylist(View all)
 {
     constexpr std::size_t kBytesPerPart = 4 << 20;
-    const std::size_t parts = std::min<std::size_t>(
-        {std::max(1u, std::thread::hardware_concurrency()), 8, all.size() / kBytesPerPart + 1});
+    const std::size_t parts =
+        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, all.size() / kBytesPerPart + 1});
     const std::vector<View> runs = playlistParts(all, parts);
     if (runs.size() == 1)
         return scanLines(all);
@@ -451,8 +450,8 @@ CatalogPtr parseM3uUtf8(QByteArrayView bytes)
     std::optional<QString> guide;
     if (scan.guide)
         guide = text(*scan.guide);
-    return makeCatalog(std::move(liveCategories), std::move(movieCategories), {}, std::move(live), std::move(movies), {},
-                       std::move(guide));
+    return makeCatalog(std::move(liveCategories), std::move(movieCategories), {}, std::move(live), std::move(movies),
+                       {}, std::move(guide));
 }
 
 CatalogPtr parseM3u(const QString &text)

@@ -47,7 +47,8 @@ QString realText(double value)
         else if (point >= count)
             text += digits + std::string(static_cast<std::size_t>(point - count), '0') + ".0";
         else
-            text += digits.substr(0, static_cast<std::size_t>(point)) + '.' + digits.substr(static_cast<std::size_t>(point));
+            text += digits.substr(0, static_cast<std::size_t>(point)) + '.'
+                + digits.substr(static_cast<std::size_t>(point));
     } else {
         text += digits.substr(0, 1);
         if (digits.size() > 1)
@@ -66,8 +67,7 @@ QString viewText(std::string_view view)
 } // namespace
 
 Reader::Reader(const QByteArray &bytes, const char *what, od::parser *shared)
-    : m_parser(shared ? shared : &m_ownParser)
-    , m_what(what)
+    : m_parser(shared ? shared : &m_ownParser), m_what(what)
 {
     const auto size = static_cast<std::size_t>(bytes.size());
     const auto capacity = static_cast<std::size_t>(std::max(bytes.capacity(), bytes.size()));
@@ -220,8 +220,8 @@ Field readField(Reader &reader, od::value value, TextPool *pool)
         // Most provider strings have no escapes: read those straight from the input (already
         // checked as UTF-8) and leave unescaping, a second copy, to the rest.
         std::string_view text = simdjson::trim(value.raw_json_token());
-        if (text.size() >= 2 && text.front() == '"' && text.back() == '"' &&
-            text.find('\\') == std::string_view::npos) {
+        if (text.size() >= 2 && text.front() == '"' && text.back() == '"'
+            && text.find('\\') == std::string_view::npos) {
             text = text.substr(1, text.size() - 2);
         } else if (auto error = value.get_string().get(text)) {
             reader.fail(error);
@@ -234,8 +234,8 @@ Field readField(Reader &reader, od::value value, TextPool *pool)
         if (auto error = value.get_number().get(number)) {
             // An integer beyond 64 bits reads as the nearest real number.
             const std::string_view digits = raw.substr(raw.starts_with('-') ? 1 : 0);
-            const bool bigInteger = digits.size() > 19 && digits.front() != '0' &&
-                                    digits.find_first_not_of("0123456789") == std::string_view::npos;
+            const bool bigInteger = digits.size() > 19 && digits.front() != '0'
+                && digits.find_first_not_of("0123456789") == std::string_view::npos;
             if (!bigInteger)
                 reader.fail(error);
             return realText(std::strtod(std::string(raw).c_str(), nullptr));

@@ -47,7 +47,8 @@ QString firstCapture(const QString &text, const RE &pattern)
 QString lookupAdvice(const QString &host)
 {
     const QString who = host.isEmpty() ? QStringLiteral("the server") : QLatin1Char('\'') + host + QLatin1Char('\'');
-    return QStringLiteral("Couldn't look up ") + who + QStringLiteral(". Check the address and your internet connection.");
+    return QStringLiteral("Couldn't look up ") + who
+        + QStringLiteral(". Check the address and your internet connection.");
 }
 
 // Name lookups that failed, with the host name in the first capture.
@@ -77,13 +78,13 @@ QString lookedUpHost(const QString &text, bool &failed)
 
 bool cannotReach(const QString &text)
 {
-    static const RE pattern(QStringLiteral(
-        "errno = (51|50|65|101|113)\\b|Network is unreachable|No route to host|"
-        // Our own socket and TLS failures: the path to the server is blocked or tampered with.
-        "Network is down|Network unreachable|Host unreachable|Host is unreachable|"
-        "SSL certificate problem|SSL connect error|SSL peer certificate|SSL_connect|SSL_ERROR|"
-        "certificate verify failed|TLS handshake|TLS connect error|SSL handshake failed|"
-        "The secure connection could not be made"));
+    static const RE pattern(
+        QStringLiteral("errno = (51|50|65|101|113)\\b|Network is unreachable|No route to host|"
+                       // Our own socket and TLS failures: the path to the server is blocked or tampered with.
+                       "Network is down|Network unreachable|Host unreachable|Host is unreachable|"
+                       "SSL certificate problem|SSL connect error|SSL peer certificate|SSL_connect|SSL_ERROR|"
+                       "certificate verify failed|TLS handshake|TLS connect error|SSL handshake failed|"
+                       "The secure connection could not be made"));
     return text.contains(pattern);
 }
 
@@ -173,17 +174,17 @@ PlayerErrorAdvice friendlyPlayerError(const QString &engineError)
                                           "Name or service not known|nodename nor servname|"
                                           "Temporary failure in name resolution"));
     static const RE hostPart(QStringLiteral("Failed to resolve hostname ([^\\s:]+)"));
-    static const RE network(QStringLiteral(
-        "Connection (refused|timed out)|Network is unreachable|No route to host|Failed to open|"
-        "HTTP error 4\\d\\d|HTTP error 5\\d\\d|"
-        // The stream library's own texts for HTTP, socket and TLS failures.
-        "Server returned [45]\\d\\d|Operation timed out|Connection reset by peer|Network is down|"
-        "Error in the pull function|TLS|SSL|certificate"));
+    static const RE network(
+        QStringLiteral("Connection (refused|timed out)|Network is unreachable|No route to host|Failed to open|"
+                       "HTTP error 4\\d\\d|HTTP error 5\\d\\d|"
+                       // The stream library's own texts for HTTP, socket and TLS failures.
+                       "Server returned [45]\\d\\d|Operation timed out|Connection reset by peer|Network is down|"
+                       "Error in the pull function|TLS|SSL|certificate"));
 
     if (engineError.contains(lookup)) {
         const QString host = firstCapture(engineError, hostPart);
-        const QString who = host.isEmpty() ? QStringLiteral("the video server")
-                                           : QLatin1Char('\'') + host + QLatin1Char('\'');
+        const QString who =
+            host.isEmpty() ? QStringLiteral("the video server") : QLatin1Char('\'') + host + QLatin1Char('\'');
         return {QStringLiteral("This network can't look up ") + who
                     + QStringLiteral(". The catalog loaded, but the video itself is served from that other address, "
                                      "and the DNS your connection uses (mobile carrier, router, Private DNS or an "

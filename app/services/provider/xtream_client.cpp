@@ -25,14 +25,12 @@ QList<std::pair<QString, QString>> parameters(const QString &key, const QString 
 
 XtreamClient::XtreamClient(const QString &base, const QString &username, const QString &password)
     : XtreamClient(base, username, password, appHttp())
-{
-}
+{}
 
 XtreamClient::XtreamClient(const QString &base, const QString &username, const QString &password, HttpClient &http,
                            std::chrono::milliseconds limit)
     : m_state(std::make_shared<State>(State{XtreamLogin(base, username, password), &http, limit, {}, {}}))
-{
-}
+{}
 
 QCoro::Task<QByteArray> XtreamClient::getBytes(std::shared_ptr<const State> state, QString action, Parameters extra,
                                                qint64 maxBodyBytes)
@@ -77,8 +75,8 @@ QCoro::Task<XtreamBodies> XtreamClient::fetchLists(std::shared_ptr<const State> 
     std::vector<QCoro::Task<QByteArray>> requests;
     requests.reserve(kXtreamListCount);
     for (std::size_t i = 0; i < kXtreamListCount; ++i) {
-        requests.push_back(getBytes(state, QString::fromLatin1(xtreamListAction(static_cast<XtreamList>(i))), Parameters(),
-                                    kBodyCapList));
+        requests.push_back(getBytes(state, QString::fromLatin1(xtreamListAction(static_cast<XtreamList>(i))),
+                                    Parameters(), kBodyCapList));
     }
     XtreamBodies bodies;
     std::exception_ptr firstFailure;
@@ -98,8 +96,8 @@ QCoro::Task<XtreamBodies> XtreamClient::fetchLists(std::shared_ptr<const State> 
 QCoro::Task<TmdbInfoPtr> XtreamClient::vodInfo(QString filmId)
 {
     auto state = m_state;
-    const QByteArray body =
-        co_await getBytes(state, QStringLiteral("get_vod_info"), parameters(QStringLiteral("vod_id"), filmId), kBodyCapDefault);
+    const QByteArray body = co_await getBytes(state, QStringLiteral("get_vod_info"),
+                                              parameters(QStringLiteral("vod_id"), filmId), kBodyCapDefault);
     co_return parseInfo(body);
 }
 

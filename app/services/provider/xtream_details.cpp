@@ -80,8 +80,8 @@ std::optional<QString> trailerKey(const std::optional<QString> &text)
 }
 
 struct InfoFields {
-    Field backdrop, movieImage, coverBig, cover, rating, releasedate, releaseDate, year, durationSecs,
-        episodeRunTime, cast, actors, trailer, plot, description, bitrate, genre, director, country, mpaa, age;
+    Field backdrop, movieImage, coverBig, cover, rating, releasedate, releaseDate, year, durationSecs, episodeRunTime,
+        cast, actors, trailer, plot, description, bitrate, genre, director, country, mpaa, age;
     Field videoCodec, width, height, audioCodec, channels, language;
 };
 
@@ -232,8 +232,8 @@ TmdbInfoPtr infoFrom(const InfoFields &f, const Field &container)
     info.countries = splitList(cleanText(f.country), listSeparators);
     info.certification = firstClean(f.mpaa, f.age);
 
-    const bool empty = !info.overview && !info.voteAverage && !info.year && !info.backdrop && !info.poster &&
-                       !info.runtime && info.cast.isEmpty() && !info.trailer && info.genres.isEmpty() && !info.tech;
+    const bool empty = !info.overview && !info.voteAverage && !info.year && !info.backdrop && !info.poster
+        && !info.runtime && info.cast.isEmpty() && !info.trailer && info.genres.isEmpty() && !info.tech;
     if (empty)
         return nullptr;
     return std::make_shared<const TmdbInfo>(std::move(info));
@@ -361,13 +361,12 @@ std::vector<Episode> parseEpisodes(const XtreamLogin &login, const QByteArray &b
             return;
         episodes.clear();
         forEachField(reader, objectOf(reader, v), [&](std::string_view seasonKey, od::value &seasonValue) {
-            const int season = narrow(integerOf(QString::fromUtf8(seasonKey.data(), qsizetype(seasonKey.size()))))
-                                   .value_or(0);
+            const int season =
+                narrow(integerOf(QString::fromUtf8(seasonKey.data(), qsizetype(seasonKey.size())))).value_or(0);
             if (typeOf(reader, seasonValue) != od::json_type::array)
                 reader.failShape("has a season that is not a list");
-            forEachElement(reader, arrayOf(reader, seasonValue), [&](od::value &element) {
-                episodes.push_back(episodeOf(reader, element, season, login));
-            });
+            forEachElement(reader, arrayOf(reader, seasonValue),
+                           [&](od::value &element) { episodes.push_back(episodeOf(reader, element, season, login)); });
         });
     });
     std::stable_sort(episodes.begin(), episodes.end(), [](const Episode &a, const Episode &b) {
@@ -402,7 +401,8 @@ QString decodeGuideTitle(const QString &text)
     const auto decoded = QByteArray::fromBase64Encoding(standard, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return text;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString title = utf8.decode(*decoded);
     return utf8.hasError() ? text : title;
 }
@@ -425,8 +425,7 @@ std::vector<EpgEntry> parseShortEpg(const QByteArray &body)
             std::array<Field, 3> f;
             readMembers(reader, element, std::array<std::string_view, 3>{"title", "start_timestamp", "stop_timestamp"},
                         f);
-            entries.push_back(EpgEntry{decodeGuideTitle(textForm(f[0])),
-                                       localFromSeconds(integerOf(f[1]).value_or(0)),
+            entries.push_back(EpgEntry{decodeGuideTitle(textForm(f[0])), localFromSeconds(integerOf(f[1]).value_or(0)),
                                        localFromSeconds(integerOf(f[2]).value_or(0))});
         });
     });

@@ -1,7 +1,7 @@
 #include "services/provider/xtream_parse.h"
 
-#include "services/provider/provider_json.h"
 #include "services/memory/heap_growth.h"
+#include "services/provider/provider_json.h"
 
 #include <QRegularExpression>
 
@@ -23,8 +23,8 @@ namespace {
 
 const char *const kActions[] = {"get_live_categories", "get_live_streams",      "get_vod_categories",
                                 "get_vod_streams",     "get_series_categories", "get_series"};
-const char *const kBodyNames[] = {"live category list",   "live channel list",  "film category list",
-                                  "film list",            "series category list", "series list"};
+const char *const kBodyNames[] = {"live category list", "live channel list",    "film category list",
+                                  "film list",          "series category list", "series list"};
 
 const char kHex[] = "0123456789ABCDEF";
 
@@ -46,8 +46,8 @@ QString queryComponent(const QString &text)
     out.reserve(bytes.size());
     for (const char c : bytes) {
         const auto byte = static_cast<uchar>(c);
-        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-            byte == '-' || byte == '.' || byte == '_' || byte == '~')
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-'
+            || byte == '.' || byte == '_' || byte == '~')
             out += QLatin1Char(c);
         else if (byte == ' ')
             out += QLatin1Char('+');
@@ -184,8 +184,7 @@ void forEachListElement(od::parser &parser, const QByteArray &body, XtreamList l
     if (type != od::json_type::array)
         reader.failShape("is not a list");
     TextPool pool;
-    forEachElement(reader, arrayOf(reader, reader.rootValue()),
-                   [&](od::value &element) { fn(reader, element, pool); });
+    forEachElement(reader, arrayOf(reader, reader.rootValue()), [&](od::value &element) { fn(reader, element, pool); });
     reader.finish();
 }
 
@@ -229,8 +228,8 @@ MediaList parseLive(od::parser &parser, const QByteArray &body, const XtreamLogi
 
 MediaList parseMovies(od::parser &parser, const QByteArray &body, const XtreamLogin &login)
 {
-    static constexpr std::array<std::string_view, 6> keys{"stream_id",  "name",        "container_extension",
-                                                         "stream_icon", "category_id", "rating"};
+    static constexpr std::array<std::string_view, 6> keys{"stream_id",   "name",        "container_extension",
+                                                          "stream_icon", "category_id", "rating"};
     MediaList items;
     forEachListElement(parser, body, XtreamList::movies, [&](Reader &reader, od::value &element, TextPool &pool) {
         // extension, category and rating
@@ -251,7 +250,7 @@ MediaList parseMovies(od::parser &parser, const QByteArray &body, const XtreamLo
 MediaList parseSeries(od::parser &parser, const QByteArray &body)
 {
     static constexpr std::array<std::string_view, 6> keys{"series_id",   "name",   "cover",
-                                                         "category_id", "rating", "plot"};
+                                                          "category_id", "rating", "plot"};
     MediaList items;
     forEachListElement(parser, body, XtreamList::series, [&](Reader &reader, od::value &element, TextPool &pool) {
         // category and rating
@@ -277,14 +276,13 @@ const char *xtreamListAction(XtreamList list)
 // --- addresses ----------------------------------------------------------------------
 
 XtreamLogin::XtreamLogin(const QString &base, QString username, QString password)
-    : m_base(normalizeBase(base))
-    , m_username(std::move(username))
-    , m_password(std::move(password))
-    , m_livePrefix(accountPath("live"))
-    , m_moviePrefix(accountPath("movie"))
-    , m_seriesPrefix(accountPath("series"))
-{
-}
+    : m_base(normalizeBase(base)),
+      m_username(std::move(username)),
+      m_password(std::move(password)),
+      m_livePrefix(accountPath("live")),
+      m_moviePrefix(accountPath("movie")),
+      m_seriesPrefix(accountPath("series"))
+{}
 
 QString XtreamLogin::normalizeBase(const QString &base)
 {
@@ -324,8 +322,8 @@ QString XtreamLogin::apiUrl(const QString &action, const QList<std::pair<QString
 
 QString XtreamLogin::accountPath(const char *kind) const
 {
-    return m_base + QLatin1Char('/') + QLatin1String(kind) + QLatin1Char('/') + pathSegment(m_username) +
-           QLatin1Char('/') + pathSegment(m_password) + QLatin1Char('/');
+    return m_base + QLatin1Char('/') + QLatin1String(kind) + QLatin1Char('/') + pathSegment(m_username)
+        + QLatin1Char('/') + pathSegment(m_password) + QLatin1Char('/');
 }
 
 namespace {
@@ -361,8 +359,8 @@ QString XtreamLogin::episodeUrl(const QString &episodeId, const QString &extensi
 
 QString XtreamLogin::xmltvUri() const
 {
-    return m_base + QStringLiteral("/xmltv.php") +
-           queryOf({{QStringLiteral("username"), m_username}, {QStringLiteral("password"), m_password}});
+    return m_base + QStringLiteral("/xmltv.php")
+        + queryOf({{QStringLiteral("username"), m_username}, {QStringLiteral("password"), m_password}});
 }
 
 QString XtreamLogin::timeshiftUrl(const QString &streamId, const QDateTime &start, std::chrono::milliseconds duration,
@@ -373,8 +371,8 @@ QString XtreamLogin::timeshiftUrl(const QString &streamId, const QDateTime &star
     qint64 minutes = std::chrono::duration_cast<std::chrono::minutes>(duration).count();
     if (minutes <= 0)
         minutes = 1;
-    return accountPath("timeshift") + QString::number(minutes) + QLatin1Char('/') + stamp + QLatin1Char('/') +
-           pathSegment(streamId) + QStringLiteral(".ts");
+    return accountPath("timeshift") + QString::number(minutes) + QLatin1Char('/') + stamp + QLatin1Char('/')
+        + pathSegment(streamId) + QStringLiteral(".ts");
 }
 
 // --- sign-in ------------------------------------------------------------------------
@@ -408,9 +406,9 @@ QStringList AccountInfo::describe(const QDateTime &now) const
         if (days < 0) {
             lines << QStringLiteral("Expired on ") + date;
         } else {
-            const QString when = days == 0   ? QStringLiteral("today")
-                                 : days == 1 ? QStringLiteral("in 1 day")
-                                             : QStringLiteral("in %1 days").arg(days);
+            const QString when = days == 0 ? QStringLiteral("today")
+                : days == 1                ? QStringLiteral("in 1 day")
+                                           : QStringLiteral("in %1 days").arg(days);
             lines << QStringLiteral("Expires %1 (%2)").arg(date, when);
         }
     }
@@ -515,9 +513,8 @@ std::vector<std::pair<qsizetype, qsizetype>> listPieces(const QByteArray &body, 
 // Reads the given runs of a list at once, each as a list of its own, in list order; with
 // no runs, the whole body on a thread of its own. Any failure reads the whole body again,
 // so errors are those of the plain reading.
-std::vector<std::future<std::optional<MediaList>>> startPieces(const QByteArray &body,
-                                                              const std::vector<std::pair<qsizetype, qsizetype>> &ranges,
-                                                              const ListParse &parse)
+std::vector<std::future<std::optional<MediaList>>>
+startPieces(const QByteArray &body, const std::vector<std::pair<qsizetype, qsizetype>> &ranges, const ListParse &parse)
 {
     std::vector<std::future<std::optional<MediaList>>> jobs;
     if (ranges.empty()) {

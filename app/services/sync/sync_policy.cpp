@@ -1,5 +1,7 @@
 #include "services/sync/sync_policy.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -83,7 +85,8 @@ QString decodeComponent(QStringView text, bool plusIsBlank)
 std::optional<AddressPassword> addressPassword(const QString &address)
 {
     if (const auto param = passwordValue().match(address); param.hasMatch()) {
-        const QStringView value = QStringView(address).mid(param.capturedEnd(1), param.capturedEnd(0) - param.capturedEnd(1));
+        const QStringView value =
+            QStringView(address).mid(param.capturedEnd(1), param.capturedEnd(0) - param.capturedEnd(1));
         if (!value.isEmpty())
             return AddressPassword{decodeComponent(value, true), param.capturedStart(0)};
     }

@@ -1,5 +1,7 @@
 #include "services/catalog/channel_edits.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace brintle;
@@ -10,8 +12,10 @@ MediaListPtr channels(std::initializer_list<const char *> ids)
 {
     MediaList list;
     for (const char *id : ids)
-        list.push_back(makeItem({.id = id, .name = QStringLiteral("Channel ") + QString::fromUtf8(id),
-                                 .kind = MediaKind::live, .url = QStringLiteral("http://127.0.0.1/") + id}));
+        list.push_back(makeItem({.id = id,
+                                 .name = QStringLiteral("Channel ") + QString::fromUtf8(id),
+                                 .kind = MediaKind::live,
+                                 .url = QStringLiteral("http://127.0.0.1/") + id}));
     return makeList(std::move(list));
 }
 
@@ -48,8 +52,14 @@ TEST(ApplyChannelEditsTest, HidesRenamesAndPins)
         {"pins first in pin order, the rest in order", {}, {"live:5", "live:2"}, {"5", "2", "1", "3", "4", "6"}},
         {"a hidden pin leaves no gap", {{"live:5", hiddenEdit()}}, {"live:5", "live:2"}, {"2", "1", "3", "4", "6"}},
         {"a pin of a channel not listed leaves no gap", {}, {"live:9", "live:3"}, {"3", "1", "2", "4", "5", "6"}},
-        {"a key pinned twice takes its later place", {}, {"live:4", "live:1", "live:4"}, {"1", "4", "2", "3", "5", "6"}},
-        {"hidden channels are left out", {{"live:1", hiddenEdit()}, {"live:6", hiddenEdit()}}, {}, {"2", "3", "4", "5"}},
+        {"a key pinned twice takes its later place",
+         {},
+         {"live:4", "live:1", "live:4"},
+         {"1", "4", "2", "3", "5", "6"}},
+        {"hidden channels are left out",
+         {{"live:1", hiddenEdit()}, {"live:6", hiddenEdit()}},
+         {},
+         {"2", "3", "4", "5"}},
     };
     for (const auto &c : cases) {
         ChannelEdits edits;
@@ -94,7 +104,9 @@ TEST(ChannelEditTest, JsonForm)
         {"h false", R"({"h":false})", {}},
         {"numeric provider name", R"({"o":42})", {.providerName = "42"}},
         {"null name and provider name", R"({"n":null,"o":null})", {}},
-        {"every member", R"({"o":"P","n":"Mine","h":1})", {.name = QStringLiteral("Mine"), .providerName = "P", .hidden = true}},
+        {"every member",
+         R"({"o":"P","n":"Mine","h":1})",
+         {.name = QStringLiteral("Mine"), .providerName = "P", .hidden = true}},
     };
     for (const auto &c : reads)
         EXPECT_EQ(ChannelEdit::fromJson(Json::parse(c.json)), c.expected) << c.label;
@@ -121,8 +133,9 @@ TEST(ChannelEditsTest, KeepsInsertionOrderAndStoresAsOneDocument)
     edits.put("live:a", {.name = QStringLiteral("A"), .providerName = QStringLiteral("Old A")});
     edits.put("live:b", {.name = QStringLiteral("B"), .providerName = QStringLiteral("Old B")}); // keeps its place
     edits.pins() = {"live:c", "live:a"};
-    EXPECT_EQ(edits.toJson().dump(),
-              R"({"edits":{"live:b":{"o":"Old B","n":"B"},"live:a":{"o":"Old A","n":"A"}},"pins":["live:c","live:a"]})");
+    EXPECT_EQ(
+        edits.toJson().dump(),
+        R"({"edits":{"live:b":{"o":"Old B","n":"B"},"live:a":{"o":"Old A","n":"A"}},"pins":["live:c","live:a"]})");
 
     ChannelEdits read;
     read.readJson(edits.toJson());
@@ -144,7 +157,8 @@ TEST(ChannelEditsTest, KeepsInsertionOrderAndStoresAsOneDocument)
 TEST(ChannelEditsTest, DamagedDocumentKeepsWhatWasReadBeforeIt)
 {
     ChannelEdits edits;
-    const Json damaged = Json::parse(R"({"edits":{"live:1":{"o":"One","h":1},"live:2":{"n":7},"live:3":{"o":"Three","h":1}},
+    const Json damaged =
+        Json::parse(R"({"edits":{"live:1":{"o":"One","h":1},"live:2":{"n":7},"live:3":{"o":"Three","h":1}},
                                          "pins":["live:1"]})");
     EXPECT_THROW(edits.readJson(damaged), RecordError);
     ASSERT_EQ(edits.edits().size(), 1u);

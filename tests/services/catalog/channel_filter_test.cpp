@@ -9,7 +9,10 @@ namespace {
 
 struct Fixture {
     MediaListPtr channels;
-    QHash<QString, QString> categories{{"1", "UK | Entertainment"}, {"2", "Sports"}, {"3", "FR| Cinéma"}, {"4", "PL: Polskie"}};
+    QHash<QString, QString> categories{{"1", "UK | Entertainment"},
+                                       {"2", "Sports"},
+                                       {"3", "FR| Cinéma"},
+                                       {"4", "PL: Polskie"}};
     QSet<QString> favourites;
     QSet<QString> withGuide;
 
@@ -34,15 +37,16 @@ struct Fixture {
 Fixture fixture()
 {
     const std::pair<const char *, const char *> named[] = {
-        {"BBC One HD", "1"},   {"ITV SD", "1"},       {"Sky Sports 4K", "2"},   {"US: ESPN FHD", "2"},
-        {"TF1", "3"},          {"Arte HD", "3"},      {"Nowhere", "2"},         {"Élan TV HD", "2"},
-        {"TVP 1 FHD", "4"},
+        {"BBC One HD", "1"}, {"ITV SD", "1"},  {"Sky Sports 4K", "2"}, {"US: ESPN FHD", "2"}, {"TF1", "3"},
+        {"Arte HD", "3"},    {"Nowhere", "2"}, {"Élan TV HD", "2"},    {"TVP 1 FHD", "4"},
     };
     MediaList channels;
     int id = 0;
     for (const auto &[name, cat] : named)
-        channels.push_back(makeItem({.id = QString::number(++id), .name = QString::fromUtf8(name),
-                                     .kind = MediaKind::live, .cat = QString::fromLatin1(cat)}));
+        channels.push_back(makeItem({.id = QString::number(++id),
+                                     .name = QString::fromUtf8(name),
+                                     .kind = MediaKind::live,
+                                     .cat = QString::fromLatin1(cat)}));
     Fixture f;
     f.channels = makeList(std::move(channels));
     f.favourites = {"1", "3", "5"};
@@ -63,8 +67,12 @@ TEST(ChannelFilter, CountActiveAndEquality)
     EXPECT_TRUE(punctuation.active());
     EXPECT_EQ(none.copyWith({.sort = ChannelSort::name}).count(), 0);
     EXPECT_TRUE(none.copyWith({.sort = ChannelSort::name}).active());
-    EXPECT_EQ(none.copyWith({.text = "x", .quality = QualityFilter::hd, .countries = QSet<QString>{"GB"},
-                             .languages = QSet<QString>{"en"}, .favoritesOnly = true, .guideOnly = true})
+    EXPECT_EQ(none.copyWith({.text = "x",
+                             .quality = QualityFilter::hd,
+                             .countries = QSet<QString>{"GB"},
+                             .languages = QSet<QString>{"en"},
+                             .favoritesOnly = true,
+                             .guideOnly = true})
                   .count(),
               6);
 
@@ -110,28 +118,33 @@ TEST(ChannelFilter, CriteriaKeepChannelsInInputOrder)
         ChannelFilter filter;
         QStringList expected;
     } cases[] = {
-        {"hd or better; SD and unmarked dropped", none.copyWith({.quality = QualityFilter::hd}),
+        {"hd or better; SD and unmarked dropped",
+         none.copyWith({.quality = QualityFilter::hd}),
          {"BBC One HD", "Sky Sports 4K", "US: ESPN FHD", "Arte HD", "Élan TV HD", "TVP 1 FHD"}},
         {"uhd only", none.copyWith({.quality = QualityFilter::uhd}), {"Sky Sports 4K"}},
-        {"country from the category, else from the name", none.copyWith({.countries = QSet<QString>{"GB", "US"}}),
+        {"country from the category, else from the name",
+         none.copyWith({.countries = QSet<QString>{"GB", "US"}}),
          {"BBC One HD", "ITV SD", "US: ESPN FHD"}},
         {"country of a first segment", none.copyWith({.countries = QSet<QString>{"FR"}}), {"TF1", "Arte HD"}},
         {"language from the category or the country table",
-         none.copyWith({.languages = QSet<QString>{"fr", "pl"}}), {"TF1", "Arte HD", "TVP 1 FHD"}},
+         none.copyWith({.languages = QSet<QString>{"fr", "pl"}}),
+         {"TF1", "Arte HD", "TVP 1 FHD"}},
         {"favourites", none.copyWith({.favoritesOnly = true}), {"BBC One HD", "Sky Sports 4K", "TF1"}},
         {"guide data", none.copyWith({.guideOnly = true}), {"BBC One HD", "ITV SD", "TF1", "Arte HD"}},
-        {"favourites with guide data", none.copyWith({.favoritesOnly = true, .guideOnly = true}),
+        {"favourites with guide data",
+         none.copyWith({.favoritesOnly = true, .guideOnly = true}),
          {"BBC One HD", "TF1"}},
         {"term in the category name", none.copyWith({.text = "entertain"}), {"BBC One HD", "ITV SD"}},
         {"accented category matched by plain letters", none.copyWith({.text = "CINEMA"}), {"TF1", "Arte HD"}},
         {"every term must occur", none.copyWith({.text = "sports sky"}), {"Sky Sports 4K"}},
         {"accented name", none.copyWith({.text = "elan"}), {"Élan TV HD"}},
-        {"punctuation only removes nothing", none.copyWith({.text = "!!"}),
+        {"punctuation only removes nothing",
+         none.copyWith({.text = "!!"}),
          {"BBC One HD", "ITV SD", "Sky Sports 4K", "US: ESPN FHD", "TF1", "Arte HD", "Nowhere", "Élan TV HD",
           "TVP 1 FHD"}},
         {"country, language and quality together",
-         none.copyWith({.quality = QualityFilter::hd, .countries = QSet<QString>{"GB", "FR"},
-                        .languages = QSet<QString>{"en"}}),
+         none.copyWith(
+             {.quality = QualityFilter::hd, .countries = QSet<QString>{"GB", "FR"}, .languages = QSet<QString>{"en"}}),
          {"BBC One HD"}},
     };
     for (const auto &c : cases)

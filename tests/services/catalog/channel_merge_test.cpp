@@ -28,11 +28,14 @@ TEST(ChannelQualityTest, RanksTheBestQualityWordOfTheName)
         const char *name;
         int rank;
     } cases[] = {
-        {"Channel One UHD", 4}, {"Sky 4K", 4},         {"X 8K", 4},          {"Film 2160p", 4},   {"Film 2160", 4},
-        {"Channel One FHD", 3}, {"News (1080i)", 3},   {"News 1080", 3},     {"News 1080P", 3},   {"BBC HD", 2},
-        {"BBC 720p", 2},        {"Old SD", 0},         {"Old 576p", 0},      {"Old 480", 0},      {"Plain", 1},
-        {"HDTV Channel", 1},    {"Sky 4K HD", 4},      {"Sky SD HD", 2},     {"Ch.HD", 2},        {"Télé_FHD", 3},
-        {"ßHD", 2},             {"Sky HD1", 1},        {"", 1},
+        {"Channel One UHD", 4}, {"Sky 4K", 4},    {"X 8K", 4},
+        {"Film 2160p", 4},      {"Film 2160", 4}, {"Channel One FHD", 3},
+        {"News (1080i)", 3},    {"News 1080", 3}, {"News 1080P", 3},
+        {"BBC HD", 2},          {"BBC 720p", 2},  {"Old SD", 0},
+        {"Old 576p", 0},        {"Old 480", 0},   {"Plain", 1},
+        {"HDTV Channel", 1},    {"Sky 4K HD", 4}, {"Sky SD HD", 2},
+        {"Ch.HD", 2},           {"Télé_FHD", 3},  {"ßHD", 2},
+        {"Sky HD1", 1},         {"", 1},
     };
     for (const auto &c : cases)
         EXPECT_EQ(channelQuality(QString::fromUtf8(c.name)), c.rank) << c.name;
@@ -113,7 +116,8 @@ TEST(MergeDuplicateChannelsTest, KeptCopyBorrowsTheLogoAndGuideIdOfTheBestCopyWi
 
 TEST(MergeDuplicateChannelsTest, CopyIsMadeOnlyWhenSomethingIsBorrowed)
 {
-    const MediaList channels{channel("1", "Sport", QStringLiteral("a.png")), channel("2", "Sport HD", QStringLiteral("b.png"))};
+    const MediaList channels{channel("1", "Sport", QStringLiteral("a.png")),
+                             channel("2", "Sport HD", QStringLiteral("b.png"))};
     const MergedChannels merged = mergeDuplicateChannels(channels, {});
     EXPECT_EQ(merged.channels, MediaList{channels[1]});
 }

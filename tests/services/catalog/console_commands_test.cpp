@@ -49,8 +49,8 @@ TEST(ConsoleCommands, ExactCommandNeedsOneAnswer)
         const char *input;
         const char *expected; // "" for none
     } cases[] = {
-        {"/live", "/live"}, {"/li", ""}, {"/se", ""}, {"/mov", "/movies"}, {"/SEARCH  cats", "/search"},
-        {"/", ""},          {"/nope", ""}, {"list", ""},
+        {"/live", "/live"},           {"/li", ""}, {"/se", ""},   {"/mov", "/movies"},
+        {"/SEARCH  cats", "/search"}, {"/", ""},   {"/nope", ""}, {"list", ""},
     };
     for (const auto &c : cases) {
         const auto command = exactCommand(QString::fromUtf8(c.input));

@@ -22,7 +22,9 @@ QString codeOf(const char *text)
 
 MediaItemPtr channel(const char *id, const char *name, const char *cat)
 {
-    return makeItem({.id = QString::fromLatin1(id), .name = QString::fromUtf8(name), .kind = MediaKind::live,
+    return makeItem({.id = QString::fromLatin1(id),
+                     .name = QString::fromUtf8(name),
+                     .kind = MediaKind::live,
                      .cat = QString::fromLatin1(cat)});
 }
 
@@ -87,12 +89,12 @@ TEST(Countries, CategoryLabelDropsTheCountryPart)
 
 TEST(Countries, GroupByCountryFollowsCategoriesThenNames)
 {
-    const CatalogPtr catalog = makeCatalog(
-        {{"1", "UK | News"}, {"2", "Sports"}, {"3", "DE: Film"}}, {}, {},
-        {channel("1", "BBC One", "1"), channel("2", "US: ESPN", "2"), channel("3", "Sky News", "1"),
-         channel("4", "ProSieben", "3"), channel("5", "Nowhere TV", "2"), channel("6", "FR: TF1", "9"),
-         channel("7", "ITV", "1")},
-        {}, {});
+    const CatalogPtr catalog =
+        makeCatalog({{"1", "UK | News"}, {"2", "Sports"}, {"3", "DE: Film"}}, {}, {},
+                    {channel("1", "BBC One", "1"), channel("2", "US: ESPN", "2"), channel("3", "Sky News", "1"),
+                     channel("4", "ProSieben", "3"), channel("5", "Nowhere TV", "2"), channel("6", "FR: TF1", "9"),
+                     channel("7", "ITV", "1")},
+                    {}, {});
     const std::vector<CountryGroup> groups = groupByCountry(*catalog);
     ASSERT_EQ(groups.size(), 4u);
     EXPECT_EQ(groups[0].country->code, u"GB");

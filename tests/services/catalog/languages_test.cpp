@@ -18,8 +18,8 @@ QString codeOf(const QString &text)
 MediaItemPtr item(const char *name, const char *cat, MediaKind kind = MediaKind::movie)
 {
     static int id = 0;
-    return makeItem({.id = QString::number(++id), .name = QString::fromUtf8(name), .kind = kind,
-                     .cat = QString::fromLatin1(cat)});
+    return makeItem(
+        {.id = QString::number(++id), .name = QString::fromUtf8(name), .kind = kind, .cat = QString::fromLatin1(cat)});
 }
 
 } // namespace
@@ -84,8 +84,8 @@ TEST(Languages, CategoryDecidesAndItemNameIsTheFallback)
 
 TEST(Languages, LanguagesInCountsPerLanguageMostFirst)
 {
-    const MediaList items = {item("A [ENG]", "1"), item("B", "2"), item("C", "2"), item("D", "3"),
-                             item("E [ITA]", "3"), item("F", "1", MediaKind::series)};
+    const MediaList items = {item("A [ENG]", "1"), item("B", "2"),       item("C", "2"),
+                             item("D", "3"),       item("E [ITA]", "3"), item("F", "1", MediaKind::series)};
     int lookups = 0;
     const auto counts = languagesIn(items, [&](const MediaItemPtr &entry) {
         ++lookups;

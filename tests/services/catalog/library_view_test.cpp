@@ -69,15 +69,15 @@ TEST(CategoryPatternTest, TellsKidsAndAdultNames)
         bool kids;
         bool adult;
     } cases[] = {
-        {"Kids", true, false},          {"KID zone", true, false},      {"Children", true, false},
-        {"Cartoons", true, false},      {"Animation", true, false},     {"Family", true, false},
-        {"Famille", true, false},       {"Junior", true, false},        {"Disney+", true, false},
-        {"Nickelodeon", true, false},   {"Toddler Time", true, false},  {"Adult Cartoons", false, true},
-        {"Adult", false, true},         {"XXX", false, true},           {"18+", false, true},
-        {"18 +", false, true},          {"Pornography", false, true},   {"Erotica", false, true},
-        {"SEX", false, true},           {"Adults", false, false},       {"Sexy", false, false},
-        {"Anime", false, false},        {"Essex News", false, false},   {"R18+", false, false},
-        {"Skids", false, false},        {"Sports", false, false},       {"Kidz", false, false},
+        {"Kids", true, false},        {"KID zone", true, false},     {"Children", true, false},
+        {"Cartoons", true, false},    {"Animation", true, false},    {"Family", true, false},
+        {"Famille", true, false},     {"Junior", true, false},       {"Disney+", true, false},
+        {"Nickelodeon", true, false}, {"Toddler Time", true, false}, {"Adult Cartoons", false, true},
+        {"Adult", false, true},       {"XXX", false, true},          {"18+", false, true},
+        {"18 +", false, true},        {"Pornography", false, true},  {"Erotica", false, true},
+        {"SEX", false, true},         {"Adults", false, false},      {"Sexy", false, false},
+        {"Anime", false, false},      {"Essex News", false, false},  {"R18+", false, false},
+        {"Skids", false, false},      {"Sports", false, false},      {"Kidz", false, false},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(isKidsCategory(QString::fromUtf8(c.name)), c.kids) << c.name;
@@ -145,11 +145,11 @@ TEST(BuildViewTest, HiddenKeysLeaveEveryKind)
 
 TEST(BuildViewTest, DeadCopiesAreHiddenBeforeMergingOrRankedLast)
 {
-    const CatalogPtr catalog = makeCatalog({{"1", "Sport"}, {"2", "Sport FHD"}}, {}, {},
-                                           {item(MediaKind::live, "1", "Arena 4K", "2"),
-                                            item(MediaKind::live, "2", "Arena", "1"),
-                                            item(MediaKind::live, "3", "Other", "1")},
-                                           {}, {});
+    const CatalogPtr catalog =
+        makeCatalog({{"1", "Sport"}, {"2", "Sport FHD"}}, {}, {},
+                    {item(MediaKind::live, "1", "Arena 4K", "2"), item(MediaKind::live, "2", "Arena", "1"),
+                     item(MediaKind::live, "3", "Other", "1")},
+                    {}, {});
     const QSet<QString> dead{"live:1"};
 
     Alternates alternates;
@@ -165,11 +165,12 @@ TEST(BuildViewTest, DeadCopiesAreHiddenBeforeMergingOrRankedLast)
 
 TEST(BuildViewTest, EditsApplyAfterSortingAndMerging)
 {
-    const CatalogPtr catalog = makeCatalog({{"1", "All"}}, {}, {},
-                                           {item(MediaKind::live, "1", "Delta", "1"), item(MediaKind::live, "2", "Bravo", "1"),
-                                            item(MediaKind::live, "3", "Charlie HD", "1"), item(MediaKind::live, "4", "Charlie", "1"),
-                                            item(MediaKind::live, "5", "Alpha", "1"), item(MediaKind::live, "6", "Echo", "1")},
-                                           {}, {});
+    const CatalogPtr catalog =
+        makeCatalog({{"1", "All"}}, {}, {},
+                    {item(MediaKind::live, "1", "Delta", "1"), item(MediaKind::live, "2", "Bravo", "1"),
+                     item(MediaKind::live, "3", "Charlie HD", "1"), item(MediaKind::live, "4", "Charlie", "1"),
+                     item(MediaKind::live, "5", "Alpha", "1"), item(MediaKind::live, "6", "Echo", "1")},
+                    {}, {});
     Rules rules{.mergeDuplicates = true, .sortAz = true};
     rules.edits.put("live:2", {.name = QStringLiteral("Zulu"), .providerName = QStringLiteral("Bravo")});
     rules.edits.put("live:6", {.providerName = QStringLiteral("Echo"), .hidden = true});
@@ -197,11 +198,12 @@ TEST(BuildViewTest, RemembersNothingAcrossCatalogsWithReusedLists)
         MediaList live;
         for (int i = 0; i < 5; ++i) {
             const int rank = (i * 3 + round) % 5;
-            live.push_back(item(MediaKind::live, std::to_string(i).c_str(),
-                                (QStringLiteral("Ch ") + QChar(u'A' + rank) + (round % 2 ? QStringLiteral(" HD") : QString()))
-                                    .toUtf8()
-                                    .constData(),
-                                "1"));
+            live.push_back(
+                item(MediaKind::live, std::to_string(i).c_str(),
+                     (QStringLiteral("Ch ") + QChar(u'A' + rank) + (round % 2 ? QStringLiteral(" HD") : QString()))
+                         .toUtf8()
+                         .constData(),
+                     "1"));
         }
         const CatalogPtr catalog = makeCatalog({{"1", "All"}}, {}, {}, live, {}, {});
         const CatalogPtr shown = view(catalog, {.mergeDuplicates = true, .sortAz = true});

@@ -19,8 +19,11 @@ CatalogPtr catalogOf(const std::vector<Named> &named, const CategoryList &catego
     MediaList live, movies, series;
     int id = 0;
     for (const Named &entry : named) {
-        MediaItem item{.id = QString::number(++id), .name = QString::fromUtf8(entry.name), .kind = entry.kind,
-                       .cat = QString::fromUtf8(entry.cat), .rating = entry.rating};
+        MediaItem item{.id = QString::number(++id),
+                       .name = QString::fromUtf8(entry.name),
+                       .kind = entry.kind,
+                       .cat = QString::fromUtf8(entry.cat),
+                       .rating = entry.rating};
         MediaList &list = entry.kind == MediaKind::live ? live : entry.kind == MediaKind::movie ? movies : series;
         list.push_back(makeItem(std::move(item)));
     }
@@ -122,10 +125,9 @@ TEST(SearchIndexTest, ScoresAndOrdersMatches)
 TEST(SearchIndexTest, CategoryNameMatchesRankBelowNameMatches)
 {
     const CategoryList categories{{"1", "Drama"}, {"2", "Films"}};
-    const SearchIndex index = SearchIndex::of(*catalogOf({{"Night", MediaKind::movie, "1"},
-                                                          {"Drama Queen", MediaKind::movie, "2"},
-                                                          {"Day", MediaKind::movie, "2"}},
-                                                         categories));
+    const SearchIndex index = SearchIndex::of(*catalogOf(
+        {{"Night", MediaKind::movie, "1"}, {"Drama Queen", MediaKind::movie, "2"}, {"Day", MediaKind::movie, "2"}},
+        categories));
     EXPECT_EQ(find(index, "drama"), QStringList({"Drama Queen", "Night"}));
     // A name token and a category token together.
     EXPECT_EQ(find(index, "night dram"), QStringList({"Night"}));
@@ -195,8 +197,10 @@ TEST(SearchIndexTest, AnswersAtMostFourHundredBestFirst)
 
 TEST(SearchFilters, EqualFiltersHashAlikeWhateverTheKindOrder)
 {
-    SearchFilters a{.kinds = {MediaKind::series, MediaKind::movie}, .category = QStringLiteral("Drama"), .minRating = 7.0};
-    SearchFilters b{.kinds = {MediaKind::movie, MediaKind::series}, .category = QStringLiteral("Drama"), .minRating = 7.0};
+    SearchFilters a{
+        .kinds = {MediaKind::series, MediaKind::movie}, .category = QStringLiteral("Drama"), .minRating = 7.0};
+    SearchFilters b{
+        .kinds = {MediaKind::movie, MediaKind::series}, .category = QStringLiteral("Drama"), .minRating = 7.0};
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
     b.minRating = std::nullopt;

@@ -10,8 +10,11 @@ namespace {
 MediaItemPtr film(const char *name, std::optional<QString> rating = std::nullopt, const char *cat = "1")
 {
     static int id = 0;
-    return makeItem({.id = QString::number(++id), .name = QString::fromUtf8(name), .kind = MediaKind::movie,
-                     .cat = QString::fromLatin1(cat), .rating = std::move(rating)});
+    return makeItem({.id = QString::number(++id),
+                     .name = QString::fromUtf8(name),
+                     .kind = MediaKind::movie,
+                     .cat = QString::fromLatin1(cat),
+                     .rating = std::move(rating)});
 }
 
 QStringList namesOf(const MediaListPtr &items)
@@ -93,8 +96,12 @@ TEST(VodFilter, CountActiveAndEquality)
     EXPECT_FALSE(none.active());
     EXPECT_EQ(none.copyWith({.minRating = 0.0}).count(), 0);
     EXPECT_TRUE(none.copyWith({.sort = VodSort::newest}).active());
-    EXPECT_EQ(none.copyWith({.text = "a", .minRating = 5, .era = Era::older, .languages = QSet<QString>{"en"},
-                             .favoritesOnly = true, .unwatchedOnly = true})
+    EXPECT_EQ(none.copyWith({.text = "a",
+                             .minRating = 5,
+                             .era = Era::older,
+                             .languages = QSet<QString>{"en"},
+                             .favoritesOnly = true,
+                             .unwatchedOnly = true})
                   .count(),
               6);
     const VodFilter a = none.copyWith({.minRating = 7, .languages = QSet<QString>{"en", "fr", "de"}});
@@ -118,15 +125,19 @@ TEST(VodFilter, CriteriaAndEras)
         VodFilter filter;
         QStringList expected;
     } cases[] = {
-        {"rating 7 drops unrated", none.copyWith({.minRating = 7}), {"Alpha 1999", "Beta (2000)", "Delta", "Zeta (2015)"}},
+        {"rating 7 drops unrated",
+         none.copyWith({.minRating = 7}),
+         {"Alpha 1999", "Beta (2000)", "Delta", "Zeta (2015)"}},
         {"older keeps 1999, drops 2000", none.copyWith({.era = Era::older}), {"Alpha 1999"}},
         {"2000s", none.copyWith({.era = Era::y2000}), {"Beta (2000)"}},
         {"2010s", none.copyWith({.era = Era::y2010}), {"Epsilon 2015 [ITA]", "Zeta (2015)"}},
         {"2020 and later keeps 2039", none.copyWith({.era = Era::y2020}), {"Gamma 2039"}},
         {"favourites", none.copyWith({.favoritesOnly = true}), {"Beta (2000)", "Delta"}},
-        {"not yet started", none.copyWith({.unwatchedOnly = true}),
+        {"not yet started",
+         none.copyWith({.unwatchedOnly = true}),
          {"Beta (2000)", "Gamma 2039", "Delta", "Epsilon 2015 [ITA]", "Zeta (2015)"}},
-        {"category language, else the title's", none.copyWith({.languages = QSet<QString>{"fr", "it"}}),
+        {"category language, else the title's",
+         none.copyWith({.languages = QSet<QString>{"fr", "it"}}),
          {"Beta (2000)", "Delta", "Epsilon 2015 [ITA]"}},
         {"term in the category name", none.copyWith({.text = "francais"}), {"Beta (2000)", "Delta"}},
         {"terms in name and category", none.copyWith({.text = "action 15"}), {"Epsilon 2015 [ITA]"}},

@@ -46,7 +46,8 @@ TEST(MarvikTest, TabOnlyWhenSwitchedOnOutsideTvModeWithAnAddress)
         bool visible;
     };
     const Case cases[] = {
-        {"", true, false, true},          {"https://films.example.org", true, false, true},
+        {"", true, false, true},
+        {"https://films.example.org", true, false, true},
         {"https://films.example.org", false, false, false},
         {"https://films.example.org", true, true, false},
         {"ftp://films.example.org", true, false, false},

@@ -77,8 +77,8 @@ TEST(AppIconTest, FromKeyComparesNamesExactly)
         AppIcon::Value icon;
     };
     const Case cases[] = {
-        {"crown", AppIcon::crown}, {"bold", AppIcon::bold},   {"signal", AppIcon::signal}, {"screen", AppIcon::screen},
-        {"Signal", AppIcon::crown}, {"", AppIcon::crown},     {" bold", AppIcon::crown},   {"tv", AppIcon::crown},
+        {"crown", AppIcon::crown},  {"bold", AppIcon::bold}, {"signal", AppIcon::signal}, {"screen", AppIcon::screen},
+        {"Signal", AppIcon::crown}, {"", AppIcon::crown},    {" bold", AppIcon::crown},   {"tv", AppIcon::crown},
     };
     for (const Case &c : cases)
         EXPECT_EQ(AppIcon::fromKey(QString::fromLatin1(c.key)), c.icon) << '"' << c.key << '"';

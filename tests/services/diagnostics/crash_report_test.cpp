@@ -14,7 +14,8 @@ TEST(CrashReportTest, LastStepAndWhetherTheStreamWasStillOpening)
         const char *step;
         bool duringStartup;
     } cases[] = {
-        {"begin and props", QStringLiteral("[10:00:00.000] step begin live\n[10:00:00.100] step props\n"), "props", true},
+        {"begin and props", QStringLiteral("[10:00:00.000] step begin live\n[10:00:00.100] step props\n"), "props",
+         true},
         {"only the begin line", QStringLiteral("[10:00:00.000] step begin tv.example.com\n"), "begin", true},
         {"opened", QStringLiteral("[10:00:00.000] step open\n[10:00:01.000] step opened\n"), "opened", true},
         {"playing, then logs",

@@ -52,12 +52,13 @@ TEST_F(PerfLogTest, MarksKeepTheirFirstTimeAndFactsTheirLastValue)
     m_now -= 100;
     EXPECT_EQ(PerfLog::mark(QStringLiteral("settings ready")), 50);
 
-    EXPECT_EQ(PerfLog::report(), QStringList({
-                                     QStringLiteral("settings ready: 50 ms after start"),
-                                     QStringLiteral("state ready: 120 ms after start"),
-                                     QStringLiteral("library from: saved copy (4 min old)"),
-                                     QStringLiteral("library download: 3.2 MB"),
-                                 }));
+    EXPECT_EQ(PerfLog::report(),
+              QStringList({
+                  QStringLiteral("settings ready: 50 ms after start"),
+                  QStringLiteral("state ready: 120 ms after start"),
+                  QStringLiteral("library from: saved copy (4 min old)"),
+                  QStringLiteral("library download: 3.2 MB"),
+              }));
 
     PerfLog::start();
     EXPECT_TRUE(PerfLog::report().isEmpty()) << "start clears marks and facts";

@@ -1,5 +1,7 @@
 #include "services/guide/reminders.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace brintle;
@@ -36,8 +38,7 @@ TEST(ReminderTest, IdIsTheThirtyOneBitFnvHashOfChannelAndStart)
     };
     const Case cases[] = {
         {"plain key", Reminder{"live:42", "A", "B", kT}, 1917816717},
-        {"key with accents, hashed as UTF-8", Reminder{QString::fromUtf8("live:src:Châne"), "A", "B", kT},
-         1229216464},
+        {"key with accents, hashed as UTF-8", Reminder{QString::fromUtf8("live:src:Châne"), "A", "B", kT}, 1229216464},
         {"empty key at the epoch", Reminder{"", "", "", 0}, 425234257},
     };
     for (const Case &c : cases) {
@@ -151,8 +152,8 @@ TEST(ReminderRulesTest, KeepCurrentDropsWhatStartedOverTenMinutesAgoAndSorts)
 {
     const qint64 now = kT;
     const ReminderList list{
-        at(now + 30 * kMin, "a"),   at(now - 11 * kMin, "b"),      at(now - 9 * kMin, "c"),
-        at(now - 10 * kMin, "d"),   at(now - 10 * kMin - 1, "e"),  at(now + 1, "f"),
+        at(now + 30 * kMin, "a"), at(now - 11 * kMin, "b"),     at(now - 9 * kMin, "c"),
+        at(now - 10 * kMin, "d"), at(now - 10 * kMin - 1, "e"), at(now + 1, "f"),
     };
     const ReminderList kept = keepCurrent(list, now);
     EXPECT_EQ(startsOf(kept), (std::vector<qint64>{now - 10 * kMin, now - 9 * kMin, now + 1, now + 30 * kMin}));

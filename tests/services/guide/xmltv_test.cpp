@@ -41,7 +41,7 @@ QString programme(const QString &start, const QString &stop, const QString &inne
 }
 
 // The error sentence a call fails with, or "" when it succeeds.
-template <typename F>
+template<typename F>
 std::string failureOf(F &&call)
 {
     try {
@@ -117,10 +117,10 @@ TEST(XmltvTimeTest, NonAsciiBlankBeforeTheOffsetInAnAttribute)
 TEST(XmltvWindowTest, KeepsWhatOverlapsTheWindowOnly)
 {
     const QString body = programme("20250307110000", "20250307120000", "<title>ends at start</title>")
-                         + programme("20250307110000", "20250307120100", "<title>ends a minute in</title>")
-                         + programme("20250307195900", "20250307210000", "<title>starts a minute before end</title>")
-                         + programme("20250307200000", "20250307210000", "<title>starts at end</title>")
-                         + programme("20250307090000", "20250307230000", "<title>spans the window</title>");
+        + programme("20250307110000", "20250307120100", "<title>ends a minute in</title>")
+        + programme("20250307195900", "20250307210000", "<title>starts a minute before end</title>")
+        + programme("20250307200000", "20250307210000", "<title>starts at end</title>")
+        + programme("20250307090000", "20250307230000", "<title>spans the window</title>");
     const auto guide = parseXmltv("<tv>" + body + "</tv>", utc("2025-03-07T12:00:00"), utc("2025-03-07T20:00:00"));
     QStringList titles;
     for (const Programme &p : listOf(guide, "a"))
@@ -213,10 +213,11 @@ TEST(XmltvParseTest, SkipsProgrammesItCannotPlaceAndSortsTheRest)
 
 TEST(XmltvParseTest, NeverLoadsExternalEntitiesAndIgnoresTheDeclaredEncoding)
 {
-    const QByteArray doc = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
-                           "<!DOCTYPE tv [<!ENTITY ext SYSTEM \"file://" BRINTLE_SOURCE_DIR "/tests/fixtures/SOURCES.md\">]>"
-                           "<tv><programme start=\"20250307110000\" stop=\"20250307120000\" channel=\"a\">"
-                           "<title>Caf\xC3\xA9 &ext;</title></programme></tv>";
+    const QByteArray doc =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+        "<!DOCTYPE tv [<!ENTITY ext SYSTEM \"file://" BRINTLE_SOURCE_DIR "/tests/fixtures/SOURCES.md\">]>"
+        "<tv><programme start=\"20250307110000\" stop=\"20250307120000\" channel=\"a\">"
+        "<title>Caf\xC3\xA9 &ext;</title></programme></tv>";
     const auto guide = parseXmltvBytesJob({doc, kEarly.toMSecsSinceEpoch(), kLate.toMSecsSinceEpoch()});
     ASSERT_EQ(listOf(guide, "a").size(), 1u);
     EXPECT_EQ(listOf(guide, "a").front().title, QString::fromUtf8("Café"));
@@ -236,9 +237,11 @@ TEST(XmltvBytesTest, GzipDetectionAndDecoding)
 
 TEST(XmltvBytesTest, PlainGzipAndPieceByPieceReadTheSame)
 {
-    const QByteArray doc = "<tv><channel id=\"x\"><display-name>\xC3\x9C" "ber \xE2\x82\xAC</display-name></channel>"
-                           "<programme start=\"20250307110000\" stop=\"20250307120000\" channel=\"x\">"
-                           "<title>\xF0\x9F\x98\x80 Bad \xE9 byte</title><desc>S\xC3\xA3o Paulo</desc></programme></tv>";
+    const QByteArray doc =
+        "<tv><channel id=\"x\"><display-name>\xC3\x9C"
+        "ber \xE2\x82\xAC</display-name></channel>"
+        "<programme start=\"20250307110000\" stop=\"20250307120000\" channel=\"x\">"
+        "<title>\xF0\x9F\x98\x80 Bad \xE9 byte</title><desc>S\xC3\xA3o Paulo</desc></programme></tv>";
     const qint64 from = kEarly.toMSecsSinceEpoch();
     const qint64 to = kLate.toMSecsSinceEpoch();
     const auto plain = parseXmltvBytesJob({doc, from, to});
@@ -273,12 +276,13 @@ TEST(XmltvFailureTest, BadOrOversizedGuidesFailWholeWithTheirSentence)
     corrupt[corrupt.size() / 2 + 1] = static_cast<char>(corrupt[corrupt.size() / 2 + 1] ^ 0x55);
     const XmltvLimits small{.maxDocumentBytes = 1 << 20, .maxTextBytes = 4096};
     const QByteArray bomb = gzipBytes("<tv>" + QByteArray(8 << 20, ' ') + "</tv>", 9);
-    const QByteArray laughs = "<!DOCTYPE tv [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
-                              "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
-                              "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
-                              "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\"><!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">]>"
-                              "<tv><programme start=\"20250307110000\" stop=\"20250307120000\" channel=\"a\">"
-                              "<title>&g;</title></programme></tv>";
+    const QByteArray laughs =
+        "<!DOCTYPE tv [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+        "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+        "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\"><!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">]>"
+        "<tv><programme start=\"20250307110000\" stop=\"20250307120000\" channel=\"a\">"
+        "<title>&g;</title></programme></tv>";
     const FailureCase cases[] = {
         {"unclosed element", "<tv><programme>", {}, kGuideUnreadable},
         {"malformed tail after good programmes", good + "<programme></tv>", {}, kGuideUnreadable},
@@ -294,15 +298,19 @@ TEST(XmltvFailureTest, BadOrOversizedGuidesFailWholeWithTheirSentence)
         {"endless title", good.left(good.indexOf("T</title>")) + QByteArray(64 << 10, 'T'), small, kGuideTooLarge},
         {"endless text elsewhere", "<tv><category>" + QByteArray(64 << 10, 'c') + "</category></tv>", small,
          kGuideTooLarge},
-        {"endless attribute", "<tv><programme title=\"" + QByteArray(3 << 20, 'a'), {.maxTextBytes = 4096},
+        {"endless attribute",
+         "<tv><programme title=\"" + QByteArray(3 << 20, 'a'),
+         {.maxTextBytes = 4096},
          kGuideTooLarge},
         {"entity expansion", laughs, small, kGuideTooLarge},
     };
     for (const FailureCase &c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(failureOf([&] { return parseXmltvBytesJob({c.bytes, kEarly.toMSecsSinceEpoch(),
-                                                              kLate.toMSecsSinceEpoch(), c.limits}); }),
-                  c.sentence);
+        EXPECT_EQ(
+            failureOf([&] {
+                return parseXmltvBytesJob({c.bytes, kEarly.toMSecsSinceEpoch(), kLate.toMSecsSinceEpoch(), c.limits});
+            }),
+            c.sentence);
     }
     EXPECT_EQ(failureOf([&] { return decodeXmltvBytes(bomb, small); }), kGuideTooLarge);
     EXPECT_EQ(failureOf([&] { return decodeXmltvBytes(zipped.left(zipped.size() - 12)); }), kGuideUnreadable);
@@ -343,8 +351,9 @@ TEST(XmltvSampleTest, RealGzipGuideOnAWorker)
     auto all = parseXmltvAway({bytes, kEarly.toMSecsSinceEpoch(), kLate.toMSecsSinceEpoch()});
     all.waitForFinished();
     const XmltvDataPtr guide = all.result();
-    EXPECT_EQ(guide->names, (QHash<QString, QString>{{"aljazeera arabic", "aljazeera.arabic.net"},
-                                                     {"aljazeera english", "aljazeera.english.net"}}));
+    EXPECT_EQ(guide->names,
+              (QHash<QString, QString>{{"aljazeera arabic", "aljazeera.arabic.net"},
+                                       {"aljazeera english", "aljazeera.english.net"}}));
     const ProgrammeList &arabic = listOf(guide, "aljazeera.arabic.net");
     const ProgrammeList &english = listOf(guide, "aljazeera.english.net");
     EXPECT_EQ(arabic.size() + english.size(), 203u);

@@ -8,7 +8,9 @@ namespace {
 
 MediaItemPtr item(MediaKind kind, const char *id, const char *name, const char *cat)
 {
-    return makeItem({.id = QString::fromLatin1(id), .name = QString::fromUtf8(name), .kind = kind,
+    return makeItem({.id = QString::fromLatin1(id),
+                     .name = QString::fromUtf8(name),
+                     .kind = kind,
                      .cat = QString::fromLatin1(cat)});
 }
 
@@ -37,13 +39,32 @@ TEST(AnimeTest, CategoryNamesThatSayAnime)
         bool anime;
     };
     const Case cases[] = {
-        {"Anime Movies", true},     {"ANIME", true},           {"Animé", true},         {"ANIMÉ", true},
-        {"Manga classics", true},   {"Donghua", true},         {"Shonen", true},        {"Shounen Jump", true},
-        {"Shoujo", true},           {"Shojo", true},           {"Seinen", true},        {"Isekai", true},
-        {"OVA", true},              {"Classic OVA collection", true}, {"ona", true},  {"Toonami", true},
-        {"Crunchyroll", true},      {"Funimation dubs", true}, {"Animation", false},    {"Animals", false},
-        {"Casanova", false},        {"Donations", false},      {"Kids", false},         {"", false},
-        {"Novas", false},           {"Mona Lisa", false},
+        {"Anime Movies", true},
+        {"ANIME", true},
+        {"Animé", true},
+        {"ANIMÉ", true},
+        {"Manga classics", true},
+        {"Donghua", true},
+        {"Shonen", true},
+        {"Shounen Jump", true},
+        {"Shoujo", true},
+        {"Shojo", true},
+        {"Seinen", true},
+        {"Isekai", true},
+        {"OVA", true},
+        {"Classic OVA collection", true},
+        {"ona", true},
+        {"Toonami", true},
+        {"Crunchyroll", true},
+        {"Funimation dubs", true},
+        {"Animation", false},
+        {"Animals", false},
+        {"Casanova", false},
+        {"Donations", false},
+        {"Kids", false},
+        {"", false},
+        {"Novas", false},
+        {"Mona Lisa", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(isAnimeCategoryName(QString::fromUtf8(c.name)), c.anime) << c.name;
@@ -56,8 +77,8 @@ TEST(AnimeTest, TitleTags)
         bool tagged;
     };
     const Case cases[] = {
-        {"Akira [ANIME]", true},   {"Akira ( anime )", true}, {"[Anime] Akira", true},  {"Akira (Anime]", true},
-        {"Akira (anime", false},   {"Akira anime", false},    {"Akira [Animation]", false}, {"Akira [ani me]", false},
+        {"Akira [ANIME]", true}, {"Akira ( anime )", true}, {"[Anime] Akira", true},      {"Akira (Anime]", true},
+        {"Akira (anime", false}, {"Akira anime", false},    {"Akira [Animation]", false}, {"Akira [ani me]", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(hasAnimeTag(QString::fromUtf8(c.name)), c.tagged) << c.name;
@@ -68,8 +89,7 @@ TEST(AnimeTest, CategoriesWithTheirTitlesAndTaggedTitlesInCatalogOrder)
     const MediaKind m = MediaKind::movie;
     const CatalogPtr catalog = makeCatalog(
         {{"l1", "Anime Live"}}, {{"1", "Classics"}, {"2", "Anime Movies"}, {"3", "Animation"}, {"4", "OVA"}},
-        {{"s1", "Shonen"}},
-        {item(MediaKind::live, "l", "Anime TV", "l1")},
+        {{"s1", "Shonen"}}, {item(MediaKind::live, "l", "Anime TV", "l1")},
         {item(m, "a", "Akira [ANIME]", "1"), item(m, "b", "Spirited Away", "2"), item(m, "c", "Toy Story", "3"),
          item(m, "d", "Casablanca", "1"), item(m, "e", "Hellsing Ultimate", "4"), item(m, "f", "Lost", "9")},
         {item(MediaKind::series, "s", "One Piece", "s1")});

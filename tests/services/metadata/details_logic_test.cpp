@@ -11,8 +11,12 @@ MediaItemPtr title(const char *name, MediaKind kind = MediaKind::movie, const ch
                    std::optional<QString> rating = std::nullopt, std::optional<QString> src = std::nullopt)
 {
     static int id = 0;
-    return makeItem({.id = QString::number(++id), .name = QString::fromUtf8(name), .kind = kind,
-                     .cat = QString::fromLatin1(cat), .rating = std::move(rating), .src = std::move(src)});
+    return makeItem({.id = QString::number(++id),
+                     .name = QString::fromUtf8(name),
+                     .kind = kind,
+                     .cat = QString::fromLatin1(cat),
+                     .rating = std::move(rating),
+                     .src = std::move(src)});
 }
 
 QStringList namesOf(const MediaListPtr &items)
@@ -131,8 +135,8 @@ TEST(FormatRuntime, Table)
     const struct {
         int minutes;
         const char *text;
-    } cases[] = {{-5, ""}, {0, ""}, {1, "1m"}, {45, "45m"}, {59, "59m"}, {60, "1h"},
-                 {61, "1h 1m"}, {120, "2h"}, {125, "2h 5m"}, {1440, "24h"}};
+    } cases[] = {{-5, ""},   {0, ""},       {1, "1m"},   {45, "45m"},    {59, "59m"},
+                 {60, "1h"}, {61, "1h 1m"}, {120, "2h"}, {125, "2h 5m"}, {1440, "24h"}};
     for (const auto &c : cases)
         EXPECT_EQ(formatRuntime(c.minutes), QString::fromLatin1(c.text)) << c.minutes;
 }

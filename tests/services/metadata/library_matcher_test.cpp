@@ -26,9 +26,8 @@ QString idOf(const MediaItemPtr &item)
 TEST(LibraryMatcherTest, SameTitleAndTheClosestYear)
 {
     const MediaList films{
-        item("m99", "The Mummy (1999)"),        item("m00", "The Mummy 2000 [4K]"),
-        item("mnone", "The Mummy"),             item("a90", "FR - Alien 1990"),
-        item("a00", "Alien (2000) HEVC"),       item("tag", "[HD]"),
+        item("m99", "The Mummy (1999)"), item("m00", "The Mummy 2000 [4K]"), item("mnone", "The Mummy"),
+        item("a90", "FR - Alien 1990"),  item("a00", "Alien (2000) HEVC"),   item("tag", "[HD]"),
         item("amel", "Amélie (2001)"),
     };
     const MediaList series{item("s1", "The Office (2005)", MediaKind::series),

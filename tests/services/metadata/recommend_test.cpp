@@ -118,16 +118,17 @@ TEST(RecommendTest, HistoryWeightsFadeFromThreeToOne)
     QStringList expected;
     for (int d = 0; d <= 13; ++d) // 3, 2.85, ... 1.05: each lighter than the one before
         expected.append("k" + QString::number(d));
-    expected << "k16" << "k15" << "k14"; // all weigh 1 from the 15th on
+    expected << "k16"
+             << "k15"
+             << "k14"; // all weigh 1 from the 15th on
     EXPECT_EQ(idsOf(recommend(*lib, {}, {}, history)), expected);
 }
 
 TEST(RecommendTest, RatingBreaksEqualScoresAndLibraryOrderBreaksTheRest)
 {
-    const CatalogPtr lib =
-        library({film("seed", "Seed", "1"), film("p", "Pppp", "1"), film("q", "Qqqq", "1", "7.5"),
-                 film("r", "Rrrr", "1"), film("n", "Nnnn", "1", "nan"), film("i", "Iiii", "1", "inf"),
-                 film("t", "Tttt", "1", "  8  ")});
+    const CatalogPtr lib = library({film("seed", "Seed", "1"), film("p", "Pppp", "1"), film("q", "Qqqq", "1", "7.5"),
+                                    film("r", "Rrrr", "1"), film("n", "Nnnn", "1", "nan"),
+                                    film("i", "Iiii", "1", "inf"), film("t", "Tttt", "1", "  8  ")});
     const auto r = recommend(*lib, {"movie:seed"}, {}, {});
     EXPECT_EQ(idsOf(r), (QStringList{"t", "q", "p", "r", "n", "i"}));
 }

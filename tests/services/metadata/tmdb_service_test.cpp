@@ -92,10 +92,7 @@ protected:
     {
         return TmdbService(key, base(), base(), limit);
     }
-    static void fault(const char *kind)
-    {
-        ASSERT_TRUE(brintle::test::setFault(server(), "metadata", kind)) << kind;
-    }
+    static void fault(const char *kind) { ASSERT_TRUE(brintle::test::setFault(server(), "metadata", kind)) << kind; }
     // "path?query" of every request the stand-in saw.
     static std::vector<std::string> asked()
     {
@@ -175,10 +172,11 @@ TEST_F(TmdbServiceTest, FilmDetailsWithCreditsVideosAndRatings)
 {
     const TmdbInfoPtr info = awaitTask(service().lookup(item("UK: The Long Road (2019) [4K] HEVC")));
     ASSERT_TRUE(info);
-    EXPECT_EQ(asked(), (std::vector<std::string>{
-                           "/3/search/movie?api_key=test-metadata-key&query=The%20Long%20Road",
-                           "/3/movie/550?api_key=test-metadata-key&append_to_response=credits%2Cvideos%2Crelease_dates",
-                       }));
+    EXPECT_EQ(asked(),
+              (std::vector<std::string>{
+                  "/3/search/movie?api_key=test-metadata-key&query=The%20Long%20Road",
+                  "/3/movie/550?api_key=test-metadata-key&append_to_response=credits%2Cvideos%2Crelease_dates",
+              }));
     EXPECT_EQ(info->overview, u"Two brothers cross a continent."_s);
     EXPECT_EQ(info->voteAverage, 7.8);
     EXPECT_EQ(info->year, u"2019"_s);
@@ -211,10 +209,11 @@ TEST_F(TmdbServiceTest, SeriesDetailsWithCreatorsNetworkAndRating)
 {
     const TmdbInfoPtr found = awaitTask(service().lookup(item("DE | Northern Lights (2011)", MediaKind::series)));
     ASSERT_TRUE(found);
-    EXPECT_EQ(asked(), (std::vector<std::string>{
-                           "/3/search/tv?api_key=test-metadata-key&query=Northern%20Lights",
-                           "/3/tv/1399?api_key=test-metadata-key&append_to_response=credits%2Cvideos%2Ccontent_ratings",
-                       }));
+    EXPECT_EQ(asked(),
+              (std::vector<std::string>{
+                  "/3/search/tv?api_key=test-metadata-key&query=Northern%20Lights",
+                  "/3/tv/1399?api_key=test-metadata-key&append_to_response=credits%2Cvideos%2Ccontent_ratings",
+              }));
     EXPECT_EQ(found->year, u"2011"_s) << "from the first air date";
     EXPECT_EQ(found->seasons, 8);
     EXPECT_EQ(found->episodes, 73);
@@ -304,7 +303,8 @@ TEST_F(TmdbServiceTest, DiscoverListsKeepUsableEntries)
          false},
         {u"Quiet Harbour"_s, std::nullopt, std::nullopt, std::nullopt, QString(), false},
     };
-    EXPECT_EQ(*films, expectedFilms) << "an id given as text and an empty title drop their entries; a score of 0 is none";
+    EXPECT_EQ(*films, expectedFilms)
+        << "an id given as text and an empty title drop their entries; a score of 0 is none";
 
     const auto shows = awaitTask(service().discoverList(u"tv/top_rated"_s, true));
     ASSERT_TRUE(shows);

@@ -1,6 +1,8 @@
 #include "services/metadata/tmdb.h"
 #include "services/metadata/tmdb_read.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace brintle;
@@ -137,7 +139,8 @@ TEST(MergeInfo, FieldByFieldFirstWinning)
     provider.directors = {QStringLiteral("Provider Director")};
     provider.tech = tech;
 
-    const TmdbInfoPtr merged = mergeInfo(std::make_shared<const TmdbInfo>(web), std::make_shared<const TmdbInfo>(provider));
+    const TmdbInfoPtr merged =
+        mergeInfo(std::make_shared<const TmdbInfo>(web), std::make_shared<const TmdbInfo>(provider));
     ASSERT_TRUE(merged);
     EXPECT_EQ(merged->overview, QStringLiteral("Plot")) << "a blank text gives way";
     EXPECT_EQ(merged->certification, QStringLiteral("PG ")) << "a winning text stays untrimmed";
@@ -179,10 +182,10 @@ TEST(TmdbAnswers, AMemberOfAnUnexpectedTypeFailsTheReading)
     for (const auto &c : cases)
         EXPECT_ANY_THROW((void)tmdbInfoOf(Json::parse(c.details), u"movie", QStringLiteral("https://img"))) << c.label;
 
-    const TmdbInfo lenient = tmdbInfoOf(
-        Json::parse(R"({"overview":null,"production_countries":[{"name":"France"},{"name":7},{"iso":"x"}],
+    const TmdbInfo lenient =
+        tmdbInfoOf(Json::parse(R"({"overview":null,"production_countries":[{"name":"France"},{"name":7},{"iso":"x"}],
                         "networks":[{"name":12}],"first_air_date":"2011-04-17","runtime":44.9})"),
-        u"tv", QStringLiteral("https://img"));
+                   u"tv", QStringLiteral("https://img"));
     EXPECT_EQ(lenient.overview, std::nullopt) << "null is missing";
     EXPECT_EQ(lenient.countries, (QStringList{QStringLiteral("France"), QStringLiteral("7")}))
         << "names that are no text become text";

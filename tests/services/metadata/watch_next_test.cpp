@@ -8,7 +8,8 @@ using namespace brintle;
 
 namespace {
 
-MediaItemPtr title(const QString &id, MediaKind kind = MediaKind::movie, std::optional<QString> url = "http://127.0.0.1/v")
+MediaItemPtr title(const QString &id, MediaKind kind = MediaKind::movie,
+                   std::optional<QString> url = "http://127.0.0.1/v")
 {
     return makeItem({.id = id, .name = "Title " + id, .kind = kind, .url = std::move(url)});
 }
@@ -26,19 +27,19 @@ QStringList idsOf(const ContinueList &entries)
 TEST(ContinueEntriesTest, StartedAndUnfinishedTitlesInRecentOrder)
 {
     const MediaList recent{
-        title("live", MediaKind::live),           // live channels never continue
-        title("ok"),                               // qualifies
+        title("live", MediaKind::live), // live channels never continue
+        title("ok"),                    // qualifies
         title("nourl", MediaKind::movie, std::nullopt),
         title("emptyurl", MediaKind::movie, QString()),
-        title("watched"),                          // marked watched, still has a position
-        title("noduration"),                       // position but no stored duration
-        title("nopos"),                            // duration but no position
-        title("atend"),                            // position equal to the duration
-        title("zero"),                             // position 0
-        title("zerodur"),                          // duration 0
-        title("negative"),                         // negative position
-        title("series", MediaKind::series),        // a series with a position qualifies like a film
-        title("epabc"),                            // an episode played as a film
+        title("watched"),                   // marked watched, still has a position
+        title("noduration"),                // position but no stored duration
+        title("nopos"),                     // duration but no position
+        title("atend"),                     // position equal to the duration
+        title("zero"),                      // position 0
+        title("zerodur"),                   // duration 0
+        title("negative"),                  // negative position
+        title("series", MediaKind::series), // a series with a position qualifies like a film
+        title("epabc"),                     // an episode played as a film
     };
     QHash<QString, qint64> positions;
     QHash<QString, qint64> durations;

@@ -85,14 +85,15 @@ TEST(DiagnoseConnectionTest, SlowStepsEndAtTheirLimits)
     FakeDns dns;
     dns.ipv4[QStringLiteral("slow.test")] = {QStringLiteral("127.0.0.1")};
     const auto client = makeHttpClient({.resolver = dns.resolver(), .connectTimeout = 200ms});
-    const QString report = awaitTask(diagnoseConnection(QStringLiteral("http://slow.test:%1/").arg(silent.port()), *client,
-                                                        {.connect = 200ms, .get = 300ms}));
-    expectReport(report, {QStringLiteral("Host: slow.test:%1").arg(silent.port()), QStringLiteral("DNS IPv4: 127.0.0.1"),
-                          QStringLiteral("DNS IPv6: Host lookup failed \\(No address associated with hostname\\)"),
-                          QStringLiteral("Connect 127.0.0.1: failed after \\d+ ms, Connection timed out after 0.2 s"),
-                          QStringLiteral("HTTP GET /: failed, Connection timed out after 0.2 s \\(address = 127.0.0.1, "
-                                         "port = %1\\)\\.")
-                              .arg(silent.port())});
+    const QString report = awaitTask(diagnoseConnection(QStringLiteral("http://slow.test:%1/").arg(silent.port()),
+                                                        *client, {.connect = 200ms, .get = 300ms}));
+    expectReport(report,
+                 {QStringLiteral("Host: slow.test:%1").arg(silent.port()), QStringLiteral("DNS IPv4: 127.0.0.1"),
+                  QStringLiteral("DNS IPv6: Host lookup failed \\(No address associated with hostname\\)"),
+                  QStringLiteral("Connect 127.0.0.1: failed after \\d+ ms, Connection timed out after 0.2 s"),
+                  QStringLiteral("HTTP GET /: failed, Connection timed out after 0.2 s \\(address = 127.0.0.1, "
+                                 "port = %1\\)\\.")
+                      .arg(silent.port())});
 }
 
 } // namespace

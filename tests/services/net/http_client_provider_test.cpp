@@ -48,9 +48,9 @@ TEST_F(HttpClientProviderTest, TheSixCatalogListsLoadTogether)
 {
     // Every answer is held back; one after the other the six would take 4.8 s at least.
     setFault("*", "slow:800");
-    const QStringList actions{QStringLiteral("get_live_categories"), QStringLiteral("get_vod_categories"),
+    const QStringList actions{QStringLiteral("get_live_categories"),   QStringLiteral("get_vod_categories"),
                               QStringLiteral("get_series_categories"), QStringLiteral("get_live_streams"),
-                              QStringLiteral("get_vod_streams"), QStringLiteral("get_series")};
+                              QStringLiteral("get_vod_streams"),       QStringLiteral("get_series")};
     QList<QFuture<HttpResponse>> futures;
     QElapsedTimer clock;
     clock.start();

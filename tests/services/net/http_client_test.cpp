@@ -5,8 +5,8 @@
 #include "support/socket_server.h"
 #include "text_util.h"
 
-#include <QCoro/QCoroFuture>
 #include <QCoreApplication>
+#include <QCoro/QCoroFuture>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
@@ -261,9 +261,11 @@ TEST(HttpClientTest, BodiesOverTheCapFailWithASentence)
     const QList<Case> cases = {
         {"declared length over the cap", QStringLiteral("/sized"), 1024, QStringLiteral("1 KiB")},
         {"body exactly at the cap", QStringLiteral("/exact"), 1024, {}},
-        {"chunked body without a length", QStringLiteral("/chunked?bytes=300000"), 100 * 1024, QStringLiteral("100 KiB")},
+        {"chunked body without a length", QStringLiteral("/chunked?bytes=300000"), 100 * 1024,
+         QStringLiteral("100 KiB")},
         {"small compressed body that unpacks past the cap", QStringLiteral("/bomb"), 1 << 20, QStringLiteral("1 MiB")},
-        {"the default cap of 16 MiB", QStringLiteral("/chunked?bytes=17000000"), kBodyCapDefault, QStringLiteral("16 MiB")},
+        {"the default cap of 16 MiB", QStringLiteral("/chunked?bytes=17000000"), kBodyCapDefault,
+         QStringLiteral("16 MiB")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -277,8 +279,9 @@ TEST(HttpClientTest, BodiesOverTheCapFailWithASentence)
         }
         const HttpError error = failureOf(client, request);
         EXPECT_EQ(error.kind(), HttpErrorKind::tooLarge);
-        EXPECT_EQ(error.message(), QStringLiteral("The response is larger than the %1 allowed here; the download was stopped.")
-                                       .arg(c.capText));
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("The response is larger than the %1 allowed here; the download was stopped.")
+                      .arg(c.capText));
     }
 }
 
@@ -322,10 +325,14 @@ TEST(HttpClientTest, RedirectsStayOnHttpAndHttps)
         {"redirect to ftp", server.url(QStringLiteral("/to-ftp")), "GET", notWeb},
         {"a local file asked for directly", QStringLiteral("file:///etc/passwd"), "GET",
          QStringLiteral("Only http and https addresses can be fetched.")},
-        {"a web address without a host", QStringLiteral("http:///list.m3u"), "GET", QStringLiteral("The address is not valid.")},
+        {"a web address without a host", QStringLiteral("http:///list.m3u"), "GET",
+         QStringLiteral("The address is not valid.")},
         {"endless redirects", server.url(QStringLiteral("/loop")), "GET",
          QStringLiteral("The server redirected more than 10 times.")},
-        {"relative redirect keeps the credentials on the same server", server.url(QStringLiteral("/relative")), "GET", {}},
+        {"relative redirect keeps the credentials on the same server",
+         server.url(QStringLiteral("/relative")),
+         "GET",
+         {}},
         {"303 after a POST turns into a GET", server.url(QStringLiteral("/posted")), "POST", {}},
         {"another host gets no credentials", server.url(QStringLiteral("/other-host")), "GET", {}, "GET", ""},
     };
@@ -341,9 +348,9 @@ TEST(HttpClientTest, RedirectsStayOnHttpAndHttps)
         request.timeout = 5s;
         if (!c.failure.isEmpty()) {
             const HttpError error = failureOf(client, request);
-            EXPECT_EQ(error.kind(), c.failure.contains(QStringLiteral("times"))
-                                        ? HttpErrorKind::transfer
-                                        : HttpErrorKind::invalidAddress);
+            EXPECT_EQ(error.kind(),
+                      c.failure.contains(QStringLiteral("times")) ? HttpErrorKind::transfer
+                                                                  : HttpErrorKind::invalidAddress);
             EXPECT_EQ(error.message(), c.failure);
             continue;
         }

@@ -152,9 +152,10 @@ TEST(Ipv4FirstConnectTest, AllAddressesRefusingRaisesTheFirstFailureAfterTryingE
 
     const HttpError error = failureOf(clientWith(dns), QStringLiteral("http://provider.test:%1/").arg(port));
     EXPECT_EQ(error.kind(), HttpErrorKind::connect);
-    EXPECT_EQ(error.message(), QStringLiteral("Could not connect to the server: Connection refused (errno = 111, "
-                                              "address = 127.0.0.2, port = %1).")
-                                   .arg(port));
+    EXPECT_EQ(error.message(),
+              QStringLiteral("Could not connect to the server: Connection refused (errno = 111, "
+                             "address = 127.0.0.2, port = %1).")
+                  .arg(port));
     EXPECT_EQ(log.tried(), (QStringList{QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")}));
     EXPECT_EQ(v6.hits, 0);
 }
@@ -177,8 +178,8 @@ TEST(Ipv4FirstConnectTest, AnAddressThatNeverAnswersGetsItsOwnLimit)
     dns.ipv4[QStringLiteral("provider.test")] = {QStringLiteral("127.0.0.2")};
     const HttpError error = failureOf(clientWith(dns, 300ms), url);
     EXPECT_EQ(error.kind(), HttpErrorKind::timeout);
-    EXPECT_EQ(error.message(), QStringLiteral("Connection timed out after 0.3 s (address = 127.0.0.2, port = %1).")
-                                   .arg(second.port));
+    EXPECT_EQ(error.message(),
+              QStringLiteral("Connection timed out after 0.3 s (address = 127.0.0.2, port = %1).").arg(second.port));
 
     // Cancelling while an address hangs ends the step: the next address is never tried.
     dns.ipv4[QStringLiteral("provider.test")] = {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")};
@@ -196,7 +197,8 @@ TEST(Ipv4FirstConnectTest, UnknownHostFailsWithoutTheMachinesDns)
     const HttpError error = failureOf(clientWith(dns), QStringLiteral("http://nowhere.test:8080/get.php"));
     EXPECT_EQ(error.kind(), HttpErrorKind::lookup);
     EXPECT_EQ(error.message(),
-              QStringLiteral("The address could not be found (failed host lookup: 'nowhere.test'): Name or service not known."));
+              QStringLiteral(
+                  "The address could not be found (failed host lookup: 'nowhere.test'): Name or service not known."));
 }
 
 TEST(Ipv4FirstConnectTest, TlsIsStartedPerAddressWithTheStandardChecks)
@@ -231,7 +233,8 @@ TEST(Ipv4FirstConnectTest, TlsIsStartedPerAddressWithTheStandardChecks)
         SCOPED_TRACE(c.label);
         const HttpError error = failureOf(clientWith(dns, 10s, c.caBundle), url);
         EXPECT_EQ(error.kind(), HttpErrorKind::tls) << error.what();
-        EXPECT_TRUE(error.message().startsWith(QStringLiteral("The secure connection could not be made: "))) << error.what();
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("The secure connection could not be made: ")))
+            << error.what();
     }
 }
 
@@ -294,4 +297,3 @@ TEST(Ipv4FirstConnectTest, ThroughAProxyTheStepConnectsToTheProxy)
 }
 
 } // namespace
-

@@ -67,7 +67,8 @@ TEST(UrlPeekTest, HeadThenSilenceGivesTheStatusAndNoBytesAfterTheLimit)
     });
     QElapsedTimer clock;
     clock.start();
-    const UrlPeek peek = awaitTask(peekUrl(QStringLiteral("http://127.0.0.1:%1/live/u/p/1.ts").arg(server.port()), kRange, 300ms));
+    const UrlPeek peek =
+        awaitTask(peekUrl(QStringLiteral("http://127.0.0.1:%1/live/u/p/1.ts").arg(server.port()), kRange, 300ms));
     EXPECT_GE(clock.elapsed(), 290);
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(peek.status, 200);
@@ -88,7 +89,8 @@ TEST(UrlPeekTest, FailuresBeforeTheHeadAreRaised)
     };
     const QList<Case> cases = {
         {"no head in time", QStringLiteral("http://127.0.0.1:%1/1.ts").arg(silent.port()), HttpErrorKind::timeout},
-        {"refused", QStringLiteral("http://127.0.0.1:%1/1.ts").arg(brintle::test::unusedPort()), HttpErrorKind::connect},
+        {"refused", QStringLiteral("http://127.0.0.1:%1/1.ts").arg(brintle::test::unusedPort()),
+         HttpErrorKind::connect},
         {"not a web address", QStringLiteral("file:///etc/passwd"), HttpErrorKind::invalidAddress},
     };
     for (const Case &c : cases) {

@@ -118,7 +118,8 @@ TEST(MpvEngineTest, ShadersGoToAPrivateFolderInOrder)
     QFile first(expected[0]);
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
     EXPECT_EQ(first.readAll(), "//!HOOK LUMA\nA");
-    EXPECT_EQ(QFile::permissions(folder) & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+    EXPECT_EQ(QFile::permissions(folder)
+                  & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
               QFile::Permissions());
     setShaderFolderForTesting(QString());
 }
@@ -126,8 +127,9 @@ TEST(MpvEngineTest, ShadersGoToAPrivateFolderInOrder)
 TEST(MpvEngineTest, OnlyNetworkAddressesOpen)
 {
     auto engine = makeTestEngine();
-    const char *refused[] = {"file:///etc/passwd", "/etc/passwd", "rtmp://127.0.0.1/live/x", "av://lavfi:testsrc",
-                             "edl://x", "lavfi://testsrc", "rtsp://127.0.0.1/x", "mmsh://127.0.0.1/x", "http:///nohost"};
+    const char *refused[] = {
+        "file:///etc/passwd", "/etc/passwd",        "rtmp://127.0.0.1/live/x", "av://lavfi:testsrc", "edl://x",
+        "lavfi://testsrc",    "rtsp://127.0.0.1/x", "mmsh://127.0.0.1/x",      "http:///nohost"};
     for (const char *url : refused) {
         try {
             awaitFuture(engine->open(QString::fromLatin1(url)));

@@ -1,5 +1,7 @@
 #include "services/playback/shaders.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace brintle;
@@ -52,10 +54,8 @@ TEST(ShadersTest, ReadingJsonNeedsIdNameAndSource)
     EXPECT_EQ(ShaderDef::fromJson(Json::parse(R"({"id":"c","name":"C","src":"s","desc":null})")).desc, "");
     EXPECT_EQ(ShaderDef::fromJson(Json::parse(R"({"id":"c","name":"C","src":"s"})")).desc, "");
     const char *bad[] = {
-        R"({"name":"C","src":"s"})",
-        R"({"id":"c","name":5,"src":"s"})",
-        R"({"id":"c","name":"C"})",
-        R"({"id":"c","name":"C","src":"s","desc":3})",
+        R"({"name":"C","src":"s"})", R"({"id":"c","name":5,"src":"s"})",
+        R"({"id":"c","name":"C"})",  R"({"id":"c","name":"C","src":"s","desc":3})",
         R"(["c","C","s"])",
     };
     for (const char *text : bad)

@@ -65,7 +65,7 @@ TEST(WatchLogicTest, HeadingsAndSeasons)
 TEST(WatchLogicTest, QualityMenuKeepsTheBestTrackPerHeight)
 {
     const QList<VideoTrack> tracks = {
-        {"auto", 1920, 1080, 9000000}, {"1", 1920, 1080, 4000000}, {"2", 1920, 1080, 6000000},
+        {"auto", 1920, 1080, 9000000},  {"1", 1920, 1080, 4000000},  {"2", 1920, 1080, 6000000},
         {"3", 1280, 720, std::nullopt}, {"4", 640, std::nullopt, 1}, {"5", 640, 0, 1},
     };
     const QList<QualityChoice> choices = qualityChoices(tracks);
@@ -116,11 +116,12 @@ TEST(WatchLogicTest, LeavingAndComingBack)
         bool setting, playing, pausedByScreen;
         A expected;
     } cases[] = {
-        {S::hidden, true, true, false, A::pause},   {S::paused, true, true, false, A::pause},
-        {S::paused, true, false, false, A::none},   {S::resumed, true, false, true, A::resume},
-        {S::resumed, true, false, false, A::none},  {S::inactive, true, true, false, A::none},
-        {S::detached, true, true, true, A::none},   {S::hidden, false, true, false, A::none},
+        {S::hidden, true, true, false, A::pause},  {S::paused, true, true, false, A::pause},
+        {S::paused, true, false, false, A::none},  {S::resumed, true, false, true, A::resume},
+        {S::resumed, true, false, false, A::none}, {S::inactive, true, true, false, A::none},
+        {S::detached, true, true, true, A::none},  {S::hidden, false, true, false, A::none},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(leaveAction(c.state, c.setting, c.playing, c.pausedByScreen), c.expected) << static_cast<int>(c.state);
+        EXPECT_EQ(leaveAction(c.state, c.setting, c.playing, c.pausedByScreen), c.expected)
+            << static_cast<int>(c.state);
 }

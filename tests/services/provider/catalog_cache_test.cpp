@@ -1,5 +1,5 @@
-#include "services/provider/catalog_cache.h"
 #include "services/diagnostics/perf_log.h"
+#include "services/provider/catalog_cache.h"
 #include "services/provider/xtream_parse.h"
 
 #include "support/await_task.h"
@@ -57,8 +57,9 @@ TEST(ParseAwayTest, FailuresPassToTheCallerOnBothPathsAndAreTimed)
         PerfLog::start();
         const XtreamBodies bodies{QByteArray("[]"), QByteArray("{}"), QByteArray("[]"),
                                   QByteArray("[]"), QByteArray("[]"), QByteArray("[]")};
-        auto task = parseAway(QStringLiteral("parse library"), bytes,
-                              xtreamParseJob(QStringLiteral("http://h"), QStringLiteral("u"), QStringLiteral("p"), bodies));
+        auto task =
+            parseAway(QStringLiteral("parse library"), bytes,
+                      xtreamParseJob(QStringLiteral("http://h"), QStringLiteral("u"), QStringLiteral("p"), bodies));
         try {
             (void)awaitTask(std::move(task));
             ADD_FAILURE() << "no failure for " << bytes << " bytes";
@@ -66,9 +67,9 @@ TEST(ParseAwayTest, FailuresPassToTheCallerOnBothPathsAndAreTimed)
             EXPECT_STREQ(e.what(), "The provider's live channel list is not a list.") << bytes;
         }
         const QStringList report = PerfLog::report();
-        EXPECT_TRUE(std::any_of(report.begin(), report.end(),
-                                [](const QString &line) { return line.startsWith(QStringLiteral("parse library")); }))
-            << report.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(std::any_of(report.begin(), report.end(), [](const QString &line) {
+            return line.startsWith(QStringLiteral("parse library"));
+        })) << report.join(QLatin1Char('\n')).toStdString();
     }
 }
 

@@ -45,8 +45,9 @@ TEST(CombineSourcesTest, ExtrasAreTaggedAndClashingNamesSuffixed)
     const CatalogPtr spare = makeCatalog({{"n", "NEWS"}}, {{"f", "Films"}}, {}, {item("1", "n")}, {}, {});
     const CatalogPtr combined = combineSources(main, {{"Backup", backup}, {"Spare", spare}});
 
-    EXPECT_EQ(ids(*combined->liveCategories), (QStringList{"1=Sports", "Backup:1=sports (Backup)", "Backup:2=News",
-                                                           "Backup:3=News (Backup)", "Spare:n=NEWS (Spare)"}));
+    EXPECT_EQ(ids(*combined->liveCategories),
+              (QStringList{"1=Sports", "Backup:1=sports (Backup)", "Backup:2=News", "Backup:3=News (Backup)",
+                           "Spare:n=NEWS (Spare)"}));
     EXPECT_EQ(ids(*combined->movieCategories), (QStringList{"9=Films", "Spare:f=Films (Spare)"}));
     EXPECT_EQ(ids(*combined->seriesCategories), (QStringList{"Backup:s=Shows"}));
 

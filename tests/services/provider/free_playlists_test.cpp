@@ -1,8 +1,10 @@
 // Merged playlists and the free-playlist index against the test provider on 127.0.0.1.
+#include "services/net/http_client.h"
 #include "services/provider/demo_catalog.h"
 #include "services/provider/free_playlists.h"
-#include "services/net/http_client.h"
 #include "services/provider/m3u_parser.h"
+
+#include <nlohmann/json.hpp>
 
 #include "support/await_task.h"
 #include "support/test_provider.h"
@@ -179,8 +181,8 @@ TEST_F(FreePlaylistsTest, AllFailingNamesTheCountAndTheFirstFailure)
 TEST_F(FreePlaylistsTest, FailedPlaylistsAreLeftOutAndCountOnlyLoadedOnes)
 {
     const QStringList good = countryPlaylists(1);
-    const QStringList urls{QStringLiteral("not an address"), s_provider->baseUrl() + QStringLiteral("/iptv/countries/zz.m3u"),
-                           good[0]};
+    const QStringList urls{QStringLiteral("not an address"),
+                           s_provider->baseUrl() + QStringLiteral("/iptv/countries/zz.m3u"), good[0]};
     const CatalogPtr catalog = awaitTask(loadMergedPlaylists(urls), 60s);
     ASSERT_FALSE(catalog->live->empty());
     EXPECT_TRUE(catalog->live->front()->id.startsWith(QLatin1String("0-")));

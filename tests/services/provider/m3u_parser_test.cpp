@@ -1,5 +1,7 @@
 #include "services/provider/m3u_parser.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -48,10 +50,13 @@ TEST(M3uParserTest, GuideAddressFromTheHeader)
     const Case cases[] = {
         {"byte-order mark and two addresses", "\xEF\xBB\xBF#EXTM3U url-tvg=\" http://a/g.xml , http://b/g.xml\"\n",
          QStringLiteral("http://a/g.xml")},
-        {"x-tvg-url when url-tvg is absent", "#EXTM3U x-tvg-url=\"http://x/e.xml\"\n", QStringLiteral("http://x/e.xml")},
-        {"url-tvg wins over x-tvg-url", "#EXTM3U x-tvg-url=\"http://x\" url-tvg=\"http://u\"\n", QStringLiteral("http://u")},
+        {"x-tvg-url when url-tvg is absent", "#EXTM3U x-tvg-url=\"http://x/e.xml\"\n",
+         QStringLiteral("http://x/e.xml")},
+        {"url-tvg wins over x-tvg-url", "#EXTM3U x-tvg-url=\"http://x\" url-tvg=\"http://u\"\n",
+         QStringLiteral("http://u")},
         {"unquoted value is not read", "#EXTM3U url-tvg=http://u\n", std::nullopt},
-        {"a later non-empty header replaces", "#EXTM3U url-tvg=\"http://1\"\n#EXTM3U url-tvg=\"\"\n#EXTM3U url-tvg=\"http://2\"\n",
+        {"a later non-empty header replaces",
+         "#EXTM3U url-tvg=\"http://1\"\n#EXTM3U url-tvg=\"\"\n#EXTM3U url-tvg=\"http://2\"\n",
          QStringLiteral("http://2")},
         {"no header", "http://s/1\n", std::nullopt},
     };
@@ -68,8 +73,10 @@ TEST(M3uParserTest, TitlesAndNames)
     };
     const QByteArray four = "http://s/1\nhttp://s/2\nhttp://s/3\nhttp://s/4\n";
     const Case cases[] = {
-        {"title after the comma", "#EXTINF:-1 tvg-name=\"Sport 1\",Sport One\nhttp://s/x\n", QStringLiteral("Sport One")},
-        {"tvg-name when the title is blank", "#EXTINF:-1 tvg-name=\"Sport 1\",   \nhttp://s/x\n", QStringLiteral("Sport 1")},
+        {"title after the comma", "#EXTINF:-1 tvg-name=\"Sport 1\",Sport One\nhttp://s/x\n",
+         QStringLiteral("Sport One")},
+        {"tvg-name when the title is blank", "#EXTINF:-1 tvg-name=\"Sport 1\",   \nhttp://s/x\n",
+         QStringLiteral("Sport 1")},
         {"tvg-name raw, untrimmed", "#EXTINF:-1 tvg-name=\" Padded \",\nhttp://s/x\n", QStringLiteral(" Padded ")},
         {"empty tvg-name stays empty", "#EXTINF:-1 tvg-name=\"\",\nhttp://s/x\n", QString()},
         {"numbered when nothing names it", four + "#EXTINF:-1,\nhttp://s/5\n", QStringLiteral("Channel 5")},
@@ -257,7 +264,8 @@ TEST(M3uParserTest, LargePlaylistKeepsOrderNumbersAndOptions)
         if (i % 7 == 0)
             text += "#EXTVLCOPT:http-user-agent=UA" + QByteArray::number(i) + "\n";
         const QByteArray group = i >= 190'000 && i % 2 ? QByteArray("Late") : "G" + QByteArray::number(i % 3);
-        text += i % 5 == 0 ? QByteArray("#EXTINF:-1,\n") : "#EXTINF:-1 group-title=\"" + group + "\",N" + QByteArray::number(i) + "\n";
+        text += i % 5 == 0 ? QByteArray("#EXTINF:-1,\n")
+                           : "#EXTINF:-1 group-title=\"" + group + "\",N" + QByteArray::number(i) + "\n";
         text += (i % 4 == 0 ? "http://s/movie/" : "http://s/live/") + QByteArray::number(i) + "\n";
     }
     const CatalogPtr catalog = parseM3uUtf8(text);
@@ -267,9 +275,10 @@ TEST(M3uParserTest, LargePlaylistKeepsOrderNumbersAndOptions)
         const MediaItem &item = *(i % 4 == 0 ? catalog->movies->at(movies++) : catalog->live->at(live++));
         ASSERT_EQ(item.id, QString::number(i));
         ASSERT_EQ(item.name, i % 5 == 0 ? QStringLiteral("Channel %1").arg(i + 1) : QStringLiteral("N%1").arg(i));
-        ASSERT_EQ(item.cat, i % 5 == 0                ? QStringLiteral("Other")
-                            : i >= 190'000 && i % 2 ? QStringLiteral("Late")
-                                                    : QStringLiteral("G%1").arg(i % 3));
+        ASSERT_EQ(item.cat,
+                  i % 5 == 0                  ? QStringLiteral("Other")
+                      : i >= 190'000 && i % 2 ? QStringLiteral("Late")
+                                              : QStringLiteral("G%1").arg(i % 3));
         ASSERT_EQ(header(item, "User-Agent"), i % 7 == 0 ? std::optional(QStringLiteral("UA%1").arg(i)) : std::nullopt);
     }
     EXPECT_EQ(ids(*catalog->liveCategories), (QStringList{"Other", "G1", "G2", "G0", "Late"}));

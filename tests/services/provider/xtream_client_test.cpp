@@ -65,7 +65,8 @@ protected:
     static XtreamClient client(const QString &password = s_provider->pass(), std::chrono::milliseconds limit = 20s)
     {
         // A trailing slash and blanks, as users type addresses.
-        return XtreamClient(s_provider->baseUrl() + QStringLiteral("/ "), s_provider->user(), password, appHttp(), limit);
+        return XtreamClient(s_provider->baseUrl() + QStringLiteral("/ "), s_provider->user(), password, appHttp(),
+                            limit);
     }
     static void fault(const std::string &route, const char *kind)
     {
@@ -262,7 +263,8 @@ TEST_F(XtreamClientTest, DetailsEpisodesAndShortGuide)
     ASSERT_TRUE(info->tech);
     EXPECT_EQ(info->tech->resolution(), "180p");
     EXPECT_EQ(info->tech->channels(), "Stereo");
-    EXPECT_EQ(info->tech->container, film.extension.empty() ? std::nullopt : std::optional(QString::fromStdString(film.extension)));
+    EXPECT_EQ(info->tech->container,
+              film.extension.empty() ? std::nullopt : std::optional(QString::fromStdString(film.extension)));
     EXPECT_FALSE(awaitTask(xtream.vodInfo(QStringLiteral("999999"))));
 
     const tp::Show &show = generated.shows.front();
@@ -276,8 +278,8 @@ TEST_F(XtreamClientTest, DetailsEpisodesAndShortGuide)
         return a.season != b.season ? a.season < b.season : a.episodeNum < b.episodeNum;
     }));
     EXPECT_EQ(episodes.front().id, QString::number(tp::episodeId(show, 1, 1)));
-    EXPECT_TRUE(episodes.front().url.startsWith(s_provider->baseUrl() + "/series/demo/demo-pass/" +
-                                                episodes.front().id + "."));
+    EXPECT_TRUE(
+        episodes.front().url.startsWith(s_provider->baseUrl() + "/series/demo/demo-pass/" + episodes.front().id + "."));
     const HttpResponse episodeStream = awaitTask(appHttp().get(episodes.front().url, 20s));
     EXPECT_EQ(episodeStream.status, 200);
 
@@ -292,8 +294,9 @@ TEST_F(XtreamClientTest, DetailsEpisodesAndShortGuide)
     EXPECT_LE(guide[0].stop, guide[1].start);
     const auto requests = apiRequests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].query, "username=demo&password=demo-pass&action=get_short_epg&stream_id=" +
-                                     std::to_string(channel->id) + "&limit=3");
+    EXPECT_EQ(requests[0].query,
+              "username=demo&password=demo-pass&action=get_short_epg&stream_id=" + std::to_string(channel->id)
+                  + "&limit=3");
 
     fault("get_short_epg", "404");
     EXPECT_EQ(failureOf(xtream.shortEpg(QString::number(channel->id))), "Server returned 404");

@@ -115,8 +115,7 @@ TEST(ParseInfoTest, RatingYearAndRuntime)
         {"zero secs falls to episode_run_time", R"("duration_secs":0,"episode_run_time":"45")", std::nullopt,
          std::nullopt, 45},
         {"episode_run_time whatever its value", R"("episode_run_time":0)", std::nullopt, std::nullopt, 0},
-        {"real secs fall through", R"("duration_secs":"5400.5","episode_run_time":45)", std::nullopt, std::nullopt,
-         45},
+        {"real secs fall through", R"("duration_secs":"5400.5","episode_run_time":45)", std::nullopt, std::nullopt, 45},
         {"huge secs give none", R"("duration_secs":"999999999999999999","plot":"x")", std::nullopt, std::nullopt,
          std::nullopt},
     };
@@ -165,8 +164,7 @@ TEST(ParseInfoTest, TrailerKey)
         {"address without scheme", "youtu.be/key9", QStringLiteral("key9")},
     };
     for (const auto &c : cases) {
-        const auto result =
-            info(QByteArray(R"("plot":"x","youtube_trailer":")") + c.trailer + "\"");
+        const auto result = info(QByteArray(R"("plot":"x","youtube_trailer":")") + c.trailer + "\"");
         ASSERT_TRUE(result) << c.label;
         EXPECT_EQ(result->trailer, c.key) << c.label;
     }
@@ -304,8 +302,8 @@ TEST(EpisodesTest, ReadsAndSortsSeasons)
 
 TEST(EpisodesTest, ShapesWithoutEpisodesGiveNone)
 {
-    for (const char *body : {R"({"episodes":[]})", R"({"episodes":null})", R"({})", "[]", R"("x")",
-                             R"({"episodes":{}})"})
+    for (const char *body :
+         {R"({"episodes":[]})", R"({"episodes":null})", R"({})", "[]", R"("x")", R"({"episodes":{}})"})
         EXPECT_TRUE(parseEpisodes(kLogin, QByteArray(body)).empty()) << body;
 }
 

@@ -14,7 +14,7 @@ namespace {
 XtreamBodies bodies(const char *liveCats = "[]", const char *live = "[]", const char *movieCats = "[]",
                     const char *movies = "[]", const char *seriesCats = "[]", const char *series = "[]")
 {
-    return {QByteArray(liveCats), QByteArray(live), QByteArray(movieCats),
+    return {QByteArray(liveCats), QByteArray(live),       QByteArray(movieCats),
             QByteArray(movies),   QByteArray(seriesCats), QByteArray(series)};
 }
 
@@ -60,8 +60,9 @@ TEST(XtreamLoginTest, RequestQueryEncodesValuesAndLeavesOutAnEmptyAction)
 {
     const XtreamLogin login(QStringLiteral("http://h"), QStringLiteral("me & you"), QStringLiteral("pä=ss/+"));
     EXPECT_EQ(login.apiUrl(), "http://h/player_api.php?username=me+%26+you&password=p%C3%A4%3Dss%2F%2B");
-    EXPECT_EQ(login.apiUrl(QStringLiteral("get_short_epg"),
-                           {{QStringLiteral("stream_id"), QStringLiteral("1")}, {QStringLiteral("limit"), QStringLiteral("3")}}),
+    EXPECT_EQ(login.apiUrl(
+                  QStringLiteral("get_short_epg"),
+                  {{QStringLiteral("stream_id"), QStringLiteral("1")}, {QStringLiteral("limit"), QStringLiteral("3")}}),
               "http://h/player_api.php?username=me+%26+you&password=p%C3%A4%3Dss%2F%2B"
               "&action=get_short_epg&stream_id=1&limit=3");
 }
@@ -138,11 +139,13 @@ TEST(ServerClockOffsetTest, QuarterHoursWithinFourteenHours)
         {"fifteen hours gives zero", info(ts, "2024-03-08 11:00:00"), 0},
         {"timestamp as a text", QByteArray(R"({"timestamp_now":"1709841600","time_now":"2024-03-07 21:00:00"})"), 3600},
         {"missing timestamp gives zero", QByteArray(R"({"time_now":"2024-03-07 21:00:00"})"), 0},
-        {"real timestamp gives zero", QByteArray(R"({"timestamp_now":1709841600.0,"time_now":"2024-03-07 21:00:00"})"), 0},
+        {"real timestamp gives zero", QByteArray(R"({"timestamp_now":1709841600.0,"time_now":"2024-03-07 21:00:00"})"),
+         0},
         {"time without seconds gives zero", info(ts, "2024-03-07 21:00"), 0},
         {"time_now not at the start gives zero", info(ts, " 2024-03-07 21:00:00"), 0},
         {"month 13 rolls into the next year", info(1735765200, "2024-13-01 22:00:00"), 3600},
-        {"huge timestamp gives zero", QByteArray(R"({"timestamp_now":-9223372036854775808,"time_now":"2024-03-07 21:00:00"})"), 0},
+        {"huge timestamp gives zero",
+         QByteArray(R"({"timestamp_now":-9223372036854775808,"time_now":"2024-03-07 21:00:00"})"), 0},
         {"not an object", QByteArray("[1,2]"), 0},
         {"null", QByteArray("null"), 0},
     };
@@ -236,7 +239,8 @@ TEST(AccountInfoTest, FromUserInfoToleratesEveryShape)
 TEST(AccountInfoTest, DescribeAndDaysLeft)
 {
     const QDateTime now(QDate(2024, 3, 7), QTime(12, 0));
-    AccountInfo trial{.status = QStringLiteral("Active"), .expiry = now.addSecs(3600), .maxConnections = 1, .trial = true};
+    AccountInfo trial{
+        .status = QStringLiteral("Active"), .expiry = now.addSecs(3600), .maxConnections = 1, .trial = true};
     EXPECT_EQ(trial.describe(now),
               QStringList({"Active (trial)", "Expires 2024-03-07 (today)", "0 of 1 connection in use"}));
 
@@ -269,19 +273,19 @@ TEST(AccountInfoTest, DescribeAndDaysLeft)
 
 TEST(ParseCatalogTest, BuildsItemsCategoriesAndAddresses)
 {
-    const auto catalog = parseCatalog(
-        QStringLiteral("http://h:8080/"), QStringLiteral("u"), QStringLiteral("p"),
-        bodies(R"([{"category_id":"1","category_name":"News"},{"category_name":"No id"}])",
-               R"([{"stream_id":12,"name":"One","stream_icon":"http://i/1.png","category_id":"1",
+    const auto catalog =
+        parseCatalog(QStringLiteral("http://h:8080/"), QStringLiteral("u"), QStringLiteral("p"),
+                     bodies(R"([{"category_id":"1","category_name":"News"},{"category_name":"No id"}])",
+                            R"([{"stream_id":12,"name":"One","stream_icon":"http://i/1.png","category_id":"1",
                     "epg_channel_id":"one.uk","tv_archive":1,"tv_archive_duration":"7"},
                    {"stream_id":"13","name":"Two","stream_icon":"","epg_channel_id":"","tv_archive":"1",
                     "tv_archive_duration":"0"}])",
-               R"([{"category_id":2,"category_name":"Films"}])",
-               R"([{"stream_id":5,"name":"Film","container_extension":"mkv","stream_icon":"http://i/f.jpg",
+                            R"([{"category_id":2,"category_name":"Films"}])",
+                            R"([{"stream_id":5,"name":"Film","container_extension":"mkv","stream_icon":"http://i/f.jpg",
                     "category_id":"2","rating":7.5},
                    {"stream_id":6,"name":"Other","container_extension":"","rating":""}])",
-               R"(null)",
-               R"([{"series_id":9,"name":"Show","cover":"http://i/s.jpg","category_id":"3","rating":"8",
+                            R"(null)",
+                            R"([{"series_id":9,"name":"Show","cover":"http://i/s.jpg","category_id":"3","rating":"8",
                     "plot":"A plot"}])"));
     ASSERT_EQ(catalog->liveCategories->size(), 2u);
     EXPECT_EQ(catalog->liveCategories->at(0).id, "1");
@@ -455,9 +459,8 @@ TEST(ParseCatalogTest, LargeCatalogsParseTheSameAndFailInListOrder)
 {
     QByteArray films = "[";
     for (int i = 0; i < 45000; ++i) {
-        films += (i ? "," : "") + QByteArray(R"({"stream_id":)") + QByteArray::number(i) +
-                 R"(,"name":"Film number )" + QByteArray::number(i) +
-                 R"(","container_extension":"mkv","category_id":"7","rating":"6.5"})";
+        films += (i ? "," : "") + QByteArray(R"({"stream_id":)") + QByteArray::number(i) + R"(,"name":"Film number )"
+            + QByteArray::number(i) + R"(","container_extension":"mkv","category_id":"7","rating":"6.5"})";
     }
     films += "]";
     ASSERT_GT(films.size(), 4 << 20);
@@ -495,9 +498,9 @@ TEST(ParseCatalogTest, LargeListsReadInPiecesMatchTheWholeReading)
                 body += "17";
                 continue;
             }
-            body += R"({"stream_id":)" + QByteArray::number(i) + R"(,"name":")" +
-                    (i % 7 == 0 ? R"(Trap },{\"stream_id\":1} )" : "Film ") + QByteArray::number(i) +
-                    R"(","container_extension":"mp4","category_id":"3"})";
+            body += R"({"stream_id":)" + QByteArray::number(i) + R"(,"name":")"
+                + (i % 7 == 0 ? R"(Trap },{\"stream_id\":1} )" : "Film ") + QByteArray::number(i)
+                + R"(","container_extension":"mp4","category_id":"3"})";
         }
         return body + "]";
     };
@@ -509,8 +512,9 @@ TEST(ParseCatalogTest, LargeListsReadInPiecesMatchTheWholeReading)
     for (const int i : {0, 1, 6, 7, 29999, 30000, 59999}) {
         const auto &item = catalog->movies->at(std::size_t(i));
         EXPECT_EQ(item->id, QString::number(i));
-        EXPECT_EQ(item->name, (i % 7 == 0 ? QStringLiteral("Trap },{\"stream_id\":1} ") : QStringLiteral("Film ")) +
-                                  QString::number(i));
+        EXPECT_EQ(item->name,
+                  (i % 7 == 0 ? QStringLiteral("Trap },{\"stream_id\":1} ") : QStringLiteral("Film "))
+                      + QString::number(i));
     }
 
     const std::string small = failureOf([&] { (void)parse(bodies("[]", "[]", "[]", "[17]")); });

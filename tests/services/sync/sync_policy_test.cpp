@@ -1,5 +1,7 @@
 #include "services/sync/sync_policy.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace brintle;
@@ -26,7 +28,8 @@ TEST(SyncPolicyTest, FillsThePasswordIntoTheFirstEmptySlot)
          "http://u:p%20w@p.example/list.m3u"},
         {"user part with an empty password", "http://u:@p.example/list.m3u", "pw", "http://u:pw@p.example/list.m3u"},
         {"the parameter wins over the user part", "http://u@p.example/l?pass=", "pw", "http://u@p.example/l?pass=pw"},
-        {"a filled parameter is left alone", "http://p.example/l?password=old", "new", "http://p.example/l?password=old"},
+        {"a filled parameter is left alone", "http://p.example/l?password=old", "new",
+         "http://p.example/l?password=old"},
         {"a longer name ending in pass is no slot", "http://p.example/l?bypass=", "pw", "http://p.example/l?bypass="},
         {"nothing to fill", "http://p.example/list.m3u", "pw", "http://p.example/list.m3u"},
         {"only the first of two lines", kTwoLines, "pw",
@@ -73,7 +76,8 @@ TEST(SyncPolicyTest, StripsEveryPassword)
         {"both at once", "http://u:s@p.example/get.php?password=s", "http://u@p.example/get.php?password="},
         {"a user part on every line", "http://u:s@a.example/1.m3u\nhttp://v:t@b.example/2.m3u",
          "http://u@a.example/1.m3u\nhttp://v@b.example/2.m3u"},
-        {"other parameters stay", "http://p.example/x?bypass=keep&passport=1", "http://p.example/x?bypass=keep&passport=1"},
+        {"other parameters stay", "http://p.example/x?bypass=keep&passport=1",
+         "http://p.example/x?bypass=keep&passport=1"},
         {"an address without passwords is unchanged", "http://p.example/x.m3u", "http://p.example/x.m3u"},
     };
     for (const auto &c : cases)
@@ -82,7 +86,8 @@ TEST(SyncPolicyTest, StripsEveryPassword)
 
 TEST(SyncPolicyTest, SanitizedSourceKeepsNoPassword)
 {
-    const Json source = Json::parse(R"({"name":"N","type":"m3u","url":"http://u:s@p.example/g?password=s","user":"u","pass":"x"})");
+    const Json source =
+        Json::parse(R"({"name":"N","type":"m3u","url":"http://u:s@p.example/g?password=s","user":"u","pass":"x"})");
     EXPECT_EQ(SyncPolicy::sanitizeSource(source).dump(),
               R"({"name":"N","type":"m3u","url":"http://u@p.example/g?password=","user":"u","pass":""})");
     const Json noUrl = Json::parse(R"({"name":"N","type":"xtream","pass":"x"})");
@@ -93,7 +98,8 @@ TEST(SyncPolicyTest, SanitizedSourceKeepsNoPassword)
 TEST(SyncPolicyTest, AddressPasswordRoundTrips)
 {
     const QString passwords[] = {"plain", "with space", "a&b=c", "p%40ss", "ünï+cödé", "x@y:z/"};
-    const QString addresses[] = {"http://p.example/get.php?username=u&password=&type=m3u_plus", "http://u@p.example/list.m3u"};
+    const QString addresses[] = {"http://p.example/get.php?username=u&password=&type=m3u_plus",
+                                 "http://u@p.example/list.m3u"};
     for (const QString &address : addresses) {
         for (const QString &password : passwords) {
             const QString filled = SyncPolicy::fillUrlPassword(address, password);
