@@ -6,10 +6,13 @@ namespace brintle {
 
 inline constexpr const char *kGuideTooLarge = "The programme guide is too large.";
 inline constexpr const char *kGuideUnreadable = "The programme guide could not be read.";
+inline constexpr const char *kUpdateNotSigned =
+    "The download is not signed by the Brintle project, so it was not installed.";
 
 inline constexpr const char *kAddedTexts[] = {
     kGuideTooLarge,
     kGuideUnreadable,
+    kUpdateNotSigned,
 };
 
 } // namespace brintle

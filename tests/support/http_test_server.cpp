@@ -39,7 +39,11 @@ QString HttpTestServer::url(const QString &path) const
 {
     const QString host =
         m_address.contains(QLatin1Char(':')) ? QLatin1Char('[') + m_address + QLatin1Char(']') : m_address;
-    return QStringLiteral("http://%1:%2%3").arg(host).arg(m_port).arg(path);
+    const bool secure = dynamic_cast<const httplib::SSLServer *>(m_server.get()) != nullptr;
+    return QStringLiteral("%1://%2:%3%4")
+        .arg(secure ? QStringLiteral("https") : QStringLiteral("http"), host)
+        .arg(m_port)
+        .arg(path);
 }
 
 } // namespace brintle::test

@@ -27,6 +27,7 @@ public:
     // Throws when the address cannot be bound.
     int listen(const QString &address = QStringLiteral("127.0.0.1"), int port = 0);
 
+    // "https://..." for a TLS server.
     [[nodiscard]] QString url(const QString &path = QStringLiteral("/")) const;
 
 private:

@@ -46,6 +46,13 @@ private:
     QString m_osError;
 };
 
+// Takes the body of a 2xx answer chunk by chunk, on the transfer's worker thread, in place of
+// HttpResponse::body; answering false stops the transfer. Other answers keep their body.
+using HttpBodyWriter = std::function<bool(const char *data, qint64 size)>;
+// The bytes of a written body so far and its announced length (-1 when unknown), on the
+// worker thread after each chunk.
+using HttpBodyProgress = std::function<void(qint64 received, qint64 expected)>;
+
 struct HttpRequest {
     QString url;
     QByteArray method = "GET";
@@ -54,6 +61,13 @@ struct HttpRequest {
     // The whole exchange, redirects included; zero means no limit of the request's own.
     std::chrono::milliseconds timeout{0};
     qint64 maxBodyBytes = kBodyCapDefault;
+    // Refuses http, for the address and every redirect.
+    bool httpsOnly = false;
+    // Fails with the time-out sentence once this long passes without a byte from the server;
+    // zero means no such limit.
+    std::chrono::milliseconds stallLimit{0};
+    HttpBodyWriter bodyWriter;
+    HttpBodyProgress bodyProgress;
 };
 
 struct HttpResponse {

@@ -104,6 +104,11 @@ TransferSpec specFor(const Hop &hop, const HttpRequest &request, const HttpClien
     spec.deadline = deadline;
     spec.timeout = request.timeout;
     spec.caBundle = options.caBundle;
+    if (request.httpsOnly)
+        spec.protocols = "https";
+    spec.stallLimit = request.stallLimit;
+    spec.bodyWriter = request.bodyWriter;
+    spec.bodyProgress = request.bodyProgress;
     return spec;
 }
 
@@ -112,6 +117,11 @@ bool isWebAddress(const QUrl &url)
     const QString scheme = url.scheme();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         && !url.host().isEmpty();
+}
+
+bool isHttps(const QUrl &url)
+{
+    return url.scheme() == QLatin1String("https");
 }
 
 // One hop through the connection step chosen by the client's options.
@@ -142,6 +152,8 @@ HttpResponse follow(const HttpRequest &request, const HttpClientOptions &options
             throw HttpError(HttpErrorKind::invalidAddress, QStringLiteral("The address is not valid."));
         throw HttpError(HttpErrorKind::invalidAddress, QStringLiteral("Only http and https addresses can be fetched."));
     }
+    if (request.httpsOnly && !isHttps(hop.url))
+        throw HttpError(HttpErrorKind::invalidAddress, QStringLiteral("Only https addresses can be fetched here."));
     std::optional<Clock::time_point> deadline;
     if (request.timeout.count() > 0)
         deadline = queuedAt + request.timeout;
@@ -163,6 +175,9 @@ HttpResponse follow(const HttpRequest &request, const HttpClientOptions &options
         if (!isWebAddress(next))
             throw HttpError(HttpErrorKind::invalidAddress,
                             QStringLiteral("The server redirected to an address that is not http or https."));
+        if (request.httpsOnly && !isHttps(next))
+            throw HttpError(HttpErrorKind::invalidAddress,
+                            QStringLiteral("The server redirected to an address that is not https."));
         qCDebug(lcHttp) << "Redirect" << response.status << "to" << redactUrls(next.toString());
         const bool sameOrigin =
             next.scheme() == hop.url.scheme() && next.host() == hop.url.host() && next.port() == hop.url.port();

@@ -51,10 +51,16 @@ struct Exchange {
     QByteArray body;
     bool tooLarge = false;
     bool peekDone = false;
+    Clock::time_point lastByteAt = Clock::now();
+    // The body goes to the request's writer instead of `body`.
+    bool streaming = false;
+    qint64 written = 0;
+    qint64 expected = -1;
+    bool writerStopped = false;
 };
 
-// One allocation for a body of known length instead of repeated growth of big downloads.
-void reserveBody(Exchange &ex)
+// The body's length as announced, when the bytes that arrive are the bytes it counts.
+qint64 announcedLength(const Exchange &ex)
 {
     QByteArray length, encoding;
     for (const auto &[name, value] : std::as_const(ex.headers)) {
@@ -65,8 +71,16 @@ void reserveBody(Exchange &ex)
     }
     bool ok = false;
     const qint64 bytes = length.toLongLong(&ok);
-    if (ok && bytes > 0 && bytes <= ex.spec->maxBodyBytes && !ex.spec->peekLimit
-        && (encoding.isEmpty() || encoding == "identity"))
+    if (!ok || bytes < 0 || !(encoding.isEmpty() || encoding == "identity"))
+        return -1;
+    return bytes;
+}
+
+// One allocation for a body of known length instead of repeated growth of big downloads.
+void reserveBody(Exchange &ex)
+{
+    const qint64 bytes = announcedLength(ex);
+    if (bytes > 0 && bytes <= ex.spec->maxBodyBytes && !ex.spec->peekLimit && !ex.streaming)
         ex.body.reserve(qsizetype(bytes));
 }
 
@@ -83,6 +97,7 @@ int onPrereq(void *user, char *, char *, int, int)
 size_t onHeader(char *data, size_t size, size_t count, void *user)
 {
     auto *ex = static_cast<Exchange *>(user);
+    ex->lastByteAt = Clock::now();
     const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
     if (line.startsWith("HTTP/")) {
         // A new response: an interim 1xx one or the final one.
@@ -94,6 +109,8 @@ size_t onHeader(char *data, size_t size, size_t count, void *user)
         if (ex->status >= 200) {
             ex->headDone = true;
             ex->headAt = Clock::now();
+            ex->streaming = ex->spec->bodyWriter && ex->status < 300 && !ex->spec->peekLimit;
+            ex->expected = ex->streaming ? announcedLength(*ex) : -1;
             reserveBody(*ex);
         }
     } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
@@ -106,12 +123,30 @@ size_t onBody(char *data, size_t size, size_t count, void *user)
 {
     auto *ex = static_cast<Exchange *>(user);
     const auto n = qsizetype(size * count);
+    ex->lastByteAt = Clock::now();
+    if (ex->streaming) {
+        if (ex->written + n > ex->spec->maxBodyBytes) {
+            ex->tooLarge = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
+        if (!ex->spec->bodyWriter(data, n)) {
+            ex->writerStopped = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
+        ex->written += n;
+        if (ex->spec->bodyProgress)
+            ex->spec->bodyProgress(ex->written, ex->expected);
+        return size * count;
+    }
     if (ex->spec->peekLimit) {
         ex->body = QByteArray(data, n);
         ex->peekDone = true;
         return CURL_WRITEFUNC_ERROR;
     }
-    if (ex->body.size() + n > ex->spec->maxBodyBytes) {
+    // Beside a writer, only answers such as error pages stay in memory, at the usual size.
+    const qint64 cap =
+        ex->spec->bodyWriter ? std::min(ex->spec->maxBodyBytes, kBodyCapDefault) : ex->spec->maxBodyBytes;
+    if (ex->body.size() + n > cap) {
         ex->tooLarge = true;
         return CURL_WRITEFUNC_ERROR;
     }
@@ -152,8 +187,8 @@ QByteArray resolveEntry(const TransferSpec &spec, const QStringList &addresses)
 void setOptions(CURL *curl, const TransferSpec &spec, Exchange &ex, char *errorBuffer)
 {
     curl_easy_setopt(curl, CURLOPT_URL, spec.url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, spec.protocols.constData());
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, spec.protocols.constData());
     // Redirects are followed one hop at a time by the caller so that every new
     // connection goes through the connection step and every address is checked.
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
@@ -226,7 +261,7 @@ private:
     CURLM *m_multi;
 };
 
-enum class Stop { none, cancelled, timedOut, peekHeadOnly };
+enum class Stop { none, cancelled, timedOut, stalled, peekHeadOnly };
 
 // When the transfer has to stop by our own limits, and how long to wait otherwise.
 Stop checkLimits(const TransferSpec &spec, const Exchange &ex, Clock::time_point now, milliseconds &wait)
@@ -247,6 +282,8 @@ Stop checkLimits(const TransferSpec &spec, const Exchange &ex, Clock::time_point
     }
     if (spec.deadline && limitAt(*spec.deadline))
         return Stop::timedOut;
+    if (spec.stallLimit.count() > 0 && limitAt(ex.lastByteAt + spec.stallLimit))
+        return Stop::stalled;
     return Stop::none;
 }
 
@@ -401,6 +438,12 @@ AttemptOutcome runTransfer(const TransferSpec &spec, const QStringList &addresse
                                   QStringLiteral("Operation timed out after %1; the server did not answer in time.")
                                       .arg(secondsText(spec.peekLimit ? *spec.peekLimit : spec.timeout)));
         return outcome;
+    case Stop::stalled:
+        outcome.final = true;
+        outcome.error = HttpError(HttpErrorKind::timeout,
+                                  QStringLiteral("Operation timed out after %1; the server did not answer in time.")
+                                      .arg(secondsText(spec.stallLimit)));
+        return outcome;
     case Stop::peekHeadOnly:
         ex.body.clear();
         outcome.response = responseOf(spec, ex);
@@ -417,6 +460,10 @@ AttemptOutcome runTransfer(const TransferSpec &spec, const QStringList &addresse
     }
     if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && ex.peekDone)) {
         outcome.response = responseOf(spec, ex);
+        return outcome;
+    }
+    if (code == CURLE_WRITE_ERROR && ex.writerStopped) {
+        outcome.error = HttpError(HttpErrorKind::transfer, QStringLiteral("The download could not be saved."));
         return outcome;
     }
     if (code == CURLE_WRITE_ERROR && ex.tooLarge)

@@ -26,6 +26,10 @@ struct TransferSpec {
     // Peek: stop at the first body bytes; the head and the first bytes each wait this long.
     std::optional<std::chrono::milliseconds> peekLimit;
     QString caBundle;
+    QByteArray protocols = "http,https"; // libcurl's list of schemes it may use
+    std::chrono::milliseconds stallLimit{0};
+    HttpBodyWriter bodyWriter;
+    HttpBodyProgress bodyProgress;
 };
 
 [[nodiscard]] bool isRedirectStatus(int status);

@@ -15,6 +15,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 using namespace brintle;
 using namespace std::chrono_literals;
@@ -283,6 +284,127 @@ TEST(HttpClientTest, BodiesOverTheCapFailWithASentence)
                   QStringLiteral("The response is larger than the %1 allowed here; the download was stopped.")
                       .arg(c.capText));
     }
+}
+
+TEST(HttpClientTest, AWriterTakesSuccessfulBodiesAsTheyArrive)
+{
+    HttpTestServer server;
+    server.routes().Get("/sized", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content(std::string(300000, 's'), "application/octet-stream");
+    });
+    server.routes().Get("/chunked", [](const httplib::Request &, httplib::Response &res) {
+        res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink &sink) {
+            if (offset >= 300000) {
+                sink.done();
+                return true;
+            }
+            const std::string piece(size_t(std::min<size_t>(16384, 300000 - offset)), 'c');
+            return sink.write(piece.data(), piece.size());
+        });
+    });
+    const std::string packed = brintle::testprovider::gzipBytes(std::string(100000, 'z'), 9);
+    server.routes().Get("/packed", [&](const httplib::Request &, httplib::Response &res) {
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(packed, "application/octet-stream");
+    });
+    server.routes().Get("/missing", [](const httplib::Request &, httplib::Response &res) {
+        res.status = 404;
+        res.set_content("nope", "text/plain");
+    });
+    server.listen();
+    const HttpClient client = loopbackClient();
+
+    struct Case {
+        const char *label;
+        QString path;
+        qint64 written;
+        qint64 expected; // as the last progress report gives it
+        QByteArray body; // what stays in the response
+    };
+    const QList<Case> cases = {
+        {"a body with a length", QStringLiteral("/sized"), 300000, 300000, {}},
+        {"a body without a length", QStringLiteral("/chunked"), 300000, -1, {}},
+        {"a packed body counts unpacked bytes", QStringLiteral("/packed"), 100000, -1, {}},
+        {"an error page stays in the response", QStringLiteral("/missing"), 0, -1, "nope"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        qint64 written = 0;
+        QPair<qint64, qint64> last{0, -1};
+        bool onWorker = true;
+        QThread *caller = QThread::currentThread();
+        HttpRequest request;
+        request.url = server.url(c.path);
+        request.timeout = 20s;
+        request.bodyWriter = [&](const char *, qint64 size) {
+            written += size;
+            return true;
+        };
+        request.bodyProgress = [&](qint64 received, qint64 expected) {
+            last = {received, expected};
+            onWorker &= QThread::currentThread() != caller;
+        };
+        const HttpResponse response = awaitTask(client.send(request));
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(response.body, c.body);
+        if (c.written > 0) {
+            EXPECT_EQ(last, qMakePair(c.written, c.expected));
+            EXPECT_TRUE(onWorker);
+        }
+    }
+
+    // The writer may stop the transfer, and the cap holds for written bodies too.
+    HttpRequest request;
+    request.url = server.url(QStringLiteral("/chunked"));
+    request.timeout = 20s;
+    request.bodyWriter = [](const char *, qint64) { return false; };
+    HttpError error = failureOf(client, request);
+    EXPECT_EQ(error.kind(), HttpErrorKind::transfer);
+    EXPECT_EQ(error.message(), QStringLiteral("The download could not be saved."));
+    request.bodyWriter = [](const char *, qint64) { return true; };
+    request.maxBodyBytes = 100 * 1024;
+    error = failureOf(client, request);
+    EXPECT_EQ(error.kind(), HttpErrorKind::tooLarge);
+}
+
+TEST(HttpClientTest, AStallLimitEndsASilentTransferButNotASlowOne)
+{
+    SocketServer silent(QStringLiteral("127.0.0.1"), 0, headThenStall);
+    SocketServer trickle(QStringLiteral("127.0.0.1"), 0, [](int fd, SocketServer &) {
+        SocketServer::readRequestHead(fd);
+        SocketServer::sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n");
+        for (int i = 0; i < 8; ++i) {
+            std::this_thread::sleep_for(100ms);
+            SocketServer::sendAll(fd, "t");
+        }
+    });
+    HttpRequest request;
+    request.stallLimit = 300ms;
+
+    request.url = QStringLiteral("http://127.0.0.1:%1/file").arg(silent.port());
+    QElapsedTimer clock;
+    clock.start();
+    const HttpError error = failureOf(loopbackClient(), request);
+    EXPECT_EQ(error.kind(), HttpErrorKind::timeout);
+    EXPECT_EQ(error.message(), QStringLiteral("Operation timed out after 0.3 s; the server did not answer in time."));
+    EXPECT_GE(clock.elapsed(), 290);
+    EXPECT_LT(clock.elapsed(), 5000);
+
+    // Eight bytes over 800 ms: never 300 ms without one.
+    request.url = QStringLiteral("http://127.0.0.1:%1/file").arg(trickle.port());
+    EXPECT_EQ(awaitTask(loopbackClient().send(request)).body, "tttttttt");
+}
+
+TEST(HttpClientTest, AnHttpsOnlyRequestNeverGoesOutPlain)
+{
+    SocketServer plain(QStringLiteral("127.0.0.1"), 0, headThenStall);
+    HttpRequest request;
+    request.url = QStringLiteral("http://127.0.0.1:%1/list").arg(plain.port());
+    request.httpsOnly = true;
+    const HttpError error = failureOf(loopbackClient(), request);
+    EXPECT_EQ(error.kind(), HttpErrorKind::invalidAddress);
+    EXPECT_EQ(error.message(), QStringLiteral("Only https addresses can be fetched here."));
+    EXPECT_EQ(plain.accepted(), 0);
 }
 
 TEST(HttpClientTest, RedirectsStayOnHttpAndHttps)
