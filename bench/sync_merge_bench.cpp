@@ -115,8 +115,8 @@ Json naiveSetMerge(const Json &base, const Json &local, const Json &remote)
 void BM_MapMerge(benchmark::State &state)
 {
     const MapSides sides = mapSides();
-    if (mergeValue(SyncKind::map, "positions", sides.base, true, sides.local, sides.remote) !=
-        naiveMapMerge(sides.base, sides.local, sides.remote))
+    if (mergeValue(SyncKind::map, "positions", sides.base, true, sides.local, sides.remote)
+        != naiveMapMerge(sides.base, sides.local, sides.remote))
         state.SkipWithError("the two merges disagree");
     for (auto _ : state)
         benchmark::DoNotOptimize(mergeValue(SyncKind::map, "positions", sides.base, true, sides.local, sides.remote));
@@ -140,8 +140,8 @@ void BM_MapSame(benchmark::State &state)
 void BM_SetMerge(benchmark::State &state)
 {
     const SetSides sides = setSides();
-    if (mergeValue(SyncKind::set, "watched", sides.base, true, sides.local, sides.remote) !=
-        naiveSetMerge(sides.base, sides.local, sides.remote))
+    if (mergeValue(SyncKind::set, "watched", sides.base, true, sides.local, sides.remote)
+        != naiveSetMerge(sides.base, sides.local, sides.remote))
         state.SkipWithError("the two merges disagree");
     for (auto _ : state)
         benchmark::DoNotOptimize(mergeValue(SyncKind::set, "watched", sides.base, true, sides.local, sides.remote));

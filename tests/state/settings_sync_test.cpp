@@ -12,17 +12,17 @@ using namespace brintle;
 TEST(SettingsSyncTest, EverySettingIsSharedOrStaysOnTheDevice)
 {
     const QSet<QString> shared = {
-        "reminderLead", "speed",      "autoResume",  "pauseOnLeave", "marvikTab",  "marvikUrl",       "watchPage",
-        "autoplayNext", "creditsNext", "aspect",     "seekSecs",     "skipSecs",   "controlsHideSecs", "audioLang",
-        "subLang",      "subsOn",     "subSize",     "subColor",     "subBg",      "subBold",         "subBottom",
-        "startTab",     "language",   "animePage",   "bedtime",      "accentColor", "background",     "hideAdult",
-        "sortAz",       "mergeDuplicates", "hideDead", "livePreview", "use24h",    "guideView",       "userAgent",
-        "tmdbKey",      "osKey",      "osUser",      "realPosters",
+        "reminderLead", "speed",           "autoResume", "pauseOnLeave", "marvikTab",   "marvikUrl",        "watchPage",
+        "autoplayNext", "creditsNext",     "aspect",     "seekSecs",     "skipSecs",    "controlsHideSecs", "audioLang",
+        "subLang",      "subsOn",          "subSize",    "subColor",     "subBg",       "subBold",          "subBottom",
+        "startTab",     "language",        "animePage",  "bedtime",      "accentColor", "background",       "hideAdult",
+        "sortAz",       "mergeDuplicates", "hideDead",   "livePreview",  "use24h",      "guideView",        "userAgent",
+        "tmdbKey",      "osKey",           "osUser",     "realPosters",
     };
     const QSet<QString> device = {
-        "tvMode",     "tvWidth",  "layout",   "videoOutput",  "onboarded", "appIcon",  "decoder",
-        "fastStart",  "bufferSecs", "startOnBoot", "updating", "lastTab", "lastLive", "lastLiveOpen",
-        "uiScale",    "posterSize", "screensaver", "watchNextRow", "osPass",
+        "tvMode",    "tvWidth",    "layout",      "videoOutput",  "onboarded", "appIcon",  "decoder",
+        "fastStart", "bufferSecs", "startOnBoot", "updating",     "lastTab",   "lastLive", "lastLiveOpen",
+        "uiScale",   "posterSize", "screensaver", "watchNextRow", "osPass",
     };
     ASSERT_EQ(shared.size(), 39);
     ASSERT_EQ(device.size(), 19);

@@ -30,6 +30,22 @@ std::string compact(const Json &value)
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// Whether two values have the same JSON text, without writing it out for single values.
+bool sameText(const Json &a, const Json &b)
+{
+    if (a.is_structured() || b.is_structured())
+        return compact(a) == compact(b);
+    if (a.is_number_float() != b.is_number_float())
+        return false; // 1 and 1.0
+    if (a.is_number_float()) {
+        // Equal doubles are written alike, except 0.0 and -0.0.
+        const double x = a.get<double>();
+        const double y = b.get<double>();
+        return x == y && std::signbit(x) == std::signbit(y);
+    }
+    return a == b;
+}
+
 // A list element as text: strings as they are, anything else as its JSON text.
 std::string textOf(const Json &value)
 {
@@ -93,19 +109,18 @@ public:
         m_list.clear();
     }
 
-    // The compact JSON text of the object.
-    [[nodiscard]] std::string text() const
+    // The compact JSON text of the object; the members move into it.
+    [[nodiscard]] std::string takeText()
     {
-        std::string out = "{";
-        forEach([&](const std::string &name, const Json &value) {
-            if (out.size() > 1)
-                out += ',';
-            out += compact(Json(name));
-            out += ':';
-            out += compact(value);
-        });
-        out += '}';
-        return out;
+        Json object = Json::object();
+        MemberList &list = memberList(object);
+        list.reserve(size());
+        for (Member &member : m_list)
+            if (!member.gone)
+                list.emplace_back(std::move(member.name), std::move(member.value));
+        m_index.clear();
+        m_list.clear();
+        return compact(object);
     }
 
 private:
@@ -337,7 +352,8 @@ bool sameMap(const Json &a, const Json &b)
     bool same = true;
     left.forEach([&](const std::string &name, const Json &value) {
         const Json *other = same ? right.find(name) : nullptr;
-        same = other && compact(sorted(value)) == compact(sorted(*other));
+        same = other
+            && (value.is_structured() ? compact(sorted(value)) == compact(sorted(*other)) : sameText(value, *other));
     });
     return same;
 }
@@ -390,21 +406,21 @@ Json mergeMap(const Json &base, bool hasBase, const Json &local, const Json &rem
     if (!hasBase) {
         Members merged = asMap(local);
         asMap(remote).moveInto(merged);
-        return merged.text();
+        return merged.takeText();
     }
     Members merged = asMap(remote);
     const Members mine = asMap(local);
     const Members agreed = asMap(base);
     mine.forEach([&](const std::string &name, const Json &value) {
         const Json *was = agreed.find(name);
-        if (!was || compact(*was) != compact(value))
+        if (!was || !sameText(*was, value))
             merged.put(name, value);
     });
     agreed.forEach([&](const std::string &name, const Json & /*value*/) {
         if (!mine.contains(name))
             merged.remove(name);
     });
-    return merged.text();
+    return merged.takeText();
 }
 
 Json mergeById(const QString &key, const Json &base, bool hasBase, const Json &local, const Json &remote)
@@ -420,7 +436,7 @@ Json mergeById(const QString &key, const Json &base, bool hasBase, const Json &l
         const Members agreed = byId(key, base);
         mine.forEach([&](const std::string &id, const Json &object) {
             const Json *was = agreed.find(id);
-            if (!was || compact(*was) != compact(object))
+            if (!was || !sameText(*was, object))
                 merged.put(id, object);
         });
         agreed.forEach([&](const std::string &id, const Json & /*object*/) {
@@ -518,7 +534,7 @@ bool sameValue(SyncKind kind, const QString &key, const Json &a, const Json &b)
     case SyncKind::map:
         return sameMap(a, b);
     case SyncKind::byId:
-        return byId(key, a).text() == byId(key, b).text();
+        return byId(key, a).takeText() == byId(key, b).takeText();
     }
     return false;
 }
