@@ -2,12 +2,76 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <algorithm>
+#include <initializer_list>
+#include <unordered_map>
 
 namespace brintle {
 
 namespace {
+
+const QString kSources = QStringLiteral("sources");
+const QString kProfiles = QStringLiteral("profiles");
+
+// Settings that every device of the user shares.
+constexpr const char *kSharedSettings[] = {
+    "reminderLead", "speed",           "autoResume", "pauseOnLeave", "marvikTab",   "marvikUrl",        "watchPage",
+    "autoplayNext", "creditsNext",     "aspect",     "seekSecs",     "skipSecs",    "controlsHideSecs", "audioLang",
+    "subLang",      "subsOn",          "subSize",    "subColor",     "subBg",       "subBold",          "subBottom",
+    "startTab",     "language",        "animePage",  "bedtime",      "accentColor", "background",       "hideAdult",
+    "sortAz",       "mergeDuplicates", "hideDead",   "livePreview",  "use24h",      "guideView",        "userAgent",
+    "tmdbKey",      "osKey",           "osUser",     "realPosters",
+};
+// Settings that describe this device (its screen, decoder, last place) or are kept in its key
+// store; another device's value would be wrong here.
+constexpr const char *kDeviceSettings[] = {
+    "tvMode",    "tvWidth",    "layout",      "videoOutput",  "onboarded", "appIcon",  "decoder",
+    "fastStart", "bufferSecs", "startOnBoot", "updating",     "lastTab",   "lastLive", "lastLiveOpen",
+    "uiScale",   "posterSize", "screensaver", "watchNextRow", "osPass",
+};
+
+// Setting key -> whether it syncs.
+const QHash<QString, bool> &settingSyncs()
+{
+    static const QHash<QString, bool> table = [] {
+        QHash<QString, bool> t;
+        for (const char *key : kSharedSettings)
+            t.insert(QString::fromLatin1(key), true);
+        for (const char *key : kDeviceSettings)
+            t.insert(QString::fromLatin1(key), false);
+        return t;
+    }();
+    return table;
+}
+
+bool isOneOf(QStringView base, std::initializer_list<QLatin1String> names)
+{
+    return std::any_of(names.begin(), names.end(), [&](QLatin1String name) { return base == name; });
+}
+
+// The text of an id member as a device would print it: text as it is, numbers as written.
+std::string idText(const Json *value)
+{
+    if (!value || value->is_null())
+        return "null";
+    if (value->is_string())
+        return value->get<std::string>();
+    return value->dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Json parseOrNothing(const Json &text)
+{
+    return text.is_string() ? Json::parse(text.get_ref<const std::string &>(), nullptr, false) : Json();
+}
+
+std::string compact(const Json &value)
+{
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 constexpr auto kCaseless = QRegularExpression::CaseInsensitiveOption;
 constexpr auto kLines = QRegularExpression::MultilineOption;
@@ -136,6 +200,106 @@ Json SyncPolicy::sanitizeSource(const Json &source)
     const auto url = source.find("url");
     copy["url"] = url != source.end() && url->is_string() ? utf8(stripUrlPassword(qstr(url->get<std::string>()))) : "";
     return copy;
+}
+
+std::optional<SyncKind> SyncPolicy::kindOf(const QString &key)
+{
+    if (key.startsWith(QLatin1String("sync")))
+        return std::nullopt;
+    if (const auto setting = settingSyncs().constFind(key); setting != settingSyncs().constEnd())
+        return *setting ? std::optional(SyncKind::scalar) : std::nullopt;
+    const QStringView base = QStringView(key).left(key.indexOf(QLatin1Char(':')));
+    if (key == kSources || key == kProfiles || base == QLatin1String("reminders"))
+        return SyncKind::byId;
+    if (isOneOf(base,
+                {QLatin1String("favorites"), QLatin1String("watched"), QLatin1String("searches"),
+                 QLatin1String("extraSources"), QLatin1String("shaderEnabled")}))
+        return SyncKind::set;
+    if (isOneOf(base,
+                {QLatin1String("positions"), QLatin1String("durations"), QLatin1String("deckSkips"),
+                 QLatin1String("collections"), QLatin1String("introSkips"), QLatin1String("channelEdits"),
+                 QLatin1String("profileSettings")}))
+        return SyncKind::map;
+    if (isOneOf(key,
+                {QLatin1String("shaderOrder"), QLatin1String("shaderCustom"), QLatin1String("active"),
+                 QLatin1String("pinHash"), QLatin1String("pinSalt")}))
+        return SyncKind::scalar;
+    return std::nullopt;
+}
+
+QString SyncPolicy::baseOf(const QString &key)
+{
+    return key.left(key.indexOf(QLatin1Char(':')));
+}
+
+std::optional<std::string> SyncPolicy::idOf(const QString &key, const Json &object)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    const auto member = [&](const char *name) -> const Json * {
+        const auto it = object.find(name);
+        return it == object.end() ? nullptr : &*it;
+    };
+    if (key == kProfiles || key == kSources) {
+        const Json *id = member(key == kProfiles ? "id" : "name");
+        if (!id || id->is_null())
+            return std::nullopt;
+        return idText(id);
+    }
+    // A reminder is one programme start on one channel.
+    return idText(member("ch")) + '|' + idText(member("at"));
+}
+
+Json SyncPolicy::outgoing(const QString &key, const Json &local)
+{
+    if (key != kSources)
+        return local;
+    // What is no readable source cannot be merged either; it is left here rather than sent with
+    // whatever password it may hold.
+    const auto sanitized = [](const Json &elements, bool asText) {
+        Json out = Json::array();
+        for (const Json &element : elements) {
+            const Json source = asText ? parseOrNothing(element) : element;
+            if (!source.is_object())
+                continue;
+            if (asText)
+                out.push_back(compact(sanitizeSource(source)));
+            else
+                out.push_back(sanitizeSource(source));
+        }
+        return out;
+    };
+    if (local.is_array())
+        return sanitized(local, true);
+    // The whole list in one text: not how this device stores it, but it must not leak either.
+    if (const Json list = parseOrNothing(local); list.is_array())
+        return compact(sanitized(list, false));
+    return local;
+}
+
+Json SyncPolicy::incoming(const QString &key, const Json &merged, const Json &local)
+{
+    if (key != kSources || !merged.is_array() || !local.is_array())
+        return merged;
+    struct Kept {
+        const Json *text;
+        Json source;
+    };
+    std::unordered_map<std::string, Kept> byName;
+    for (const Json &element : local) {
+        Json source = parseOrNothing(element);
+        if (auto name = idOf(kSources, source))
+            byName.insert_or_assign(std::move(*name), Kept{&element, std::move(source)});
+    }
+    Json out = Json::array();
+    for (const Json &element : merged) {
+        const auto name = idOf(kSources, parseOrNothing(element));
+        const auto kept = name ? byName.find(*name) : byName.end();
+        const bool unchanged = kept != byName.end() && element.is_string()
+            && compact(sanitizeSource(kept->second.source)) == element.get_ref<const std::string &>();
+        out.push_back(unchanged ? *kept->second.text : element);
+    }
+    return out;
 }
 
 } // namespace brintle

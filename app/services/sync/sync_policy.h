@@ -5,15 +5,38 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 namespace brintle {
 
-// What may leave the device of a source, and how a playlist address gets its password back.
+// How the three copies of a synced key (base, this device, the server) come together.
+enum class SyncKind {
+    scalar, // one preference value, taken whole
+    set,    // a list of texts, member by member, order kept
+    map,    // a JSON object stored as text, member by member
+    byId,   // JSON objects in one text or one text each, object by object, matched by id
+};
+
+// Which keys travel to the sync server and what may leave the device of a source, and how a
+// playlist address gets its password back. Values are JSON as in sync_merge.h (null: absent).
 // An address may hold several playlist addresses, one a line; each line is an address of its own.
 class SyncPolicy
 {
 public:
     SyncPolicy() = delete;
+
+    // How a key syncs; none for a key that stays on this device.
+    [[nodiscard]] static std::optional<SyncKind> kindOf(const QString &key);
+    // The key without its profile suffix (the text before the first colon).
+    [[nodiscard]] static QString baseOf(const QString &key);
+    // The id that matches the objects of a `byId` key: "id" of a profile, "name" of a source,
+    // channel and start time of a reminder. None when a profile or source lacks it.
+    [[nodiscard]] static std::optional<std::string> idOf(const QString &key, const Json &object);
+    // The local value as it may leave the device: saved sources without any password.
+    [[nodiscard]] static Json outgoing(const QString &key, const Json &local);
+    // The merged value to store here: a source that came back as it left keeps this device's
+    // own text, which may still hold the password in its address.
+    [[nodiscard]] static Json incoming(const QString &key, const Json &merged, const Json &local);
 
     // The first empty password query parameter gets the password (query-encoded); failing that,
     // the first user part without a password gets ":" and the password (component-encoded);

@@ -127,3 +127,133 @@ TEST(SyncPolicyTest, AddressPasswordTellsWhereItStands)
     EXPECT_EQ(blankPasswordAt(kTwoLines), kTwoLines.indexOf("password="));
     EXPECT_FALSE(blankPasswordAt("http://p.example/x.m3u"));
 }
+
+TEST(SyncPolicyTest, KindOfEachKey)
+{
+    const std::optional<SyncKind> none;
+    const struct {
+        const char *key;
+        std::optional<SyncKind> kind;
+    } cases[] = {
+        // the sync state's own keys, and any other beginning with "sync"
+        {"syncServer", none},
+        {"syncEmail", none},
+        {"syncAuto", none},
+        {"syncLast", none},
+        {"syncBase", none},
+        {"syncAnything:kid", none},
+        // settings: shared ones whole, device ones never; a suffix is no setting
+        {"language", SyncKind::scalar},
+        {"tmdbKey", SyncKind::scalar},
+        {"layout", none},
+        {"osPass", none},
+        {"language:kid", none},
+        // sources and profiles whole only; reminders by base
+        {"sources", SyncKind::byId},
+        {"sources:kid", none},
+        {"profiles", SyncKind::byId},
+        {"profiles:kid", none},
+        {"reminders", SyncKind::byId},
+        {"reminders:kid", SyncKind::byId},
+        // sets and maps by base, with or without a profile
+        {"favorites", SyncKind::set},
+        {"favorites:kid", SyncKind::set},
+        {"watched:kid", SyncKind::set},
+        {"searches:kid", SyncKind::set},
+        {"extraSources:kid", SyncKind::set},
+        {"shaderEnabled:kid", SyncKind::set},
+        {"positions", SyncKind::map},
+        {"positions:kid", SyncKind::map},
+        {"durations:kid", SyncKind::map},
+        {"deckSkips:kid", SyncKind::map},
+        {"collections:kid", SyncKind::map},
+        {"introSkips:kid", SyncKind::map},
+        {"channelEdits:kid", SyncKind::map},
+        {"profileSettings:kid", SyncKind::map},
+        // whole scalars
+        {"shaderOrder", SyncKind::scalar},
+        {"shaderCustom", SyncKind::scalar},
+        {"active", SyncKind::scalar},
+        {"pinHash", SyncKind::scalar},
+        {"pinSalt", SyncKind::scalar},
+        {"pinHash:kid", none},
+        // everything else stays here
+        {"recents", none},
+        {"recents:kid", none},
+        {"profileCurrent", none},
+        {"deadStreams", none},
+        {"posterCache", none},
+        {"pinWrongTries", none},
+        {"pinLockedUntil", none},
+        {"favoritesx", none},
+        {"", none},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SyncPolicy::kindOf(QString::fromLatin1(c.key)), c.kind) << c.key;
+}
+
+TEST(SyncPolicyTest, BaseAndIdOfAKey)
+{
+    EXPECT_EQ(SyncPolicy::baseOf("favorites:kid"), "favorites");
+    EXPECT_EQ(SyncPolicy::baseOf("a:b:c"), "a");
+    EXPECT_EQ(SyncPolicy::baseOf("positions"), "positions");
+
+    const struct {
+        const char *label;
+        const char *key;
+        const char *object;
+        std::optional<std::string> id;
+    } cases[] = {
+        {"a profile by id", "profiles", R"({"id":"kid","name":"Kid"})", "kid"},
+        {"a profile without id", "profiles", R"({"name":"Kid"})", std::nullopt},
+        {"a profile with a null id", "profiles", R"({"id":null})", std::nullopt},
+        {"a source by name", "sources", R"({"name":"Home","id":"x"})", "Home"},
+        {"a source without name", "sources", R"({"type":"m3u"})", std::nullopt},
+        {"a reminder by channel and start", "reminders", R"({"ch":"live:7","at":1700000000000,"title":"News"})",
+         "live:7|1700000000000"},
+        {"a profile's reminder", "reminders:kid", R"({"ch":"live:7","at":5})", "live:7|5"},
+        {"a reminder lacking both", "reminders", R"({"title":"News"})", "null|null"},
+        {"no object", "profiles", R"(["kid"])", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SyncPolicy::idOf(QString::fromLatin1(c.key), Json::parse(c.object)), c.id) << c.label;
+}
+
+TEST(SyncPolicyTest, SourcesLeaveWithoutPasswordsAndComeBackWithThem)
+{
+    const std::string withPassword =
+        R"({"name":"Home","type":"m3u","url":"http://me:s3cret@p.example/get.php?username=me&password=s3cret&type=m3u","user":"me","pass":"s3cret"})";
+    const std::string sent =
+        R"({"name":"Home","type":"m3u","url":"http://me@p.example/get.php?username=me&password=&type=m3u","user":"me","pass":""})";
+    const std::string other = R"({"name":"Demo","type":"demo","url":"","user":"","pass":""})";
+    const Json local = Json::array({withPassword, other});
+
+    const Json out = SyncPolicy::outgoing("sources", local);
+    EXPECT_EQ(out, Json::array({sent, other}));
+    // The whole list in one text leaves without passwords too.
+    EXPECT_EQ(SyncPolicy::outgoing("sources", Json("[" + withPassword + "]")), Json("[" + sent + "]"));
+    // What is no source is not sent at all; other keys pass as they are.
+    EXPECT_EQ(SyncPolicy::outgoing("sources", Json::array({"not json", 5, withPassword})), Json::array({sent}));
+    EXPECT_EQ(SyncPolicy::outgoing("sources:kid", local), local);
+    EXPECT_EQ(SyncPolicy::outgoing("favorites", local), local);
+
+    // Back unchanged: our own text, password and all. Changed there: the merged one.
+    EXPECT_EQ(SyncPolicy::incoming("sources", out, local), local);
+    const std::string moved =
+        R"({"name":"Home","type":"m3u","url":"http://me@q.example/get.php?username=me&password=&type=m3u","user":"me","pass":""})";
+    const std::string added = R"({"name":"New","type":"m3u","url":"http://n.example/x.m3u","user":"","pass":""})";
+    EXPECT_EQ(SyncPolicy::incoming("sources", Json::array({moved, other, added}), local),
+              Json::array({moved, other, added}));
+    // A later source of the same name is ours.
+    EXPECT_EQ(SyncPolicy::incoming("sources", Json::array({sent}), Json::array({other, "x", withPassword})),
+              Json::array({withPassword}));
+    // Only two lists are matched up.
+    EXPECT_EQ(SyncPolicy::incoming("sources", Json("[" + sent + "]"), local), Json("[" + sent + "]"));
+    EXPECT_EQ(SyncPolicy::incoming("favorites", out, local), out);
+
+    // The password goes back only where another device would put it: a blank in a parameter as
+    // "+", in the user part as "%20".
+    EXPECT_EQ(SyncPolicy::fillUrlPassword("http://p.example/get.php?username=me&password=&type=m3u", "a b"),
+              "http://p.example/get.php?username=me&password=a+b&type=m3u");
+    EXPECT_EQ(SyncPolicy::fillUrlPassword("http://me@p.example/x.m3u", "a b"), "http://me:a%20b@p.example/x.m3u");
+}
