@@ -8,11 +8,15 @@ inline constexpr const char *kGuideTooLarge = "The programme guide is too large.
 inline constexpr const char *kGuideUnreadable = "The programme guide could not be read.";
 inline constexpr const char *kUpdateNotSigned =
     "The download is not signed by the Brintle project, so it was not installed.";
+inline constexpr const char *kSyncPlainHttp =
+    "This address uses plain http, which would send your password unprotected. Use https://, or http:// only for a "
+    "server on this computer.";
 
 inline constexpr const char *kAddedTexts[] = {
     kGuideTooLarge,
     kGuideUnreadable,
     kUpdateNotSigned,
+    kSyncPlainHttp,
 };
 
 } // namespace brintle

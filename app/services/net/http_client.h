@@ -66,6 +66,12 @@ struct HttpRequest {
     // Fails with the time-out sentence once this long passes without a byte from the server;
     // zero means no such limit.
     std::chrono::milliseconds stallLimit{0};
+    // Fails with the time-out sentence when no byte of the response arrived this long after
+    // the exchange with the server began (connecting and sending included); zero means no
+    // such limit.
+    std::chrono::milliseconds firstByteLimit{0};
+    // false: a redirect comes back as the response, its status and Location intact.
+    bool followRedirects = true;
     HttpBodyWriter bodyWriter;
     HttpBodyProgress bodyProgress;
 };

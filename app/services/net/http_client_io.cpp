@@ -107,6 +107,7 @@ TransferSpec specFor(const Hop &hop, const HttpRequest &request, const HttpClien
     if (request.httpsOnly)
         spec.protocols = "https";
     spec.stallLimit = request.stallLimit;
+    spec.firstByteLimit = request.firstByteLimit;
     spec.bodyWriter = request.bodyWriter;
     spec.bodyProgress = request.bodyProgress;
     return spec;
@@ -166,7 +167,7 @@ HttpResponse follow(const HttpRequest &request, const HttpClientOptions &options
             throw *outcome.error;
         HttpResponse response = std::move(*outcome.response);
         const QByteArray location = response.header("location");
-        if (!isRedirectStatus(response.status) || location.isEmpty())
+        if (!request.followRedirects || !isRedirectStatus(response.status) || location.isEmpty())
             return response;
         if (redirects >= options.maxRedirects)
             throw HttpError(HttpErrorKind::transfer,

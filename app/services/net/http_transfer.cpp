@@ -51,7 +51,9 @@ struct Exchange {
     QByteArray body;
     bool tooLarge = false;
     bool peekDone = false;
-    Clock::time_point lastByteAt = Clock::now();
+    Clock::time_point startedAt = Clock::now();
+    Clock::time_point lastByteAt = startedAt;
+    bool answered = false; // a byte of the response arrived
     // The body goes to the request's writer instead of `body`.
     bool streaming = false;
     qint64 written = 0;
@@ -98,6 +100,7 @@ size_t onHeader(char *data, size_t size, size_t count, void *user)
 {
     auto *ex = static_cast<Exchange *>(user);
     ex->lastByteAt = Clock::now();
+    ex->answered = true;
     const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
     if (line.startsWith("HTTP/")) {
         // A new response: an interim 1xx one or the final one.
@@ -261,7 +264,7 @@ private:
     CURLM *m_multi;
 };
 
-enum class Stop { none, cancelled, timedOut, stalled, peekHeadOnly };
+enum class Stop { none, cancelled, timedOut, stalled, noAnswer, peekHeadOnly };
 
 // When the transfer has to stop by our own limits, and how long to wait otherwise.
 Stop checkLimits(const TransferSpec &spec, const Exchange &ex, Clock::time_point now, milliseconds &wait)
@@ -282,6 +285,8 @@ Stop checkLimits(const TransferSpec &spec, const Exchange &ex, Clock::time_point
     }
     if (spec.deadline && limitAt(*spec.deadline))
         return Stop::timedOut;
+    if (spec.firstByteLimit.count() > 0 && !ex.answered && limitAt(ex.startedAt + spec.firstByteLimit))
+        return Stop::noAnswer;
     if (spec.stallLimit.count() > 0 && limitAt(ex.lastByteAt + spec.stallLimit))
         return Stop::stalled;
     return Stop::none;
@@ -443,6 +448,12 @@ AttemptOutcome runTransfer(const TransferSpec &spec, const QStringList &addresse
         outcome.error = HttpError(HttpErrorKind::timeout,
                                   QStringLiteral("Operation timed out after %1; the server did not answer in time.")
                                       .arg(secondsText(spec.stallLimit)));
+        return outcome;
+    case Stop::noAnswer:
+        outcome.final = true;
+        outcome.error = HttpError(HttpErrorKind::timeout,
+                                  QStringLiteral("Operation timed out after %1; the server did not answer in time.")
+                                      .arg(secondsText(spec.firstByteLimit)));
         return outcome;
     case Stop::peekHeadOnly:
         ex.body.clear();

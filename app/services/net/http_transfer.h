@@ -28,6 +28,7 @@ struct TransferSpec {
     QString caBundle;
     QByteArray protocols = "http,https"; // libcurl's list of schemes it may use
     std::chrono::milliseconds stallLimit{0};
+    std::chrono::milliseconds firstByteLimit{0};
     HttpBodyWriter bodyWriter;
     HttpBodyProgress bodyProgress;
 };

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -393,6 +394,67 @@ TEST(HttpClientTest, AStallLimitEndsASilentTransferButNotASlowOne)
     // Eight bytes over 800 ms: never 300 ms without one.
     request.url = QStringLiteral("http://127.0.0.1:%1/file").arg(trickle.port());
     EXPECT_EQ(awaitTask(loopbackClient().send(request)).body, "tttttttt");
+}
+
+TEST(HttpClientTest, AFirstByteLimitEndsAWaitForTheAnswerButNotASlowBody)
+{
+    // Accepts, reads the request and says nothing until torn down.
+    SocketServer mute(QStringLiteral("127.0.0.1"), 0, [](int fd, SocketServer &server) {
+        SocketServer::readRequestHead(fd);
+        server.waitForStop();
+    });
+    SocketServer slowBody(QStringLiteral("127.0.0.1"), 0, [](int fd, SocketServer &) {
+        SocketServer::readRequestHead(fd);
+        SocketServer::sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\na");
+        std::this_thread::sleep_for(600ms);
+        SocketServer::sendAll(fd, "b");
+    });
+    HttpRequest request;
+    request.firstByteLimit = 300ms;
+
+    request.url = QStringLiteral("http://127.0.0.1:%1/api").arg(mute.port());
+    QElapsedTimer clock;
+    clock.start();
+    const HttpError error = failureOf(loopbackClient(), request);
+    EXPECT_EQ(error.kind(), HttpErrorKind::timeout);
+    EXPECT_EQ(error.message(), QStringLiteral("Operation timed out after 0.3 s; the server did not answer in time."));
+    EXPECT_GE(clock.elapsed(), 290);
+    EXPECT_LT(clock.elapsed(), 5000);
+
+    // Once the answer began, the limit no longer counts.
+    request.url = QStringLiteral("http://127.0.0.1:%1/api").arg(slowBody.port());
+    EXPECT_EQ(awaitTask(loopbackClient().send(request)).body, "ab");
+}
+
+TEST(HttpClientTest, ARedirectCanComeBackAsTheAnswer)
+{
+    HttpTestServer server;
+    std::atomic<int> finalHits = 0;
+    server.routes().Post("/moved", [](const httplib::Request &, httplib::Response &res) {
+        res.status = 307;
+        res.set_header("Location", "/final");
+        res.set_content("moved", "text/plain");
+    });
+    server.routes().Post("/final", [&](const httplib::Request &, httplib::Response &res) {
+        ++finalHits;
+        res.set_content("final", "text/plain");
+    });
+    server.listen();
+    HttpRequest request;
+    request.url = server.url(QStringLiteral("/moved"));
+    request.method = "POST";
+    request.body = "{}";
+    request.followRedirects = false;
+    // Even a client that follows no redirect at all answers with the 3xx instead of failing.
+    const HttpResponse response = awaitTask(HttpClient(HttpClientOptions{.maxRedirects = 0}).send(request));
+    EXPECT_EQ(response.status, 307);
+    EXPECT_EQ(response.header("location"), "/final");
+    EXPECT_EQ(response.body, "moved");
+    EXPECT_EQ(finalHits, 0);
+
+    request.followRedirects = true;
+    EXPECT_EQ(awaitTask(loopbackClient().send(request)).body, "final");
+    EXPECT_EQ(finalHits, 1);
 }
 
 TEST(HttpClientTest, AnHttpsOnlyRequestNeverGoesOutPlain)
