@@ -14,19 +14,10 @@
 
 using namespace brintle;
 using namespace std::chrono_literals;
-using brintle::test::AppStateHarness;
 using brintle::test::awaitTask;
 using brintle::test::InProcessProvider;
-namespace tp = brintle::testprovider;
 
 namespace {
-
-tp::ServerOptions smallProvider()
-{
-    tp::ServerOptions options;
-    options.catalog = tp::CatalogSpec{40, 60, 12, 5};
-    return options;
-}
 
 std::size_t generatedItems(InProcessProvider &provider)
 {
@@ -34,20 +25,9 @@ std::size_t generatedItems(InProcessProvider &provider)
     return generated.channels.size() + generated.films.size() + generated.shows.size();
 }
 
-class AppStateTest : public ::testing::Test
+class AppStateTest : public test::AppStateFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_provider.started());
-        m_harness.start();
-    }
-
-    void fault(const std::string &route, const char *kind)
-    {
-        ASSERT_TRUE(brintle::test::setFault(m_provider.server(), route, kind)) << kind;
-    }
-
     // Adds the source, then waits for its library to be saved so that a restart finds it.
     void addAndSave(const Source &source)
     {
@@ -55,9 +35,6 @@ protected:
         ASSERT_EQ(m_harness.state().loadError(), std::nullopt);
         ASSERT_TRUE(m_harness.waitForSavedLibrary());
     }
-
-    InProcessProvider m_provider{smallProvider()};
-    AppStateHarness m_harness;
 };
 
 } // namespace

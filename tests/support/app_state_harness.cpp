@@ -70,6 +70,26 @@ bool AppStateHarness::waitForSavedLibrary()
     return waitUntil([this] { return !savedLibraries().isEmpty(); });
 }
 
+testprovider::ServerOptions smallProvider(testprovider::CatalogSpec catalog)
+{
+    testprovider::ServerOptions options;
+    options.catalog = catalog;
+    return options;
+}
+
+AppStateFixture::AppStateFixture(testprovider::ServerOptions provider) : m_provider(std::move(provider)) {}
+
+void AppStateFixture::SetUp()
+{
+    ASSERT_TRUE(m_provider.started());
+    m_harness.start();
+}
+
+void AppStateFixture::fault(const std::string &route, std::string_view kind)
+{
+    ASSERT_TRUE(setFault(m_provider.server(), route, kind)) << route << "=" << kind;
+}
+
 Source xtreamSourceOf(const QString &name, const InProcessProvider &provider, std::optional<QString> password)
 {
     return Source{name, SourceType::xtream, provider.baseUrl(), provider.user(), password.value_or(provider.pass())};

@@ -8,9 +8,13 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace brintle::test {
 
@@ -52,6 +56,23 @@ private:
     std::shared_ptr<JsonPreferencesStore> m_prefs;
     std::shared_ptr<FakeSecureKeyStore> m_keys = std::make_shared<FakeSecureKeyStore>();
     std::unique_ptr<AppState> m_state;
+};
+
+// A test provider with a few items of each kind.
+[[nodiscard]] testprovider::ServerOptions smallProvider(testprovider::CatalogSpec catalog = {40, 60, 12, 5});
+
+// A GoogleTest fixture: a test provider of its own and an AppState over fresh files, started.
+class AppStateFixture : public ::testing::Test
+{
+protected:
+    explicit AppStateFixture(testprovider::ServerOptions provider = smallProvider());
+
+    void SetUp() override;
+    // Switches a fault on at the provider, as "--fault ROUTE=KIND" would.
+    void fault(const std::string &route, std::string_view kind);
+
+    InProcessProvider m_provider;
+    AppStateHarness m_harness;
 };
 
 // A player API source on the provider; the password defaults to the right one.

@@ -119,10 +119,10 @@ InProcessProvider::InProcessProvider(testprovider::ServerOptions options)
 
 bool setFault(testprovider::ProviderServer &server, const std::string &route, std::string_view kind)
 {
-    const auto parsed = testprovider::parseFault(kind);
+    const auto parsed = testprovider::parseFaultSwitch(route + "=" + std::string(kind));
     if (!parsed)
         return false;
-    server.setFault(route, *parsed);
+    server.setFault(parsed->first, parsed->second);
     return true;
 }
 

@@ -76,7 +76,8 @@ TEST(TestProviderProgram, StopsPromptlyWhileAnAnswerIsStalled)
     ASSERT_TRUE(provider.start()) << provider.error().toStdString();
     RawConnection conn(provider.port());
     ASSERT_TRUE(conn.get("/media/clip.ts"));
-    conn.readFor(std::chrono::milliseconds(500));
+    // The head goes out before the answer stalls.
+    ASSERT_TRUE(conn.readUntil("\r\n\r\n", std::chrono::seconds(30))) << conn.received();
     ASSERT_EQ(conn.received().rfind("HTTP/1.1 200 OK", 0), 0U);
 
     QElapsedTimer timer;

@@ -1,6 +1,7 @@
 #include "services/net/http_client.h"
 
 #include "support/await_task.h"
+#include "support/http_failure.h"
 #include "support/http_test_server.h"
 #include "support/socket_server.h"
 #include "text_util.h"
@@ -19,6 +20,7 @@
 using namespace brintle;
 using namespace std::chrono_literals;
 using brintle::test::awaitTask;
+using brintle::test::failureOf;
 using brintle::test::HttpTestServer;
 using brintle::test::SocketServer;
 
@@ -27,17 +29,6 @@ namespace {
 HttpClient loopbackClient()
 {
     return HttpClient(HttpClientOptions{.connectTimeout = 10s});
-}
-
-HttpError failureOf(const HttpClient &client, HttpRequest request)
-{
-    try {
-        const HttpResponse response = awaitTask(client.send(std::move(request)));
-        ADD_FAILURE() << "expected a failure, got status " << response.status;
-    } catch (const HttpError &error) {
-        return error;
-    }
-    return HttpError(HttpErrorKind::transfer, {});
 }
 
 // A head that promises more, then silence until the server is torn down.
@@ -92,26 +83,39 @@ TEST(HttpClientTest, SixParallelRequestsRunTogetherOffTheUiThread)
 {
     constexpr int kRequests = 6;
     std::mutex mutex;
-    std::condition_variable allArrived;
+    std::condition_variable changed;
     int arrived = 0;
     int mostAtOnce = 0;
+    int answered = 0;
+    // Set by a call that the server queues on the UI thread once all six are in, and that runs
+    // only while none is answered: the answers wait for it, so it runs only if the UI thread's
+    // event loop is free while the requests are open.
+    bool uiRanWhileOpen = false;
+    QObject uiThread;
     HttpTestServer server;
     server.routes().new_task_queue = [] { return new httplib::ThreadPool(kRequests + 2); };
     server.routes().Get(R"(/list/(\d+))", [&](const httplib::Request &req, httplib::Response &res) {
         std::unique_lock lock(mutex);
         mostAtOnce = std::max(mostAtOnce, ++arrived);
-        allArrived.notify_all();
-        // Each answer waits until all six are in: one after the other they would never be.
-        allArrived.wait_for(lock, 5s, [&] { return arrived == kRequests; });
+        if (arrived == kRequests) {
+            QMetaObject::invokeMethod(
+                &uiThread,
+                [&] {
+                    std::lock_guard uiLock(mutex);
+                    uiRanWhileOpen = answered == 0;
+                    changed.notify_all();
+                },
+                Qt::QueuedConnection);
+        }
+        changed.notify_all();
+        // Each answer waits until all six are in (one after the other they would never be) and
+        // the UI thread has run the call.
+        changed.wait_for(lock, 5s, [&] { return arrived == kRequests && uiRanWhileOpen; });
+        ++answered;
         res.set_content("list " + req.matches[1].str(), "text/plain");
     });
     server.listen();
     const HttpClient client = loopbackClient();
-
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(10);
 
     QList<QByteArray> bodies;
     bool allOnUiThread = true;
@@ -136,7 +140,7 @@ TEST(HttpClientTest, SixParallelRequestsRunTogetherOffTheUiThread)
     EXPECT_EQ(mostAtOnce, kRequests) << "the server must have held all six requests at the same time";
     EXPECT_LT(clock.elapsed(), 8000);
     EXPECT_TRUE(allOnUiThread) << "results are handed back on the thread that awaits them";
-    EXPECT_GT(ticks, 0) << "the UI event loop kept running while the requests were open";
+    EXPECT_TRUE(uiRanWhileOpen) << "the UI event loop kept running while the requests were open";
     for (int i = 0; i < kRequests; ++i)
         EXPECT_EQ(bodies.at(i), QByteArray("list ") + QByteArray::number(i));
 }
