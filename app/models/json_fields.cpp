@@ -1,5 +1,7 @@
 #include "models/json_fields.h"
 
+#include <nlohmann/json.hpp>
+
 namespace brintle {
 
 QString qstr(const std::string &utf8)

@@ -1,5 +1,7 @@
 #include "models/media.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <limits>
 

@@ -1,5 +1,7 @@
 #include "models/profile.h"
 
+#include <nlohmann/json.hpp>
+
 namespace brintle {
 
 Json Profile::toJson() const

@@ -1,5 +1,7 @@
 #include "state/profile_overlay.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/plugins/preferences_store.h"
 #include "models/media.h"
 #include "state/setting_keys.h"

@@ -1,5 +1,7 @@
 #include "state/profiles_state.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/plugins/preferences_store.h"
 
 #include <QCryptographicHash>

@@ -1,5 +1,7 @@
 #include "state/setting_values.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/plugins/preferences_store.h"
 #include "state/setting_keys.h"
 

@@ -1,5 +1,7 @@
 #include "state/settings_state.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/plugins/preferences_store.h"
 #include "engine/plugins/secure_key_store.h"
 #include "services/diagnostics/detach.h"

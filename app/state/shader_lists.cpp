@@ -1,5 +1,7 @@
 #include "state/shader_lists.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/plugins/preferences_store.h"
 
 #include <QHash>

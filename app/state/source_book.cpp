@@ -1,5 +1,7 @@
 #include "state/source_book.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/plugins/preferences_store.h"
 #include "services/diagnostics/detach.h"
 #include "services/sync/sync_policy.h"

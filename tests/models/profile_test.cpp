@@ -1,5 +1,7 @@
 #include "models/profile.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace brintle;

@@ -1,6 +1,8 @@
 // AppState with playlist sources and extra sources against the test provider on 127.0.0.1.
 #include "state/app_state.h"
 
+#include <nlohmann/json.hpp>
+
 #include "services/provider/demo_catalog.h"
 #include "services/sync/sync_policy.h"
 #include "support/app_state_harness.h"

@@ -1,6 +1,8 @@
 // A stored password only ever goes to the host it was saved for.
 #include "state/app_state.h"
 
+#include <nlohmann/json.hpp>
+
 #include "services/sync/sync_policy.h"
 #include "state/source_secrets.h"
 #include "support/app_state_harness.h"

@@ -1,5 +1,7 @@
 #include "state/settings_state.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/json_preferences_store.h"
 #include "services/net/net_config.h"
 #include "state/profiles_state.h"

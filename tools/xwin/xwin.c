@@ -100,6 +100,41 @@ static int shot(Display *dpy, Window w, const char *path)
     return fclose(out) == 0 ? 0 : 1;
 }
 
+static int find(Display *dpy, const char *title, double timeout, long pid)
+{
+    struct timespec start, now;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        x_failed = 0;
+        Window w = find_named(dpy, DefaultRootWindow(dpy), title, pid);
+        if (w) {
+            printf("0x%lx\n", (unsigned long)w);
+            return 0;
+        }
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if ((now.tv_sec - start.tv_sec) + (now.tv_nsec - start.tv_nsec) / 1e9 > timeout) {
+            fprintf(stderr, "xwin: no window titled \"%s\"\n", title);
+            return 1;
+        }
+        usleep(100000);
+    }
+}
+
+static int close_window(Display *dpy, Window w)
+{
+    XEvent ev;
+    memset(&ev, 0, sizeof ev);
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = (long)XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, w, False, NoEventMask, &ev);
+    XSync(dpy, False);
+    return x_failed;
+}
+
 int main(int argc, char **argv)
 {
     if (argc < 3)
@@ -110,45 +145,16 @@ int main(int argc, char **argv)
         return 1;
     }
     XSetErrorHandler(on_x_error);
-    if (strcmp(argv[1], "find") == 0) {
-        double timeout = argc > 3 ? atof(argv[3]) : 20.0;
-        long pid = argc > 4 ? atol(argv[4]) : 0;
-        struct timespec start, now;
-        clock_gettime(CLOCK_MONOTONIC, &start);
-        for (;;) {
-            x_failed = 0;
-            Window w = find_named(dpy, DefaultRootWindow(dpy), argv[2], pid);
-            if (w) {
-                printf("0x%lx\n", (unsigned long)w);
-                return 0;
-            }
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            if ((now.tv_sec - start.tv_sec) + (now.tv_nsec - start.tv_nsec) / 1e9 > timeout) {
-                fprintf(stderr, "xwin: no window titled \"%s\"\n", argv[2]);
-                return 1;
-            }
-            usleep(100000);
-        }
-    }
-    if (strcmp(argv[1], "shot") == 0) {
-        if (argc < 4)
-            return usage();
-        return shot(dpy, (Window)strtoul(argv[2], NULL, 0), argv[3]);
-    }
-    if (strcmp(argv[1], "close") == 0) {
-        Window w = (Window)strtoul(argv[2], NULL, 0);
-        XEvent ev;
-        memset(&ev, 0, sizeof ev);
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = w;
-        ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = (long)XInternAtom(dpy, "WM_DELETE_WINDOW", False);
-        ev.xclient.data.l[1] = CurrentTime;
-        XSendEvent(dpy, w, False, NoEventMask, &ev);
-        XSync(dpy, False);
-        XCloseDisplay(dpy);
-        return x_failed;
-    }
-    return usage();
+    int status;
+    if (strcmp(argv[1], "find") == 0)
+        status = find(dpy, argv[2], argc > 3 ? atof(argv[3]) : 20.0, argc > 4 ? atol(argv[4]) : 0);
+    else if (strcmp(argv[1], "shot") == 0 && argc >= 4)
+        status = shot(dpy, (Window)strtoul(argv[2], NULL, 0), argv[3]);
+    else if (strcmp(argv[1], "close") == 0)
+        status = close_window(dpy, (Window)strtoul(argv[2], NULL, 0));
+    else
+        status = usage();
+    // Closing the display frees what Xlib holds, so the leak check stays quiet.
+    XCloseDisplay(dpy);
+    return status;
 }

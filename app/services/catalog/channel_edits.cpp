@@ -1,5 +1,7 @@
 #include "services/catalog/channel_edits.h"
 
+#include <nlohmann/json.hpp>
+
 namespace brintle {
 
 ChannelEdit ChannelEdit::copyWith(std::optional<bool> hidden) const

@@ -4,6 +4,8 @@
 #include "services/metadata/tmdb_read.h"
 #include "services/net/http_client.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QUrl>
 
 namespace brintle {

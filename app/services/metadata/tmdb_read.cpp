@@ -1,5 +1,7 @@
 #include "services/metadata/tmdb_read.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <limits>
 #include <stdexcept>

@@ -1,5 +1,7 @@
 #include "services/playback/shaders.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QSet>
 
 namespace brintle {

@@ -1,5 +1,7 @@
 #include "services/playback/skip_memory.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QHashFunctions>
 
 #include <cmath>

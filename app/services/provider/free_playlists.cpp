@@ -7,6 +7,8 @@
 #include "services/provider/provider_error.h"
 #include "services/provider/provider_url.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QCoroFuture>
 #include <QLoggingCategory>
 #include <QSet>

@@ -1,5 +1,7 @@
 #include "services/catalog/channel_edits.h"
 
+#include <nlohmann/json.hpp>
+
 #include "support/media_builders.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #include "services/guide/reminders.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace brintle;

@@ -1,6 +1,8 @@
 #include "services/metadata/tmdb.h"
 #include "services/metadata/tmdb_read.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace brintle;

@@ -1,6 +1,8 @@
 #include "services/playback/chapters.h"
 #include "services/playback/skip_memory.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace brintle;

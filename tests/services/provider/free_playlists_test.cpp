@@ -4,6 +4,8 @@
 #include "services/provider/free_playlists.h"
 #include "services/provider/m3u_parser.h"
 
+#include <nlohmann/json.hpp>
+
 #include "support/await_task.h"
 #include "support/failure_of.h"
 #include "support/media_builders.h"

@@ -1,5 +1,7 @@
 #include "services/provider/m3u_parser.h"
 
+#include <nlohmann/json.hpp>
+
 #include "support/media_builders.h"
 
 #include <QFile>

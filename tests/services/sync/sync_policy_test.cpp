@@ -1,5 +1,7 @@
 #include "services/sync/sync_policy.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace brintle;
