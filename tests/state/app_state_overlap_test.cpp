@@ -6,7 +6,6 @@
 #include "support/await_task.h"
 #include "support/test_provider.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QThreadPool>
 
@@ -100,12 +99,11 @@ TEST_F(AppStateOverlapTest, QuietRefreshEndingAfterAnotherChoiceChangesNothing)
     awaitTask(restarted.activate(test::xtreamSourceOf("Fast", m_fast)));
     const CatalogPtr chosen = restarted.catalog();
     ASSERT_TRUE(m_harness.settle());
-    // The superseded refresh starts saving its download in the same step on this thread that
-    // parses it (a library this small parses here) and drops it: once the file is back, the
-    // refresh has ended. Waiting for the workers covers a parse that ran on one.
+    // The superseded refresh starts writing its download and then, without giving the event
+    // loop a turn, parses it (a library this small parses on this thread) and drops it. So once
+    // this thread sees the file back, the refresh has ended.
     ASSERT_TRUE(AppStateHarness::waitUntil([&] { return QFile::exists(slowFile); }));
     QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
 
     EXPECT_EQ(restarted.activeName(), "Fast");
     EXPECT_EQ(restarted.catalog(), chosen);

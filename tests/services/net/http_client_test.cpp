@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -168,13 +169,14 @@ TEST(HttpClientTest, DeliveryReachesALiveReceiverAndSkipsADeadOne)
     auto dead = std::make_unique<QObject>();
     QFuture<HttpResponse> orphan = client.start(request);
     deliver(orphan, dead.get(), [&](const QFuture<HttpResponse> &) { deadCalled = true; });
+    // The same future handed on after the dead receiver: by the time this one is called, a call
+    // to the dead one would have come first.
+    QObject witness;
+    bool witnessCalled = false;
+    deliver(orphan, &witness, [&](const QFuture<HttpResponse> &) { witnessCalled = true; });
     dead.reset();
 
-    QElapsedTimer clock;
-    clock.start();
-    while ((body.isEmpty() || !orphan.isFinished()) && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !body.isEmpty() && witnessCalled; }, 5000));
     EXPECT_EQ(body, "ok");
     EXPECT_TRUE(onUiThread);
     EXPECT_TRUE(orphan.isFinished());
