@@ -97,15 +97,16 @@ TEST_F(AppStateTest, RestartShowsTheSavedLibraryFirstThenTheRefreshReplacesIt)
     m_provider.server().clearRequests();
 
     PerfLog::start();
-    m_harness.restart();
-    AppState &state = m_harness.state();
-    // init returns before anything is loaded; the saved copy is shown a moment later, and the
-    // refresh is sent only after that.
+    // The saved copy is shown first, possibly before init is back, and the refresh is sent only
+    // after that.
     std::optional<std::size_t> requestsWhenShown;
-    QObject::connect(&state, &AppState::changed, [&] {
-        if (state.refreshing() && !requestsWhenShown)
-            requestsWhenShown = m_provider.server().requests().size();
+    m_harness.restart([&](AppState &starting) {
+        QObject::connect(&starting, &AppState::changed, [&] {
+            if (starting.refreshing() && !requestsWhenShown)
+                requestsWhenShown = m_provider.server().requests().size();
+        });
     });
+    AppState &state = m_harness.state();
     ASSERT_TRUE(m_harness.waitUntil([&] { return requestsWhenShown.has_value(); }));
     const CatalogPtr shownFromSave = state.catalog();
 

@@ -27,20 +27,22 @@ AppStateHarness::~AppStateHarness()
     QThreadPool::globalInstance()->waitForDone();
 }
 
-void AppStateHarness::start()
+void AppStateHarness::start(const BeforeInit &beforeInit)
 {
     m_prefs = std::make_shared<JsonPreferencesStore>(m_dir.filePath(QStringLiteral("preferences.json")));
     m_state = std::make_unique<AppState>(m_prefs, m_keys, m_options);
+    if (beforeInit)
+        beforeInit(*m_state);
     awaitTask(m_state->init());
 }
 
-void AppStateHarness::restart()
+void AppStateHarness::restart(const BeforeInit &beforeInit)
 {
     settle();
     m_state.reset();
     m_prefs->flush();
     m_prefs.reset();
-    start();
+    start(beforeInit);
 }
 
 QByteArray AppStateHarness::preferencesFile()

@@ -27,10 +27,14 @@ public:
     AppStateHarness();
     ~AppStateHarness();
 
+    // Called with a new state before its init: a start may show the saved library before init
+    // is back, so whoever watches the start connects here.
+    using BeforeInit = std::function<void(AppState &)>;
+
     // A new store and state over the files, then init (awaited).
-    void start();
+    void start(const BeforeInit &beforeInit = {});
     // Waits for running loads, writes the preferences out and starts again.
-    void restart();
+    void restart(const BeforeInit &beforeInit = {});
 
     [[nodiscard]] AppState &state() { return *m_state; }
     [[nodiscard]] JsonPreferencesStore &prefs() { return *m_prefs; }
