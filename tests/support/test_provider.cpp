@@ -1,5 +1,7 @@
 #include "test_provider.h"
 
+#include "program_run.h"
+
 #include <httplib.h>
 
 #include <QDeadlineTimer>
@@ -30,7 +32,7 @@ TestProviderProcess::~TestProviderProcess()
 
 QString TestProviderProcess::programPath()
 {
-    return QStringLiteral(BRINTLE_BINARY_DIR "/bin/test-provider");
+    return builtProgram(QStringLiteral("test-provider"));
 }
 
 bool TestProviderProcess::start(int timeoutMs)
