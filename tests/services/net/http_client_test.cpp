@@ -210,23 +210,14 @@ TEST(HttpClientTest, CancelStopsARequestAtOnce)
     QTimer::singleShot(200ms, [cancel] { cancel.cancel(); });
     QElapsedTimer clock;
     clock.start();
-    try {
-        awaitTask(loopbackClient().send(request, cancel));
-        ADD_FAILURE() << "a cancelled request must not succeed";
-    } catch (const HttpError &error) {
-        EXPECT_EQ(error.kind(), HttpErrorKind::cancelled);
-        EXPECT_EQ(error.message(), QStringLiteral("The request was cancelled."));
-    }
+    const HttpError error = failureOf(loopbackClient(), request, cancel);
+    EXPECT_EQ(error.kind(), HttpErrorKind::cancelled);
+    EXPECT_EQ(error.message(), QStringLiteral("The request was cancelled."));
     EXPECT_LT(clock.elapsed(), 2000) << "cancel wakes the transfer instead of waiting for its limit";
 
     // A request cancelled before it started never connects.
     const int before = server.accepted();
-    try {
-        awaitTask(loopbackClient().send(request, cancel));
-        ADD_FAILURE() << "an already cancelled request must not succeed";
-    } catch (const HttpError &error) {
-        EXPECT_EQ(error.kind(), HttpErrorKind::cancelled);
-    }
+    EXPECT_EQ(failureOf(loopbackClient(), request, cancel).kind(), HttpErrorKind::cancelled);
     EXPECT_EQ(server.accepted(), before);
 }
 
