@@ -6,6 +6,7 @@ Rectangle {
     color: "#10131a"
 
     Text {
+        objectName: "productName"
         anchors.centerIn: parent
         text: "Brintle"
         color: "#e8ecf4"

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -81,6 +82,21 @@ protected:
         return reminder;
     }
 
+    // One call to the service on the notifier's connection, answered. The bus keeps the order of
+    // what one connection sends and of what it delivers to one connection, so by then the service
+    // has handled every call the notifier made before, and the notifier every signal the service
+    // sent before.
+    void roundTrip()
+    {
+        QDBusPendingCallWatcher call(m_client->asyncCall(
+            QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                           "org.freedesktop.Notifications", "GetCapabilities")));
+        bool answered = false;
+        QObject::connect(&call, &QDBusPendingCallWatcher::finished, [&] { answered = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+        ASSERT_FALSE(call.isError()) << call.error().message().toStdString();
+    }
+
     // The service's id of the n-th notification shown, once it was.
     uint waitForShown(int count)
     {
@@ -110,7 +126,9 @@ TEST_F(NotificationsTest, ADueReminderIsShownOnceWithItsBodyEscaped)
 
     const QString body = QString::fromUtf8("Tom & Jerry <TV>  ·  starts at 20:00");
     remind("live:src:7", "News <b>& Weather</b>", kT + 10 * kMin, body);
-    QTest::qWait(150);
+    m_now = kT + 5 * kMin - 1; // a re-check just before the fire time
+    m_plugin->showDue();
+    roundTrip();
     EXPECT_TRUE(server.shown().isEmpty()) << "shown before its time";
     EXPECT_EQ(m_plugin->waitingCount(), 1);
 
@@ -124,7 +142,9 @@ TEST_F(NotificationsTest, ADueReminderIsShownOnceWithItsBodyEscaped)
     EXPECT_EQ(shown.replaces, 0u);
     EXPECT_EQ(shown.timeout, -1);
 
-    QTest::qWait(150);
+    m_now += kMin; // later re-checks find nothing more to show
+    m_plugin->showDue();
+    roundTrip();
     EXPECT_EQ(server.shown().size(), 1) << "shown twice";
     EXPECT_EQ(m_plugin->waitingCount(), 0);
 }
@@ -158,9 +178,13 @@ TEST_F(NotificationsTest, ChoosingOurNotificationDeliversItsChannel)
                                                        "org.freedesktop.Notifications", "ActionInvoked");
         fake << id << QStringLiteral("default");
         ASSERT_TRUE(impostor.send(fake));
-        QTest::qWait(150);
+        // Answered only after the bus has passed the signal on.
+        const QDBusMessage answer = impostor.call(QDBusMessage::createMethodCall(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId"));
+        ASSERT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
     }
     QDBusConnection::disconnectFromBus("notify-impostor");
+    roundTrip();
     EXPECT_TRUE(m_opened.isEmpty());
 
     server.invokeAction(id);
@@ -202,13 +226,14 @@ TEST_F(NotificationsTest, CancellingClosesWhatIsShownAndDropsWhatWaits)
 
     // Neither comes back: the waiting one never shows, the closed one is no longer chosen.
     m_now = kT + 60 * kMin;
+    m_plugin->showDue();
     server.invokeAction(id);
-    QTest::qWait(200);
+    roundTrip();
     EXPECT_EQ(server.shown().size(), 1);
     EXPECT_TRUE(m_opened.isEmpty());
     // Cancelling again asks nothing more of the service.
     test::awaitTask(m_notifier->cancel(shown.id()));
-    QTest::qWait(100);
+    roundTrip();
     EXPECT_EQ(server.closed().size(), 1);
 }
 
@@ -225,10 +250,9 @@ TEST_F(NotificationsTest, CancelAllClosesEveryShownNotification)
 
     // One the user already dismissed is not closed again.
     server.closedByUser(first);
-    QTest::qWait(100);
+    roundTrip();
     test::awaitTask(m_notifier->cancelAll());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.closed().isEmpty(); }, 5000));
-    QTest::qWait(100);
+    roundTrip();
     EXPECT_EQ(server.closed(), QList<uint>{second});
     EXPECT_EQ(m_plugin->waitingCount(), 0);
 }

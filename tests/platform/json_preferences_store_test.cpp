@@ -1,5 +1,7 @@
 #include "platform/json_preferences_store.h"
 
+#include "support/failure_of.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -86,12 +88,8 @@ TEST_F(JsonPreferencesStoreTest, TypedReadersRefuseAnotherType)
     // A whole number is a valid double; the opposite is not.
     EXPECT_EQ(store.getDouble("speed"), 2.0);
     EXPECT_EQ(store.getString("missing"), std::nullopt);
-    try {
-        (void)store.getStringList("bufferSecs");
-        FAIL() << "expected an error";
-    } catch (const PreferencesError &e) {
-        EXPECT_STREQ(e.what(), "The saved preference \"bufferSecs\" is not a list of texts");
-    }
+    EXPECT_EQ(test::failureOf<PreferencesError>([&] { return store.getStringList("bufferSecs"); }),
+              "The saved preference \"bufferSecs\" is not a list of texts");
 }
 
 TEST_F(JsonPreferencesStoreTest, FileIsPrivateToTheUserAndRemovalsPersist)

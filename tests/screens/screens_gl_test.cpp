@@ -85,10 +85,16 @@ TEST(ScreensOnScreen, StartupErrorDrawsOnTheDarkPalette)
         [&] { ++retries; }, [] {});
     auto view = showView(QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/StartupErrorApp.qml")),
                          {{QStringLiteral("error"), QVariant::fromValue(&error)}});
-    QTest::qWait(300);
-    const QImage image = view->grabWindow();
-    save(image, QStringLiteral("startup-error-marquee"));
     const LayoutPalette &p = LayoutPalette::forLayout(UiLayout::marquee);
+    // Drawn once the filled button shows.
+    QImage image;
+    (void)QTest::qWaitFor(
+        [&] {
+            image = view->grabWindow();
+            return countPixels(image, p.accent.rgb()) > 500;
+        },
+        10000);
+    save(image, QStringLiteral("startup-error-marquee"));
     EXPECT_EQ(image.pixel(2, 2) & 0xFFFFFF, p.bg.rgb() & 0xFFFFFF);
     EXPECT_GT(countPixels(image, p.accent.rgb()), 500) << "the filled button";
     EXPECT_EQ(retries, 0);
@@ -120,10 +126,16 @@ TEST_P(CrashNoticeOnScreen, DrawsOverTheRootAndClosesWithOk)
 
     bool finished = false;
     QCoro::Task<> shown = showAndMark(view->rootObject(), CrashReport(log), c.fallback, &finished);
-    QTest::qWait(500);
-    const QImage image = view->grabWindow();
-    save(image, QStringLiteral("crash-notice-") + QString::fromLatin1(c.name));
     const LayoutPalette &p = LayoutPalette::forLayout(c.layout);
+    // Drawn once the panel and its button show.
+    QImage image;
+    (void)QTest::qWaitFor(
+        [&] {
+            image = view->grabWindow();
+            return countPixels(image, p.surfaceHi.rgb()) > 5000 && countPixels(image, p.accent.rgb()) > 300;
+        },
+        10000);
+    save(image, QStringLiteral("crash-notice-") + QString::fromLatin1(c.name));
     EXPECT_GT(countPixels(image, p.surfaceHi.rgb()), 5000) << "the dialog's panel";
     EXPECT_GT(countPixels(image, p.accent.rgb()), 300) << "the OK button";
     EXPECT_FALSE(finished);

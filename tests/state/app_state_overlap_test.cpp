@@ -1,11 +1,13 @@
 // Activations that overlap: a later one always wins over an earlier one that ends late.
 #include "state/app_state.h"
 
+#include "services/provider/catalog_cache.h"
 #include "support/app_state_harness.h"
 #include "support/await_task.h"
 #include "support/test_provider.h"
 
-#include <QTest>
+#include <QFile>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -13,30 +15,19 @@ using namespace brintle;
 using brintle::test::AppStateHarness;
 using brintle::test::awaitTask;
 using brintle::test::InProcessProvider;
-namespace tp = brintle::testprovider;
 
 namespace {
 
-tp::ServerOptions providerWith(int live)
-{
-    tp::ServerOptions options;
-    options.catalog = tp::CatalogSpec{live, 4, 2, 3};
-    return options;
-}
-
-class AppStateOverlapTest : public ::testing::Test
+// Two providers: the fixture's own, which the tests slow down, and a fast one.
+class AppStateOverlapTest : public test::AppStateFixture
 {
 protected:
+    AppStateOverlapTest() : AppStateFixture(test::smallProvider({7, 4, 2, 3})) {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(m_slow.started());
         ASSERT_TRUE(m_fast.started());
-        m_harness.start();
-    }
-
-    void slowDown(const std::string &route, const char *kind)
-    {
-        ASSERT_TRUE(brintle::test::setFault(m_slow.server(), route, kind)) << kind;
+        AppStateFixture::SetUp();
     }
 
     // A load of the slow provider has reached it and is being held there.
@@ -45,9 +36,8 @@ protected:
         return AppStateHarness::waitUntil([this] { return !m_slow.server().requests().empty(); });
     }
 
-    InProcessProvider m_slow{providerWith(7)};
-    InProcessProvider m_fast{providerWith(25)};
-    AppStateHarness m_harness;
+    InProcessProvider &m_slow = m_provider;
+    InProcessProvider m_fast{test::smallProvider({25, 4, 2, 3})};
 };
 
 } // namespace
@@ -65,7 +55,7 @@ TEST_F(AppStateOverlapTest, LaterActivationWinsOverAnEarlierOneThatEndsLate)
         m_slow.server().clearFaults();
         m_slow.server().clearRequests();
         for (const auto &[route, kind] : c.faults)
-            slowDown(route, kind);
+            fault(route, kind);
         AppState &state = m_harness.state();
         const Source slow = test::xtreamSourceOf("Slow", m_slow);
         const Source fast = test::xtreamSourceOf("Fast", m_fast);
@@ -90,23 +80,30 @@ TEST_F(AppStateOverlapTest, LaterActivationWinsOverAnEarlierOneThatEndsLate)
 TEST_F(AppStateOverlapTest, QuietRefreshEndingAfterAnotherChoiceChangesNothing)
 {
     AppState &state = m_harness.state();
+    const Source slow = test::xtreamSourceOf("Slow", m_slow);
     awaitTask(state.addSource(test::xtreamSourceOf("Fast", m_fast)));
-    awaitTask(state.addSource(test::xtreamSourceOf("Slow", m_slow)));
+    awaitTask(state.addSource(slow));
     ASSERT_TRUE(m_harness.waitUntil([this] { return m_harness.savedLibraries().size() == 2; }));
 
     // A start with "Slow" active shows its saved copy and refreshes it slowly.
-    slowDown("auth", "slow:700");
+    fault("auth", "slow:700");
     m_slow.server().clearRequests();
     m_harness.restart();
     AppState &restarted = m_harness.state();
     ASSERT_TRUE(slowLoadArrived());
     ASSERT_TRUE(restarted.refreshing());
+    // The saved copy is read; the refresh will save what it downloads anew.
+    const QString slowFile =
+        m_harness.cacheFolder() + QStringLiteral("/library/") + CatalogCache::keyOf(slow) + QStringLiteral(".lib");
+    ASSERT_TRUE(QFile::remove(slowFile));
     awaitTask(restarted.activate(test::xtreamSourceOf("Fast", m_fast)));
     const CatalogPtr chosen = restarted.catalog();
     ASSERT_TRUE(m_harness.settle());
-    // Give the superseded refresh time to end.
-    AppStateHarness::waitUntil([this] { return m_slow.server().requests().size() >= 7; });
-    QTest::qWait(100);
+    // The superseded refresh starts writing its download and then, without giving the event
+    // loop a turn, parses it (a library this small parses on this thread) and drops it. So once
+    // this thread sees the file back, the refresh has ended.
+    ASSERT_TRUE(AppStateHarness::waitUntil([&] { return QFile::exists(slowFile); }));
+    QThreadPool::globalInstance()->waitForDone();
 
     EXPECT_EQ(restarted.activeName(), "Fast");
     EXPECT_EQ(restarted.catalog(), chosen);
@@ -116,7 +113,7 @@ TEST_F(AppStateOverlapTest, QuietRefreshEndingAfterAnotherChoiceChangesNothing)
 
 TEST_F(AppStateOverlapTest, SigningOutDuringALoadKeepsItSignedOut)
 {
-    slowDown("auth", "slow:500");
+    fault("auth", "slow:500");
     AppState &state = m_harness.state();
     auto loading = state.activate(test::xtreamSourceOf("Slow", m_slow));
     ASSERT_TRUE(slowLoadArrived());

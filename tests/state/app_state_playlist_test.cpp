@@ -7,7 +7,6 @@
 #include "services/sync/sync_policy.h"
 #include "support/app_state_harness.h"
 #include "support/await_task.h"
-#include "support/test_provider.h"
 
 #include <QElapsedTimer>
 #include <QThreadPool>
@@ -18,33 +17,14 @@
 #include <algorithm>
 
 using namespace brintle;
-using brintle::test::AppStateHarness;
 using brintle::test::awaitTask;
-using brintle::test::InProcessProvider;
-namespace tp = brintle::testprovider;
 
 namespace {
 
-tp::ServerOptions smallProvider()
-{
-    tp::ServerOptions options;
-    options.catalog = tp::CatalogSpec{30, 20, 6, 9};
-    return options;
-}
-
-class AppStatePlaylistTest : public ::testing::Test
+class AppStatePlaylistTest : public test::AppStateFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_provider.started());
-        m_harness.start();
-    }
-
-    void fault(const std::string &route, const char *kind)
-    {
-        ASSERT_TRUE(brintle::test::setFault(m_provider.server(), route, kind)) << kind;
-    }
+    AppStatePlaylistTest() : AppStateFixture(test::smallProvider({30, 20, 6, 9})) {}
 
     std::vector<std::string> requestedPaths()
     {
@@ -56,9 +36,6 @@ protected:
 
     [[nodiscard]] std::size_t generatedChannels() { return m_provider.server().catalog().channels.size(); }
     [[nodiscard]] std::size_t generatedFilms() { return m_provider.server().catalog().films.size(); }
-
-    InProcessProvider m_provider{smallProvider()};
-    AppStateHarness m_harness;
 };
 
 } // namespace

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 using namespace brintle;
-using brintle::test::AppStateHarness;
 using brintle::test::awaitTask;
 using brintle::test::InProcessProvider;
 namespace tp = brintle::testprovider;
@@ -25,20 +24,21 @@ const QString kSecret = QStringLiteral("secret-of-first");
 
 tp::ServerOptions firstProvider()
 {
-    tp::ServerOptions options;
-    options.catalog = tp::CatalogSpec{6, 4, 2, 3};
+    tp::ServerOptions options = test::smallProvider({6, 4, 2, 3});
     options.pass = kSecret.toStdString();
     return options;
 }
 
-class AppStateSecretsTest : public ::testing::Test
+// Two providers: the fixture's own, whose password is saved, and another host.
+class AppStateSecretsTest : public test::AppStateFixture
 {
 protected:
+    AppStateSecretsTest() : AppStateFixture(firstProvider()) {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(m_first.started());
         ASSERT_TRUE(m_other.started());
-        m_harness.start();
+        AppStateFixture::SetUp();
     }
 
     // The saved list as a sync or an import would leave it: the source's address replaced.
@@ -63,9 +63,8 @@ protected:
 
     QString otherHostBase() { return "http://localhost:" + QString::number(m_other.server().port()); }
 
-    InProcessProvider m_first{firstProvider()};
+    InProcessProvider &m_first = m_provider;
     InProcessProvider m_other{};
-    AppStateHarness m_harness;
 };
 
 } // namespace

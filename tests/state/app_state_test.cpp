@@ -14,19 +14,10 @@
 
 using namespace brintle;
 using namespace std::chrono_literals;
-using brintle::test::AppStateHarness;
 using brintle::test::awaitTask;
 using brintle::test::InProcessProvider;
-namespace tp = brintle::testprovider;
 
 namespace {
-
-tp::ServerOptions smallProvider()
-{
-    tp::ServerOptions options;
-    options.catalog = tp::CatalogSpec{40, 60, 12, 5};
-    return options;
-}
 
 std::size_t generatedItems(InProcessProvider &provider)
 {
@@ -34,20 +25,9 @@ std::size_t generatedItems(InProcessProvider &provider)
     return generated.channels.size() + generated.films.size() + generated.shows.size();
 }
 
-class AppStateTest : public ::testing::Test
+class AppStateTest : public test::AppStateFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_provider.started());
-        m_harness.start();
-    }
-
-    void fault(const std::string &route, const char *kind)
-    {
-        ASSERT_TRUE(brintle::test::setFault(m_provider.server(), route, kind)) << kind;
-    }
-
     // Adds the source, then waits for its library to be saved so that a restart finds it.
     void addAndSave(const Source &source)
     {
@@ -55,9 +35,6 @@ protected:
         ASSERT_EQ(m_harness.state().loadError(), std::nullopt);
         ASSERT_TRUE(m_harness.waitForSavedLibrary());
     }
-
-    InProcessProvider m_provider{smallProvider()};
-    AppStateHarness m_harness;
 };
 
 } // namespace
@@ -120,15 +97,16 @@ TEST_F(AppStateTest, RestartShowsTheSavedLibraryFirstThenTheRefreshReplacesIt)
     m_provider.server().clearRequests();
 
     PerfLog::start();
-    m_harness.restart();
-    AppState &state = m_harness.state();
-    // init returns before anything is loaded; the saved copy is shown a moment later, and the
-    // refresh is sent only after that.
+    // The saved copy is shown first, possibly before init is back, and the refresh is sent only
+    // after that.
     std::optional<std::size_t> requestsWhenShown;
-    QObject::connect(&state, &AppState::changed, [&] {
-        if (state.refreshing() && !requestsWhenShown)
-            requestsWhenShown = m_provider.server().requests().size();
+    m_harness.restart([&](AppState &starting) {
+        QObject::connect(&starting, &AppState::changed, [&] {
+            if (starting.refreshing() && !requestsWhenShown)
+                requestsWhenShown = m_provider.server().requests().size();
+        });
     });
+    AppState &state = m_harness.state();
     ASSERT_TRUE(m_harness.waitUntil([&] { return requestsWhenShown.has_value(); }));
     const CatalogPtr shownFromSave = state.catalog();
 

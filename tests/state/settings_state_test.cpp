@@ -6,6 +6,7 @@
 #include "services/net/net_config.h"
 #include "state/profiles_state.h"
 #include "support/await_task.h"
+#include "support/failure_of.h"
 #include "support/fake_secure_key_store.h"
 
 #include <QFile>
@@ -65,12 +66,7 @@ protected:
 
     QString badSettingOf(const QString &key, const QVariant &value)
     {
-        try {
-            m_settings->set(key, value);
-        } catch (const SettingError &e) {
-            return QString::fromUtf8(e.what());
-        }
-        return {};
+        return QString::fromStdString(test::failureOf<SettingError>([&] { m_settings->set(key, value); }));
     }
 
     Json storedOverlay(const QString &profileId) const

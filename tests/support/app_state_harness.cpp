@@ -27,20 +27,22 @@ AppStateHarness::~AppStateHarness()
     QThreadPool::globalInstance()->waitForDone();
 }
 
-void AppStateHarness::start()
+void AppStateHarness::start(const BeforeInit &beforeInit)
 {
     m_prefs = std::make_shared<JsonPreferencesStore>(m_dir.filePath(QStringLiteral("preferences.json")));
     m_state = std::make_unique<AppState>(m_prefs, m_keys, m_options);
+    if (beforeInit)
+        beforeInit(*m_state);
     awaitTask(m_state->init());
 }
 
-void AppStateHarness::restart()
+void AppStateHarness::restart(const BeforeInit &beforeInit)
 {
     settle();
     m_state.reset();
     m_prefs->flush();
     m_prefs.reset();
-    start();
+    start(beforeInit);
 }
 
 QByteArray AppStateHarness::preferencesFile()
@@ -68,6 +70,26 @@ bool AppStateHarness::settle()
 bool AppStateHarness::waitForSavedLibrary()
 {
     return waitUntil([this] { return !savedLibraries().isEmpty(); });
+}
+
+testprovider::ServerOptions smallProvider(testprovider::CatalogSpec catalog)
+{
+    testprovider::ServerOptions options;
+    options.catalog = catalog;
+    return options;
+}
+
+AppStateFixture::AppStateFixture(testprovider::ServerOptions provider) : m_provider(std::move(provider)) {}
+
+void AppStateFixture::SetUp()
+{
+    ASSERT_TRUE(m_provider.started());
+    m_harness.start();
+}
+
+void AppStateFixture::fault(const std::string &route, std::string_view kind)
+{
+    ASSERT_TRUE(setFault(m_provider.server(), route, kind)) << route << "=" << kind;
 }
 
 Source xtreamSourceOf(const QString &name, const InProcessProvider &provider, std::optional<QString> password)

@@ -8,9 +8,13 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace brintle::test {
 
@@ -23,10 +27,14 @@ public:
     AppStateHarness();
     ~AppStateHarness();
 
+    // Called with a new state before its init: a start may show the saved library before init
+    // is back, so whoever watches the start connects here.
+    using BeforeInit = std::function<void(AppState &)>;
+
     // A new store and state over the files, then init (awaited).
-    void start();
+    void start(const BeforeInit &beforeInit = {});
     // Waits for running loads, writes the preferences out and starts again.
-    void restart();
+    void restart(const BeforeInit &beforeInit = {});
 
     [[nodiscard]] AppState &state() { return *m_state; }
     [[nodiscard]] JsonPreferencesStore &prefs() { return *m_prefs; }
@@ -52,6 +60,23 @@ private:
     std::shared_ptr<JsonPreferencesStore> m_prefs;
     std::shared_ptr<FakeSecureKeyStore> m_keys = std::make_shared<FakeSecureKeyStore>();
     std::unique_ptr<AppState> m_state;
+};
+
+// A test provider with a few items of each kind.
+[[nodiscard]] testprovider::ServerOptions smallProvider(testprovider::CatalogSpec catalog = {40, 60, 12, 5});
+
+// A GoogleTest fixture: a test provider of its own and an AppState over fresh files, started.
+class AppStateFixture : public ::testing::Test
+{
+protected:
+    explicit AppStateFixture(testprovider::ServerOptions provider = smallProvider());
+
+    void SetUp() override;
+    // Switches a fault on at the provider, as "--fault ROUTE=KIND" would.
+    void fault(const std::string &route, std::string_view kind);
+
+    InProcessProvider m_provider;
+    AppStateHarness m_harness;
 };
 
 // A player API source on the provider; the password defaults to the right one.

@@ -39,9 +39,20 @@ bool RawConnection::get(const std::string &target)
 
 void RawConnection::readFor(std::chrono::milliseconds wait)
 {
-    const auto until = std::chrono::steady_clock::now() + wait;
+    readWhile([] { return true; }, wait);
+}
+
+bool RawConnection::readUntil(std::string_view text, std::chrono::milliseconds limit)
+{
+    readWhile([&] { return m_received.find(text) == std::string::npos; }, limit);
+    return m_received.find(text) != std::string::npos;
+}
+
+void RawConnection::readWhile(const std::function<bool()> &more, std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
     char buf[65536];
-    while (m_fd >= 0 && !m_peerClosed && m_error == 0) {
+    while (m_fd >= 0 && !m_peerClosed && m_error == 0 && more()) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0)

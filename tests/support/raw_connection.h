@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace brintle::test {
 
@@ -22,6 +24,9 @@ public:
     // Reads until the peer closes, an error occurs or `wait` passes; what arrived is kept in
     // received(), a failure's errno in error() (0 when none).
     void readFor(std::chrono::milliseconds wait);
+    // Reads until received() holds `text`, the peer closes, an error occurs or `limit` passes;
+    // true when `text` arrived.
+    bool readUntil(std::string_view text, std::chrono::milliseconds limit);
     void close();
 
     [[nodiscard]] const std::string &received() const { return m_received; }
@@ -32,6 +37,8 @@ public:
     [[nodiscard]] std::string body() const;
 
 private:
+    void readWhile(const std::function<bool()> &more, std::chrono::milliseconds limit);
+
     int m_fd = -1;
     int m_error = 0;
     bool m_peerClosed = false;

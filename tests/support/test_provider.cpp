@@ -1,5 +1,7 @@
 #include "test_provider.h"
 
+#include "program_run.h"
+
 #include <httplib.h>
 
 #include <QDeadlineTimer>
@@ -30,7 +32,7 @@ TestProviderProcess::~TestProviderProcess()
 
 QString TestProviderProcess::programPath()
 {
-    return QStringLiteral(BRINTLE_BINARY_DIR "/bin/test-provider");
+    return builtProgram(QStringLiteral("test-provider"));
 }
 
 bool TestProviderProcess::start(int timeoutMs)
@@ -119,10 +121,10 @@ InProcessProvider::InProcessProvider(testprovider::ServerOptions options)
 
 bool setFault(testprovider::ProviderServer &server, const std::string &route, std::string_view kind)
 {
-    const auto parsed = testprovider::parseFault(kind);
+    const auto parsed = testprovider::parseFaultSwitch(route + "=" + std::string(kind));
     if (!parsed)
         return false;
-    server.setFault(route, *parsed);
+    server.setFault(parsed->first, parsed->second);
     return true;
 }
 

@@ -51,8 +51,8 @@ private:
     QString m_baseUrl, m_user, m_pass, m_error;
 };
 
-// Switches a fault on by its command-line form ("500", "slow:200", "none" to clear); false
-// when the form is not known.
+// Switches a fault on by its command-line form (route "auth", kind "500", "slow:200", "none" to
+// clear); false when the route or the kind is not known.
 [[nodiscard]] bool setFault(testprovider::ProviderServer &server, const std::string &route, std::string_view kind);
 
 // The same server on threads of the test process itself: faults and the request log are

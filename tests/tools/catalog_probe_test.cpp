@@ -1,36 +1,29 @@
 // The catalog-probe program, run as users run it.
 #include "services/provider/m3u_parser.h"
+#include "support/program_run.h"
 #include "support/test_provider.h"
 
 #include "catalog_generator.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
+using brintle::test::builtProgram;
 using brintle::test::InProcessProvider;
+using brintle::test::ProgramRun;
+using brintle::test::runProgram;
 namespace tp = brintle::testprovider;
 
 namespace {
 
-struct ProbeRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-ProbeRun probe(const QStringList &arguments)
+ProgramRun probe(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(BRINTLE_BINARY_DIR "/bin/catalog-probe"), arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << process.errorString().toStdString();
-    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-            process.readAllStandardError().toStdString()};
+    return runProgram(builtProgram(QStringLiteral("catalog-probe")), arguments);
 }
 
 void writeFile(const QString &path, const std::string &bytes)
@@ -40,7 +33,7 @@ void writeFile(const QString &path, const std::string &bytes)
     ASSERT_EQ(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
 }
 
-void expectCounts(const ProbeRun &run, std::size_t live, std::size_t movies, std::size_t series, std::size_t liveCats,
+void expectCounts(const ProgramRun &run, std::size_t live, std::size_t movies, std::size_t series, std::size_t liveCats,
                   std::size_t movieCats, std::size_t seriesCats)
 {
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -77,18 +70,18 @@ TEST(CatalogProbeTest, FailuresPrintTheSentenceAndExitNonZero)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     writeFile(dir.filePath("get_vod_streams.json"), R"({"1":{"stream_id":1}})");
-    const ProbeRun damaged = probe({"xtream-dir", dir.path()});
+    const ProgramRun damaged = probe({"xtream-dir", dir.path()});
     EXPECT_EQ(damaged.exitCode, 1);
     EXPECT_EQ(damaged.err, "The provider's film list is not a list.\n");
     EXPECT_TRUE(damaged.out.empty());
 
-    const ProbeRun missingDir = probe({"xtream-dir", dir.filePath("nowhere")});
+    const ProgramRun missingDir = probe({"xtream-dir", dir.filePath("nowhere")});
     EXPECT_EQ(missingDir.exitCode, 1);
     EXPECT_NE(missingDir.err.find("does not exist"), std::string::npos);
 
     for (const QStringList &arguments :
          {QStringList{}, QStringList{"m3u-nothing"}, QStringList{"xtream", "http://x"}, QStringList{"m3u"}}) {
-        const ProbeRun bad = probe(arguments);
+        const ProgramRun bad = probe(arguments);
         EXPECT_EQ(bad.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_NE(bad.err.find("usage: catalog-probe"), std::string::npos);
     }
@@ -105,7 +98,7 @@ TEST(CatalogProbeTest, SignsInAndLoadsFromAProvider)
                  generated.films.size(), generated.shows.size(), generated.liveCategories.size(),
                  generated.filmCategories.size(), generated.seriesCategories.size());
 
-    const ProbeRun refused = probe({"xtream", provider.baseUrl(), provider.user(), "wrong"});
+    const ProgramRun refused = probe({"xtream", provider.baseUrl(), provider.user(), "wrong"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.err, "Invalid credentials\n");
 }
@@ -134,7 +127,7 @@ TEST(CatalogProbeTest, PlaylistFilesAndAddresses)
         provider.baseUrl() + "/get.php?username=" + provider.user() + "&password=" + provider.pass() + "&type=m3u_plus";
     expectCounts(probe({"m3u", playlist, playlist}), live, films, 0, liveCats, filmCats, 0);
 
-    const ProbeRun missing =
+    const ProgramRun missing =
         probe({"m3u", provider.baseUrl() + "/iptv/countries/zz.m3u", provider.baseUrl() + "/nothing"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err, "None of the 2 playlists could be loaded. Playlist returned 404\n");

@@ -1,16 +1,19 @@
 #include "l10n/added_texts.h"
+#include "support/program_run.h"
 #include "support/test_provider.h"
 
 #include "faults.h"
 
-#include <QProcess>
 #include <QTemporaryFile>
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
+using brintle::test::builtProgram;
 using brintle::test::InProcessProvider;
+using brintle::test::ProgramRun;
+using brintle::test::runProgram;
 
 namespace {
 
@@ -19,14 +22,11 @@ struct ProbeRun {
     nlohmann::json out;
 };
 
+// The guide command, its one line of output read as JSON.
 ProbeRun probe(const QStringList &args)
 {
-    QProcess process;
-    process.start(QStringLiteral(BRINTLE_BINARY_DIR "/bin/catalog-probe"), QStringList{"xmltv"} + args);
-    if (!process.waitForFinished(60000))
-        return {};
-    const QByteArray line = process.readAllStandardOutput().trimmed();
-    return {process.exitCode(), nlohmann::json::parse(line.toStdString(), nullptr, false)};
+    const ProgramRun run = runProgram(builtProgram(QStringLiteral("catalog-probe")), QStringList{"xmltv"} + args);
+    return {run.exitCode, nlohmann::json::parse(run.out, nullptr, false)};
 }
 
 const QString kSample =

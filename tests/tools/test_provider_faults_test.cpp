@@ -1,7 +1,7 @@
 // Every fault switch of the test provider, checked against the server itself with a plain
 // HTTP client or a bare socket.
+#include "support/provider_suite.h"
 #include "support/raw_connection.h"
-#include "support/test_provider.h"
 
 #include "text_util.h"
 
@@ -15,6 +15,7 @@
 
 using namespace brintle::testprovider;
 using brintle::test::InProcessProvider;
+using brintle::test::ProviderSuite;
 using brintle::test::RawConnection;
 using Json = nlohmann::json;
 
@@ -36,25 +37,18 @@ std::string headerOf(const std::string &head, const std::string &name)
     return head.substr(from, head.find("\r\n", from) - from);
 }
 
-class ProviderFaultTest : public ::testing::Test
+class ProviderFaultTest : public ProviderSuite<ProviderFaultTest>
 {
-protected:
-    static void SetUpTestSuite()
+public:
+    static ServerOptions providerOptions()
     {
         ServerOptions options;
         options.catalog = CatalogSpec{40, 60, 10, 3};
         options.stallLimit = std::chrono::seconds(20);
-        s_provider = new InProcessProvider(options);
-        ASSERT_TRUE(s_provider->started());
+        return options;
     }
-    static void TearDownTestSuite()
-    {
-        delete s_provider;
-        s_provider = nullptr;
-    }
-    void TearDown() override { server().clearFaults(); }
 
-    static ProviderServer &server() { return s_provider->server(); }
+protected:
     static httplib::Client client()
     {
         httplib::Client c(server().baseUrl());
@@ -64,12 +58,6 @@ protected:
     static std::string api(const std::string &action)
     {
         return "/player_api.php?username=demo&password=demo-pass" + (action.empty() ? "" : "&action=" + action);
-    }
-    static void on(const std::string &route, const std::string &kind)
-    {
-        const auto parsed = parseFaultSwitch(route + "=" + kind);
-        ASSERT_TRUE(parsed) << route << "=" << kind;
-        server().setFault(parsed->first, parsed->second);
     }
     // The log entry of the last request to `path`, once the server has finished it.
     static LoggedRequest finishedEntry(const std::string &path, std::chrono::milliseconds wait)
@@ -85,11 +73,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
-
-    static InProcessProvider *s_provider;
 };
-
-InProcessProvider *ProviderFaultTest::s_provider = nullptr;
 
 TEST_F(ProviderFaultTest, AnswerFaultsReplaceTheAnswerOfTheirRouteOnly)
 {
@@ -114,7 +98,7 @@ TEST_F(ProviderFaultTest, AnswerFaultsReplaceTheAnswerOfTheirRouteOnly)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.route) + "=" + c.kind);
-        on(c.route, c.kind);
+        fault(c.route, c.kind);
         auto res = client().Get(c.path);
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, c.status);
@@ -136,7 +120,7 @@ TEST_F(ProviderFaultTest, AnswerFaultsReplaceTheAnswerOfTheirRouteOnly)
 
 TEST_F(ProviderFaultTest, NotJsonIsAnHtmlPageLabelledAsJson)
 {
-    on("get_live_categories", "not-json");
+    fault("get_live_categories", "not-json");
     auto res = client().Get(api("get_live_categories"));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
@@ -147,7 +131,7 @@ TEST_F(ProviderFaultTest, NotJsonIsAnHtmlPageLabelledAsJson)
 
 TEST_F(ProviderFaultTest, SlowFirstByteDelaysOnlyThatRoute)
 {
-    on("get_live_categories", "slow:600");
+    fault("get_live_categories", "slow:600");
     auto start = Clock::now();
     auto fast = client().Get(api("get_vod_categories"));
     ASSERT_TRUE(fast);
@@ -165,10 +149,10 @@ TEST_F(ProviderFaultTest, HeadThenStallSendsHeadersAndHoldsTheBodyUntilTheClient
     const std::string path = "/xmltv.php";
     auto normal = client().Get(path + "?username=demo&password=demo-pass");
     ASSERT_TRUE(normal);
-    on("xmltv.php", "head-stall");
+    fault("xmltv.php", "head-stall");
     RawConnection conn(server().port());
     ASSERT_TRUE(conn.get(path + "?username=demo&password=demo-pass"));
-    conn.readFor(std::chrono::milliseconds(800));
+    ASSERT_TRUE(conn.readUntil("\r\n\r\n", std::chrono::seconds(20))) << conn.received();
     EXPECT_EQ(conn.received().rfind("HTTP/1.1 200 OK\r\n", 0), 0U);
     EXPECT_EQ(headerOf(conn.head(), "Content-Length"), std::to_string(normal->body.size()));
     EXPECT_TRUE(conn.body().empty());
@@ -182,24 +166,48 @@ TEST_F(ProviderFaultTest, HeadThenStallSendsHeadersAndHoldsTheBodyUntilTheClient
     EXPECT_LT(msSince(closed), 2000);
 }
 
-TEST_F(ProviderFaultTest, StallMidwaySendsHalfTheBody)
+TEST_F(ProviderFaultTest, StalledAnswersSendTheirPartAndHoldTheRestUntilTheStallLimit)
 {
-    const Film &film = server().catalog().films.front();
-    const std::string path = "/movie/demo/demo-pass/" + std::to_string(film.id) + ".mp4";
-    auto normal = client().Get(path);
-    ASSERT_TRUE(normal);
-    on("movie", "stall-midway");
-    RawConnection conn(server().port());
-    ASSERT_TRUE(conn.get(path));
-    conn.readFor(std::chrono::milliseconds(800));
-    EXPECT_EQ(headerOf(conn.head(), "Content-Length"), std::to_string(normal->body.size()));
-    EXPECT_EQ(conn.body(), normal->body.substr(0, normal->body.size() / 2));
-    EXPECT_FALSE(conn.peerClosed());
+    // A server whose stalls give up soon: the close that ends one shows all that came before it.
+    constexpr auto kStallLimit = std::chrono::milliseconds(500);
+    ServerOptions options = providerOptions();
+    options.stallLimit = kStallLimit;
+    InProcessProvider shortStalls(options);
+    ASSERT_TRUE(shortStalls.started());
+    const Film &film = shortStalls.server().catalog().films.front();
+
+    const struct {
+        const char *kind;
+        std::string route;
+        std::string path;
+        bool halfBody;
+    } cases[] = {
+        {"head-stall", "xmltv.php", "/xmltv.php?username=demo&password=demo-pass", false},
+        {"stall-midway", "movie", "/movie/demo/demo-pass/" + std::to_string(film.id) + ".mp4", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        httplib::Client plain(shortStalls.server().baseUrl());
+        auto normal = plain.Get(c.path);
+        ASSERT_TRUE(normal);
+        ASSERT_TRUE(brintle::test::setFault(shortStalls.server(), c.route, c.kind));
+        const auto start = Clock::now();
+        RawConnection conn(shortStalls.server().port());
+        ASSERT_TRUE(conn.get(c.path));
+        conn.readFor(std::chrono::seconds(20));
+
+        EXPECT_TRUE(conn.peerClosed());
+        EXPECT_GE(msSince(start), kStallLimit.count()) << "the answer was not held";
+        EXPECT_EQ(conn.received().rfind("HTTP/1.1 200 OK\r\n", 0), 0U);
+        EXPECT_EQ(headerOf(conn.head(), "Content-Length"), std::to_string(normal->body.size()));
+        EXPECT_EQ(conn.body(), c.halfBody ? normal->body.substr(0, normal->body.size() / 2) : std::string());
+        shortStalls.server().clearFaults();
+    }
 }
 
 TEST_F(ProviderFaultTest, ConnectionResetArrivesBeforeAnyByte)
 {
-    on("get_series", "reset");
+    fault("get_series", "reset");
     RawConnection conn(server().port());
     ASSERT_TRUE(conn.get(api("get_series")));
     conn.readFor(std::chrono::seconds(5));
@@ -217,7 +225,7 @@ TEST_F(ProviderFaultTest, ConnectionResetArrivesBeforeAnyByte)
 TEST_F(ProviderFaultTest, GzipBombInflatesFarBeyondItsSize)
 {
     constexpr std::size_t inflated = 64u << 20;
-    on("get_vod_streams", "gzip-bomb:" + std::to_string(inflated));
+    fault("get_vod_streams", "gzip-bomb:" + std::to_string(inflated));
     auto c = client();
     c.set_decompress(false);
     auto res = c.Get(api("get_vod_streams"));
@@ -239,7 +247,7 @@ TEST_F(ProviderFaultTest, HugeBodiesComeWithAndWithoutLength)
     } cases[] = {{"huge:5000000", false}, {"huge-chunked:5000000", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);
-        on("get_live_streams", c.kind);
+        fault("get_live_streams", c.kind);
         auto res = client().Get(api("get_live_streams"));
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 200);
@@ -250,7 +258,7 @@ TEST_F(ProviderFaultTest, HugeBodiesComeWithAndWithoutLength)
     }
 
     // A client that gives up early on the default gigabyte leaves the server serving.
-    on("get_live_streams", "huge");
+    fault("get_live_streams", "huge");
     std::size_t got = 0;
     std::string length;
     auto aborted = client().Get(
@@ -318,7 +326,7 @@ TEST_F(ProviderFaultTest, RequestLogKeepsHeadersQueryAndTiming)
 
     // Requests running at once overlap in the log.
     server().clearRequests();
-    on("get_live_streams", "slow:400");
+    fault("get_live_streams", "slow:400");
     std::vector<std::thread> threads;
     for (int i = 0; i < 6; ++i)
         threads.emplace_back([] { (void)client().Get(api("get_live_streams")); });

@@ -1,4 +1,5 @@
 // The test-provider program as tests run it: a separate process started per fixture.
+#include "support/program_run.h"
 #include "support/raw_connection.h"
 #include "support/test_provider.h"
 
@@ -6,11 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include <QElapsedTimer>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
+using brintle::test::ProgramRun;
 using brintle::test::RawConnection;
+using brintle::test::runProgram;
 using brintle::test::TestProviderProcess;
 
 namespace {
@@ -76,7 +78,8 @@ TEST(TestProviderProgram, StopsPromptlyWhileAnAnswerIsStalled)
     ASSERT_TRUE(provider.start()) << provider.error().toStdString();
     RawConnection conn(provider.port());
     ASSERT_TRUE(conn.get("/media/clip.ts"));
-    conn.readFor(std::chrono::milliseconds(500));
+    // The head goes out before the answer stalls.
+    ASSERT_TRUE(conn.readUntil("\r\n\r\n", std::chrono::seconds(30))) << conn.received();
     ASSERT_EQ(conn.received().rfind("HTTP/1.1 200 OK", 0), 0U);
 
     QElapsedTimer timer;
@@ -92,11 +95,10 @@ TEST(TestProviderProgram, RefusesBadArguments)
     for (const QStringList &args :
          {QStringList{"--live", "many"}, QStringList{"--fault", "get_live_streams=teapot"},
           QStringList{"--fault", "nowhere=500"}, QStringList{"--port"}, QStringList{"--colour", "red"}}) {
-        QProcess process;
-        process.start(TestProviderProcess::programPath(), args);
-        ASSERT_TRUE(process.waitForFinished(10000)) << args.join(' ').toStdString();
-        EXPECT_EQ(process.exitCode(), 2) << args.join(' ').toStdString();
-        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+        const ProgramRun run = runProgram(TestProviderProcess::programPath(), args, std::chrono::seconds(10));
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.out.empty());
     }
 }
 

@@ -1,5 +1,5 @@
 // The test provider's routes, checked with a plain HTTP client against the in-process server.
-#include "support/test_provider.h"
+#include "support/provider_suite.h"
 
 #include "catalog_generator.h"
 #include "provider_details.h"
@@ -19,7 +19,6 @@
 #include <thread>
 
 using namespace brintle::testprovider;
-using brintle::test::InProcessProvider;
 using Json = nlohmann::json;
 
 namespace {
@@ -32,25 +31,23 @@ std::string readFile(const std::string &path)
     return buf.str();
 }
 
-class ProviderServerTest : public ::testing::Test
+class ProviderServerTest : public brintle::test::ProviderSuite<ProviderServerTest>
 {
-protected:
-    static void SetUpTestSuite()
+public:
+    static ServerOptions providerOptions()
     {
         ServerOptions options;
         options.catalog = CatalogSpec{80, 150, 20, 7};
         options.clockOffset = 3600;
-        s_provider = new InProcessProvider(options);
-        ASSERT_TRUE(s_provider->started());
-        ASSERT_TRUE(s_provider->server().hasMedia()) << "clips missing in " << MediaLibrary::defaultFolder();
+        return options;
     }
-    static void TearDownTestSuite()
+    static void SetUpTestSuite()
     {
-        delete s_provider;
-        s_provider = nullptr;
+        ProviderSuite::SetUpTestSuite();
+        ASSERT_TRUE(server().hasMedia()) << "clips missing in " << MediaLibrary::defaultFolder();
     }
 
-    static ProviderServer &server() { return s_provider->server(); }
+protected:
     static httplib::Client client()
     {
         httplib::Client c(server().baseUrl());
@@ -74,11 +71,7 @@ protected:
         EXPECT_EQ(res->get_header_value("Content-Type"), "application/json") << path;
         return Json::parse(res->body);
     }
-
-    static InProcessProvider *s_provider;
 };
-
-InProcessProvider *ProviderServerTest::s_provider = nullptr;
 
 TEST_F(ProviderServerTest, SignInAnswersTheAccountAndTheProviderClock)
 {
@@ -306,8 +299,12 @@ TEST_F(ProviderServerTest, LiveChannelIsAnHlsPlaylistThatMovesOn)
     EXPECT_EQ(first->get_header_value("Content-Type"), "application/vnd.apple.mpegurl");
     EXPECT_EQ(first->body.rfind("#EXTM3U\n", 0), 0U);
     EXPECT_EQ(first->body.find("#EXT-X-ENDLIST"), std::string::npos);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    // Asked again until it has moved on with the clock.
     auto later = client().Get("/live/demo/demo-pass/1.m3u8");
+    for (int tries = 0; later && lastSegment(later->body) == lastSegment(first->body) && tries < 200; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        later = client().Get("/live/demo/demo-pass/1.m3u8");
+    }
     ASSERT_TRUE(later);
     EXPECT_GE(sequence(later->body), sequence(first->body));
     EXPECT_NE(lastSegment(later->body), lastSegment(first->body));

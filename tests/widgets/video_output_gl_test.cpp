@@ -127,6 +127,12 @@ TEST_F(VideoOutputTest, EngineDestroyedWhileShownLeavesTheItemBlack)
     ASSERT_TRUE(waitFrames(first, 3));
     engine.reset();
     EXPECT_EQ(first.engine(), nullptr);
-    QTest::qWait(200);
-    EXPECT_LT(litShare(window.grabWindow(), areaOf(first)), 0.05);
+    QImage after;
+    (void)QTest::qWaitFor(
+        [&] {
+            after = window.grabWindow();
+            return litShare(after, areaOf(first)) < 0.05;
+        },
+        5000);
+    EXPECT_LT(litShare(after, areaOf(first)), 0.05);
 }

@@ -12,6 +12,6 @@ TestCase {
     }
 
     function test_rootShowsTheProductName() {
-        compare(main.children[0].text, "Brintle")
+        compare(findChild(main, "productName").text, "Brintle")
     }
 }

@@ -2,9 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/media_builders.h"
+
 #include <gtest/gtest.h>
 
 using namespace brintle;
+using brintle::test::idsOf;
 
 namespace {
 
@@ -17,14 +20,6 @@ MediaListPtr channels(std::initializer_list<const char *> ids)
                                  .kind = MediaKind::live,
                                  .url = QStringLiteral("http://127.0.0.1/") + id}));
     return makeList(std::move(list));
-}
-
-QStringList idsOf(const MediaListPtr &items)
-{
-    QStringList ids;
-    for (const MediaItemPtr &item : *items)
-        ids.append(item->id);
-    return ids;
 }
 
 ChannelEdit hiddenEdit()

@@ -1,26 +1,12 @@
 #include "services/catalog/channel_merge.h"
 
+#include "support/media_builders.h"
+
 #include <gtest/gtest.h>
 
 using namespace brintle;
-
-namespace {
-
-MediaItemPtr channel(const char *id, const char *name, std::optional<QString> poster = std::nullopt,
-                     std::optional<QString> epg = std::nullopt)
-{
-    return makeItem({.id = id, .name = QString::fromUtf8(name), .kind = MediaKind::live, .poster = poster, .epg = epg});
-}
-
-QStringList namesOf(const MediaList &items)
-{
-    QStringList names;
-    for (const MediaItemPtr &item : items)
-        names.append(item->name);
-    return names;
-}
-
-} // namespace
+using brintle::test::channel;
+using brintle::test::namesOf;
 
 TEST(ChannelQualityTest, RanksTheBestQualityWordOfTheName)
 {
@@ -98,9 +84,11 @@ TEST(MergeDuplicateChannelsTest, NamesOfOnlyQualityWordsGroupByTheirOwnName)
 
 TEST(MergeDuplicateChannelsTest, KeptCopyBorrowsTheLogoAndGuideIdOfTheBestCopyWithOne)
 {
-    const MediaList channels{channel("1", "Sport", QStringLiteral("plain.png"), QStringLiteral("sport.plain")),
-                             channel("2", "Sport HD", QStringLiteral("hd.png")), channel("3", "Sport FHD"),
-                             channel("4", "Sport 4K", std::nullopt, QString())};
+    const MediaList channels{
+        makeItem({.id = "1", .name = "Sport", .kind = MediaKind::live, .poster = "plain.png", .epg = "sport.plain"}),
+        makeItem({.id = "2", .name = "Sport HD", .kind = MediaKind::live, .poster = "hd.png"}),
+        channel("3", "Sport FHD"),
+        makeItem({.id = "4", .name = "Sport 4K", .kind = MediaKind::live, .epg = QString()})};
     const MergedChannels merged = mergeDuplicateChannels(channels, {});
     ASSERT_EQ(merged.channels.size(), 1u);
     const MediaItemPtr &kept = merged.channels[0];
@@ -116,8 +104,8 @@ TEST(MergeDuplicateChannelsTest, KeptCopyBorrowsTheLogoAndGuideIdOfTheBestCopyWi
 
 TEST(MergeDuplicateChannelsTest, CopyIsMadeOnlyWhenSomethingIsBorrowed)
 {
-    const MediaList channels{channel("1", "Sport", QStringLiteral("a.png")),
-                             channel("2", "Sport HD", QStringLiteral("b.png"))};
+    const MediaList channels{makeItem({.id = "1", .name = "Sport", .kind = MediaKind::live, .poster = "a.png"}),
+                             makeItem({.id = "2", .name = "Sport HD", .kind = MediaKind::live, .poster = "b.png"})};
     const MergedChannels merged = mergeDuplicateChannels(channels, {});
     EXPECT_EQ(merged.channels, MediaList{channels[1]});
 }

@@ -1,10 +1,13 @@
 #include "services/catalog/countries.h"
 
+#include "support/media_builders.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 using namespace brintle;
+using brintle::test::channel;
 
 namespace {
 
@@ -18,14 +21,6 @@ QString codeOf(const char *text)
 {
     const Country *country = countryOf(QString::fromUtf8(text));
     return country ? country->code : QString();
-}
-
-MediaItemPtr channel(const char *id, const char *name, const char *cat)
-{
-    return makeItem({.id = QString::fromLatin1(id),
-                     .name = QString::fromUtf8(name),
-                     .kind = MediaKind::live,
-                     .cat = QString::fromLatin1(cat)});
 }
 
 } // namespace

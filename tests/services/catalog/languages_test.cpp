@@ -1,11 +1,16 @@
 #include "services/catalog/languages.h"
 
+#include "support/media_builders.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 using namespace brintle;
 using namespace Qt::StringLiterals;
+using brintle::test::film;
+using brintle::test::nextId;
+using brintle::test::show;
 
 namespace {
 
@@ -13,13 +18,6 @@ QString codeOf(const QString &text)
 {
     const Language *language = languageOf(text);
     return language ? language->code : QString();
-}
-
-MediaItemPtr item(const char *name, const char *cat, MediaKind kind = MediaKind::movie)
-{
-    static int id = 0;
-    return makeItem(
-        {.id = QString::number(++id), .name = QString::fromUtf8(name), .kind = kind, .cat = QString::fromLatin1(cat)});
 }
 
 } // namespace
@@ -75,17 +73,17 @@ TEST(Languages, LanguageOfReadsCodesTagsWordsAndCountries)
 
 TEST(Languages, CategoryDecidesAndItemNameIsTheFallback)
 {
-    const MediaItemPtr spanishTitle = item("Casa de papel [ESP]", "1");
+    const MediaItemPtr spanishTitle = film(nextId(), "Casa de papel [ESP]", "1");
     EXPECT_EQ(languageCodeOf(spanishTitle, u"FR | Films"_s), u"fr"_s); // the category wins
     EXPECT_EQ(languageCodeOf(spanishTitle, u"Action"_s), u"es"_s);
     EXPECT_EQ(languageCodeOf(spanishTitle, QString()), u"es"_s); // empty names are cached too
-    EXPECT_EQ(languageCodeOf(item("Plain title", "1"), QString()), std::nullopt);
+    EXPECT_EQ(languageCodeOf(film(nextId(), "Plain title", "1"), QString()), std::nullopt);
 }
 
 TEST(Languages, LanguagesInCountsPerLanguageMostFirst)
 {
-    const MediaList items = {item("A [ENG]", "1"), item("B", "2"),       item("C", "2"),
-                             item("D", "3"),       item("E [ITA]", "3"), item("F", "1", MediaKind::series)};
+    const MediaList items = {film(nextId(), "A [ENG]", "1"), film(nextId(), "B", "2"),       film(nextId(), "C", "2"),
+                             film(nextId(), "D", "3"),       film(nextId(), "E [ITA]", "3"), show(nextId(), "F", "1")};
     int lookups = 0;
     const auto counts = languagesIn(items, [&](const MediaItemPtr &entry) {
         ++lookups;

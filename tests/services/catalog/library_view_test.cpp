@@ -1,32 +1,14 @@
 #include "services/catalog/library_view.h"
+#include "support/media_builders.h"
 #include "support/provider_catalog.h"
 
 #include <gtest/gtest.h>
 
 using namespace brintle;
+using brintle::test::item;
+using brintle::test::namesOf;
 
 namespace {
-
-MediaItemPtr item(MediaKind kind, const char *id, const char *name, const char *cat)
-{
-    return makeItem({.id = id, .name = QString::fromUtf8(name), .kind = kind, .cat = cat});
-}
-
-QStringList namesOf(const MediaListPtr &items)
-{
-    QStringList names;
-    for (const MediaItemPtr &entry : *items)
-        names.append(entry->name);
-    return names;
-}
-
-QStringList namesOf(const CategoryListPtr &categories)
-{
-    QStringList names;
-    for (const Category &category : *categories)
-        names.append(category.name);
-    return names;
-}
 
 // The rules of one build; every rule off unless a test turns it on.
 struct Rules {

@@ -1,8 +1,11 @@
 #include "services/catalog/search.h"
 
+#include "support/media_builders.h"
+
 #include <gtest/gtest.h>
 
 using namespace brintle;
+using brintle::test::namesOf;
 
 namespace {
 
@@ -28,14 +31,6 @@ CatalogPtr catalogOf(const std::vector<Named> &named, const CategoryList &catego
         list.push_back(makeItem(std::move(item)));
     }
     return makeCatalog(categories, categories, categories, std::move(live), std::move(movies), std::move(series));
-}
-
-QStringList namesOf(const MediaList &items)
-{
-    QStringList names;
-    for (const MediaItemPtr &item : items)
-        names.append(item->name);
-    return names;
 }
 
 QStringList find(const SearchIndex &index, const QString &query, const SearchFilters &filters = {})

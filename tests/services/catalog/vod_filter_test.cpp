@@ -1,38 +1,25 @@
 #include "services/catalog/vod_filter.h"
 
+#include "support/media_builders.h"
+
 #include <gtest/gtest.h>
 
 using namespace brintle;
 using namespace Qt::StringLiterals;
+using brintle::test::film;
+using brintle::test::namesOf;
+using brintle::test::nextId;
 
 namespace {
 
-MediaItemPtr film(const char *name, std::optional<QString> rating = std::nullopt, const char *cat = "1")
-{
-    static int id = 0;
-    return makeItem({.id = QString::number(++id),
-                     .name = QString::fromUtf8(name),
-                     .kind = MediaKind::movie,
-                     .cat = QString::fromLatin1(cat),
-                     .rating = std::move(rating)});
-}
-
-QStringList namesOf(const MediaListPtr &items)
-{
-    QStringList names;
-    for (const MediaItemPtr &item : *items)
-        names.append(item->name);
-    return names;
-}
-
 struct Shelf {
     MediaListPtr films = makeList({
-        film("Alpha 1999", u"7.5"_s, "1"),
-        film("Beta (2000)", u"85"_s, "2"),
-        film("Gamma 2039", u"6"_s, "1"),
-        film("Delta", u"9"_s, "2"),
-        film("Epsilon 2015 [ITA]", std::nullopt, "1"),
-        film("Zeta (2015)", u"7"_s, "3"),
+        film(nextId(), "Alpha 1999", "1", u"7.5"_s),
+        film(nextId(), "Beta (2000)", "2", u"85"_s),
+        film(nextId(), "Gamma 2039", "1", u"6"_s),
+        film(nextId(), "Delta", "2", u"9"_s),
+        film(nextId(), "Epsilon 2015 [ITA]", "1"),
+        film(nextId(), "Zeta (2015)", "3", u"7"_s),
     });
     QSet<QString> favourites{"Beta (2000)", "Delta"};
     QSet<QString> started{"Alpha 1999"};
@@ -71,17 +58,17 @@ TEST(VodMeta, YearAndRatingFromTheTitle)
         {"full-width digits are no year", "Film ２０１０", u"100"_s, std::nullopt, 10},
     };
     for (const auto &c : cases) {
-        const MediaItemPtr item = film(c.name, c.rating);
+        const MediaItemPtr item = film(nextId(), c.name, "1", c.rating);
         EXPECT_EQ(yearOf(item), c.year) << c.label;
         EXPECT_DOUBLE_EQ(ratingOf(item), c.expectedRating) << c.label;
     }
-    const MediaItemPtr accented = film("Amélie");
+    const MediaItemPtr accented = film(nextId(), "Amélie", "1");
     EXPECT_EQ(metaOf(accented).norm, u"amelie");
 }
 
 TEST(VodMeta, ComputedOncePerItemObject)
 {
-    const MediaItemPtr item = film("Heat (1995)", u"8.3"_s);
+    const MediaItemPtr item = film(nextId(), "Heat (1995)", "1", u"8.3"_s);
     const VodMeta &first = metaOf(item);
     EXPECT_EQ(&metaOf(item), &first); // the same cached entry, not a new computation
     // An equal item is another object with its own entry.
@@ -177,11 +164,11 @@ TEST(VodFilter, EachListObjectIsReadOnItsOwn)
     EXPECT_EQ(namesOf(shelf.run(older)), QStringList{"Alpha 1999"});
     for (int round = 0; round < 3; ++round) { // a list freed and another made in its place
         MediaList reversed(shelf.films->rbegin(), shelf.films->rend());
-        reversed.push_back(film("Omega 1950", u"5"_s));
+        reversed.push_back(film(nextId(), "Omega 1950", "1", u"5"_s));
         shelf.films = makeList(std::move(reversed));
         EXPECT_EQ(namesOf(shelf.run(older)), (QStringList{"Alpha 1999", "Omega 1950"}));
-        shelf.films = makeList({film("Psi 1960"), film("Chi 2001")});
+        shelf.films = makeList({film(nextId(), "Psi 1960", "1"), film(nextId(), "Chi 2001", "1")});
         EXPECT_EQ(namesOf(shelf.run(older)), QStringList{"Psi 1960"});
-        shelf.films = makeList({(*shelf.films)[1], film("Alpha 1999")});
+        shelf.films = makeList({(*shelf.films)[1], film(nextId(), "Alpha 1999", "1")});
     }
 }

@@ -1,5 +1,6 @@
 #include "services/diagnostics/perf_log.h"
 #include "support/await_task.h"
+#include "support/failure_of.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTimer>
@@ -71,13 +72,11 @@ TEST_F(PerfLogTest, TimeRecordsTheDurationOfWorkThatSucceedsOrFails)
         test::awaitTask(PerfLog::time(QStringLiteral("fetch library"), [this] { return work(250, false); }));
     EXPECT_EQ(result, 42);
 
-    bool failed = false;
-    try {
-        test::awaitTask(PerfLog::time(QStringLiteral("sign in"), [this] { return work(70, true); }));
-    } catch (const std::runtime_error &error) {
-        failed = std::string(error.what()) == "sign in failed";
-    }
-    EXPECT_TRUE(failed) << "the work's failure passes through unchanged";
+    EXPECT_EQ(test::failureOf<std::runtime_error>([this] {
+                  test::awaitTask(PerfLog::time(QStringLiteral("sign in"), [this] { return work(70, true); }));
+              }),
+              "sign in failed")
+        << "the work's failure passes through unchanged";
 
     EXPECT_EQ(PerfLog::report(),
               QStringList({QStringLiteral("fetch library: 250 ms"), QStringLiteral("sign in: 70 ms")}));

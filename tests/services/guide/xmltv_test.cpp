@@ -4,11 +4,14 @@
 #include "services/guide/xmltv_reader.h"
 #include "text_util.h"
 
+#include "support/failure_of.h"
+
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 using namespace brintle;
+using brintle::test::failureOf;
 
 namespace {
 
@@ -38,18 +41,6 @@ QString programme(const QString &start, const QString &stop, const QString &inne
 {
     return QStringLiteral("<programme start=\"%1\" stop=\"%2\" channel=\"%3\">%4</programme>")
         .arg(start, stop, channel, inner);
-}
-
-// The error sentence a call fails with, or "" when it succeeds.
-template<typename F>
-std::string failureOf(F &&call)
-{
-    try {
-        (void)call();
-    } catch (const XmltvError &error) {
-        return error.what();
-    }
-    return {};
 }
 
 const ProgrammeList &listOf(const XmltvDataPtr &guide, const char *id)
@@ -307,14 +298,19 @@ TEST(XmltvFailureTest, BadOrOversizedGuidesFailWholeWithTheirSentence)
     for (const FailureCase &c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(
-            failureOf([&] {
+            failureOf<XmltvError>([&] {
                 return parseXmltvBytesJob({c.bytes, kEarly.toMSecsSinceEpoch(), kLate.toMSecsSinceEpoch(), c.limits});
             }),
             c.sentence);
     }
-    EXPECT_EQ(failureOf([&] { return decodeXmltvBytes(bomb, small); }), kGuideTooLarge);
-    EXPECT_EQ(failureOf([&] { return decodeXmltvBytes(zipped.left(zipped.size() - 12)); }), kGuideUnreadable);
-    EXPECT_EQ(failureOf([&] { return parseXmltvBytesJob({document, 0, 1}); }), "") << "the good document reads";
+    EXPECT_EQ(failureOf<XmltvError>([&] { return decodeXmltvBytes(bomb, small); }), kGuideTooLarge);
+    EXPECT_EQ(failureOf<XmltvError>([&] { return decodeXmltvBytes(zipped.left(zipped.size() - 12)); }),
+              kGuideUnreadable);
+    EXPECT_EQ(failureOf<XmltvError>([&] {
+                  return parseXmltvBytesJob({document, 0, 1});
+              }),
+              "")
+        << "the good document reads";
 }
 
 TEST(XmltvMergeTest, MergesByChannelKeepingEveryCopy)
@@ -376,14 +372,14 @@ TEST(XmltvSampleTest, RealGzipGuideOnAWorker)
 
     QByteArray truncated = bytes.left(bytes.size() - 100);
     auto failed = parseXmltvAway({truncated, kEarly.toMSecsSinceEpoch(), kLate.toMSecsSinceEpoch()});
-    EXPECT_EQ(failureOf([&] { return failed.result(); }), kGuideUnreadable);
+    EXPECT_EQ(failureOf<XmltvError>([&] { return failed.result(); }), kGuideUnreadable);
 }
 
 TEST(XmltvFailureTest, SentenceComesInTheInterfaceLanguage)
 {
     ASSERT_TRUE(L10n::use(QStringLiteral("es")));
     auto failed = parseXmltvAway({"<tv>", kEarly.toMSecsSinceEpoch(), kLate.toMSecsSinceEpoch()});
-    const std::string sentence = failureOf([&] { return failed.result(); });
+    const std::string sentence = failureOf<XmltvError>([&] { return failed.result(); });
     L10n::use(QStringLiteral("en"));
     EXPECT_EQ(sentence, "No se pudo leer la guía de programación.");
 }

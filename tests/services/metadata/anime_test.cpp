@@ -1,36 +1,13 @@
 #include "services/metadata/anime.h"
 
+#include "support/media_builders.h"
+
 #include <gtest/gtest.h>
 
 using namespace brintle;
-
-namespace {
-
-MediaItemPtr item(MediaKind kind, const char *id, const char *name, const char *cat)
-{
-    return makeItem({.id = QString::fromLatin1(id),
-                     .name = QString::fromUtf8(name),
-                     .kind = kind,
-                     .cat = QString::fromLatin1(cat)});
-}
-
-QStringList namesOf(const MediaList &items)
-{
-    QStringList names;
-    for (const MediaItemPtr &i : items)
-        names.append(i->name);
-    return names;
-}
-
-QStringList idsOf(const CategoryList &categories)
-{
-    QStringList ids;
-    for (const Category &c : categories)
-        ids.append(c.id);
-    return ids;
-}
-
-} // namespace
+using brintle::test::idsOf;
+using brintle::test::item;
+using brintle::test::namesOf;
 
 TEST(AnimeTest, CategoryNamesThatSayAnime)
 {

@@ -1,33 +1,15 @@
 #include "services/metadata/details_logic.h"
 
+#include "support/media_builders.h"
+
 #include <gtest/gtest.h>
 
 using namespace brintle;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-MediaItemPtr title(const char *name, MediaKind kind = MediaKind::movie, const char *cat = "1",
-                   std::optional<QString> rating = std::nullopt, std::optional<QString> src = std::nullopt)
-{
-    static int id = 0;
-    return makeItem({.id = QString::number(++id),
-                     .name = QString::fromUtf8(name),
-                     .kind = kind,
-                     .cat = QString::fromLatin1(cat),
-                     .rating = std::move(rating),
-                     .src = std::move(src)});
-}
-
-QStringList namesOf(const MediaListPtr &items)
-{
-    QStringList names;
-    for (const MediaItemPtr &item : *items)
-        names.append(item->name);
-    return names;
-}
-
-} // namespace
+using brintle::test::film;
+using brintle::test::namesOf;
+using brintle::test::nextId;
+using brintle::test::show;
 
 TEST(TitleKey, CopiesOfOneTitleShareTheirKey)
 {
@@ -44,34 +26,35 @@ TEST(TitleKey, CopiesOfOneTitleShareTheirKey)
         {"nothing at all", "4K", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(titleKeyOf(title(c.name)), QString::fromUtf8(c.key)) << c.label;
+        EXPECT_EQ(titleKeyOf(film(nextId(), c.name, "1")), QString::fromUtf8(c.key)) << c.label;
 }
 
 TEST(VersionsOf, OtherCopiesBestQualityFirst)
 {
-    const MediaItemPtr item = title("Title");
+    const MediaItemPtr item = film(nextId(), "Title", "1");
     const MediaItemPtr sameKey = makeItem(*item);
     const MediaListPtr library = makeList({
-        title("Title 720p"),
+        film(nextId(), "Title 720p", "1"),
         item,
         sameKey,
-        title("Title SD"),
-        title("Title (2019) 4K"),
-        title("Title", MediaKind::series),
-        title("Titles 4K"),
-        title("Other Title"),
-        title("TITLE [4K]"),
-        title("Title FHD", MediaKind::movie, "9", std::nullopt, u"2"_s),
-        title("Title HEVC"),
+        film(nextId(), "Title SD", "1"),
+        film(nextId(), "Title (2019) 4K", "1"),
+        show(nextId(), "Title", "1"),
+        film(nextId(), "Titles 4K", "1"),
+        film(nextId(), "Other Title", "1"),
+        film(nextId(), "TITLE [4K]", "1"),
+        makeItem({.id = nextId(), .name = "Title FHD", .kind = MediaKind::movie, .cat = "9", .src = u"2"_s}),
+        film(nextId(), "Title HEVC", "1"),
     });
     EXPECT_EQ(namesOf(versionsOf(item, library)),
               (QStringList{u"TITLE [4K]"_s, u"Title FHD"_s, u"Title 720p"_s, u"Title SD"_s, u"Title HEVC"_s}))
         << "same kind and key, not the item's own key; another year, kind or title stays out";
 
-    const MediaItemPtr qualityOnly = title("4K");
-    EXPECT_EQ(versionsOf(qualityOnly, makeList({qualityOnly, title("4K"), title("HD")})), emptyList())
+    const MediaItemPtr qualityOnly = film(nextId(), "4K", "1");
+    EXPECT_EQ(versionsOf(qualityOnly, makeList({qualityOnly, film(nextId(), "4K", "1"), film(nextId(), "HD", "1")})),
+              emptyList())
         << "a name with no words left matches nothing";
-    EXPECT_TRUE(versionsOf(title("Alone"), library)->empty());
+    EXPECT_TRUE(versionsOf(film(nextId(), "Alone", "1"), library)->empty());
 }
 
 TEST(QualityTagOf, Table)
@@ -104,29 +87,29 @@ TEST(QualityTagOf, Table)
 
 TEST(SimilarTo, SameKindAndCategoryBestRatedFirst)
 {
-    const MediaItemPtr item = title("Item", MediaKind::movie, "1", u"9"_s);
+    const MediaItemPtr item = film(nextId(), "Item", "1", u"9"_s);
     const MediaListPtr library = makeList({
-        title("Low", MediaKind::movie, "1", u"5"_s),
+        film(nextId(), "Low", "1", u"5"_s),
         item,
-        title("Other category", MediaKind::movie, "2", u"10"_s),
-        title("Series", MediaKind::series, "1", u"10"_s),
-        title("High on 100", MediaKind::movie, "1", u"85"_s),
-        title("Unrated", MediaKind::movie, "1"),
-        title("Tie first", MediaKind::movie, "1", u"7"_s),
-        title("Tie second", MediaKind::movie, "1", u"7.0"_s),
+        film(nextId(), "Other category", "2", u"10"_s),
+        test::item(MediaKind::series, nextId(), "Series", "1", u"10"_s),
+        film(nextId(), "High on 100", "1", u"85"_s),
+        film(nextId(), "Unrated", "1"),
+        film(nextId(), "Tie first", "1", u"7"_s),
+        film(nextId(), "Tie second", "1", u"7.0"_s),
     });
     EXPECT_EQ(namesOf(similarTo(item, library)),
               (QStringList{u"High on 100"_s, u"Tie first"_s, u"Tie second"_s, u"Low"_s, u"Unrated"_s}));
     EXPECT_EQ(namesOf(similarTo(item, library, 2)), (QStringList{u"High on 100"_s, u"Tie first"_s}));
 
-    const MediaItemPtr uncategorised = title("No category", MediaKind::series, "");
-    const MediaListPtr mixed = makeList({title("A", MediaKind::series, ""), title("B", MediaKind::series, "1"),
-                                         title("C", MediaKind::movie, ""), uncategorised});
+    const MediaItemPtr uncategorised = show(nextId(), "No category", "");
+    const MediaListPtr mixed =
+        makeList({show(nextId(), "A", ""), show(nextId(), "B", "1"), film(nextId(), "C", ""), uncategorised});
     EXPECT_EQ(namesOf(similarTo(uncategorised, mixed)), QStringList{u"A"_s});
 
     MediaList many;
     for (int i = 0; i < 30; ++i)
-        many.push_back(title("Many"));
+        many.push_back(film(nextId(), "Many", "1"));
     EXPECT_EQ(similarTo(many.front(), makeList(many))->size(), 18u) << "the default limit";
 }
 

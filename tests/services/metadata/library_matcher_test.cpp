@@ -1,15 +1,14 @@
 #include "services/metadata/library_matcher.h"
 
+#include "support/media_builders.h"
+
 #include <gtest/gtest.h>
 
 using namespace brintle;
+using brintle::test::film;
+using brintle::test::show;
 
 namespace {
-
-MediaItemPtr item(const QString &id, const QString &name, MediaKind kind = MediaKind::movie)
-{
-    return makeItem({.id = id, .name = name, .kind = kind});
-}
 
 DiscoverTitle discover(const QString &title, std::optional<int> year, bool tv = false)
 {
@@ -26,12 +25,11 @@ QString idOf(const MediaItemPtr &item)
 TEST(LibraryMatcherTest, SameTitleAndTheClosestYear)
 {
     const MediaList films{
-        item("m99", "The Mummy (1999)"), item("m00", "The Mummy 2000 [4K]"), item("mnone", "The Mummy"),
-        item("a90", "FR - Alien 1990"),  item("a00", "Alien (2000) HEVC"),   item("tag", "[HD]"),
-        item("amel", "Amélie (2001)"),
+        film("m99", "The Mummy (1999)"), film("m00", "The Mummy 2000 [4K]"), film("mnone", "The Mummy"),
+        film("a90", "FR - Alien 1990"),  film("a00", "Alien (2000) HEVC"),   film("tag", "[HD]"),
+        film("amel", "Amélie (2001)"),
     };
-    const MediaList series{item("s1", "The Office (2005)", MediaKind::series),
-                           item("s2", "The Mummy (2000)", MediaKind::series)};
+    const MediaList series{show("s1", "The Office (2005)"), show("s2", "The Mummy (2000)")};
     const LibraryMatcher matcher(films, series);
 
     struct Case {

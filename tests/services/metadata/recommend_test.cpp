@@ -1,39 +1,20 @@
 #include "services/metadata/recommend.h"
 
+#include "support/media_builders.h"
+
 #include <gtest/gtest.h>
 
 using namespace brintle;
+using brintle::test::channel;
+using brintle::test::film;
+using brintle::test::idsOf;
+using brintle::test::show;
 
 namespace {
-
-MediaItemPtr film(const QString &id, const QString &name, const QString &cat = {}, std::optional<QString> rating = {})
-{
-    return makeItem({.id = id, .name = name, .kind = MediaKind::movie, .cat = cat, .rating = std::move(rating)});
-}
-
-MediaItemPtr show(const QString &id, const QString &name, const QString &cat = {})
-{
-    return makeItem({.id = id, .name = name, .kind = MediaKind::series, .cat = cat});
-}
-
-MediaItemPtr channel(const QString &id, const QString &name, const QString &cat = {})
-{
-    return makeItem({.id = id, .name = name, .kind = MediaKind::live, .cat = cat});
-}
 
 CatalogPtr library(MediaList films, MediaList series = {}, MediaList live = {})
 {
     return makeCatalog({}, {}, {}, std::move(live), std::move(films), std::move(series));
-}
-
-QStringList idsOf(const std::optional<Recommendation> &r)
-{
-    QStringList ids;
-    if (r) {
-        for (const MediaItemPtr &item : *r->items)
-            ids.append(item->id);
-    }
-    return ids;
 }
 
 } // namespace

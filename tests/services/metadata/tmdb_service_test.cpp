@@ -2,97 +2,46 @@
 #include "services/metadata/tmdb.h"
 
 #include "support/await_task.h"
-#include "support/test_provider.h"
+#include "support/media_builders.h"
+#include "support/message_log.h"
+#include "support/provider_suite.h"
 
 #include "metadata_service.h"
 
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 
 #include <gtest/gtest.h>
-
-#include <mutex>
 
 using namespace brintle;
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 using brintle::test::awaitTask;
-using brintle::test::InProcessProvider;
+using brintle::test::film;
+using brintle::test::item;
 namespace tp = brintle::testprovider;
 
 namespace {
 
-MediaItem item(const char *name, MediaKind kind = MediaKind::movie)
-{
-    return MediaItem{.id = u"1"_s, .name = QString::fromUtf8(name), .kind = kind};
-}
-
-// Every message logged while it lives, debug included.
-class MessageLog
+class TmdbServiceTest : public test::ProviderSuite<TmdbServiceTest>
 {
 public:
-    MessageLog()
-    {
-        instance() = this;
-        QLoggingCategory::setFilterRules(u"*.debug=true"_s);
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-            std::lock_guard lock(instance()->m_mutex);
-            instance()->m_messages << text;
-        });
-    }
-    ~MessageLog()
-    {
-        qInstallMessageHandler(m_previous);
-        QLoggingCategory::setFilterRules(QString());
-        instance() = nullptr;
-    }
-    [[nodiscard]] QStringList messages()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_messages;
-    }
-
-private:
-    static MessageLog *&instance()
-    {
-        static MessageLog *current = nullptr;
-        return current;
-    }
-    QtMessageHandler m_previous = nullptr;
-    std::mutex m_mutex;
-    QStringList m_messages;
-};
-
-class TmdbServiceTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
+    static tp::ServerOptions providerOptions()
     {
         tp::ServerOptions options;
         options.catalog = tp::CatalogSpec{2, 2, 1, 1};
         options.stallLimit = 5s;
-        s_provider = new InProcessProvider(options);
-        ASSERT_TRUE(s_provider->started());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_provider;
-        s_provider = nullptr;
-    }
-    void SetUp() override
-    {
-        server().clearFaults();
-        server().clearRequests();
+        return options;
     }
 
-    static tp::ProviderServer &server() { return s_provider->server(); }
-    static QString base() { return s_provider->baseUrl(); }
+protected:
+    static QString base() { return provider().baseUrl(); }
     static TmdbService service(const QString &key = QString::fromLatin1(tp::kMetadataKey),
                                std::chrono::milliseconds limit = 10s)
     {
         return TmdbService(key, base(), base(), limit);
     }
-    static void fault(const char *kind) { ASSERT_TRUE(brintle::test::setFault(server(), "metadata", kind)) << kind; }
+    // Faults go on the metadata service's routes.
+    static void fault(const char *kind) { ProviderSuite::fault("metadata", kind); }
     // "path?query" of every request the stand-in saw.
     static std::vector<std::string> asked()
     {
@@ -101,11 +50,7 @@ protected:
             out.push_back(r.path + "?" + r.query);
         return out;
     }
-
-    static InProcessProvider *s_provider;
 };
-
-InProcessProvider *TmdbServiceTest::s_provider = nullptr;
 
 } // namespace
 
@@ -122,7 +67,7 @@ TEST_F(TmdbServiceTest, AsksNothingWithoutAKeyOrForALiveChannel)
     };
     for (const auto &c : cases) {
         const TmdbService tmdb = service(QString::fromLatin1(c.key));
-        const MediaItem title = item("The Long Road", c.kind);
+        const MediaItem title = *item(c.kind, u"1"_s, "The Long Road");
         EXPECT_FALSE(awaitTask(tmdb.lookup(title))) << c.label;
         EXPECT_FALSE(awaitTask(tmdb.posterFor(title))) << c.label;
         if (c.kind != MediaKind::live) {
@@ -150,7 +95,7 @@ TEST_F(TmdbServiceTest, EveryFailureAnswersNothingAndLogsNoKey)
         {"headers, then silence", "head-stall", tp::kMetadataKey},
         {"answer later than the limit", "slow:3000", tp::kMetadataKey},
     };
-    MessageLog log;
+    test::MessageLog log;
     for (const auto &c : cases) {
         server().clearFaults();
         if (c.fault)
@@ -158,19 +103,19 @@ TEST_F(TmdbServiceTest, EveryFailureAnswersNothingAndLogsNoKey)
         const TmdbService tmdb = service(QString::fromLatin1(c.key), 400ms);
         QElapsedTimer clock;
         clock.start();
-        EXPECT_FALSE(awaitTask(tmdb.lookup(item("The Long Road")))) << c.label;
-        EXPECT_FALSE(awaitTask(tmdb.posterFor(item("Northern Lights", MediaKind::series)))) << c.label;
+        EXPECT_FALSE(awaitTask(tmdb.lookup(*film(u"1"_s, "The Long Road")))) << c.label;
+        EXPECT_FALSE(awaitTask(tmdb.posterFor(*item(MediaKind::series, u"1"_s, "Northern Lights")))) << c.label;
         EXPECT_FALSE(awaitTask(tmdb.discoverList(u"tv/top_rated"_s, true))) << c.label;
         EXPECT_LT(clock.elapsed(), 2500) << c.label << ": three calls, each within the injected limit";
     }
     EXPECT_EQ(server().requests().size(), std::size(cases) * 3);
-    for (const QString &message : log.messages())
+    for (const QString &message : log.texts())
         EXPECT_FALSE(message.contains(QLatin1String(tp::kMetadataKey))) << message.toStdString();
 }
 
 TEST_F(TmdbServiceTest, FilmDetailsWithCreditsVideosAndRatings)
 {
-    const TmdbInfoPtr info = awaitTask(service().lookup(item("UK: The Long Road (2019) [4K] HEVC")));
+    const TmdbInfoPtr info = awaitTask(service().lookup(*film(u"1"_s, "UK: The Long Road (2019) [4K] HEVC")));
     ASSERT_TRUE(info);
     EXPECT_EQ(asked(),
               (std::vector<std::string>{
@@ -207,7 +152,8 @@ TEST_F(TmdbServiceTest, FilmDetailsWithCreditsVideosAndRatings)
 
 TEST_F(TmdbServiceTest, SeriesDetailsWithCreatorsNetworkAndRating)
 {
-    const TmdbInfoPtr found = awaitTask(service().lookup(item("DE | Northern Lights (2011)", MediaKind::series)));
+    const TmdbInfoPtr found =
+        awaitTask(service().lookup(*item(MediaKind::series, u"1"_s, "DE | Northern Lights (2011)")));
     ASSERT_TRUE(found);
     EXPECT_EQ(asked(),
               (std::vector<std::string>{
@@ -228,7 +174,7 @@ TEST_F(TmdbServiceTest, SeriesDetailsWithCreatorsNetworkAndRating)
 
 TEST_F(TmdbServiceTest, SparseFilmDetails)
 {
-    const TmdbInfoPtr info = awaitTask(service().lookup(item("Quiet Harbour")));
+    const TmdbInfoPtr info = awaitTask(service().lookup(*film(u"1"_s, "Quiet Harbour")));
     ASSERT_TRUE(info);
     EXPECT_EQ(info->year, std::nullopt) << "an empty release date and no first air date";
     EXPECT_EQ(info->certification, u"12"_s) << "no US rating: the first non-blank one";
@@ -251,7 +197,7 @@ TEST_F(TmdbServiceTest, LookupNeedsAResultWithANumericId)
     };
     for (const auto &c : cases) {
         server().clearRequests();
-        EXPECT_FALSE(awaitTask(service().lookup(item(c.name)))) << c.label;
+        EXPECT_FALSE(awaitTask(service().lookup(*film(u"1"_s, c.name)))) << c.label;
         const auto requests = asked();
         ASSERT_EQ(requests.size(), 1u) << c.label << ": no details request";
         EXPECT_EQ(requests[0].rfind("/3/search/movie?", 0), 0u) << c.label;
@@ -286,7 +232,7 @@ TEST_F(TmdbServiceTest, PosterSearchesWithTheYearOfTheRawName)
     };
     for (const auto &c : cases) {
         server().clearRequests();
-        const std::optional<QString> poster = awaitTask(service().posterFor(item(c.name, c.kind)));
+        const std::optional<QString> poster = awaitTask(service().posterFor(*item(c.kind, u"1"_s, c.name)));
         ASSERT_TRUE(poster) << c.label;
         EXPECT_EQ(*poster, c.poster->isEmpty() ? QString() : base() + *c.poster) << c.label;
         EXPECT_EQ(asked(), std::vector<std::string>{c.query}) << c.label;
@@ -323,7 +269,7 @@ TEST_F(TmdbServiceTest, ADroppedServiceFinishesItsCall)
 {
     QCoro::Task<TmdbInfoPtr> task = [] {
         const TmdbService shortLived = service();
-        return shortLived.lookup(item("The Long Road"));
+        return shortLived.lookup(*film(u"1"_s, "The Long Road"));
     }();
     const TmdbInfoPtr info = awaitTask(std::move(task));
     ASSERT_TRUE(info);

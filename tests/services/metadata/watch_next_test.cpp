@@ -1,10 +1,12 @@
 #include "services/metadata/watch_next.h"
 
 #include "support/await_task.h"
+#include "support/media_builders.h"
 
 #include <gtest/gtest.h>
 
 using namespace brintle;
+using brintle::test::idsOf;
 
 namespace {
 
@@ -12,14 +14,6 @@ MediaItemPtr title(const QString &id, MediaKind kind = MediaKind::movie,
                    std::optional<QString> url = "http://127.0.0.1/v")
 {
     return makeItem({.id = id, .name = "Title " + id, .kind = kind, .url = std::move(url)});
-}
-
-QStringList idsOf(const ContinueList &entries)
-{
-    QStringList ids;
-    for (const ContinueEntry &e : entries)
-        ids.append(e.item->id);
-    return ids;
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 #include "services/net/http_client.h"
 
 #include "support/await_task.h"
-#include "support/test_provider.h"
+#include "support/http_failure.h"
+#include "support/provider_suite.h"
 
 #include <QCoro/QCoroFuture>
 #include <QElapsedTimer>
@@ -13,41 +14,37 @@
 using namespace brintle;
 using namespace std::chrono_literals;
 using brintle::test::awaitTask;
-using brintle::test::InProcessProvider;
+using brintle::test::failureOf;
+using brintle::test::ProviderSuite;
 using brintle::testprovider::CatalogSpec;
 using brintle::testprovider::ServerOptions;
 
 namespace {
 
-class HttpClientProviderTest : public ::testing::Test
+class HttpClientProviderTest : public ProviderSuite<HttpClientProviderTest>
 {
-protected:
-    void SetUp() override
+public:
+    static ServerOptions providerOptions()
     {
         ServerOptions options;
         options.catalog = CatalogSpec{40, 60, 10, 3};
-        m_provider = std::make_unique<InProcessProvider>(options);
-        ASSERT_TRUE(m_provider->started());
+        return options;
     }
 
-    [[nodiscard]] QString api(const QString &action) const
+protected:
+    [[nodiscard]] static QString api(const QString &action)
     {
         return QStringLiteral("%1/player_api.php?username=%2&password=%3&action=%4")
-            .arg(m_provider->baseUrl(), m_provider->user(), m_provider->pass(), action);
-    }
-    void setFault(const char *route, const char *kind)
-    {
-        ASSERT_TRUE(brintle::test::setFault(m_provider->server(), route, kind)) << kind;
+            .arg(provider().baseUrl(), provider().user(), provider().pass(), action);
     }
 
-    std::unique_ptr<InProcessProvider> m_provider;
     HttpClient m_client{HttpClientOptions{.connectTimeout = 10s}};
 };
 
 TEST_F(HttpClientProviderTest, TheSixCatalogListsLoadTogether)
 {
     // Every answer is held back; one after the other the six would take 4.8 s at least.
-    setFault("*", "slow:800");
+    fault("*", "slow:800");
     const QStringList actions{QStringLiteral("get_live_categories"),   QStringLiteral("get_vod_categories"),
                               QStringLiteral("get_series_categories"), QStringLiteral("get_live_streams"),
                               QStringLiteral("get_vod_streams"),       QStringLiteral("get_series")};
@@ -98,7 +95,7 @@ TEST_F(HttpClientProviderTest, BrokenAnswersFailWithTheirOwnSentence)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        setFault("get_live_streams", c.fault);
+        fault("get_live_streams", c.fault);
         HttpRequest request;
         request.url = api(QStringLiteral("get_live_streams"));
         request.timeout = 500ms;
@@ -106,14 +103,10 @@ TEST_F(HttpClientProviderTest, BrokenAnswersFailWithTheirOwnSentence)
             request.timeout = 20s;
         QElapsedTimer clock;
         clock.start();
-        try {
-            const HttpResponse response = awaitTask(m_client.send(request));
-            ADD_FAILURE() << "expected a failure, got status " << response.status;
-        } catch (const HttpError &error) {
-            EXPECT_EQ(error.kind(), c.kind) << error.what();
-            EXPECT_TRUE(error.message().endsWith(QLatin1Char('.'))) << error.what();
-            EXPECT_FALSE(error.message().contains(m_provider->pass())) << error.what();
-        }
+        const HttpError error = failureOf(m_client, request);
+        EXPECT_EQ(error.kind(), c.kind) << error.what();
+        EXPECT_TRUE(error.message().endsWith(QLatin1Char('.'))) << error.what();
+        EXPECT_FALSE(error.message().contains(provider().pass())) << error.what();
         if (c.kind == HttpErrorKind::timeout) {
             EXPECT_GE(clock.elapsed(), 490);
             EXPECT_LT(clock.elapsed(), 5000);

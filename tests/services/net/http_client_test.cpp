@@ -1,6 +1,7 @@
 #include "services/net/http_client.h"
 
 #include "support/await_task.h"
+#include "support/http_failure.h"
 #include "support/http_test_server.h"
 #include "support/socket_server.h"
 #include "text_util.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -21,6 +23,7 @@
 using namespace brintle;
 using namespace std::chrono_literals;
 using brintle::test::awaitTask;
+using brintle::test::failureOf;
 using brintle::test::HttpTestServer;
 using brintle::test::SocketServer;
 
@@ -29,17 +32,6 @@ namespace {
 HttpClient loopbackClient()
 {
     return HttpClient(HttpClientOptions{.connectTimeout = 10s});
-}
-
-HttpError failureOf(const HttpClient &client, HttpRequest request)
-{
-    try {
-        const HttpResponse response = awaitTask(client.send(std::move(request)));
-        ADD_FAILURE() << "expected a failure, got status " << response.status;
-    } catch (const HttpError &error) {
-        return error;
-    }
-    return HttpError(HttpErrorKind::transfer, {});
 }
 
 // A head that promises more, then silence until the server is torn down.
@@ -94,26 +86,39 @@ TEST(HttpClientTest, SixParallelRequestsRunTogetherOffTheUiThread)
 {
     constexpr int kRequests = 6;
     std::mutex mutex;
-    std::condition_variable allArrived;
+    std::condition_variable changed;
     int arrived = 0;
     int mostAtOnce = 0;
+    int answered = 0;
+    // Set by a call that the server queues on the UI thread once all six are in, and that runs
+    // only while none is answered: the answers wait for it, so it runs only if the UI thread's
+    // event loop is free while the requests are open.
+    bool uiRanWhileOpen = false;
+    QObject uiThread;
     HttpTestServer server;
     server.routes().new_task_queue = [] { return new httplib::ThreadPool(kRequests + 2); };
     server.routes().Get(R"(/list/(\d+))", [&](const httplib::Request &req, httplib::Response &res) {
         std::unique_lock lock(mutex);
         mostAtOnce = std::max(mostAtOnce, ++arrived);
-        allArrived.notify_all();
-        // Each answer waits until all six are in: one after the other they would never be.
-        allArrived.wait_for(lock, 5s, [&] { return arrived == kRequests; });
+        if (arrived == kRequests) {
+            QMetaObject::invokeMethod(
+                &uiThread,
+                [&] {
+                    std::lock_guard uiLock(mutex);
+                    uiRanWhileOpen = answered == 0;
+                    changed.notify_all();
+                },
+                Qt::QueuedConnection);
+        }
+        changed.notify_all();
+        // Each answer waits until all six are in (one after the other they would never be) and
+        // the UI thread has run the call.
+        changed.wait_for(lock, 5s, [&] { return arrived == kRequests && uiRanWhileOpen; });
+        ++answered;
         res.set_content("list " + req.matches[1].str(), "text/plain");
     });
     server.listen();
     const HttpClient client = loopbackClient();
-
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(10);
 
     QList<QByteArray> bodies;
     bool allOnUiThread = true;
@@ -138,7 +143,7 @@ TEST(HttpClientTest, SixParallelRequestsRunTogetherOffTheUiThread)
     EXPECT_EQ(mostAtOnce, kRequests) << "the server must have held all six requests at the same time";
     EXPECT_LT(clock.elapsed(), 8000);
     EXPECT_TRUE(allOnUiThread) << "results are handed back on the thread that awaits them";
-    EXPECT_GT(ticks, 0) << "the UI event loop kept running while the requests were open";
+    EXPECT_TRUE(uiRanWhileOpen) << "the UI event loop kept running while the requests were open";
     for (int i = 0; i < kRequests; ++i)
         EXPECT_EQ(bodies.at(i), QByteArray("list ") + QByteArray::number(i));
 }
@@ -166,13 +171,14 @@ TEST(HttpClientTest, DeliveryReachesALiveReceiverAndSkipsADeadOne)
     auto dead = std::make_unique<QObject>();
     QFuture<HttpResponse> orphan = client.start(request);
     deliver(orphan, dead.get(), [&](const QFuture<HttpResponse> &) { deadCalled = true; });
+    // The same future handed on after the dead receiver: by the time this one is called, a call
+    // to the dead one would have come first.
+    QObject witness;
+    bool witnessCalled = false;
+    deliver(orphan, &witness, [&](const QFuture<HttpResponse> &) { witnessCalled = true; });
     dead.reset();
 
-    QElapsedTimer clock;
-    clock.start();
-    while ((body.isEmpty() || !orphan.isFinished()) && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !body.isEmpty() && witnessCalled; }, 5000));
     EXPECT_EQ(body, "ok");
     EXPECT_TRUE(onUiThread);
     EXPECT_TRUE(orphan.isFinished());
@@ -206,23 +212,14 @@ TEST(HttpClientTest, CancelStopsARequestAtOnce)
     QTimer::singleShot(200ms, [cancel] { cancel.cancel(); });
     QElapsedTimer clock;
     clock.start();
-    try {
-        awaitTask(loopbackClient().send(request, cancel));
-        ADD_FAILURE() << "a cancelled request must not succeed";
-    } catch (const HttpError &error) {
-        EXPECT_EQ(error.kind(), HttpErrorKind::cancelled);
-        EXPECT_EQ(error.message(), QStringLiteral("The request was cancelled."));
-    }
+    const HttpError error = failureOf(loopbackClient(), request, cancel);
+    EXPECT_EQ(error.kind(), HttpErrorKind::cancelled);
+    EXPECT_EQ(error.message(), QStringLiteral("The request was cancelled."));
     EXPECT_LT(clock.elapsed(), 2000) << "cancel wakes the transfer instead of waiting for its limit";
 
     // A request cancelled before it started never connects.
     const int before = server.accepted();
-    try {
-        awaitTask(loopbackClient().send(request, cancel));
-        ADD_FAILURE() << "an already cancelled request must not succeed";
-    } catch (const HttpError &error) {
-        EXPECT_EQ(error.kind(), HttpErrorKind::cancelled);
-    }
+    EXPECT_EQ(failureOf(loopbackClient(), request, cancel).kind(), HttpErrorKind::cancelled);
     EXPECT_EQ(server.accepted(), before);
 }
 

@@ -2,12 +2,13 @@
 
 #include "support/await_task.h"
 #include "support/fake_dns.h"
+#include "support/http_failure.h"
 #include "support/http_test_server.h"
+#include "support/message_log.h"
 #include "support/socket_server.h"
 #include "support/tls_files.h"
 
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 using namespace brintle;
 using namespace std::chrono_literals;
 using brintle::test::awaitTask;
+using brintle::test::failureOf;
 using brintle::test::FakeDns;
 using brintle::test::HttpTestServer;
 using brintle::test::SocketServer;
@@ -27,61 +29,28 @@ using brintle::test::UnansweredPort;
 
 namespace {
 
-// The connection step logs each address it tries; these tests read that log.
-class ConnectLog
+// The addresses the connection step logged as it tried them, in order.
+QStringList triedAddresses(const test::MessageLog &log)
 {
-public:
-    ConnectLog()
-    {
-        instance() = this;
-        QLoggingCategory::setFilterRules(QStringLiteral("brintle.http.debug=true"));
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &text) {
-            if (qstrcmp(context.category, "brintle.http") != 0 || !text.startsWith(QStringLiteral("Connecting to ")))
-                return;
-            std::lock_guard lock(instance()->m_mutex);
-            instance()->m_tried << text.section(QLatin1Char(' '), 2, 2);
-        });
+    QStringList tried;
+    for (const QString &text : log.texts(QStringLiteral("brintle.http"))) {
+        if (text.startsWith(QStringLiteral("Connecting to ")))
+            tried << text.section(QLatin1Char(' '), 2, 2);
     }
-    ~ConnectLog()
-    {
-        qInstallMessageHandler(m_previous);
-        QLoggingCategory::setFilterRules(QString());
-        instance() = nullptr;
-    }
-    [[nodiscard]] QStringList tried()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_tried;
-    }
-
-private:
-    static ConnectLog *&instance()
-    {
-        static ConnectLog *current = nullptr;
-        return current;
-    }
-    QtMessageHandler m_previous = nullptr;
-    std::mutex m_mutex;
-    QStringList m_tried;
-};
+    return tried;
+}
 
 HttpClient clientWith(const FakeDns &dns, std::chrono::milliseconds connectTimeout = 10s, const QString &caBundle = {})
 {
     return *makeHttpClient({.resolver = dns.resolver(), .connectTimeout = connectTimeout, .caBundle = caBundle});
 }
 
-HttpError failureOf(const HttpClient &client, const QString &url, HttpCancel cancel = {})
+HttpRequest requestTo(const QString &url)
 {
-    try {
-        HttpRequest request;
-        request.url = url;
-        request.timeout = 10s;
-        const HttpResponse response = awaitTask(client.send(request, std::move(cancel)));
-        ADD_FAILURE() << "expected a failure, got status " << response.status;
-    } catch (const HttpError &error) {
-        return error;
-    }
-    return HttpError(HttpErrorKind::transfer, {});
+    HttpRequest request;
+    request.url = url;
+    request.timeout = 10s;
+    return request;
 }
 
 // A server on one address that answers with its own name and counts what it served.
@@ -129,7 +98,7 @@ TEST(Ipv4FirstConnectTest, Ipv6IsUsedOnlyWhenTheHostHasNoIpv4Address)
         const QString url = QStringLiteral("http://provider.test:%1/").arg(v6.port);
 
         if (c.expected.isEmpty()) {
-            const HttpError error = failureOf(client, url);
+            const HttpError error = failureOf(client, requestTo(url));
             EXPECT_EQ(error.kind(), HttpErrorKind::connect);
             EXPECT_TRUE(error.message().contains(QStringLiteral("Connection refused"))) << error.what();
             EXPECT_TRUE(error.message().contains(QStringLiteral("address = 127.0.0.1"))) << error.what();
@@ -148,15 +117,15 @@ TEST(Ipv4FirstConnectTest, AllAddressesRefusingRaisesTheFirstFailureAfterTryingE
     dns.ipv4[QStringLiteral("provider.test")] = {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")};
     dns.ipv6[QStringLiteral("provider.test")] = {QStringLiteral("::1")};
     NamedServer v6(QStringLiteral("::1"), port, "v6");
-    ConnectLog log;
+    const test::MessageLog log(QStringLiteral("brintle.http.debug=true"));
 
-    const HttpError error = failureOf(clientWith(dns), QStringLiteral("http://provider.test:%1/").arg(port));
+    const HttpError error = failureOf(clientWith(dns), requestTo(QStringLiteral("http://provider.test:%1/").arg(port)));
     EXPECT_EQ(error.kind(), HttpErrorKind::connect);
     EXPECT_EQ(error.message(),
               QStringLiteral("Could not connect to the server: Connection refused (errno = 111, "
                              "address = 127.0.0.2, port = %1).")
                   .arg(port));
-    EXPECT_EQ(log.tried(), (QStringList{QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")}));
+    EXPECT_EQ(triedAddresses(log), (QStringList{QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")}));
     EXPECT_EQ(v6.hits, 0);
 }
 
@@ -176,7 +145,7 @@ TEST(Ipv4FirstConnectTest, AnAddressThatNeverAnswersGetsItsOwnLimit)
 
     // Alone, the silent address fails with its own limit in the text.
     dns.ipv4[QStringLiteral("provider.test")] = {QStringLiteral("127.0.0.2")};
-    const HttpError error = failureOf(clientWith(dns, 300ms), url);
+    const HttpError error = failureOf(clientWith(dns, 300ms), requestTo(url));
     EXPECT_EQ(error.kind(), HttpErrorKind::timeout);
     EXPECT_EQ(error.message(),
               QStringLiteral("Connection timed out after 0.3 s (address = 127.0.0.2, port = %1).").arg(second.port));
@@ -186,7 +155,7 @@ TEST(Ipv4FirstConnectTest, AnAddressThatNeverAnswersGetsItsOwnLimit)
     HttpCancel cancel;
     QTimer::singleShot(100ms, [cancel] { cancel.cancel(); });
     const int servedBefore = second.hits;
-    EXPECT_EQ(failureOf(clientWith(dns, 5s), url, cancel).kind(), HttpErrorKind::cancelled);
+    EXPECT_EQ(failureOf(clientWith(dns, 5s), requestTo(url), cancel).kind(), HttpErrorKind::cancelled);
     EXPECT_EQ(second.hits, servedBefore);
 }
 
@@ -194,7 +163,7 @@ TEST(Ipv4FirstConnectTest, UnknownHostFailsWithoutTheMachinesDns)
 {
     FakeDns dns;
     dns.ipv4[QStringLiteral("other.test")] = {QStringLiteral("127.0.0.1")};
-    const HttpError error = failureOf(clientWith(dns), QStringLiteral("http://nowhere.test:8080/get.php"));
+    const HttpError error = failureOf(clientWith(dns), requestTo(QStringLiteral("http://nowhere.test:8080/get.php")));
     EXPECT_EQ(error.kind(), HttpErrorKind::lookup);
     EXPECT_EQ(error.message(),
               QStringLiteral(
@@ -231,7 +200,7 @@ TEST(Ipv4FirstConnectTest, TlsIsStartedPerAddressWithTheStandardChecks)
     dns.ipv4[QStringLiteral("provider.test")] = {QStringLiteral("127.0.0.1")};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        const HttpError error = failureOf(clientWith(dns, 10s, c.caBundle), url);
+        const HttpError error = failureOf(clientWith(dns, 10s, c.caBundle), requestTo(url));
         EXPECT_EQ(error.kind(), HttpErrorKind::tls) << error.what();
         EXPECT_TRUE(error.message().startsWith(QStringLiteral("The secure connection could not be made: ")))
             << error.what();
@@ -284,16 +253,17 @@ TEST(Ipv4FirstConnectTest, ThroughAProxyTheStepConnectsToTheProxy)
     env.set("http_proxy", QByteArray("http://proxy.test:") + QByteArray::number(proxy.port()));
     env.set("no_proxy", "direct.test");
     env.set("NO_PROXY", "");
-    ConnectLog log;
+    const test::MessageLog log(QStringLiteral("brintle.http.debug=true"));
 
     const HttpClient client = clientWith(dns);
     EXPECT_EQ(awaitTask(client.get(QStringLiteral("http://origin.test/list.m3u"), 10s)).body, "via proxy");
     EXPECT_EQ(requestLine, "GET http://origin.test/list.m3u HTTP/1.1");
-    EXPECT_EQ(log.tried(), (QStringList{QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")}))
+    EXPECT_EQ(triedAddresses(log), (QStringList{QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")}))
         << "the proxy's IPv4 addresses are tried one at a time";
 
     // A host named in no_proxy is reached directly, so its own name must resolve.
-    EXPECT_EQ(failureOf(client, QStringLiteral("http://www.direct.test/list.m3u")).kind(), HttpErrorKind::lookup);
+    EXPECT_EQ(failureOf(client, requestTo(QStringLiteral("http://www.direct.test/list.m3u"))).kind(),
+              HttpErrorKind::lookup);
 }
 
 } // namespace

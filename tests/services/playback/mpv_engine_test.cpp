@@ -1,4 +1,5 @@
 // The engine binding and its property writers against the real libmpv.
+#include "support/failure_of.h"
 #include "support/mpv_test_util.h"
 #include "support/test_provider.h"
 
@@ -131,12 +132,9 @@ TEST(MpvEngineTest, OnlyNetworkAddressesOpen)
         "file:///etc/passwd", "/etc/passwd",        "rtmp://127.0.0.1/live/x", "av://lavfi:testsrc", "edl://x",
         "lavfi://testsrc",    "rtsp://127.0.0.1/x", "mmsh://127.0.0.1/x",      "http:///nohost"};
     for (const char *url : refused) {
-        try {
-            awaitFuture(engine->open(QString::fromLatin1(url)));
-            ADD_FAILURE() << url << " was opened";
-        } catch (const std::exception &e) {
-            EXPECT_STREQ(e.what(), "The player cannot open this kind of address.") << url;
-        }
+        EXPECT_EQ(failureOf([&] { awaitFuture(engine->open(QString::fromLatin1(url))); }),
+                  "The player cannot open this kind of address.")
+            << url;
     }
     EXPECT_TRUE(MpvEngine::isOpenable("https://127.0.0.1/x.m3u8"));
     EXPECT_TRUE(MpvEngine::isOpenable("udp://239.0.0.1:1234"));

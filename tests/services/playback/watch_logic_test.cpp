@@ -1,20 +1,18 @@
 #include "services/playback/next_episode.h"
 #include "services/playback/watch_logic.h"
 
+#include "support/media_builders.h"
+
 #include <gtest/gtest.h>
 
 using namespace brintle;
+using brintle::test::film;
 
 namespace {
 
-MediaItemPtr film(const QString &id, const QString &name = QString())
-{
-    return makeItem(MediaItem{.id = id, .name = name.isEmpty() ? id : name, .kind = MediaKind::movie});
-}
-
 WatchEpisode entry(int season, int number, const QString &id)
 {
-    return {Episode{.id = id, .season = season, .episodeNum = number, .title = id}, film("ep" + id)};
+    return {Episode{.id = id, .season = season, .episodeNum = number, .title = id}, film("ep" + id, "ep" + id)};
 }
 
 QDateTime at(int hour, int minute)
@@ -31,12 +29,12 @@ EpgEntry programme(const QString &title, QDateTime start, QDateTime stop)
 
 TEST(NextEpisodeTest, FollowsPlayOrder)
 {
-    const MediaListPtr list = makeList({film("a"), film("b"), film("a"), film("c")});
-    EXPECT_EQ(nextEpisodeAfter(list, *film("a"))->id, "b") << "first occurrence counts";
-    EXPECT_EQ(nextEpisodeAfter(list, *film("b"))->id, "a");
-    EXPECT_EQ(nextEpisodeAfter(list, *film("c")), nullptr) << "last one";
-    EXPECT_EQ(nextEpisodeAfter(list, *film("x")), nullptr) << "not listed";
-    EXPECT_EQ(nextEpisodeAfter(nullptr, *film("a")), nullptr) << "no list";
+    const MediaListPtr list = makeList({film("a", "a"), film("b", "b"), film("a", "a"), film("c", "c")});
+    EXPECT_EQ(nextEpisodeAfter(list, *film("a", "a"))->id, "b") << "first occurrence counts";
+    EXPECT_EQ(nextEpisodeAfter(list, *film("b", "b"))->id, "a");
+    EXPECT_EQ(nextEpisodeAfter(list, *film("c", "c")), nullptr) << "last one";
+    EXPECT_EQ(nextEpisodeAfter(list, *film("x", "x")), nullptr) << "not listed";
+    EXPECT_EQ(nextEpisodeAfter(nullptr, *film("a", "a")), nullptr) << "no list";
 }
 
 TEST(WatchLogicTest, HeadingsAndSeasons)

@@ -17,17 +17,6 @@ using brintle::test::awaitTask;
 
 namespace {
 
-QCoro::Task<bool> finished(QCoro::Task<> task)
-{
-    co_await std::move(task);
-    co_return true;
-}
-
-void run(QCoro::Task<> task)
-{
-    (void)awaitTask(finished(std::move(task)));
-}
-
 Source source(const char *url = "http://p", const char *user = "u")
 {
     return Source{QStringLiteral("Mine"), SourceType::xtream, QString::fromLatin1(url), QString::fromLatin1(user),
@@ -87,7 +76,7 @@ TEST_F(CatalogCacheFileTest, SixBodiesRoundTripByteForByte)
         bodies.append(body);
     }
     bodies[2] = QByteArray("[]\0\r\n\xFF", 7);
-    run(CatalogCache::save(source(), QStringLiteral("x"), bodies, support()));
+    awaitTask(CatalogCache::save(source(), QStringLiteral("x"), bodies, support()));
     const auto loaded = load(source());
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->kind, "x");
@@ -98,7 +87,7 @@ TEST_F(CatalogCacheFileTest, SixBodiesRoundTripByteForByte)
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "it can hold provider addresses with credentials";
 
     // A newer save replaces the file and leaves nothing else behind.
-    run(CatalogCache::save(source(), QStringLiteral("m"), {QByteArray("#EXTM3U\n")}, support()));
+    awaitTask(CatalogCache::save(source(), QStringLiteral("m"), {QByteArray("#EXTM3U\n")}, support()));
     const auto replaced = load(source());
     ASSERT_TRUE(replaced);
     EXPECT_EQ(replaced->kind, "m");
@@ -149,13 +138,13 @@ TEST_F(CatalogCacheFileTest, DamagedFilesLoadAsNone)
 
 TEST_F(CatalogCacheFileTest, SizeAndClearTouchOnlyLibraryFiles)
 {
-    run(CatalogCache::save(source("http://a"), QStringLiteral("m"), {QByteArray(5000, 'a')}, support()));
-    run(CatalogCache::save(source("http://b"), QStringLiteral("m"), {QByteArray(100, 'b')}, support()));
+    awaitTask(CatalogCache::save(source("http://a"), QStringLiteral("m"), {QByteArray(5000, 'a')}, support()));
+    awaitTask(CatalogCache::save(source("http://b"), QStringLiteral("m"), {QByteArray(100, 'b')}, support()));
     const QString part = support() + QStringLiteral("/library/left-over.lib.part");
     writeFile(part, QByteArray(777, 'p'));
     const qint64 expected = QFileInfo(pathOf(source("http://a"))).size() + QFileInfo(pathOf(source("http://b"))).size();
     EXPECT_EQ(awaitTask(CatalogCache::size(support())), expected);
-    run(CatalogCache::clear(support()));
+    awaitTask(CatalogCache::clear(support()));
     EXPECT_EQ(awaitTask(CatalogCache::size(support())), 0);
     EXPECT_TRUE(QFile::exists(part));
     EXPECT_FALSE(load(source("http://a")));
@@ -165,8 +154,8 @@ TEST_F(CatalogCacheFileTest, UnavailableFolderTurnsTheCacheOff)
 {
     const QString blocked = support() + QStringLiteral("/a-file");
     writeFile(blocked, "x");
-    run(CatalogCache::save(source(), QStringLiteral("m"), {QByteArray("body")}, blocked));
+    awaitTask(CatalogCache::save(source(), QStringLiteral("m"), {QByteArray("body")}, blocked));
     EXPECT_FALSE(awaitTask(CatalogCache::load(source(), blocked)));
     EXPECT_EQ(awaitTask(CatalogCache::size(blocked)), 0);
-    run(CatalogCache::clear(blocked));
+    awaitTask(CatalogCache::clear(blocked));
 }

@@ -3,6 +3,7 @@
 #include "services/provider/xtream_parse.h"
 
 #include "support/await_task.h"
+#include "support/failure_of.h"
 
 #include <QThread>
 
@@ -60,12 +61,7 @@ TEST(ParseAwayTest, FailuresPassToTheCallerOnBothPathsAndAreTimed)
         auto task =
             parseAway(QStringLiteral("parse library"), bytes,
                       xtreamParseJob(QStringLiteral("http://h"), QStringLiteral("u"), QStringLiteral("p"), bodies));
-        try {
-            (void)awaitTask(std::move(task));
-            ADD_FAILURE() << "no failure for " << bytes << " bytes";
-        } catch (const std::exception &e) {
-            EXPECT_STREQ(e.what(), "The provider's live channel list is not a list.") << bytes;
-        }
+        EXPECT_EQ(test::failureOf(std::move(task)), "The provider's live channel list is not a list.") << bytes;
         const QStringList report = PerfLog::report();
         EXPECT_TRUE(std::any_of(report.begin(), report.end(), [](const QString &line) {
             return line.startsWith(QStringLiteral("parse library"));

@@ -1,8 +1,11 @@
 #include "services/provider/combine_sources.h"
 
+#include "support/media_builders.h"
+
 #include <gtest/gtest.h>
 
 using namespace brintle;
+using brintle::test::textsOf;
 
 namespace {
 
@@ -19,12 +22,10 @@ MediaItemPtr item(const char *id, const char *cat, MediaKind kind = MediaKind::l
     return makeItem(std::move(i));
 }
 
-QStringList ids(const CategoryList &categories)
+// A category as "id=name".
+QString idAndName(const Category &category)
 {
-    QStringList out;
-    for (const auto &c : categories)
-        out.append(c.id + QLatin1Char('=') + c.name);
-    return out;
+    return category.id + QLatin1Char('=') + category.name;
 }
 
 } // namespace
@@ -45,11 +46,11 @@ TEST(CombineSourcesTest, ExtrasAreTaggedAndClashingNamesSuffixed)
     const CatalogPtr spare = makeCatalog({{"n", "NEWS"}}, {{"f", "Films"}}, {}, {item("1", "n")}, {}, {});
     const CatalogPtr combined = combineSources(main, {{"Backup", backup}, {"Spare", spare}});
 
-    EXPECT_EQ(ids(*combined->liveCategories),
+    EXPECT_EQ(textsOf(*combined->liveCategories, idAndName),
               (QStringList{"1=Sports", "Backup:1=sports (Backup)", "Backup:2=News", "Backup:3=News (Backup)",
                            "Spare:n=NEWS (Spare)"}));
-    EXPECT_EQ(ids(*combined->movieCategories), (QStringList{"9=Films", "Spare:f=Films (Spare)"}));
-    EXPECT_EQ(ids(*combined->seriesCategories), (QStringList{"Backup:s=Shows"}));
+    EXPECT_EQ(textsOf(*combined->movieCategories, idAndName), (QStringList{"9=Films", "Spare:f=Films (Spare)"}));
+    EXPECT_EQ(textsOf(*combined->seriesCategories, idAndName), (QStringList{"Backup:s=Shows"}));
 
     ASSERT_EQ(combined->live->size(), 4u);
     EXPECT_EQ(combined->live->at(0), main->live->at(0)) << "main items are shared, not copied";

@@ -7,7 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "support/await_task.h"
-#include "support/test_provider.h"
+#include "support/failure_of.h"
+#include "support/media_builders.h"
+#include "support/provider_suite.h"
 
 #include "catalog_generator.h"
 
@@ -18,53 +20,24 @@
 using namespace brintle;
 using namespace std::chrono_literals;
 using brintle::test::awaitTask;
-using brintle::test::InProcessProvider;
+using brintle::test::failureOf;
+using brintle::test::idsOf;
+using brintle::test::namesOf;
 namespace tp = brintle::testprovider;
 
 namespace {
 
-QStringList itemIds(const MediaList &items)
+class FreePlaylistsTest : public test::ProviderSuite<FreePlaylistsTest>
 {
-    QStringList out;
-    for (const auto &item : items)
-        out.append(item->id);
-    return out;
-}
-
-QStringList listNames(const FreeLists &lists)
-{
-    QStringList out;
-    for (const auto &list : lists)
-        out.append(list.name);
-    return out;
-}
-
-class FreePlaylistsTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
+public:
+    static tp::ServerOptions providerOptions()
     {
         tp::ServerOptions options;
         options.catalog = tp::CatalogSpec{300, 10, 2, 3};
-        s_provider = new InProcessProvider(options);
-        ASSERT_TRUE(s_provider->started());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_provider;
-        s_provider = nullptr;
-    }
-    void SetUp() override
-    {
-        server().clearFaults();
-        server().clearRequests();
+        return options;
     }
 
-    static tp::ProviderServer &server() { return s_provider->server(); }
-    static void fault(const std::string &route, const char *kind)
-    {
-        ASSERT_TRUE(brintle::test::setFault(server(), route, kind)) << kind;
-    }
+protected:
     // Country playlist addresses of the index, as many as asked for.
     static QStringList countryPlaylists(std::size_t count)
     {
@@ -75,24 +48,11 @@ protected:
             QString code = QString::fromLatin1(country.code.data(), qsizetype(country.code.size())).toLower();
             if (code == QLatin1String("gb"))
                 code = QStringLiteral("uk");
-            out.append(s_provider->baseUrl() + QStringLiteral("/iptv/countries/") + code + QStringLiteral(".m3u"));
+            out.append(provider().baseUrl() + QStringLiteral("/iptv/countries/") + code + QStringLiteral(".m3u"));
         }
         return out;
     }
-    static std::string failureOf(QCoro::Task<CatalogPtr> task)
-    {
-        try {
-            (void)awaitTask(std::move(task), 60s);
-        } catch (const std::exception &e) {
-            return e.what();
-        }
-        return {};
-    }
-
-    static InProcessProvider *s_provider;
 };
-
-InProcessProvider *FreePlaylistsTest::s_provider = nullptr;
 
 } // namespace
 
@@ -107,9 +67,9 @@ TEST(MergeCatalogsTest, SharedAddressesKeepTheFirstCopyAndIdsNameTheirPlaylist)
                                            "#EXTINF:-1 group-title=\"Sport\",C\nhttp://s/c\n"
                                            "#EXTINF:-1 group-title=\"Films\",F2\nhttp://s/movie/g.mp4\n");
     const CatalogPtr merged = mergeCatalogs({first, second});
-    EXPECT_EQ(itemIds(*merged->live), (QStringList{"0-0", "0-1", "1-1"}));
+    EXPECT_EQ(idsOf(*merged->live), (QStringList{"0-0", "0-1", "1-1"}));
     EXPECT_EQ(merged->live->at(1)->name, "B");
-    EXPECT_EQ(itemIds(*merged->movies), (QStringList{"0-2", "1-2"}));
+    EXPECT_EQ(idsOf(*merged->movies), (QStringList{"0-2", "1-2"}));
     ASSERT_EQ(merged->liveCategories->size(), 2u);
     EXPECT_EQ(merged->liveCategories->at(0).id, "News");
     EXPECT_EQ(merged->liveCategories->at(1).id, "Sport");
@@ -127,7 +87,7 @@ TEST(MergeCatalogsTest, ItemsWithoutAddressAreKeyedByPlaylistAndId)
     bare.src = QStringLiteral("x");
     const CatalogPtr one = makeCatalog({}, {}, {}, {makeItem(bare)}, {}, {});
     const CatalogPtr merged = mergeCatalogs({one, one, emptyCatalog()});
-    EXPECT_EQ(itemIds(*merged->live), (QStringList{"0-7", "1-7"}));
+    EXPECT_EQ(idsOf(*merged->live), (QStringList{"0-7", "1-7"}));
     EXPECT_EQ(merged->live->front()->arch, 0);
     EXPECT_FALSE(merged->live->front()->src);
     EXPECT_FALSE(merged->guideUrl);
@@ -174,7 +134,7 @@ TEST_F(FreePlaylistsTest, TwelveAddressesLoadAsTwoBatchesOfSixOneAfterTheOther)
 TEST_F(FreePlaylistsTest, AllFailingNamesTheCountAndTheFirstFailure)
 {
     fault("free", "404");
-    EXPECT_EQ(failureOf(loadMergedPlaylists(countryPlaylists(12))),
+    EXPECT_EQ(failureOf(loadMergedPlaylists(countryPlaylists(12)), 60s),
               "None of the 12 playlists could be loaded. Playlist returned 404");
 }
 
@@ -182,7 +142,7 @@ TEST_F(FreePlaylistsTest, FailedPlaylistsAreLeftOutAndCountOnlyLoadedOnes)
 {
     const QStringList good = countryPlaylists(1);
     const QStringList urls{QStringLiteral("not an address"),
-                           s_provider->baseUrl() + QStringLiteral("/iptv/countries/zz.m3u"), good[0]};
+                           provider().baseUrl() + QStringLiteral("/iptv/countries/zz.m3u"), good[0]};
     const CatalogPtr catalog = awaitTask(loadMergedPlaylists(urls), 60s);
     ASSERT_FALSE(catalog->live->empty());
     EXPECT_TRUE(catalog->live->front()->id.startsWith(QLatin1String("0-")));
@@ -193,29 +153,29 @@ TEST_F(FreePlaylistsTest, TimeLimitAppliesToEachDownload)
     fault("free", "head-stall");
     MergedPlaylistOptions options;
     options.limit = 300ms;
-    const std::string message = failureOf(loadMergedPlaylists(countryPlaylists(2), options));
+    const std::string message = failureOf(loadMergedPlaylists(countryPlaylists(2), options), 60s);
     EXPECT_TRUE(message.starts_with("None of the 2 playlists could be loaded. ")) << message;
     EXPECT_GT(message.size(), std::string("None of the 2 playlists could be loaded. ").size()) << message;
 }
 
 TEST_F(FreePlaylistsTest, CountriesComeFromTheIndex)
 {
-    const FreePlaylists index(s_provider->baseUrl());
+    const FreePlaylists index(provider().baseUrl());
     const FreeListsPtr lists = awaitTask(index.loadFreeCountries());
     ASSERT_GT(lists->size(), 12u);
-    const QStringList names = listNames(*lists);
+    const QStringList names = namesOf(*lists);
     QStringList sorted = names;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(names, sorted);
     const auto uk = std::find_if(lists->begin(), lists->end(), [](const FreeList &l) { return l.id == "country-gb"; });
     ASSERT_NE(uk, lists->end());
-    EXPECT_EQ(uk->url, s_provider->baseUrl() + QStringLiteral("/iptv/countries/uk.m3u"));
+    EXPECT_EQ(uk->url, provider().baseUrl() + QStringLiteral("/iptv/countries/uk.m3u"));
     EXPECT_FALSE(names.contains(QStringLiteral("Nowhere")));
 }
 
 TEST_F(FreePlaylistsTest, CountriesFallBackWhenTheIndexFails)
 {
-    const FreePlaylists index(s_provider->baseUrl());
+    const FreePlaylists index(provider().baseUrl());
     for (const char *kind : {"500", "array", "object", "not-json", "head-stall"}) {
         server().clearFaults();
         fault("countries", kind);
@@ -226,7 +186,7 @@ TEST_F(FreePlaylistsTest, CountriesFallBackWhenTheIndexFails)
     ASSERT_EQ(fallback.size(), 12u);
     EXPECT_EQ(fallback.front().name, "Australia");
     EXPECT_EQ(fallback.back().name, "United States");
-    EXPECT_EQ(fallback.back().url, s_provider->baseUrl() + QStringLiteral("/iptv/countries/us.m3u"));
+    EXPECT_EQ(fallback.back().url, provider().baseUrl() + QStringLiteral("/iptv/countries/us.m3u"));
 }
 
 TEST(FreeListsTest, CountriesFromTheIndexAnswer)
@@ -244,7 +204,7 @@ TEST(FreeListsTest, CountriesFromTheIndexAnswer)
     EXPECT_TRUE(index.freeCountriesFrom(nlohmann::json::object()).empty());
     const auto mixedCase = nlohmann::json::parse(R"([{"name":"alpha","code":"a"},{"name":"Zeta","code":"z"},
         {"name":"Beta","code":"b"}])");
-    EXPECT_EQ(listNames(index.freeCountriesFrom(mixedCase)), (QStringList{"Beta", "Zeta", "alpha"}));
+    EXPECT_EQ(namesOf(index.freeCountriesFrom(mixedCase)), (QStringList{"Beta", "Zeta", "alpha"}));
 }
 
 TEST(FreeListsTest, LanguagesCategoriesAndSourceNames)

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/media_builders.h"
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -9,24 +11,10 @@
 #include <optional>
 
 using namespace brintle;
+using brintle::test::idsOf;
+using brintle::test::namesOf;
 
 namespace {
-
-QStringList names(const MediaList &items)
-{
-    QStringList out;
-    for (const auto &item : items)
-        out.append(item->name);
-    return out;
-}
-
-QStringList ids(const CategoryList &categories)
-{
-    QStringList out;
-    for (const auto &c : categories)
-        out.append(c.id);
-    return out;
-}
 
 std::optional<QString> header(const MediaItem &item, const QString &name)
 {
@@ -150,10 +138,10 @@ TEST(M3uParserTest, KindsGroupsAndCategories)
                                             "#EXTINF:-1,Episode\nhttp://p/series/u/p/5.mkv\n"
                                             "#EXTINF:-1,Upper\nhttp://p/MOVIE/6.mp4\n"
                                             "#EXTINF:-1 group-title=\"Other\",Named other\nhttp://p/7\n");
-    EXPECT_EQ(names(*catalog->live), (QStringList{"N1", "Blank", "N2", "Upper", "Named other"}));
-    EXPECT_EQ(names(*catalog->movies), (QStringList{"Film", "Episode"}));
-    EXPECT_EQ(ids(*catalog->liveCategories), (QStringList{"News", "Other"}));
-    EXPECT_EQ(ids(*catalog->movieCategories), (QStringList{"News", "Other"}));
+    EXPECT_EQ(namesOf(*catalog->live), (QStringList{"N1", "Blank", "N2", "Upper", "Named other"}));
+    EXPECT_EQ(namesOf(*catalog->movies), (QStringList{"Film", "Episode"}));
+    EXPECT_EQ(idsOf(*catalog->liveCategories), (QStringList{"News", "Other"}));
+    EXPECT_EQ(idsOf(*catalog->movieCategories), (QStringList{"News", "Other"}));
     EXPECT_EQ(catalog->live->at(1)->cat, "Other");
     EXPECT_TRUE(catalog->seriesCategories->empty());
     EXPECT_TRUE(catalog->series->empty());
@@ -190,7 +178,7 @@ TEST(M3uParserTest, EveryAddressLineIsKeptWhateverItsScheme)
                             "#EXTINF:-1,E\nudp://@239.0.0.1:1234\n"
                             "#EXTINF:-1,Dup\nrtmp://r/live/a\n";
     const CatalogPtr catalog = parseM3uUtf8(text);
-    EXPECT_EQ(names(*catalog->live), (QStringList{"A", "B", "C", "D", "E", "Dup"}));
+    EXPECT_EQ(namesOf(*catalog->live), (QStringList{"A", "B", "C", "D", "E", "Dup"}));
     EXPECT_EQ(catalog->live->at(3)->url, "htp//mistyped/d");
 }
 
@@ -235,7 +223,7 @@ TEST(M3uParserTest, RealPlaylistWithCarriageReturnsAndPlayerOptions)
     const CatalogPtr catalog = m3uParseJob(body)();
     ASSERT_EQ(catalog->live->size(), 15u);
     EXPECT_TRUE(catalog->movies->empty());
-    EXPECT_EQ(ids(*catalog->liveCategories), QStringList{"Other"});
+    EXPECT_EQ(idsOf(*catalog->liveCategories), QStringList{"Other"});
     for (const auto &item : *catalog->live) {
         EXPECT_FALSE(item->url->contains(QLatin1Char('\r'))) << item->name.toStdString();
         EXPECT_FALSE(item->name.contains(QLatin1Char('\r')));
@@ -281,6 +269,6 @@ TEST(M3uParserTest, LargePlaylistKeepsOrderNumbersAndOptions)
                                               : QStringLiteral("G%1").arg(i % 3));
         ASSERT_EQ(header(item, "User-Agent"), i % 7 == 0 ? std::optional(QStringLiteral("UA%1").arg(i)) : std::nullopt);
     }
-    EXPECT_EQ(ids(*catalog->liveCategories), (QStringList{"Other", "G1", "G2", "G0", "Late"}));
+    EXPECT_EQ(idsOf(*catalog->liveCategories), (QStringList{"Other", "G1", "G2", "G0", "Late"}));
     EXPECT_EQ(catalog->guideUrl, QStringLiteral("http://g/late.xml"));
 }

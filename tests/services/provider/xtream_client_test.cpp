@@ -5,7 +5,8 @@
 #include "services/provider/xtream_client.h"
 
 #include "support/await_task.h"
-#include "support/test_provider.h"
+#include "support/failure_of.h"
+#include "support/provider_suite.h"
 
 #include "catalog_generator.h"
 #include "provider_details.h"
@@ -21,56 +22,29 @@
 using namespace brintle;
 using namespace std::chrono_literals;
 using brintle::test::awaitTask;
-using brintle::test::InProcessProvider;
+using brintle::test::failureOf;
 namespace tp = brintle::testprovider;
 
 namespace {
 
-QCoro::Task<bool> finished(QCoro::Task<> task)
+class XtreamClientTest : public test::ProviderSuite<XtreamClientTest>
 {
-    co_await std::move(task);
-    co_return true;
-}
-
-// Waits for a task without a result, rethrowing its failure.
-void run(QCoro::Task<> task)
-{
-    (void)awaitTask(finished(std::move(task)));
-}
-
-class XtreamClientTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
+public:
+    static tp::ServerOptions providerOptions()
     {
         tp::ServerOptions options;
         options.catalog = tp::CatalogSpec{40, 60, 12, 5};
         options.clockOffset = 3600;
-        s_provider = new InProcessProvider(options);
-        ASSERT_TRUE(s_provider->started());
+        return options;
     }
-    static void TearDownTestSuite()
-    {
-        delete s_provider;
-        s_provider = nullptr;
-    }
-    void SetUp() override
-    {
-        server().clearFaults();
-        server().clearRequests();
-    }
+
+protected:
     void TearDown() override { NetConfig::setUserAgent(QString()); }
 
-    static tp::ProviderServer &server() { return s_provider->server(); }
-    static XtreamClient client(const QString &password = s_provider->pass(), std::chrono::milliseconds limit = 20s)
+    static XtreamClient client(const QString &password = provider().pass(), std::chrono::milliseconds limit = 20s)
     {
         // A trailing slash and blanks, as users type addresses.
-        return XtreamClient(s_provider->baseUrl() + QStringLiteral("/ "), s_provider->user(), password, appHttp(),
-                            limit);
-    }
-    static void fault(const std::string &route, const char *kind)
-    {
-        ASSERT_TRUE(brintle::test::setFault(server(), route, kind)) << kind;
+        return XtreamClient(provider().baseUrl() + QStringLiteral("/ "), provider().user(), password, appHttp(), limit);
     }
     static std::vector<tp::LoggedRequest> apiRequests()
     {
@@ -78,24 +52,7 @@ protected:
         std::erase_if(all, [](const tp::LoggedRequest &r) { return r.path != "/player_api.php"; });
         return all;
     }
-
-    // The failure's message, or "" when the task succeeded.
-    template<typename T>
-    static std::string failureOf(QCoro::Task<T> task)
-    {
-        try {
-            (void)awaitTask(std::move(task));
-        } catch (const std::exception &e) {
-            return e.what();
-        }
-        return {};
-    }
-    static std::string failureOf(QCoro::Task<> task) { return failureOf(finished(std::move(task))); }
-
-    static InProcessProvider *s_provider;
 };
-
-InProcessProvider *XtreamClientTest::s_provider = nullptr;
 
 } // namespace
 
@@ -104,8 +61,8 @@ TEST_F(XtreamClientTest, SignsInWithTheAccountAndTheProviderClock)
     NetConfig::setUserAgent(QStringLiteral("BrintleTest/1"));
     XtreamClient xtream = client();
     EXPECT_FALSE(xtream.account());
-    EXPECT_EQ(xtream.base(), s_provider->baseUrl());
-    run(xtream.authenticate());
+    EXPECT_EQ(xtream.base(), provider().baseUrl());
+    awaitTask(xtream.authenticate());
 
     ASSERT_TRUE(xtream.account());
     const AccountInfo &account = *xtream.account();
@@ -169,7 +126,7 @@ TEST_F(XtreamClientTest, LoadsTheSixListsAtOnceIntoACatalogWithExactAddresses)
     for (std::size_t i = 0; i < generated.films.size(); ++i)
         EXPECT_EQ(catalog->movies->at(i)->url, QString::fromStdString(tp::movieUrl(links, generated.films[i])));
 
-    EXPECT_EQ(xtream.xmltvUri(), s_provider->baseUrl() + "/xmltv.php?username=demo&password=demo-pass");
+    EXPECT_EQ(xtream.xmltvUri(), provider().baseUrl() + "/xmltv.php?username=demo&password=demo-pass");
     const HttpResponse guide = awaitTask(appHttp().get(xtream.xmltvUri(), 20s));
     EXPECT_EQ(guide.status, 200);
 }
@@ -177,10 +134,10 @@ TEST_F(XtreamClientTest, LoadsTheSixListsAtOnceIntoACatalogWithExactAddresses)
 TEST_F(XtreamClientTest, CatchUpAddressUsesTheProviderClock)
 {
     XtreamClient xtream = client();
-    run(xtream.authenticate());
+    awaitTask(xtream.authenticate());
     const QDateTime start(QDate(2024, 3, 7), QTime(18, 30), QTimeZone::utc());
     EXPECT_EQ(xtream.timeshiftUrl(QStringLiteral("7"), start, 90min),
-              s_provider->baseUrl() + "/timeshift/demo/demo-pass/90/2024-03-07:19-30/7.ts");
+              provider().baseUrl() + "/timeshift/demo/demo-pass/90/2024-03-07:19-30/7.ts");
 }
 
 TEST_F(XtreamClientTest, FailuresBecomeSentences)
@@ -213,7 +170,7 @@ TEST_F(XtreamClientTest, FailuresBecomeSentences)
 TEST_F(XtreamClientTest, FailedSignInKeepsTheEarlierAccount)
 {
     XtreamClient xtream = client();
-    run(xtream.authenticate());
+    awaitTask(xtream.authenticate());
     fault("auth", "auth0");
     EXPECT_EQ(failureOf(xtream.authenticate()), "Invalid credentials");
     ASSERT_TRUE(xtream.account());
@@ -238,9 +195,9 @@ TEST_F(XtreamClientTest, FetchFailsWithTheFirstFailureAfterAllSixFinished)
 TEST_F(XtreamClientTest, SlowAnswerTimesOut)
 {
     fault("auth", "slow:3000");
-    XtreamClient xtream = client(s_provider->pass(), 300ms);
+    XtreamClient xtream = client(provider().pass(), 300ms);
     try {
-        run(xtream.authenticate());
+        awaitTask(xtream.authenticate());
         ADD_FAILURE() << "no time-out";
     } catch (const std::exception &e) {
         EXPECT_EQ(friendlyError(e), "The server didn't answer. Check the address, port and your connection.")
@@ -279,7 +236,7 @@ TEST_F(XtreamClientTest, DetailsEpisodesAndShortGuide)
     }));
     EXPECT_EQ(episodes.front().id, QString::number(tp::episodeId(show, 1, 1)));
     EXPECT_TRUE(
-        episodes.front().url.startsWith(s_provider->baseUrl() + "/series/demo/demo-pass/" + episodes.front().id + "."));
+        episodes.front().url.startsWith(provider().baseUrl() + "/series/demo/demo-pass/" + episodes.front().id + "."));
     const HttpResponse episodeStream = awaitTask(appHttp().get(episodes.front().url, 20s));
     EXPECT_EQ(episodeStream.status, 200);
 

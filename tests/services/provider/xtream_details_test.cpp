@@ -1,27 +1,19 @@
 #include "services/provider/xtream_details.h"
 
+#include "support/failure_of.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 using namespace brintle;
+using brintle::test::failureOf;
 
 namespace {
 
 TmdbInfoPtr info(const QByteArray &infoMembers, const QByteArray &rest = {})
 {
     return parseInfo("{\"info\":{" + infoMembers + "}" + rest + "}");
-}
-
-template<typename Fn>
-std::string failureOf(Fn &&fn)
-{
-    try {
-        fn();
-    } catch (const std::exception &e) {
-        return e.what();
-    }
-    return {};
 }
 
 const XtreamLogin kLogin(QStringLiteral("http://h"), QStringLiteral("u"), QStringLiteral("p"));

@@ -1,5 +1,7 @@
 #include "services/provider/xtream_parse.h"
 
+#include "support/failure_of.h"
+
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 
 using namespace brintle;
 using namespace std::chrono_literals;
+using brintle::test::failureOf;
 
 namespace {
 
@@ -21,18 +24,6 @@ XtreamBodies bodies(const char *liveCats = "[]", const char *live = "[]", const 
 CatalogPtr parse(const XtreamBodies &b)
 {
     return parseCatalog(QStringLiteral("http://h:8080"), QStringLiteral("u"), QStringLiteral("p"), b);
-}
-
-// Runs `fn` and returns the message it threw, or "" when it did not throw.
-template<typename Fn>
-std::string failureOf(Fn &&fn)
-{
-    try {
-        fn();
-    } catch (const std::exception &e) {
-        return e.what();
-    }
-    return {};
 }
 
 } // namespace
