@@ -9,7 +9,6 @@
 
 #include <qcoro/qcorosignal.h>
 
-
 Q_LOGGING_CATEGORY(lcPopups, "brintle.controls.popups")
 
 namespace brintle {
@@ -65,8 +64,7 @@ QQuickItem *PopupLayer::parentFor(const QQuickItem *context)
     return window->contentItem();
 }
 
-QCoro::Task<QVariant> openPopup(QQuickItem *context, QUrl url, QVariantMap properties,
-                                std::unique_ptr<QObject> owned)
+QCoro::Task<QVariant> openPopup(QQuickItem *context, QUrl url, QVariantMap properties, std::unique_ptr<QObject> owned)
 {
     QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
     QQuickItem *parent = PopupLayer::parentFor(context);
@@ -76,10 +74,9 @@ QCoro::Task<QVariant> openPopup(QQuickItem *context, QUrl url, QVariantMap prope
     }
     QQmlComponent component(engine, url);
     properties.insert(QStringLiteral("parent"), QVariant::fromValue(parent));
-    QPointer<QObject> popup = component.isReady()
-        ? component.createWithInitialProperties(properties, qmlContext(context) ? qmlContext(context)
-                                                                                : engine->rootContext())
-        : nullptr;
+    QPointer<QObject> popup = component.isReady() ? component.createWithInitialProperties(
+                                  properties, qmlContext(context) ? qmlContext(context) : engine->rootContext())
+                                                  : nullptr;
     if (!popup) {
         qCWarning(lcPopups) << "cannot open" << url << component.errorString();
         co_return QVariant();

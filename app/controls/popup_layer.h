@@ -2,9 +2,9 @@
 
 #include <QObject>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 #include <QUrl>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
 

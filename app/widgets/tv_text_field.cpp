@@ -21,10 +21,7 @@ class LengthLimit : public QValidator
 public:
     explicit LengthLimit(TvTextFieldItem *field) : QValidator(field), m_field(field) {}
 
-    State validate(QString &input, int &) const override
-    {
-        return m_field->allowsTyped(input) ? Acceptable : Invalid;
-    }
+    State validate(QString &input, int &) const override { return m_field->allowsTyped(input) ? Acceptable : Invalid; }
 
 private:
     TvTextFieldItem *m_field;

@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
-#include <QValidator>
 #include <QtQml/qqmlregistration.h>
+#include <QValidator>
 
 namespace brintle {
 

@@ -64,10 +64,7 @@ protected:
     }
 
     [[nodiscard]] QQuickItem *root() const { return m_view->rootObject(); }
-    [[nodiscard]] QQuickItem *item(const char *alias) const
-    {
-        return root()->property(alias).value<QQuickItem *>();
-    }
+    [[nodiscard]] QQuickItem *item(const char *alias) const { return root()->property(alias).value<QQuickItem *>(); }
     [[nodiscard]] QQuickItem *tile(int index) const
     {
         QVariant found;
@@ -158,9 +155,9 @@ TEST_F(ControlsOnScreen, DesktopAccentFrameAndConfirmationWithCancelFocused)
     EXPECT_LT(distance(frame, p.accent.rgb()), 40) << "accent frame";
     EXPECT_LT(distance(outside, p.bg.rgb()), 6) << "no glow";
 
-    QCoro::Task<bool> asked = confirmDialog(root(), QStringLiteral("Remove \"Home\"?"),
-                                            QStringLiteral("The saved login is deleted from this device."),
-                                            QStringLiteral("Remove"));
+    QCoro::Task<bool> asked =
+        confirmDialog(root(), QStringLiteral("Remove \"Home\"?"),
+                      QStringLiteral("The saved login is deleted from this device."), QStringLiteral("Remove"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName() == QStringLiteral("cancel"); }, 3000));
     image = grab();
     save(image, QStringLiteral("controls-desktop-confirm"));

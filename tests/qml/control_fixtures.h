@@ -51,8 +51,7 @@ public:
     [[nodiscard]] bool finished() const { return m_finished; }
     [[nodiscard]] bool answer() const { return m_answer; }
 
-    Q_INVOKABLE void confirm(QQuickItem *context, const QString &title, const QString &message,
-                             const QString &action);
+    Q_INVOKABLE void confirm(QQuickItem *context, const QString &title, const QString &message, const QString &action);
     Q_INVOKABLE static void toast(QQuickItem *context, const QString &text);
 
 Q_SIGNALS:

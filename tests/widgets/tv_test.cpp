@@ -39,20 +39,19 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CanvasGeometryTest,
-    ::testing::Values(
-        GeometryCase{"FullHdWindow", true, 1280, {1920, 1080}, {{1280, 720}, 1.5, false}},
-        GeometryCase{"SmallWindow", true, 1280, {960, 540}, {{1280, 720}, 0.75, false}},
-        GeometryCase{"WindowAsWideAsTheCanvas", true, 1280, {1280, 800}, {{1280, 800}, 1.0, false}},
-        GeometryCase{"OtherAspectKeepsTheWindows", true, 1280, {1600, 1000}, {{1280, 800}, 1.25, false}},
-        GeometryCase{"OtherCanvasWidth", true, 960, {1920, 1080}, {{960, 540}, 2.0, false}},
-        GeometryCase{"Disabled", false, 1280, {1920, 1080}, {{1920, 1080}, 1.0, true}},
-        GeometryCase{"ZeroWidth", true, 1280, {0, 1080}, {{0, 1080}, 1.0, true}},
-        GeometryCase{"ZeroHeight", true, 1280, {1920, 0}, {{1920, 0}, 1.0, true}},
-        GeometryCase{"NegativeSize", true, 1280, {-5, 720}, {{-5, 720}, 1.0, true}},
-        GeometryCase{"UnboundedHeight", true, 1280, {1920, kInf}, {{1920, kInf}, 1.0, true}},
-        GeometryCase{"UnboundedWidth", true, 1280, {kInf, 1080}, {{kInf, 1080}, 1.0, true}},
-        GeometryCase{"NotANumber", true, 1280, {kNaN, 1080}, {{kNaN, 1080}, 1.0, true}},
-        GeometryCase{"NoCanvasWidth", true, 0, {1920, 1080}, {{1920, 1080}, 1.0, true}}),
+    ::testing::Values(GeometryCase{"FullHdWindow", true, 1280, {1920, 1080}, {{1280, 720}, 1.5, false}},
+                      GeometryCase{"SmallWindow", true, 1280, {960, 540}, {{1280, 720}, 0.75, false}},
+                      GeometryCase{"WindowAsWideAsTheCanvas", true, 1280, {1280, 800}, {{1280, 800}, 1.0, false}},
+                      GeometryCase{"OtherAspectKeepsTheWindows", true, 1280, {1600, 1000}, {{1280, 800}, 1.25, false}},
+                      GeometryCase{"OtherCanvasWidth", true, 960, {1920, 1080}, {{960, 540}, 2.0, false}},
+                      GeometryCase{"Disabled", false, 1280, {1920, 1080}, {{1920, 1080}, 1.0, true}},
+                      GeometryCase{"ZeroWidth", true, 1280, {0, 1080}, {{0, 1080}, 1.0, true}},
+                      GeometryCase{"ZeroHeight", true, 1280, {1920, 0}, {{1920, 0}, 1.0, true}},
+                      GeometryCase{"NegativeSize", true, 1280, {-5, 720}, {{-5, 720}, 1.0, true}},
+                      GeometryCase{"UnboundedHeight", true, 1280, {1920, kInf}, {{1920, kInf}, 1.0, true}},
+                      GeometryCase{"UnboundedWidth", true, 1280, {kInf, 1080}, {{kInf, 1080}, 1.0, true}},
+                      GeometryCase{"NotANumber", true, 1280, {kNaN, 1080}, {{kNaN, 1080}, 1.0, true}},
+                      GeometryCase{"NoCanvasWidth", true, 0, {1920, 1080}, {{1920, 1080}, 1.0, true}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // TV mode is process-wide: each test leaves it off.
