@@ -32,6 +32,19 @@ ActiveTheme *ActiveTheme::create(QQmlEngine *, QJSEngine *)
     return theme;
 }
 
+AppTheme::TvControls ActiveTheme::controls() const
+{
+    if (m_target.tvControls)
+        return *m_target.tvControls;
+    AppTheme::TvControls desktop;
+    desktop.filledLabelPoints = 11;
+    desktop.filledPaddingH = 20;
+    desktop.filledPaddingV = 10;
+    desktop.filledMinHeight = 40;
+    desktop.focusBorder = 0;
+    return desktop;
+}
+
 void ActiveTheme::apply(const AppTheme &theme)
 {
     m_animation.stop();

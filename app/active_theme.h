@@ -39,6 +39,19 @@ class ActiveTheme : public QObject
     Q_PROPERTY(bool tv READ tv NOTIFY changed FINAL)
     // Focus border of buttons and chips: drawn only in TV mode.
     Q_PROPERTY(int focusBorder READ focusBorder NOTIFY changed FINAL)
+    Q_PROPERTY(QColor focusBorderColor READ focusBorderColor NOTIFY changed FINAL)
+    Q_PROPERTY(int textFieldRadius READ textFieldRadius NOTIFY changed FINAL)
+    // Filled buttons: larger in TV mode, the desktop sizes otherwise.
+    Q_PROPERTY(int filledLabelPoints READ filledLabelPoints NOTIFY changed FINAL)
+    Q_PROPERTY(int filledPaddingH READ filledPaddingH NOTIFY changed FINAL)
+    Q_PROPERTY(int filledPaddingV READ filledPaddingV NOTIFY changed FINAL)
+    Q_PROPERTY(int filledMinHeight READ filledMinHeight NOTIFY changed FINAL)
+    // Unfocused borders of outlined buttons and chips.
+    Q_PROPERTY(QColor outlinedBorder READ outlinedBorder NOTIFY changed FINAL)
+    Q_PROPERTY(QColor chipBorder READ chipBorder NOTIFY changed FINAL)
+    // Tonal buttons: a quiet fill of the accent family.
+    Q_PROPERTY(QColor tonalFill READ tonalFill NOTIFY changed FINAL)
+    Q_PROPERTY(QColor onTonal READ onTonal NOTIFY changed FINAL)
 
 public:
     static constexpr int kAnimationMs = 200;
@@ -76,12 +89,34 @@ public:
     [[nodiscard]] QColor textFieldFill() const { return m_current.surfaceHi; }
     [[nodiscard]] bool tv() const { return m_target.tv; }
     [[nodiscard]] int focusBorder() const { return m_target.tvControls ? m_target.tvControls->focusBorder : 0; }
+    [[nodiscard]] QColor focusBorderColor() const { return m_current.ring(); }
+    [[nodiscard]] int textFieldRadius() const { return m_target.textFieldRadius; }
+    [[nodiscard]] int filledLabelPoints() const { return controls().filledLabelPoints; }
+    [[nodiscard]] int filledPaddingH() const { return controls().filledPaddingH; }
+    [[nodiscard]] int filledPaddingV() const { return controls().filledPaddingV; }
+    [[nodiscard]] int filledMinHeight() const { return controls().filledMinHeight; }
+    [[nodiscard]] QColor outlinedBorder() const
+    {
+        return m_target.tvControls ? withOpacity(m_current.text, 0.38) : m_current.line;
+    }
+    [[nodiscard]] QColor chipBorder() const
+    {
+        return m_target.tvControls ? withOpacity(m_current.text, 0.24) : m_current.line;
+    }
+    [[nodiscard]] QColor tonalFill() const
+    {
+        return m_current.isDark() ? withOpacity(m_current.accent, 0.24) : m_current.surfaceHi;
+    }
+    [[nodiscard]] QColor onTonal() const { return m_current.text; }
 
 Q_SIGNALS:
     void changed();
 
 private:
     ActiveTheme();
+
+    // The theme's TV sizes, or the desktop's outside TV mode.
+    [[nodiscard]] AppTheme::TvControls controls() const;
 
     AppTheme m_target;
     LayoutPalette m_from;

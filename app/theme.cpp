@@ -123,7 +123,7 @@ QColor LayoutPalette::wash(double opacity) const
 
 QColor LayoutPalette::onAccent() const
 {
-    return relativeLuminance(accent) > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+    return textOnLuminance(relativeLuminance(accent));
 }
 
 QColor LayoutPalette::ring() const
@@ -188,6 +188,11 @@ double relativeLuminance(const QColor &color)
     const QColor rgb = color.toRgb();
     return 0.2126 * linearChannel(rgb.redF()) + 0.7152 * linearChannel(rgb.greenF())
         + 0.0722 * linearChannel(rgb.blueF());
+}
+
+QColor textOnLuminance(double luminance)
+{
+    return luminance > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 QColor withOpacity(const QColor &color, double opacity)

@@ -70,6 +70,8 @@ struct BackgroundFamily {
 
 // Relative luminance in [0, 1] of the colour's sRGB channels.
 [[nodiscard]] double relativeLuminance(const QColor &color);
+// Black on a fill lighter than half luminance, white otherwise (also at exactly one half).
+[[nodiscard]] QColor textOnLuminance(double luminance);
 [[nodiscard]] QColor withOpacity(const QColor &color, double opacity);
 
 // The application theme: the values the controls and bars draw with.

@@ -3,49 +3,92 @@ import QtQuick
 import QtQuick.Templates as T
 import Brintle
 
-// A button drawn from the active palette: filled with the accent, outlined, or text only.
+// A button drawn from the active palette: filled with the accent, tonal, outlined, or text only,
+// with an optional icon (icon.name) before its text. Every activate key presses it.
 T.Button {
     id: root
 
-    enum Kind { Filled, Outlined, Text }
+    enum Kind { Filled, Tonal, Outlined, Text }
     property int kind: ThemeButton.Kind.Filled
 
     readonly property bool filled: kind === ThemeButton.Kind.Filled
+    readonly property bool tonal: kind === ThemeButton.Kind.Tonal
     readonly property bool tvFilled: Theme.tv && filled
+    readonly property color labelColor: filled ? Theme.onAccent
+                                       : tonal ? Theme.onTonal
+                                       : kind === ThemeButton.Kind.Text ? Theme.accent : Theme.text
 
     implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
-    horizontalPadding: tvFilled ? 26 : 20
-    verticalPadding: tvFilled ? 14 : 10
-    font.pointSize: tvFilled ? 18 : 11
+    horizontalPadding: filled ? Theme.filledPaddingH : 20
+    verticalPadding: filled ? Theme.filledPaddingV : 10
+    spacing: 8
+    font.pointSize: filled ? Theme.filledLabelPoints : 11
     font.bold: tvFilled
     font.weight: tvFilled ? Font.Bold : Font.Medium
+    icon.width: 18
+    icon.height: 18
 
-    contentItem: Text {
-        text: root.text
+    readonly property bool hasIcon: icon.name !== ""
+    readonly property real iconSpace: hasIcon ? icon.width + spacing : 0
+
+    ButtonKeys { button: root }
+
+    TextMetrics {
+        id: labelMetrics
         font: root.font
-        color: root.filled ? Theme.onAccent : (root.kind === ThemeButton.Kind.Text ? Theme.accent : Theme.text)
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
+        text: root.text
+    }
+
+    contentItem: Item {
+        implicitWidth: root.iconSpace + Math.ceil(labelMetrics.advanceWidth)
+        implicitHeight: Math.max(root.hasIcon ? root.icon.height : 0, labelMetrics.height)
+
+        Row {
+            anchors.centerIn: parent
+            spacing: root.hasIcon ? root.spacing : 0
+
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: root.icon.name
+                size: root.icon.width
+                color: root.labelColor
+                visible: root.hasIcon
+            }
+            Text {
+                objectName: "label"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, root.availableWidth - root.iconSpace)
+                text: root.text
+                textFormat: Text.PlainText
+                font: root.font
+                color: root.labelColor
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+            }
+        }
     }
 
     background: Rectangle {
-        implicitHeight: root.tvFilled ? 52 : 40
+        implicitHeight: root.filled ? Theme.filledMinHeight : 40
         implicitWidth: 64
         radius: height / 2
-        color: root.filled ? Theme.accent : (root.hovered || root.visualFocus ? Theme.hoverColor : "transparent")
+        color: root.filled ? Theme.accent
+               : root.tonal ? Theme.tonalFill
+               : root.visualFocus ? Theme.focusColor
+               : root.hovered ? Theme.hoverColor : "transparent"
         border.width: root.visualFocus && Theme.focusBorder > 0 ? Theme.focusBorder
                       : (root.kind === ThemeButton.Kind.Outlined ? 1 : 0)
-        border.color: root.visualFocus && Theme.focusBorder > 0 ? Theme.ring : Theme.line
+        border.color: root.visualFocus && Theme.focusBorder > 0 ? Theme.focusBorderColor : Theme.outlinedBorder
         opacity: root.enabled ? 1 : 0.38
 
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
-            visible: root.filled && (root.hovered || root.down)
-            color: Theme.onAccent
-            opacity: root.down ? 0.16 : 0.08
+            visible: (root.filled || root.tonal) && (root.hovered || root.down || root.visualFocus)
+            color: root.labelColor
+            opacity: root.down ? 0.16 : root.visualFocus ? 0.12 : 0.08
         }
     }
 }

@@ -1,49 +1,17 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Templates as T
 import Brintle
 
 // Tells that the previous run ended inside a playback, with the last lines it recorded.
-T.Dialog {
+DialogFrame {
     id: root
 
     required property CrashNotice notice
 
-    modal: true
-    focus: true
-    anchors.centerIn: parent
-    padding: 24
-    topPadding: 8
-    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
-                            contentWidth + leftPadding + rightPadding,
-                            implicitHeaderWidth, implicitFooterWidth)
-    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
-                             contentHeight + topPadding + bottomPadding
-                             + (implicitHeaderHeight > 0 ? implicitHeaderHeight + spacing : 0)
-                             + (implicitFooterHeight > 0 ? implicitFooterHeight + spacing : 0))
     title: root.notice.title
 
     onOpened: okButton.forceActiveFocus()
     onClosed: root.notice.markClosed()
-
-    background: Rectangle {
-        radius: 20
-        color: Theme.surfaceHi
-    }
-
-    T.Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.5)
-    }
-
-    header: Text {
-        objectName: "title"
-        text: root.title
-        padding: 24
-        bottomPadding: 8
-        font.pointSize: 18
-        font.weight: Font.DemiBold
-        color: Theme.text
-    }
 
     Column {
         id: content
@@ -53,6 +21,7 @@ T.Dialog {
             objectName: "message"
             width: content.contentWidth
             text: root.notice.message
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pointSize: 11
             color: Theme.text

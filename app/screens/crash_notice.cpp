@@ -1,25 +1,17 @@
 #include "screens/crash_notice.h"
 
+#include "controls/popup_layer.h"
 #include "l10n/l10n.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QLoggingCategory>
-#include <QPointer>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickTextDocument>
-#include <QQuickWindow>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include <qcoro/qcorosignal.h>
-
 #include <memory>
-
-Q_LOGGING_CATEGORY(lcCrashNotice, "brintle.screens.crash")
 
 namespace brintle {
 
@@ -95,32 +87,12 @@ void CrashNotice::markClosed()
 QCoro::Task<> showCrashNotice(QQuickItem *context, CrashReport report, std::optional<QString> fallback,
                               bool decoderWasSoftware)
 {
-    QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
-    QQuickWindow *window = context ? context->window() : nullptr;
-    if (!engine || !window) {
-        qCWarning(lcCrashNotice) << "no window to show the crash notice in";
-        co_return;
-    }
     auto notice = std::make_unique<CrashNotice>(std::move(report), fallback, decoderWasSoftware);
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/CrashNoticeDialog.qml")));
-    if (!component.isReady()) {
-        qCWarning(lcCrashNotice) << "the crash notice failed to load:" << component.errorString();
-        co_return;
-    }
-    QPointer<QObject> dialog =
-        component.createWithInitialProperties({{QStringLiteral("notice"), QVariant::fromValue(notice.get())},
-                                               {QStringLiteral("parent"), QVariant::fromValue(window->contentItem())}},
-                                              qmlContext(context));
-    if (!dialog) {
-        qCWarning(lcCrashNotice) << "the crash notice failed to load:" << component.errorString();
-        co_return;
-    }
+    QVariantMap properties;
+    properties.insert(QStringLiteral("notice"), QVariant::fromValue(notice.get()));
+    QUrl dialog(QStringLiteral("qrc:/qt/qml/Brintle/screens/CrashNoticeDialog.qml"));
     // The dialog's bindings read the notice until the dialog itself is gone.
-    CrashNotice *owned = notice.release();
-    owned->setParent(dialog);
-    QMetaObject::invokeMethod(dialog, "open");
-    co_await qCoro(owned, &CrashNotice::closed);
-    dialog->deleteLater();
+    co_await openPopup(context, std::move(dialog), std::move(properties), std::move(notice));
 }
 
 } // namespace brintle

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace brintle;
 
 void PrintTo(const QColor &c, std::ostream *os)
@@ -193,6 +195,9 @@ TEST(LayoutPalette, OnAccentAndRing)
         SCOPED_TRACE(c.label);
         EXPECT_EQ(LayoutPalette::forIndex(0).copyWith({.accent = argb(c.accent)}).onAccent(), c.onAccent);
     }
+    // Exactly half is still dark enough for white text.
+    EXPECT_EQ(textOnLuminance(0.5), QColor(Qt::white));
+    EXPECT_EQ(textOnLuminance(std::nextafter(0.5, 1.0)), QColor(Qt::black));
     EXPECT_EQ(LayoutPalette::forLayout(UiLayout::tonight).ring(), argb(0xFF241D14));
     EXPECT_EQ(LayoutPalette::forLayout(UiLayout::cable).ring(), QColor(Qt::white));
     EXPECT_EQ(LayoutPalette::forLayout(UiLayout::marquee).wash(), argb(0x1AF2F2F7));

@@ -1,0 +1,47 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Brintle
+
+// Asks before something that cannot be undone; see confirmDialog. Cancel is focused first.
+DialogFrame {
+    id: root
+
+    required property string message
+    required property string action
+
+    answer: false
+    onOpened: cancel.forceActiveFocus(Qt.TabFocusReason)
+    onAccepted: root.answer = true
+
+    Text {
+        objectName: "message"
+        width: Math.min(implicitWidth, 480)
+        text: root.message
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.pointSize: 11
+        color: Theme.text
+    }
+
+    footer: Row {
+        layoutDirection: Qt.RightToLeft
+        spacing: 8
+        padding: 16
+        rightPadding: 24
+
+        ThemeButton {
+            objectName: "action"
+            text: root.action
+            kind: ThemeButton.Kind.Filled
+            onClicked: root.accept()
+        }
+        ThemeButton {
+            id: cancel
+            objectName: "cancel"
+            // Uses the revision so the text follows a change of language (see Eyebrow).
+            text: L10n.revision >= 0 ? L10n.tr("Cancel") : ""
+            kind: ThemeButton.Kind.Text
+            onClicked: root.reject()
+        }
+    }
+}

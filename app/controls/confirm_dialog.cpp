@@ -1,0 +1,19 @@
+#include "controls/confirm_dialog.h"
+
+#include "controls/popup_layer.h"
+
+namespace brintle {
+
+QCoro::Task<bool> confirmDialog(QQuickItem *context, QString title, QString message, QString action)
+{
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), title);
+    properties.insert(QStringLiteral("message"), message);
+    properties.insert(QStringLiteral("action"), action);
+    // GCC 12 cannot build a string literal inside an awaited expression: the address comes first.
+    QUrl dialog(QStringLiteral("qrc:/qt/qml/Brintle/controls/ConfirmDialog.qml"));
+    const QVariant answer = co_await openPopup(context, std::move(dialog), std::move(properties));
+    co_return answer.toBool();
+}
+
+} // namespace brintle

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+class QQuickItem;
+
+namespace brintle {
+
+// Asks before something that cannot be undone: a dialog with `title`, `message`, "Cancel"
+// (focused first) and `action`. True only when `action` was chosen; Cancel, Back, Escape, a
+// click outside or the context going away give false. The texts are shown as given.
+QCoro::Task<bool> confirmDialog(QQuickItem *context, QString title, QString message, QString action);
+
+} // namespace brintle
