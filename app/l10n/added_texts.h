@@ -12,11 +12,41 @@ inline constexpr const char *kSyncPlainHttp =
     "This address uses plain http, which would send your password unprotected. Use https://, or http:// only for a "
     "server on this computer.";
 
+inline constexpr const char *kReleaseListUnreadable = "The release list could not be read.";
+inline constexpr const char *kNoReleasesYet = "No releases have been published yet.";
+inline constexpr const char *kUpdateChecksumMismatch =
+    "The download did not match its checksum, so it was not installed.";
+inline constexpr const char *kUpdateFileNameUnusable = "The download has a file name that cannot be used.";
+inline constexpr const char *kNoUpdateCacheFolder = "Brintle has no cache folder to download updates into.";
+
+inline constexpr const char *kUpdateFolderRefused =
+    "Brintle cannot use the folder {path} for updates: it is a link or belongs to someone else.";
+inline constexpr const char *kUpdateFolderUnusable = "The folder {path} could not be used for updates ({reason}).";
+inline constexpr const char *kUpdateServerAnswered = "The update server answered {status}.";
+inline constexpr const char *kUpdateDownloadFailed = "The download failed ({status}).";
+inline constexpr const char *kUpdateDownloadCutShort =
+    "The download was cut short ({received} of {size} bytes). Try again.";
+inline constexpr const char *kUpdateDownloadUnsaved = "The download could not be saved ({reason}).";
+
 inline constexpr const char *kAddedTexts[] = {
+    // One per line, so sentences added on two branches merge cleanly.
+    // clang-format off
     kGuideTooLarge,
     kGuideUnreadable,
     kUpdateNotSigned,
     kSyncPlainHttp,
+    kReleaseListUnreadable,
+    kNoReleasesYet,
+    kUpdateChecksumMismatch,
+    kUpdateFileNameUnusable,
+    kNoUpdateCacheFolder,
+    kUpdateFolderRefused,
+    kUpdateFolderUnusable,
+    kUpdateServerAnswered,
+    kUpdateDownloadFailed,
+    kUpdateDownloadCutShort,
+    kUpdateDownloadUnsaved,
+    // clang-format on
 };
 
 } // namespace brintle

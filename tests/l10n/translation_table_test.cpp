@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -236,6 +238,38 @@ TEST_F(TranslationTableTest, SampleRowsAreExact)
             EXPECT_EQ(tr(row.key), text) << code.toStdString() << ": " << row.key.toStdString();
         }
     }
+}
+
+// A sentence handed to tr as a literal but missing from both lists would stay English in every
+// language without anyone noticing.
+TEST_F(TranslationTableTest, EveryLiteralSentenceOfTheAppIsTranslated)
+{
+    const QStringList keys = tableKeys() + addedKeys();
+    const QSet<QString> known(keys.begin(), keys.end());
+    static const QRegularExpression literal(
+        QStringLiteral(R"re(\btrf?\(\s*(?:QStringLiteral\(|QString::fromUtf8\()?((?:"(?:[^"\\]|\\.)*"\s*)+))re"));
+    static const QRegularExpression pieceBreak(QStringLiteral(R"re("\s*")re"));
+    QStringList missing;
+    qsizetype seen = 0;
+    QDirIterator files(QStringLiteral(BRINTLE_SOURCE_DIR "/app"), {"*.cpp", "*.h", "*.qml"}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const QString source = QString::fromUtf8(file.readAll());
+        for (auto it = literal.globalMatch(source); it.hasNext();) {
+            // Adjacent literals are one sentence split over lines.
+            QString text = it.next().captured(1).trimmed().remove(pieceBreak);
+            text = text.mid(1, text.size() - 2);
+            text.replace(QStringLiteral("\\n"), QStringLiteral("\n"))
+                .replace(QStringLiteral("\\\""), QStringLiteral("\""));
+            ++seen;
+            if (!known.contains(text))
+                missing << QFileInfo(file.fileName()).fileName() + QStringLiteral(": ") + text;
+        }
+    }
+    EXPECT_GT(seen, 15) << "the pattern no longer finds the app's sentences";
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
