@@ -105,6 +105,8 @@ std::string ProviderServer::Impl::routeOf(const httplib::Request &req) const
         return "metadata";
     if (head == "t")
         return "images";
+    if (parts.size() == 3 && number(parts[2]))
+        return "live";
     return head;
 }
 
@@ -289,6 +291,12 @@ Reply ProviderServer::Impl::route(const httplib::Request &req)
             return notFound();
         auto list = freePlaylist(catalog, kind, key, links().base);
         return list ? reply(200, std::move(*list), "audio/x-mpegurl; charset=utf-8") : notFound();
+    }
+    // The short live form /user/pass/id: an MPEG-TS stream like /live/user/pass/id.ts.
+    if (parts.size() == 3 && number(parts[2])) {
+        if (!userOk(0))
+            return reply(401, "Unauthorized");
+        return catalog.channel(static_cast<int>(*number(parts[2]))) ? liveStream("ts") : notFound();
     }
     if (head == "check" && parts.size() >= 2) {
         if (parts[1] == "html")
