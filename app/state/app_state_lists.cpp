@@ -53,8 +53,7 @@ void AppState::fillRecentPasswords()
             const QString password = SourceSecrets::storedPassword(source);
             if (password.isEmpty() || SourceSecrets::passwordHost(source) != host)
                 continue;
-            const QString user =
-                source.type == SourceType::xtream ? source.user : SyncPolicy::addressUser(source.url);
+            const QString user = source.type == SourceType::xtream ? source.user : SyncPolicy::addressUser(source.url);
             const QString filled = SyncPolicy::fillKnownPassword(address, user, password);
             if (filled != address)
                 return filled;

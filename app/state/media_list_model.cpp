@@ -49,7 +49,8 @@ QVariant MediaListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> MediaListModel::roleNames() const
 {
-    return {{KeyRole, "key"}, {NameRole, "name"}, {KindRole, "kind"}, {PosterRole, "poster"}, {CategoryRole, "category"}};
+    return {
+        {KeyRole, "key"}, {NameRole, "name"}, {KindRole, "kind"}, {PosterRole, "poster"}, {CategoryRole, "category"}};
 }
 
 } // namespace brintle

@@ -42,6 +42,46 @@ qint64 wholeNumber(const auto &value)
     throw RecordError("not a number");
 }
 
+// Reads {"key": number, ...} in member order, keeping the members before the first one that is
+// not a number: ordered_json would find each key by a linear search.
+class OrderedNumbers final : public nlohmann::json_sax<PlainJson>
+{
+public:
+    std::vector<std::pair<QString, qint64>> members;
+
+    bool null() override { return false; }
+    bool boolean(bool) override { return false; }
+    bool number_integer(number_integer_t value) override { return take(value); }
+    bool number_unsigned(number_unsigned_t value) override { return take(static_cast<qint64>(value)); }
+    bool number_float(number_float_t value, const string_t &) override
+    {
+        return std::isfinite(value) && take(static_cast<qint64>(std::trunc(value)));
+    }
+    bool string(string_t &) override { return false; }
+    bool binary(binary_t &) override { return false; }
+    bool start_object(std::size_t) override { return ++m_depth == 1; }
+    bool key(string_t &key) override
+    {
+        m_key = qstr(key);
+        return true;
+    }
+    bool end_object() override { return --m_depth == 0; }
+    bool start_array(std::size_t) override { return false; }
+    bool end_array() override { return false; }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override { return false; }
+
+private:
+    bool take(qint64 value)
+    {
+        if (m_depth != 1)
+            return false;
+        members.emplace_back(m_key, value);
+        return true;
+    }
+    int m_depth = 0;
+    QString m_key;
+};
+
 bool sameIgnoringCase(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -51,8 +91,7 @@ bool sameIgnoringCase(const QString &a, const QString &b)
 
 PersonalLists::PersonalLists(std::shared_ptr<PreferencesStore> prefs, Context context)
     : m_prefs(std::move(prefs)), m_context(std::move(context)), m_profileId(QString::fromLatin1(kDefaultProfileId))
-{
-}
+{}
 
 QString PersonalLists::k(const QString &key) const
 {
@@ -119,42 +158,43 @@ void PersonalLists::readChannelEdits()
     try {
         if (const auto text = storedText(kChannelEdits))
             m_channelEdits.readJson(Json::parse(utf8(*text)));
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
 }
 
 void PersonalLists::readIntroSkips()
 {
     try {
-        if (const auto text = storedText(kIntroSkips))
-            for (const auto &[key, value] : Json::parse(utf8(*text)).items())
+        if (const auto text = storedText(kIntroSkips)) {
+            const Json stored = Json::parse(utf8(*text));
+            for (const auto &[key, value] : stored.items())
                 m_introSkips.insert(qstr(key), IntroWindow::fromJson(value));
-    } catch (const std::exception &) {
-    }
+        }
+    } catch (const std::exception &) {}
 }
 
 void PersonalLists::readDeckSkips()
 {
     try {
-        if (const auto text = storedText(kDeckSkips))
-            for (const auto &[key, value] : PlainJson::parse(utf8(*text)).items())
+        if (const auto text = storedText(kDeckSkips)) {
+            const PlainJson stored = PlainJson::parse(utf8(*text));
+            for (const auto &[key, value] : stored.items())
                 m_deckSkips.insert(qstr(key), wholeNumber(value));
-    } catch (const std::exception &) {
-    }
+        }
+    } catch (const std::exception &) {}
 }
 
 void PersonalLists::readCollections()
 {
     try {
         if (const auto text = storedText(kCollections)) {
-            for (const auto &[name, keys] : Json::parse(utf8(*text)).items()) {
+            const Json stored = Json::parse(utf8(*text));
+            for (const auto &[name, keys] : stored.items()) {
                 Collection &collection = m_collections.emplace_back(qstr(name), QStringList());
                 for (const Json &key : keys)
                     collection.second.append(json::looseText(key));
             }
         }
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
 }
 
 void PersonalLists::readPositions()
@@ -166,23 +206,23 @@ void PersonalLists::readPositions()
             for (const auto &[key, value] : stored.items())
                 m_positions.insert(qstr(key), wholeNumber(value));
         }
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
 }
 
 void PersonalLists::readDurations()
 {
+    std::optional<QString> text;
     try {
-        if (const auto text = storedText(kDurations)) {
-            for (const auto &[key, value] : Json::parse(utf8(*text)).items()) {
-                const QString itemKey = qstr(key);
-                const qint64 duration = wholeNumber(value);
-                if (!m_durations.contains(itemKey))
-                    m_durationOrder.append(itemKey);
-                m_durations.insert(itemKey, duration);
-            }
-        }
-    } catch (const std::exception &) {
+        text = storedText(kDurations);
+    } catch (const std::exception &) {}
+    if (!text)
+        return;
+    OrderedNumbers reader;
+    PlainJson::sax_parse(utf8(*text), &reader);
+    for (auto &[key, duration] : reader.members) {
+        if (!m_durations.contains(key))
+            m_durationOrder.append(key);
+        m_durations.insert(key, duration);
     }
 }
 
@@ -191,8 +231,7 @@ void PersonalLists::readReminders()
     std::optional<PreferenceValue> stored;
     try {
         stored = m_prefs->value(k(kReminders));
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
     if (!stored)
         return;
     const auto readOne = [this](const Json &value) {
@@ -217,13 +256,11 @@ void PersonalLists::readRecents()
     std::optional<QStringList> texts;
     try {
         texts = m_prefs->getStringList(k(kRecents));
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
     for (const QString &text : texts.value_or(QStringList())) {
         try {
             m_recents.push_back(makeItem(MediaItem::fromJson(Json::parse(utf8(text)))));
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) {}
     }
 }
 
@@ -270,10 +307,18 @@ void PersonalLists::writeDurations()
 {
     if (!m_prefs || !m_prefs->isOpen())
         return;
-    Json object = Json::object();
-    for (const QString &key : m_durationOrder)
-        object.emplace(utf8(key), m_durations.value(key));
-    m_prefs->setString(k(kDurations), qstr(jsonText(object)));
+    // Written member by member: the order is the point, and an ordered object would search
+    // its members at each insertion.
+    std::string text = "{";
+    for (const QString &key : m_durationOrder) {
+        if (text.size() > 1)
+            text += ',';
+        text += jsonText(PlainJson(utf8(key)));
+        text += ':';
+        text += std::to_string(m_durations.value(key));
+    }
+    text += '}';
+    m_prefs->setString(k(kDurations), qstr(text));
 }
 
 void PersonalLists::writeWatched()

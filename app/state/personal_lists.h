@@ -65,7 +65,7 @@ public:
 
     // The list with the key moved by steps, counting only visible keys; none when it stays.
     [[nodiscard]] static std::optional<QStringList> moved(const QStringList &keys, const QString &key, int steps,
-                                                         bool toTop, const QSet<QString> *visible = nullptr);
+                                                          bool toTop, const QSet<QString> *visible = nullptr);
 
     [[nodiscard]] const MediaList &recents() const { return m_recents; }
     void markWatched(const MediaItemPtr &item);

@@ -136,8 +136,8 @@ MediaListPtr ShownViews::filterChannels(const MediaListPtr &channels)
 
 const VodFilter &ShownViews::vodFilter(const QString &scope) const
 {
-    const auto stored = m_vodFilters.constFind(scope);
-    return stored == m_vodFilters.constEnd() ? VodFilter::empty() : *stored;
+    const auto stored = m_vodFilters.find(scope);
+    return stored == m_vodFilters.end() ? VodFilter::empty() : stored->second;
 }
 
 bool ShownViews::setVodFilter(const QString &scope, const VodFilter &filter)
@@ -145,9 +145,9 @@ bool ShownViews::setVodFilter(const QString &scope, const VodFilter &filter)
     if (filter == vodFilter(scope))
         return false;
     if (filter == VodFilter::empty())
-        m_vodFilters.remove(scope);
+        m_vodFilters.erase(scope);
     else
-        m_vodFilters.insert(scope, filter);
+        m_vodFilters.insert_or_assign(scope, filter);
     return true;
 }
 
@@ -175,8 +175,8 @@ const LanguageCounts &ShownViews::languagesFor(const QString &scope)
         m_languages.clear();
         m_languagesOf = catalog;
     }
-    if (const auto found = m_languages.constFind(scope); found != m_languages.constEnd())
-        return *found;
+    if (const auto found = m_languages.find(scope); found != m_languages.end())
+        return found->second;
 
     const CategoryNameOf vodName = [this](const MediaItemPtr &item) { return vodCategoryName(*item); };
     LanguageCounts counts;
@@ -194,7 +194,7 @@ const LanguageCounts &ShownViews::languagesFor(const QString &scope)
     } else {
         counts = languagesIn(*catalog->movies, vodName);
     }
-    return *m_languages.insert(scope, std::move(counts));
+    return m_languages.insert_or_assign(scope, std::move(counts)).first->second;
 }
 
 const AnimeSelection &ShownViews::animeFor(MediaKind kind)

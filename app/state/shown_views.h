@@ -16,6 +16,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -83,9 +84,8 @@ public:
     void dropAnime() { m_animeOf.reset(); }
 
     // Keyed by a cheap signature of its inputs rather than a deep comparison.
-    [[nodiscard]] const std::optional<Recommendation> &recommendation(const QStringList &favorites,
-                                                                     const QHash<QString, qint64> &positions,
-                                                                     const MediaList &recents);
+    [[nodiscard]] const std::optional<Recommendation> &
+    recommendation(const QStringList &favorites, const QHash<QString, qint64> &positions, const MediaList &recents);
 
     // Channel keys the last live check found not answering, by source name.
     [[nodiscard]] const QHash<QString, QSet<QString>> &deadStreams() const { return m_deadStreams; }
@@ -136,11 +136,12 @@ private:
     SearchIndex m_searchIndex;
 
     ChannelFilter m_channelFilter;
-    QHash<QString, VodFilter> m_vodFilters;
+    // Node maps: a reference handed out stays valid while other scopes are added.
+    std::map<QString, VodFilter> m_vodFilters;
     QHash<QString, VodMemo> m_vodMemos;
 
     CatalogPtr m_languagesOf;
-    QHash<QString, LanguageCounts> m_languages;
+    std::map<QString, LanguageCounts> m_languages;
 
     CatalogPtr m_animeOf;
     std::array<AnimeSelection, 3> m_anime;

@@ -237,9 +237,11 @@ TEST_F(ProviderServerTest, PlaylistListsEveryChannelAndFilmWithWorkingAddresses)
 
 TEST_F(ProviderServerTest, BarePlaylistListsChannelsInTheShortForm)
 {
-    auto res = client().Get("/get.php?username=demo&password=demo-pass&type=m3u_plus&output=bare");
+    auto res = client().Get("/bare.m3u?username=demo&password=demo-pass");
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, m3uPlaylist(server().catalog(), server().links(), "bare"));
+    EXPECT_EQ(client().Get("/bare.m3u?username=demo&password=wrong")->status, 401);
     const std::string prefix = server().baseUrl() + "/demo/demo-pass/";
     std::istringstream in(res->body);
     std::string line;

@@ -106,8 +106,9 @@ TEST(SyncPolicyTest, AKnownPasswordLeavesAStreamAddressAndComesBackInItsPlace)
         const QString password = c.address.contains("s%40cret") ? QStringLiteral("s@cret") : QStringLiteral("s3cr3t");
         const QString stripped = SyncPolicy::stripKnownPassword(c.address, password);
         EXPECT_EQ(stripped, c.stripped) << c.label;
-        if (stripped != c.address)
+        if (stripped != c.address) {
             EXPECT_EQ(SyncPolicy::fillKnownPassword(stripped, "u", password), c.address) << c.label;
+        }
         // Another user's address gets nothing.
         EXPECT_EQ(SyncPolicy::fillKnownPassword(stripped, "someone", password), stripped) << c.label;
     }
