@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "services/playback/mpv_engine.h"
+#include "state/media_list_model.h"
 #include "state/settings_state.h"
 
 #include <QObject>
@@ -32,6 +33,14 @@ struct SettingsStateForeign {
     QML_FOREIGN(brintle::SettingsState)
     QML_NAMED_ELEMENT(SettingsState)
     QML_UNCREATABLE("Settings are created by the boot sequence")
+};
+
+// Lists of items that the state objects hand to the views.
+struct MediaListModelForeign {
+    Q_GADGET
+    QML_FOREIGN(brintle::MediaListModel)
+    QML_NAMED_ELEMENT(MediaListModel)
+    QML_UNCREATABLE("Lists come from the state objects")
 };
 
 } // namespace brintle

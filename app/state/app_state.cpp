@@ -31,9 +31,27 @@ AppState::AppState(std::shared_ptr<PreferencesStore> prefs, std::shared_ptr<Secu
                    AppStateOptions options, QObject *parent)
     : QObject(parent),
       m_options(std::move(options)),
-      m_sourceBook(std::move(prefs), std::move(keys)),
-      m_profileId(QString::fromLatin1(kDefaultProfileId))
+      m_sourceBook(prefs, std::move(keys)),
+      m_views(ShownViews::Context{
+          [this] { return shownInputs(); },
+          [this]() -> const ChannelEdits & { return m_lists.channelEdits(); },
+          [this](const MediaItemPtr &item) { return m_lists.isFavorite(*item); },
+          [this](const MediaItemPtr &item) { return m_lists.isStarted(*item); },
+          [this](const MediaItemPtr &item) { return !programmesFor(*item)->empty(); },
+      }),
+      m_lists(std::move(prefs),
+              PersonalLists::Context{
+                  [this](const QString &key) { return m_views.byKey(key); },
+                  [this](const MediaItem &item) { return m_views.alternatesFor(item); },
+                  [this](const MediaItem &item) { return passwordOf(item); },
+                  [this] { return now().toMSecsSinceEpoch(); },
+              }),
+      m_watchNext(m_options.watchNext ? m_options.watchNext : std::make_shared<NoopWatchNext>())
 {
+    m_watchNextTimer.setSingleShot(true);
+    m_watchNextTimer.setInterval(m_options.watchNextDelay);
+    connect(&m_watchNextTimer, &QTimer::timeout, this,
+            [this] { detach(publishWatchNext(), QStringLiteral("watch next row")); });
     m_shownSettings = {defaultFlag("hideAdult"), defaultFlag("sortAz"), defaultFlag("hideDead"),
                        defaultFlag("mergeDuplicates")};
 }
@@ -65,13 +83,13 @@ void AppState::bindSettings(SettingsState *settings)
 void AppState::bindProfiles(ProfilesState *profiles)
 {
     m_profiles = profiles;
-    m_profileId = profiles->currentId();
+    m_lists.setProfileId(profiles->currentId());
     m_kids = profiles->current().kids;
     connect(profiles, &ProfilesState::changed, this, [this, profiles] {
         const Profile current = profiles->current();
-        const bool switched = current.id != m_profileId;
+        const bool switched = current.id != m_lists.profileId();
         if (switched) {
-            m_profileId = current.id;
+            m_lists.setProfileId(current.id);
             loadPersonal();
         }
         if (!switched && current.kids == m_kids)
@@ -134,7 +152,10 @@ QCoro::Task<> AppState::fillSecrets()
     QPointer<AppState> self(this);
     auto filling = m_sourceBook.fillPasswords();
     const bool filled = co_await std::move(filling);
-    if (filled && self)
+    if (!self)
+        co_return;
+    fillRecentPasswords();
+    if (filled)
         notify();
 }
 
@@ -145,6 +166,7 @@ QCoro::Task<> AppState::addSource(Source source)
     co_await std::move(putting);
     if (!self)
         co_return;
+    fillRecentPasswords();
     auto activating = activate(std::move(source));
     co_await std::move(activating);
 }
@@ -156,6 +178,7 @@ QCoro::Task<> AppState::setSourcePassword(Source source, QString password)
     std::optional<Source> updated = co_await std::move(setting);
     if (!self || !updated)
         co_return;
+    fillRecentPasswords();
     if (!hasActive() || active()->name == updated->name) {
         auto activating = activate(std::move(*updated));
         co_await std::move(activating);
@@ -212,7 +235,13 @@ int AppState::sourceCount() const
     return hasActive() ? m_sourceBook.countWith(*active()) : 0;
 }
 
-void AppState::loadPersonal() {}
+void AppState::loadPersonal()
+{
+    m_lists.load();
+    m_views.dropAnime();
+    fillRecentPasswords();
+    watchNextSoon();
+}
 
 void AppState::loadDead() {}
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "services/metadata/watch_next.h"
 #include "state/library_load.h"
+#include "state/media_list_model.h"
+#include "state/personal_lists.h"
+#include "state/shown_views.h"
 #include "state/source_book.h"
 
 #include <QDateTime>
@@ -8,9 +12,11 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,15 +32,21 @@ class SettingsState;
 
 struct AppStateOptions {
     LoaderOptions loader;
-    // Wall clock for the age of a saved library; empty: the system's.
+    // Wall clock for the age of a saved library and the deck skips; empty: the system's.
     std::function<QDateTime()> clock;
+    // The platform's "watch next" row; empty: none, as on the desktop.
+    std::shared_ptr<WatchNextSink> watchNext;
+    // A burst of changes to what the user is watching publishes once, this long after the last.
+    std::chrono::milliseconds watchNextDelay{3000};
 };
 
-// The central state: the user's sources, the active one and its loaded library. Every operation
-// that changes what is shown announces it once, at its end, through `changed`.
+// The central state: the user's sources, the active one and its loaded library, the library as
+// shown and the current profile's own lists. Every operation that changes what is shown
+// announces it once, at its end, through `changed`.
 //
 // It is the face QML and the other state objects see, over plain parts that each keep one
-// concern: SourceBook the saved sources, LibraryLoad the active one and its library. A new
+// concern: SourceBook the saved sources, LibraryLoad the active one and its library, ShownViews
+// the shown catalog and the views derived from it, PersonalLists the profile's lists. A new
 // concern comes as a new part, not as more members here. Signing out and removing the active
 // source end a running activation as a newer activation would.
 class AppState : public QObject
@@ -47,6 +59,14 @@ class AppState : public QObject
     Q_PROPERTY(bool hasActive READ hasActive NOTIFY changed FINAL)
     Q_PROPERTY(QString activeName READ activeName NOTIFY changed FINAL)
     Q_PROPERTY(int sourceCount READ sourceCount NOTIFY changed FINAL)
+    Q_PROPERTY(int generation READ generation NOTIFY changed FINAL)
+    Q_PROPERTY(bool animeVisible READ animeVisible NOTIFY changed FINAL)
+    Q_PROPERTY(int animeCount READ animeCount NOTIFY changed FINAL)
+    Q_PROPERTY(bool marvikVisible READ marvikVisible NOTIFY changed FINAL)
+    Q_PROPERTY(QStringList searches READ searches NOTIFY changed FINAL)
+    Q_PROPERTY(QStringList collectionNames READ collectionNames NOTIFY changed FINAL)
+    Q_PROPERTY(brintle::MediaListModel *favoriteModel READ favoriteModel CONSTANT FINAL)
+    Q_PROPERTY(brintle::MediaListModel *recentModel READ recentModel CONSTANT FINAL)
 
 public:
     AppState(std::shared_ptr<PreferencesStore> prefs, std::shared_ptr<SecureKeyStore> keys,
@@ -93,10 +113,103 @@ public:
     [[nodiscard]] QString loadErrorText() const { return loadError().value_or(QString()); }
     [[nodiscard]] QString refreshErrorText() const { return refreshError().value_or(QString()); }
 
-    [[nodiscard]] const QString &profileId() const { return m_profileId; }
+    [[nodiscard]] const QString &profileId() const { return m_lists.profileId(); }
     [[nodiscard]] int generation() const { return m_generation; }
     [[nodiscard]] bool guideLoaded() const { return m_libraryLoad.guideLoaded(); }
     [[nodiscard]] const XmltvDataPtr &guide() const { return m_libraryLoad.guide(); }
+
+    // The shown catalog and its derived views; each is computed when first read and kept until
+    // what it was computed from is replaced.
+    [[nodiscard]] const CatalogPtr &shown() { return m_views.shown(); }
+    // How many times the shown catalog was built.
+    [[nodiscard]] int shownBuilds() const { return m_views.builds(); }
+    [[nodiscard]] MediaList alternatesFor(const MediaItem &item) { return m_views.alternatesFor(item); }
+    [[nodiscard]] MediaItemPtr byKey(const QString &key) { return m_views.byKey(key); }
+    [[nodiscard]] const SearchIndex &searchIndex() { return m_views.searchIndex(); }
+    [[nodiscard]] QString liveCategoryName(const MediaItem &item) { return m_views.liveCategoryName(item); }
+    [[nodiscard]] QString vodCategoryName(const MediaItem &item) { return m_views.vodCategoryName(item); }
+    [[nodiscard]] MediaListPtr filterChannels(const MediaListPtr &channels) { return m_views.filterChannels(channels); }
+    [[nodiscard]] const ChannelFilter &channelFilter() const { return m_views.channelFilter(); }
+    void setChannelFilter(const ChannelFilter &filter);
+    [[nodiscard]] const VodFilter &vodFilter(const QString &scope) const { return m_views.vodFilter(scope); }
+    void setVodFilter(const QString &scope, const VodFilter &filter);
+    [[nodiscard]] MediaListPtr filterVod(const QString &scope, const MediaListPtr &items)
+    {
+        return m_views.filterVod(scope, items);
+    }
+    [[nodiscard]] const LanguageCounts &languagesFor(const QString &scope) { return m_views.languagesFor(scope); }
+    [[nodiscard]] const AnimeSelection &animeFor(MediaKind kind) { return m_views.animeFor(kind); }
+    [[nodiscard]] int animeCount() { return m_views.animeCount(); }
+    [[nodiscard]] bool animeVisible();
+    [[nodiscard]] const std::optional<Recommendation> &recommendation();
+    [[nodiscard]] bool marvikVisible() const;
+    [[nodiscard]] QSet<QString> deadKeys() const { return m_views.deadKeys(); }
+    [[nodiscard]] bool isDead(const MediaItem &item) const { return m_views.isDead(item); }
+    [[nodiscard]] const QHash<QString, QSet<QString>> &deadStreams() const { return m_views.deadStreams(); }
+    // The guide's programmes of a channel; empty until a guide is read.
+    [[nodiscard]] ProgrammeListPtr programmesFor(const MediaItem &item) const;
+
+    // The current profile's lists. Each change is stored at once and announced.
+    [[nodiscard]] bool isFavorite(const MediaItem &item) const { return m_lists.isFavorite(item); }
+    void toggleFavorite(const MediaItem &item);
+    [[nodiscard]] MediaList favoriteItems() const { return m_lists.favoriteItems(); }
+    [[nodiscard]] const QStringList &favorites() const { return m_lists.favorites(); }
+    void moveFavorite(const QString &key, int steps, bool toTop = false);
+    void clearFavorites();
+
+    [[nodiscard]] const MediaList &recents() const { return m_lists.recents(); }
+    // The players call it when they start or switch to an item.
+    void markWatched(const MediaItemPtr &item);
+    void clearRecents();
+    [[nodiscard]] bool isStarted(const MediaItem &item) const { return m_lists.isStarted(item); }
+
+    [[nodiscard]] const QStringList &searches() const { return m_lists.searches(); }
+    void rememberSearch(const QString &text);
+    void clearSearches();
+
+    // Called every few seconds during playback: announces only when asked, and then after the
+    // current task, so that a player may call it from inside a rebuild.
+    void savePosition(const MediaItem &item, std::chrono::milliseconds position, std::chrono::milliseconds duration,
+                      bool notify = false);
+    [[nodiscard]] std::optional<std::chrono::milliseconds> resumeFor(const MediaItem &item) const;
+    [[nodiscard]] std::optional<double> progressOf(const MediaItem &item) const { return m_lists.progressOf(item); }
+    [[nodiscard]] const QHash<QString, qint64> &positions() const { return m_lists.positions(); }
+    [[nodiscard]] const QHash<QString, qint64> &durations() const { return m_lists.durations(); }
+    [[nodiscard]] const QSet<QString> &watched() const { return m_lists.watched(); }
+    void setWatched(const MediaList &items, bool watched);
+    [[nodiscard]] bool isWatched(const MediaItem &item) const { return m_lists.isWatched(item); }
+    void clearPositions();
+
+    [[nodiscard]] const std::vector<PersonalLists::Collection> &collections() const { return m_lists.collections(); }
+    [[nodiscard]] QStringList collectionNames() const;
+    bool createCollection(const QString &name);
+    bool renameCollection(const QString &oldName, const QString &newName);
+    void deleteCollection(const QString &name);
+    void toggleInCollection(const QString &name, const MediaItem &item);
+    [[nodiscard]] MediaList collectionItems(const QString &name) const { return m_lists.collectionItems(name); }
+    void moveInCollection(const QString &name, const QString &key, int steps, bool toTop = false);
+
+    // The players read and learn a series' intro; learning it announces nothing.
+    [[nodiscard]] const QHash<QString, IntroWindow> &introSkips() const { return m_lists.introSkips(); }
+    void rememberIntro(const QString &seriesKey, const IntroWindow &window)
+    {
+        m_lists.rememberIntro(seriesKey, window);
+    }
+
+    void skipForDeck(const MediaItem &item);
+    [[nodiscard]] QSet<QString> deckSkippedKeys() const { return m_lists.deckSkippedKeys(); }
+    void clearDeckSkips();
+
+    [[nodiscard]] ContinueList continueWatching() const { return m_lists.continueWatching(); }
+    QCoro::Task<> publishWatchNext();
+    // Removes the stored lists of a deleted profile; what is in memory stays.
+    QCoro::Task<> forgetProfile(QString profileId);
+
+    [[nodiscard]] const ChannelEdits &channelEdits() const { return m_lists.channelEdits(); }
+    [[nodiscard]] const ReminderList &reminders() const { return m_lists.reminders(); }
+
+    [[nodiscard]] MediaListModel *favoriteModel() { return &m_favoriteModel; }
+    [[nodiscard]] MediaListModel *recentModel() { return &m_recentModel; }
 
 Q_SIGNALS:
     void changed();
@@ -117,10 +230,17 @@ private:
     QCoro::Task<> startActivation(Source source);
     QCoro::Task<> refresh(Source source);
     QCoro::Task<> fillSecrets();
-    void notify() { Q_EMIT changed(); }
+    void notify();
+    // Data the shown catalog depends on changed outside its inputs.
+    void bumpGeneration() { ++m_generation; }
+    [[nodiscard]] ShownInputs shownInputs() const;
+    [[nodiscard]] QString passwordOf(const MediaItem &item) const;
+    // Puts the known passwords back into the recent items' addresses.
+    void fillRecentPasswords();
+    void watchNextSoon();
 
-    // Filled by the personal lists, guide, reminders and live check operations. The dead marks
-    // (loadDead) are the channels the last live check found not answering.
+    // Reads the current profile's lists; announces nothing. The dead marks (loadDead) are the
+    // channels the last live check found not answering, filled by the live checks.
     void loadPersonal();
     void loadDead();
     QCoro::Task<> rescheduleReminders();
@@ -130,12 +250,18 @@ private:
     // The parts, one per concern.
     SourceBook m_sourceBook;
     LibraryLoad m_libraryLoad;
+    ShownViews m_views;
+    PersonalLists m_lists;
+
+    std::shared_ptr<WatchNextSink> m_watchNext;
+    QTimer m_watchNextTimer;
+    MediaListModel m_favoriteModel;
+    MediaListModel m_recentModel;
 
     // What the other state objects tell this one.
     SettingsState *m_settings = nullptr;
     ShownSettings m_shownSettings;
     ProfilesState *m_profiles = nullptr;
-    QString m_profileId;
     bool m_kids = false;
     int m_generation = 0;
 };

@@ -39,6 +39,9 @@ public:
     [[nodiscard]] AppState &state() { return *m_state; }
     [[nodiscard]] JsonPreferencesStore &prefs() { return *m_prefs; }
     [[nodiscard]] FakeSecureKeyStore &keys() { return *m_keys; }
+    // The same store and keychain for the other state objects of a test.
+    [[nodiscard]] const std::shared_ptr<JsonPreferencesStore> &prefsHandle() const { return m_prefs; }
+    [[nodiscard]] const std::shared_ptr<FakeSecureKeyStore> &keysHandle() const { return m_keys; }
     [[nodiscard]] AppStateOptions &options() { return m_options; }
     [[nodiscard]] QString cacheFolder() const { return m_dir.path(); }
 

@@ -235,6 +235,30 @@ TEST_F(ProviderServerTest, PlaylistListsEveryChannelAndFilmWithWorkingAddresses)
     }
 }
 
+TEST_F(ProviderServerTest, BarePlaylistListsChannelsInTheShortForm)
+{
+    auto res = client().Get("/bare.m3u?username=demo&password=demo-pass");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, m3uPlaylist(server().catalog(), server().links(), "bare"));
+    EXPECT_EQ(client().Get("/bare.m3u?username=demo&password=wrong")->status, 401);
+    const std::string prefix = server().baseUrl() + "/demo/demo-pass/";
+    std::istringstream in(res->body);
+    std::string line;
+    int bare = 0;
+    std::string first;
+    while (std::getline(in, line)) {
+        if (line.rfind(prefix, 0) == 0 && ++bare == 1)
+            first = line;
+    }
+    EXPECT_EQ(bare, 80);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.find('.', prefix.size()), std::string::npos) << first;
+    auto media = client().Get(first.substr(server().baseUrl().size()));
+    ASSERT_TRUE(media);
+    EXPECT_EQ(media->status, 200);
+}
+
 TEST_F(ProviderServerTest, MediaHonoursRangeRequests)
 {
     const std::string mp4 = readFile(MediaLibrary::defaultFolder() + "/clip.mp4");
@@ -336,6 +360,9 @@ TEST_F(ProviderServerTest, StreamAddressesAnswerLikeAProvider)
         std::string type;
     } cases[] = {
         {"live as MPEG-TS", "/live/demo/demo-pass/1.ts", 200, "video/mp2t"},
+        {"live in the short form", "/demo/demo-pass/1", 200, "video/mp2t"},
+        {"short form with a wrong password", "/demo/wrong/1", 401, ""},
+        {"short form of an unknown channel", "/demo/demo-pass/9999", 404, ""},
         {"unknown channel", "/live/demo/demo-pass/9999.m3u8", 404, ""},
         {"unknown film", "/movie/demo/demo-pass/1.mp4", 404, ""},
         {"catch-up", "/timeshift/demo/demo-pass/45" + stamp + std::to_string(archived->id) + ".ts", 200, "video/mp2t"},

@@ -106,7 +106,7 @@ inline constexpr std::array<std::string_view, 6> kListActions = {"get_live_categ
 [[nodiscard]] std::array<std::string, 6> playerApiLists(const CatalogSpec &spec, const Links &links = {});
 
 // get.php?type=m3u_plus: live channels, then films. `output` "m3u8"/"hls" gives HLS addresses
-// for live channels, anything else MPEG-TS ones.
+// for live channels, "bare" the short /user/pass/id form, anything else MPEG-TS ones.
 [[nodiscard]] std::string m3uPlaylist(const GeneratedCatalog &catalog, const Links &links = {},
                                       std::string_view output = "ts");
 [[nodiscard]] std::string m3uPlaylist(const CatalogSpec &spec, const Links &links = {});

@@ -268,7 +268,13 @@ std::string m3uPlaylist(const GeneratedCatalog &catalog, const Links &links, std
             out.append(ch.userAgent);
             out.push_back('\n');
         }
-        appendStreamUrl(out, links, "live", ch.id, liveExt);
+        if (output == "bare") {
+            // The short form some providers list: /user/pass/id, no kind and no extension.
+            out.append(links.base + '/' + links.user + '/' + links.pass + '/');
+            appendInt(out, ch.id);
+        } else {
+            appendStreamUrl(out, links, "live", ch.id, liveExt);
+        }
         out.push_back('\n');
     }
     std::vector<std::string_view> filmGroups(catalog.filmCategories.size() + 1);

@@ -7,6 +7,7 @@
 #include "text_util.h"
 
 #include <ctime>
+#include <set>
 
 namespace brintle::testprovider {
 
@@ -36,6 +37,14 @@ std::optional<std::pair<std::int64_t, std::string>> idAndExtension(const std::st
     if (!id)
         return std::nullopt;
     return std::make_pair(*id, file.substr(dot + 1));
+}
+
+// /user/pass/id: three parts ending in a number, under none of the server's own folders.
+bool isBareStream(const std::vector<std::string> &parts)
+{
+    static const std::set<std::string, std::less<>> folders = {"live",   "movie", "series", "timeshift", "hls", "media",
+                                                               "images", "iptv",  "free",   "check",     "t",   "3"};
+    return parts.size() == 3 && !folders.contains(parts[0]) && number(parts[2]).has_value();
 }
 
 bool isStamp(const std::string &s)
@@ -105,6 +114,10 @@ std::string ProviderServer::Impl::routeOf(const httplib::Request &req) const
         return "metadata";
     if (head == "t")
         return "images";
+    if (head == "bare.m3u")
+        return "get.php";
+    if (isBareStream(parts))
+        return "live";
     return head;
 }
 
@@ -201,9 +214,13 @@ Reply ProviderServer::Impl::route(const httplib::Request &req)
     const auto userOk = [&](std::size_t at) { return parts.size() > at + 1 && authorised(parts[at], parts[at + 1]); };
     if (head == "player_api.php" && parts.size() == 1)
         return playerApi(req);
-    if ((head == "get.php" || head == "xmltv.php") && parts.size() == 1) {
+    if ((head == "get.php" || head == "xmltv.php" || head == "bare.m3u") && parts.size() == 1) {
         if (!authorised(req.get_param_value("username"), req.get_param_value("password")))
             return reply(401, "Unauthorized");
+        // A playlist that is no player API link, with its channels in the short form.
+        if (head == "bare.m3u")
+            return Reply{200, "audio/x-mpegurl; charset=utf-8",
+                         cached("m3u:bare", [&] { return m3uPlaylist(catalog, links(), "bare"); }), false};
         if (head == "xmltv.php")
             return Reply{200, "application/xml; charset=utf-8", guide(), false};
         const std::string output = req.has_param("output") ? req.get_param_value("output") : "ts";
@@ -289,6 +306,12 @@ Reply ProviderServer::Impl::route(const httplib::Request &req)
             return notFound();
         auto list = freePlaylist(catalog, kind, key, links().base);
         return list ? reply(200, std::move(*list), "audio/x-mpegurl; charset=utf-8") : notFound();
+    }
+    // The short live form /user/pass/id: an MPEG-TS stream like /live/user/pass/id.ts.
+    if (isBareStream(parts)) {
+        if (!userOk(0))
+            return reply(401, "Unauthorized");
+        return catalog.channel(static_cast<int>(*number(parts[2]))) ? liveStream("ts") : notFound();
     }
     if (head == "check" && parts.size() >= 2) {
         if (parts[1] == "html")

@@ -193,6 +193,84 @@ QString SyncPolicy::stripUrlPassword(const QString &address)
     return replaceAll(replaceAll(address, passwordValue(), {}), userWithPassword(), QStringLiteral("@"));
 }
 
+namespace {
+
+// Where the path of an address runs: after its authority, up to its query or fragment.
+std::pair<qsizetype, qsizetype> pathSpan(const QString &address)
+{
+    qsizetype from = address.indexOf(QLatin1String("://"));
+    from = from < 0 ? 0 : address.indexOf(QLatin1Char('/'), from + 3);
+    if (from < 0)
+        return {address.size(), address.size()};
+    qsizetype to = from;
+    while (to < address.size() && address[to] != QLatin1Char('?') && address[to] != QLatin1Char('#'))
+        ++to;
+    return {from, to};
+}
+
+// The path's segments without the leading slash; the last one is the file name.
+QStringList pathSegments(const QString &address, std::pair<qsizetype, qsizetype> span)
+{
+    return address.mid(span.first + 1, span.second - span.first - 1).split(QLatin1Char('/'));
+}
+
+QString withPath(const QString &address, std::pair<qsizetype, qsizetype> span, const QStringList &segments)
+{
+    return address.left(span.first + 1) + segments.join(QLatin1Char('/')) + address.mid(span.second);
+}
+
+const QRegularExpression &userValue()
+{
+    static const QRegularExpression re(QStringLiteral(R"((?<=[?&])(?:username|user|login)=([^&\s#]*))"), kCaseless);
+    return re;
+}
+
+} // namespace
+
+QString SyncPolicy::stripKnownPassword(const QString &address, const QString &password)
+{
+    QString result = address;
+    if (!password.isEmpty() && !address.contains(QLatin1Char('\n'))) {
+        const auto span = pathSpan(address);
+        QStringList segments = pathSegments(address, span);
+        bool changed = false;
+        for (qsizetype i = 0; i + 1 < segments.size(); ++i) {
+            if (segments[i] == password || decodeComponent(segments[i], false) == password) {
+                segments[i].clear();
+                changed = true;
+            }
+        }
+        if (changed)
+            result = withPath(address, span, segments);
+    }
+    return stripUrlPassword(result);
+}
+
+QString SyncPolicy::fillKnownPassword(const QString &address, const QString &user, const QString &password)
+{
+    if (password.isEmpty() || user.isEmpty() || address.contains(QLatin1Char('\n')))
+        return address;
+    const auto span = pathSpan(address);
+    QStringList segments = pathSegments(address, span);
+    for (qsizetype i = 0; i + 2 < segments.size(); ++i) {
+        if (segments[i + 1].isEmpty() && decodeComponent(segments[i], false) == user) {
+            segments[i + 1] = encodeComponent(password);
+            return withPath(address, span, segments);
+        }
+    }
+    if (addressUser(address) != user)
+        return address;
+    return fillUrlPassword(address, password);
+}
+
+QString SyncPolicy::addressUser(const QString &address)
+{
+    if (const auto param = userValue().match(address); param.hasMatch())
+        return decodeComponent(param.capturedView(1), true);
+    const QUrl url(address);
+    return url.isValid() ? url.userName() : QString();
+}
+
 Json SyncPolicy::sanitizeSource(const Json &source)
 {
     Json copy = source;

@@ -46,6 +46,17 @@ public:
     [[nodiscard]] static bool urlPasswordBlank(const QString &address);
     // Every password query parameter emptied and every user part cut to its user name.
     [[nodiscard]] static QString stripUrlPassword(const QString &address);
+    // stripUrlPassword, and also every path segment before the file name that is the known
+    // password (the /live/user/pass/id and bare /user/pass/id stream forms) left empty, so that
+    // fillKnownPassword can put it back in its place.
+    [[nodiscard]] static QString stripKnownPassword(const QString &address, const QString &password);
+    // The password put back where stripKnownPassword took it: into the empty segment after the
+    // user's own segment, else as fillUrlPassword would, but only for this user's address.
+    // Otherwise the address is answered unchanged.
+    [[nodiscard]] static QString fillKnownPassword(const QString &address, const QString &user,
+                                                   const QString &password);
+    // The user name an address carries: a user query parameter, else its user part.
+    [[nodiscard]] static QString addressUser(const QString &address);
     // A copy of a source's JSON object with "pass" empty and "url" stripped ("" when absent).
     [[nodiscard]] static Json sanitizeSource(const Json &source);
 };

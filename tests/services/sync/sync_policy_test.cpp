@@ -84,6 +84,39 @@ TEST(SyncPolicyTest, StripsEveryPassword)
         EXPECT_EQ(SyncPolicy::stripUrlPassword(c.address), c.expected) << c.label;
 }
 
+TEST(SyncPolicyTest, AKnownPasswordLeavesAStreamAddressAndComesBackInItsPlace)
+{
+    const struct {
+        const char *label;
+        QString address;
+        QString stripped;
+    } cases[] = {
+        {"player API stream", "http://p.example:8080/live/u/s3cr3t/12.ts", "http://p.example:8080/live/u//12.ts"},
+        {"film", "http://p.example/movie/u/s3cr3t/7.mkv", "http://p.example/movie/u//7.mkv"},
+        {"bare playlist form", "http://p.example/u/s3cr3t/12", "http://p.example/u//12"},
+        {"encoded in the path", "http://p.example/live/u/s%40cret/1.ts", "http://p.example/live/u//1.ts"},
+        {"password parameter", "http://p.example/play?username=u&password=s3cr3t&id=1",
+         "http://p.example/play?username=u&password=&id=1"},
+        {"user part", "http://u:s3cr3t@p.example/1.ts", "http://u@p.example/1.ts"},
+        {"the file name is never taken", "http://p.example/u/x/s3cr3t", "http://p.example/u/x/s3cr3t"},
+        {"a query that looks like a path stays", "http://p.example/x?next=/s3cr3t/",
+         "http://p.example/x?next=/s3cr3t/"},
+    };
+    for (const auto &c : cases) {
+        const QString password = c.address.contains("s%40cret") ? QStringLiteral("s@cret") : QStringLiteral("s3cr3t");
+        const QString stripped = SyncPolicy::stripKnownPassword(c.address, password);
+        EXPECT_EQ(stripped, c.stripped) << c.label;
+        if (stripped != c.address) {
+            EXPECT_EQ(SyncPolicy::fillKnownPassword(stripped, "u", password), c.address) << c.label;
+        }
+        // Another user's address gets nothing.
+        EXPECT_EQ(SyncPolicy::fillKnownPassword(stripped, "someone", password), stripped) << c.label;
+    }
+    EXPECT_EQ(SyncPolicy::addressUser("http://p.example/get.php?username=a%20b&password="), "a b");
+    EXPECT_EQ(SyncPolicy::addressUser("http://me@p.example/x.m3u"), "me");
+    EXPECT_EQ(SyncPolicy::addressUser("http://p.example/x.m3u"), "");
+}
+
 TEST(SyncPolicyTest, SanitizedSourceKeepsNoPassword)
 {
     const Json source =

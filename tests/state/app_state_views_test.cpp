@@ -1,0 +1,226 @@
+// AppState's shown catalog and personal lists with the settings and profiles bound, against the
+// test provider on 127.0.0.1: what rebuilds the view, per-profile lists, damage at start-up.
+#include "state/app_state.h"
+
+#include "state/profiles_state.h"
+#include "state/settings_state.h"
+#include "support/app_state_harness.h"
+#include "support/await_task.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace brintle;
+using namespace std::chrono_literals;
+using brintle::test::awaitTask;
+
+namespace {
+
+class AppStateViewsTest : public test::AppStateFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppStateFixture::SetUp();
+        bind();
+        awaitTask(state().addSource(test::xtreamSourceOf("TV", m_provider)));
+        ASSERT_EQ(state().loadError(), std::nullopt);
+    }
+
+    // Settings and profiles over the same preferences, bound as the boot binds them.
+    void bind()
+    {
+        m_settings = std::make_unique<SettingsState>(m_harness.prefsHandle(), m_harness.keysHandle());
+        awaitTask(m_settings->init());
+        m_profiles = std::make_unique<ProfilesState>(m_harness.prefsHandle());
+        m_profiles->init();
+        m_settings->bindProfiles(m_profiles.get());
+        state().bindSettings(m_settings.get());
+        state().bindProfiles(m_profiles.get());
+    }
+
+    AppState &state() { return m_harness.state(); }
+
+    // A shown channel that has merged copies, and one of them.
+    std::pair<MediaItemPtr, MediaItemPtr> mergedChannel()
+    {
+        for (const MediaItemPtr &item : *state().shown()->live)
+            if (const MediaList copies = state().alternatesFor(*item); !copies.empty())
+                return {item, copies.front()};
+        return {};
+    }
+
+    std::unique_ptr<SettingsState> m_settings;
+    std::unique_ptr<ProfilesState> m_profiles;
+};
+
+TEST_F(AppStateViewsTest, ShownIsBuiltOnlyWhenItsInputsChange)
+{
+    m_settings->set("mergeDuplicates", false);
+    EXPECT_EQ(state().shown(), state().catalog()) << "with every rule off the catalog itself";
+    int builds = state().shownBuilds();
+
+    const auto readThrice = [this] {
+        (void)state().shown();
+        (void)state().shown();
+        (void)state().shown();
+    };
+    readThrice();
+    EXPECT_EQ(state().shownBuilds(), builds) << "unchanged inputs";
+
+    m_settings->set("speed", 1.5);
+    m_settings->set("hideDead", true); // no dead channels yet: no rule
+    readThrice();
+    EXPECT_EQ(state().shownBuilds(), builds) << "settings outside the four";
+    EXPECT_EQ(state().shown(), state().catalog());
+
+    const Profile kid = m_profiles->add("Kid", true);
+    m_profiles->select(kid.id);
+    ASSERT_EQ(state().profileId(), kid.id);
+    readThrice();
+    EXPECT_EQ(state().shownBuilds(), ++builds) << "a profile switch";
+    EXPECT_NE(state().shown(), state().catalog());
+
+    m_profiles->update(kid.copyWith(std::nullopt, false));
+    readThrice();
+    EXPECT_EQ(state().shownBuilds(), ++builds) << "a kids flip";
+
+    m_settings->set("sortAz", true);
+    readThrice();
+    EXPECT_EQ(state().shownBuilds(), ++builds) << "one of the four";
+}
+
+TEST_F(AppStateViewsTest, AFavouriteThroughAMergedCopyGoesWithOneToggle)
+{
+    const auto [kept, copy] = mergedChannel();
+    ASSERT_TRUE(kept) << "the provider lists duplicate channels";
+    state().toggleFavorite(*copy);
+    ASSERT_TRUE(state().isFavorite(*kept));
+    state().toggleFavorite(*kept);
+    EXPECT_FALSE(state().isFavorite(*kept));
+    EXPECT_FALSE(state().isFavorite(*copy));
+    EXPECT_TRUE(state().favorites().isEmpty());
+}
+
+TEST_F(AppStateViewsTest, ModelsResetOnlyForAnotherList)
+{
+    MediaListModel &model = *state().favoriteModel();
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    const MediaItemPtr film = state().shown()->movies->front();
+    const int resets = model.resets();
+    state().toggleFavorite(*film);
+    EXPECT_EQ(model.resets(), resets + 1);
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.data(model.index(0), MediaListModel::NameRole).toString(), film->name);
+    // Changes elsewhere announce, but the favourites are the same items.
+    state().rememberSearch("news");
+    state().savePosition(*film, 20min, 90min, true);
+    EXPECT_EQ(model.resets(), resets + 1);
+    state().toggleFavorite(*film);
+    EXPECT_EQ(model.resets(), resets + 2);
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(AppStateViewsTest, SavedPositionAnnouncesOnlyWhenAskedAndAfterTheCall)
+{
+    const MediaItemPtr film = state().shown()->movies->front();
+    QSignalSpy changed(&state(), &AppState::changed);
+    state().savePosition(*film, 20min, 90min);
+    state().savePosition(*film, 21min, 90min, true);
+    EXPECT_EQ(changed.count(), 0) << "never during the call";
+    EXPECT_TRUE(changed.wait(5000));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(state().resumeFor(*film), std::chrono::milliseconds(21min));
+}
+
+TEST_F(AppStateViewsTest, EachProfileKeepsItsOwnListsAndAForgottenOneLeavesNoKeys)
+{
+    const MediaItemPtr film = state().shown()->movies->front();
+    state().toggleFavorite(*film);
+    const Profile second = m_profiles->add("Second", false);
+    m_profiles->select(second.id);
+    EXPECT_TRUE(state().favorites().isEmpty());
+    state().toggleFavorite(*state().shown()->movies->back());
+    state().rememberSearch("drama");
+    EXPECT_TRUE(m_harness.prefs().contains("favorites:" + second.id));
+
+    m_profiles->select("main");
+    EXPECT_EQ(state().favorites(), QStringList({film->key()}));
+    m_profiles->remove(second.id);
+    awaitTask(state().forgetProfile(second.id));
+    for (const QString &key : m_harness.prefs().keys())
+        EXPECT_FALSE(key.endsWith(":" + second.id)) << key.toStdString();
+    EXPECT_EQ(m_harness.prefs().getStringList("favorites"), QStringList({film->key()}));
+}
+
+TEST_F(AppStateViewsTest, DamagedPositionsAndRecentsDoNotStopTheStart)
+{
+    const MediaItemPtr film = state().shown()->movies->front();
+    state().toggleFavorite(*film);
+    state().rememberSearch("drama");
+    state().createCollection("Later");
+    m_harness.prefs().setString("positions", "{not json");
+    m_harness.prefs().setString("recents", "a text where a list belongs");
+    m_harness.restart();
+    EXPECT_TRUE(m_harness.state().positions().isEmpty());
+    EXPECT_TRUE(m_harness.state().recents().empty());
+    EXPECT_EQ(m_harness.state().favorites(), QStringList({film->key()}));
+    EXPECT_EQ(m_harness.state().searches(), QStringList({"drama"}));
+    EXPECT_EQ(m_harness.state().collectionNames(), QStringList({"Later"}));
+}
+
+// A platform row that is there and keeps what it was given.
+class KeptWatchNext final : public WatchNextSink
+{
+public:
+    [[nodiscard]] bool available() const override { return true; }
+    QCoro::Task<> publish(ContinueList entries) override
+    {
+        published.push_back(std::move(entries));
+        co_return;
+    }
+    std::vector<ContinueList> published;
+};
+
+TEST_F(AppStateViewsTest, ABurstOfChangesPublishesTheWatchNextRowOnce)
+{
+    auto sink = std::make_shared<KeptWatchNext>();
+    m_harness.options().watchNext = sink;
+    m_harness.options().watchNextDelay = 200ms;
+    m_harness.restart();
+    bind();
+    ASSERT_TRUE(m_harness.settle());
+    // The lists read at the start are published once.
+    ASSERT_TRUE(test::AppStateHarness::waitUntil([&] { return sink->published.size() == 1; }));
+
+    const MediaItemPtr film = state().shown()->movies->front();
+    ASSERT_TRUE(film->url);
+    state().markWatched(film);
+    state().savePosition(*film, 20min, 90min);
+    state().savePosition(*film, 21min, 90min);
+    ASSERT_TRUE(test::AppStateHarness::waitUntil([&] { return sink->published.size() >= 2; }));
+    EXPECT_EQ(sink->published.size(), 2u);
+    ASSERT_EQ(sink->published.back().size(), 1u);
+    EXPECT_EQ(sink->published.back().front().item, film);
+    EXPECT_EQ(sink->published.back().front().position, 21 * 60'000);
+
+    // With the row switched off, an empty row.
+    m_settings->set("watchNextRow", false);
+    awaitTask(state().publishWatchNext());
+    EXPECT_TRUE(sink->published.back().empty());
+}
+
+TEST(AppStateWithoutSettings, CompanionAndAnimeFollowTheirDefaults)
+{
+    test::AppStateHarness harness;
+    harness.start();
+    AppState &state = harness.state();
+    // "auto" with nothing loaded: no anime, so no tab; the companion's default address is valid.
+    EXPECT_FALSE(state.animeVisible());
+    EXPECT_TRUE(state.marvikVisible());
+    EXPECT_EQ(state.shown(), state.catalog() ? state.catalog() : emptyCatalog());
+}
+
+} // namespace
