@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <utility>
 
 using namespace brintle;
 
@@ -87,10 +90,35 @@ protected:
         ASSERT_EQ(focusedName(), QStringLiteral("tile4"));
     }
 
-    QImage grab()
+    // Frame colours, the glow and a sheet's opening animate, and a loaded machine draws them late:
+    // grabs until `drawn` holds or five seconds pass, then hands back the last grab.
+    QImage grabWhen(const std::function<bool(const QImage &)> &drawn)
     {
-        QTest::qWait(300); // frame colours and glow animate over 100 ms
-        return m_view->grabWindow();
+        QImage image;
+        (void)QTest::qWaitFor(
+            [&] {
+                image = m_view->grabWindow();
+                return drawn(image);
+            },
+            5000);
+        return image;
+    }
+
+    // Grabs once the frame of `surface` has its colour `want` and, when `around` is given, something
+    // other than that background glows just outside it.
+    QImage grabWithFrame(const QQuickItem *surface, QRgb want, std::optional<QRgb> around = std::nullopt)
+    {
+        return grabWhen([&](const QImage &image) {
+            const auto [frame, outside] = frameAndOutside(image, surface);
+            return distance(frame, want) < 40 && (!around || distance(outside, *around) > 12);
+        });
+    }
+
+    // Grabs once two grabs in a row are the same: whatever was animating has settled.
+    QImage grabSettled()
+    {
+        QImage last;
+        return grabWhen([&](const QImage &image) { return std::exchange(last, image) == image; });
     }
 
     // The colour in the middle of the left side of the frame of `surface`, and just outside it.
@@ -117,7 +145,7 @@ TEST_F(ControlsOnScreen, TvDarkWhiteFrameWithGlowOverADimmedSheet)
     ASSERT_TRUE(sheet);
     QMetaObject::invokeMethod(sheet, "open");
     ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName() == QStringLiteral("sheetFirst"); }, 3000));
-    const QImage image = grab();
+    const QImage image = grabWithFrame(item("sheetFirst"), qRgb(255, 255, 255), p.surface.rgb());
     save(image, QStringLiteral("controls-tv-dark"));
 
     const auto [frame, outside] = frameAndOutside(image, item("sheetFirst"));
@@ -133,10 +161,10 @@ TEST_F(ControlsOnScreen, TvLightFrameInTheTextColour)
     useTheme(UiLayout::tonight, true);
     root()->setProperty("tv", true);
     focusMiddleTile();
-    const QImage image = grab();
+    const LayoutPalette &p = LayoutPalette::forLayout(UiLayout::tonight);
+    const QImage image = grabWithFrame(tile(4), p.text.rgb(), p.bg.rgb());
     save(image, QStringLiteral("controls-tv-light"));
 
-    const LayoutPalette &p = LayoutPalette::forLayout(UiLayout::tonight);
     ASSERT_FALSE(p.isDark());
     const auto [frame, outside] = frameAndOutside(image, tile(4));
     EXPECT_LT(distance(frame, p.text.rgb()), 40) << "frame in the palette's text colour";
@@ -147,10 +175,10 @@ TEST_F(ControlsOnScreen, DesktopAccentFrameAndConfirmationWithCancelFocused)
 {
     useTheme(UiLayout::marquee, false);
     focusMiddleTile();
-    QImage image = grab();
+    const LayoutPalette &p = LayoutPalette::forLayout(UiLayout::marquee);
+    QImage image = grabWithFrame(tile(4), p.accent.rgb());
     save(image, QStringLiteral("controls-desktop"));
 
-    const LayoutPalette &p = LayoutPalette::forLayout(UiLayout::marquee);
     const auto [frame, outside] = frameAndOutside(image, tile(4));
     EXPECT_LT(distance(frame, p.accent.rgb()), 40) << "accent frame";
     EXPECT_LT(distance(outside, p.bg.rgb()), 6) << "no glow";
@@ -159,7 +187,7 @@ TEST_F(ControlsOnScreen, DesktopAccentFrameAndConfirmationWithCancelFocused)
         confirmDialog(root(), QStringLiteral("Remove \"Home\"?"),
                       QStringLiteral("The saved login is deleted from this device."), QStringLiteral("Remove"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName() == QStringLiteral("cancel"); }, 3000));
-    image = grab();
+    image = grabSettled();
     save(image, QStringLiteral("controls-desktop-confirm"));
     QTest::keyClick(m_view.get(), Qt::Key_Escape);
     EXPECT_FALSE(test::awaitTask(std::move(asked)));
