@@ -69,6 +69,15 @@ QString HttpError::report() const
     return message() + QStringLiteral(" (") + m_osError + QLatin1Char(')');
 }
 
+void setProgressLimits(HttpRequest &request, std::chrono::milliseconds limit)
+{
+    request.firstByteLimit = limit;
+    request.stallLimit = limit;
+    const qint64 transferMs = request.maxBodyBytes / kSlowestSteadyBytesPerSecond * 1000
+        + request.maxBodyBytes % kSlowestSteadyBytesPerSecond * 1000 / kSlowestSteadyBytesPerSecond;
+    request.timeout = limit + std::chrono::milliseconds(transferMs);
+}
+
 QByteArray HttpResponse::header(const QByteArray &lowerName) const
 {
     for (const auto &[name, value] : headers) {

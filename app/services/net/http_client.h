@@ -76,6 +76,15 @@ struct HttpRequest {
     HttpBodyProgress bodyProgress;
 };
 
+// The slowest steady download a large body is allowed: its whole transfer may take as long as
+// the body cap takes at this rate.
+inline constexpr qint64 kSlowestSteadyBytesPerSecond = 256'000;
+
+// Sets the limits of a download that may be large and slow but moving: `limit` for the wait
+// until the answer begins and for any stretch without a byte, and, for the whole exchange, a
+// ceiling that a steady kSlowestSteadyBytesPerSecond transfer of `request.maxBodyBytes` passes.
+void setProgressLimits(HttpRequest &request, std::chrono::milliseconds limit);
+
 struct HttpResponse {
     int status = 0;
     QString url;                                  // after redirects

@@ -1,6 +1,7 @@
 #include "services/net/http_transfer.h"
 
 #include "app_info.h"
+#include "l10n/added_texts.h"
 #include "services/net/redact.h"
 
 #include <curl/curl.h>
@@ -321,7 +322,20 @@ HttpError failureOf(CURLcode code, CURL *curl, const TransferSpec &spec, const E
     curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno);
     switch (code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
+        // Once connected, this is libcurl's word for a status line it cannot read.
+        if (ex.connected)
+            return {HttpErrorKind::transfer, QString::fromUtf8(kAnswerNotHttp)};
         return {HttpErrorKind::invalidAddress, QStringLiteral("Only http and https addresses can be fetched.")};
+    case CURLE_WEIRD_SERVER_REPLY:
+        return {HttpErrorKind::transfer, QString::fromUtf8(kAnswerNotHttp)};
+    case CURLE_PARTIAL_FILE:
+    case CURLE_BAD_CONTENT_ENCODING:
+        return {HttpErrorKind::transfer, QString::fromUtf8(kAnswerBrokeOff)};
+    case CURLE_RECV_ERROR:
+        // Broken chunking, or the connection lost within the body.
+        if (ex.headDone)
+            return {HttpErrorKind::transfer, QString::fromUtf8(kAnswerBrokeOff)};
+        return {HttpErrorKind::transfer, QStringLiteral("The connection to the server broke off: %1.").arg(detail)};
     case CURLE_URL_MALFORMAT:
         return {HttpErrorKind::invalidAddress, QStringLiteral("The address is not valid.")};
     case CURLE_COULDNT_RESOLVE_HOST:

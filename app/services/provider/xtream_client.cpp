@@ -38,8 +38,8 @@ QCoro::Task<QByteArray> XtreamClient::getBytes(std::shared_ptr<const State> stat
     HttpRequest request;
     request.url = state->login.apiUrl(action, extra);
     request.headers = NetConfig::headers();
-    request.timeout = state->limit;
     request.maxBodyBytes = maxBodyBytes;
+    setProgressLimits(request, state->limit);
     const HttpResponse response = co_await state->http->send(std::move(request));
     if (response.status != 200) {
         qCInfo(lcXtream) << "player API" << (action.isEmpty() ? QStringLiteral("sign-in") : action) << "answered"

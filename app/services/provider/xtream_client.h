@@ -23,7 +23,8 @@ class XtreamClient
 public:
     static constexpr std::chrono::milliseconds kRequestLimit{30000};
 
-    // `http` defaults to the shared provider client; `limit` bounds each whole exchange.
+    // `http` defaults to the shared provider client; `limit` bounds the wait for each answer and
+    // any stall within it (see setProgressLimits).
     XtreamClient(const QString &base, const QString &username, const QString &password);
     XtreamClient(const QString &base, const QString &username, const QString &password, HttpClient &http,
                  std::chrono::milliseconds limit = kRequestLimit);
