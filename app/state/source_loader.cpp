@@ -127,7 +127,9 @@ QCoro::Task<LoadResult> SourceLoader::loadXtream(Source source, std::shared_ptr<
 {
     auto signIn = PerfLog::time(QStringLiteral("sign in"), [client]() { return client->authenticate(); });
     co_await std::move(signIn);
-    auto fetch = PerfLog::time(QStringLiteral("fetch library"), [client]() { return client->fetchRaw(); });
+    const qint64 budget = options.listsBudget;
+    auto fetch =
+        PerfLog::time(QStringLiteral("fetch library"), [client, budget]() { return client->fetchRaw(budget); });
     XtreamBodies bodies = co_await std::move(fetch);
     // The bodies' bytes are shared, not copied, with the cache writer.
     detach(
