@@ -13,19 +13,12 @@ inline constexpr const char *kSyncPlainHttp =
     "server on this computer.";
 inline constexpr const char *kPlaylistIsWebPage =
     "The address sent a web page instead of a playlist. Check the playlist address.";
-inline constexpr const char *kAnswerNotHttp =
-    "The server's answer was not HTTP. Check the address and port.";
-inline constexpr const char *kAnswerBrokeOff =
-    "The server's answer broke off before it was complete. Try again.";
+inline constexpr const char *kAnswerNotHttp = "The server's answer was not HTTP. Check the address and port.";
+inline constexpr const char *kAnswerBrokeOff = "The server's answer broke off before it was complete. Try again.";
 
 inline constexpr const char *kAddedTexts[] = {
-    kGuideTooLarge,
-    kGuideUnreadable,
-    kUpdateNotSigned,
-    kSyncPlainHttp,
-    kPlaylistIsWebPage,
-    kAnswerNotHttp,
-    kAnswerBrokeOff,
+    kGuideTooLarge,     kGuideUnreadable, kUpdateNotSigned, kSyncPlainHttp,
+    kPlaylistIsWebPage, kAnswerNotHttp,   kAnswerBrokeOff,
 };
 
 } // namespace brintle

@@ -172,14 +172,16 @@ TEST(CatalogProbeTest, HostileFixturesGiveTheirOwnSentence)
     struct Case {
         const char *label;
         QStringList arguments;
-        const char *fault; // on get.php, or nullptr
+        const char *fault;    // on get.php, or nullptr
         std::string sentence; // on stderr; empty: the probe succeeds
         std::size_t live = 0;
     };
     const Case cases[] = {
         {"nested bomb", {"xmltv", file("nested.xml", nested)}, nullptr, brintle::kGuideUnreadable},
         {"empty-element bomb", {"xmltv", file("empties.xml", empties)}, nullptr, brintle::kGuideUnreadable},
-        {"HTML page as playlist", {"m3u", file("page.m3u", "\n  <html><body>Not found</body></html>")}, nullptr,
+        {"HTML page as playlist",
+         {"m3u", file("page.m3u", "\n  <html><body>Not found</body></html>")},
+         nullptr,
          brintle::kPlaylistIsWebPage},
         {"UTF-16 playlist", {"m3u", file("wide.m3u", utf16)}, nullptr, "", 2},
         {"CR-only playlist", {"m3u", file("cr.m3u", crOnly)}, nullptr, "", 2},

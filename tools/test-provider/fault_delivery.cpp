@@ -194,13 +194,13 @@ void ProviderServer::Impl::serve(const httplib::Request &req, httplib::Response 
     case FaultKind::CutBody: {
         const std::size_t size = std::max<std::size_t>(body->size(), 2);
         res.status = r.status;
-        res.set_content_provider(size, r.type.c_str(),
-                                 [body, size](std::size_t offset, std::size_t, httplib::DataSink &sink) {
-                                     const std::string head = body->size() >= size / 2 ? body->substr(0, size / 2)
-                                                                                       : std::string(size / 2, ' ');
-                                     // Answering false closes the connection short of the length.
-                                     return offset < head.size() && sink.write(head.data() + offset, head.size() - offset);
-                                 });
+        res.set_content_provider(
+            size, r.type.c_str(), [body, size](std::size_t offset, std::size_t, httplib::DataSink &sink) {
+                const std::string head =
+                    body->size() >= size / 2 ? body->substr(0, size / 2) : std::string(size / 2, ' ');
+                // Answering false closes the connection short of the length.
+                return offset < head.size() && sink.write(head.data() + offset, head.size() - offset);
+            });
         return;
     }
     case FaultKind::GzipBomb: {

@@ -82,14 +82,15 @@ constexpr auto kLines = QRegularExpression::MultilineOption;
 // a multi-line address is read on its own.
 const QRegularExpression &passwordValue()
 {
-    static const QRegularExpression re(QStringLiteral(R"((?<=[?&])((?:password|passwd|pass|pwd|token|auth|key)=)[^&\s]*)"), kCaseless);
+    static const QRegularExpression re(
+        QStringLiteral(R"((?<=[?&])((?:password|passwd|pass|pwd|token|auth|key)=)[^&\s]*)"), kCaseless);
     return re;
 }
 
 const QRegularExpression &emptyPasswordValue()
 {
-    static const QRegularExpression re(QStringLiteral(R"((?<=[?&])((?:password|passwd|pass|pwd|token|auth|key)=)(?=[&\s]|$))"),
-                                       kCaseless);
+    static const QRegularExpression re(
+        QStringLiteral(R"((?<=[?&])((?:password|passwd|pass|pwd|token|auth|key)=)(?=[&\s]|$))"), kCaseless);
     return re;
 }
 

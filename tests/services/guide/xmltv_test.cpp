@@ -334,7 +334,7 @@ TEST(XmltvFailureTest, BoundsLeaveARealGuideAlone)
     // usual nesting (credits, ratings) stays well inside the depth bound.
     QString body = QStringLiteral("<channel id=\"a\"><display-name>A</display-name><icon src=\"x\"/></channel>");
     for (int i = 0; i < 20; ++i) {
-        body += programme(QStringLiteral("202503071%10000").arg(i % 10), QStringLiteral("202503071%13000").arg(i % 10),
+        body += programme(QStringLiteral("20250307100000"), QStringLiteral("20250307103000"),
                           QStringLiteral("<title>T</title><credits><actor role=\"r\">N</actor></credits>"
                                          "<rating system=\"s\"><value>12</value></rating>"));
     }

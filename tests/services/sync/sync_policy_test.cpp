@@ -103,8 +103,9 @@ TEST(SyncPolicyTest, AddressPasswordRoundTrips)
 {
     const QString passwords[] = {"plain", "with space", "a&b=c", "p%40ss", "ünï+cödé", "x@y:z/"};
     const QString addresses[] = {"http://p.example/get.php?username=u&password=&type=m3u_plus",
-                                 "http://u@p.example/list.m3u", "http://p.example/list.m3u?token=",
-                                 "http://p.example/p/list?auth=&output=ts", "http://p.example/x.m3u?id=7&key="};
+                                 "http://u@p.example/list.m3u",
+                                 "http://p.example/list.m3u?token=", "http://p.example/p/list?auth=&output=ts",
+                                 "http://p.example/x.m3u?id=7&key="};
     for (const QString &address : addresses) {
         for (const QString &password : passwords) {
             const QString filled = SyncPolicy::fillUrlPassword(address, password);
