@@ -122,9 +122,16 @@ TEST(M3uParserTest, PlayerOptionsBecomeHeadersOfTheNextEntryOnly)
 
 TEST(M3uParserTest, HeaderValuesThatCouldSplitARequestAreDropped)
 {
-    // A lone carriage return does not end a line, so it can reach a header value.
-    const CatalogPtr catalog = parseM3uUtf8("#EXTVLCOPT:http-user-agent=A\rX-Evil: 1\n"
-                                            "#EXTVLCOPT:http-referrer=ok\x01no\n"
+    // A lone carriage return ends the line, so what follows it never reaches the header value.
+    const CatalogPtr split = parseM3uUtf8("#EXTVLCOPT:http-user-agent=A\rX-Evil: 1\nhttp://s/1\n");
+    for (const auto &item : *split->live) {
+        for (const auto &[name, value] : item->hdr ? *item->hdr : HeaderList()) {
+            EXPECT_FALSE(value.contains(QLatin1Char('\r')) || value.contains(QLatin1String("X-Evil")))
+                << name.toStdString();
+        }
+    }
+    // Any other control character drops the value.
+    const CatalogPtr catalog = parseM3uUtf8("#EXTVLCOPT:http-referrer=ok\x01no\n"
                                             "#EXTVLCOPT:http-origin=http://fine\n"
                                             "http://s/1\n");
     ASSERT_EQ(catalog->live->size(), 1u);
