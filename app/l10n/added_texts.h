@@ -11,6 +11,10 @@ inline constexpr const char *kUpdateNotSigned =
 inline constexpr const char *kSyncPlainHttp =
     "This address uses plain http, which would send your password unprotected. Use https://, or http:// only for a "
     "server on this computer.";
+inline constexpr const char *kPlaylistIsWebPage =
+    "The address sent a web page instead of a playlist. Check the playlist address.";
+inline constexpr const char *kAnswerNotHttp = "The server's answer was not HTTP. Check the address and port.";
+inline constexpr const char *kAnswerBrokeOff = "The server's answer broke off before it was complete. Try again.";
 
 inline constexpr const char *kReleaseListUnreadable = "The release list could not be read.";
 inline constexpr const char *kNoReleasesYet = "No releases have been published yet.";
@@ -35,6 +39,9 @@ inline constexpr const char *kAddedTexts[] = {
     kGuideUnreadable,
     kUpdateNotSigned,
     kSyncPlainHttp,
+    kPlaylistIsWebPage,
+    kAnswerNotHttp,
+    kAnswerBrokeOff,
     kReleaseListUnreadable,
     kNoReleasesYet,
     kUpdateChecksumMismatch,

@@ -105,14 +105,15 @@ QCoro::Task<LoadResult> SourceLoader::loadPlaylist(Source source, QString url, L
     HttpRequest request;
     request.url = url;
     request.headers = NetConfig::headers();
-    request.timeout = options.playlistLimit;
     request.maxBodyBytes = kBodyCapList;
+    setProgressLimits(request, options.playlistLimit);
     HttpClient &http = httpOf(options);
     // Tasks are built before they are awaited: GCC 12 destroys a temporary inside co_await twice.
     auto fetch = PerfLog::time(QStringLiteral("fetch library"), [&http, request]() { return http.send(request); });
     HttpResponse response = co_await std::move(fetch);
     if (response.status != 200)
         throw ProviderError("Playlist returned " + std::to_string(response.status));
+    checkPlaylistBody(response.body);
     detach(CatalogCache::save(source, kPlaylistKind, {response.body}, options.cacheFolder),
            QStringLiteral("saving the library"));
     const qint64 bytes = response.body.size();
@@ -126,7 +127,9 @@ QCoro::Task<LoadResult> SourceLoader::loadXtream(Source source, std::shared_ptr<
 {
     auto signIn = PerfLog::time(QStringLiteral("sign in"), [client]() { return client->authenticate(); });
     co_await std::move(signIn);
-    auto fetch = PerfLog::time(QStringLiteral("fetch library"), [client]() { return client->fetchRaw(); });
+    const qint64 budget = options.listsBudget;
+    auto fetch =
+        PerfLog::time(QStringLiteral("fetch library"), [client, budget]() { return client->fetchRaw(budget); });
     XtreamBodies bodies = co_await std::move(fetch);
     // The bodies' bytes are shared, not copied, with the cache writer.
     detach(

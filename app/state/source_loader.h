@@ -31,6 +31,7 @@ struct LoaderOptions {
     std::chrono::milliseconds playlistLimit = kPlaylistLimit;
     std::chrono::milliseconds mergedPlaylistLimit = kPlaylistLimit; // each list of a multi-line source
     QString cacheFolder;                                            // empty: the application's own
+    qint64 listsBudget = XtreamClient::kListsBudget;                // a player API load's six bodies together
 };
 
 // Loads one source from its provider or from its saved copy. Each load holds copies of what it

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "l10n/added_texts.h"
 #include "services/provider/demo_catalog.h"
 #include "services/sync/sync_policy.h"
 #include "support/app_state_harness.h"
@@ -80,6 +81,18 @@ TEST_F(AppStatePlaylistTest, PlaylistFailureIsToldInPlainWords)
     ASSERT_TRUE(state.loadError());
     EXPECT_TRUE(state.loadError()->contains("500")) << state.loadError()->toStdString();
     EXPECT_FALSE(state.loadError()->contains(m_provider.pass()));
+    EXPECT_EQ(state.catalog(), emptyCatalog());
+}
+
+TEST_F(AppStatePlaylistTest, AWebPageSentForThePlaylistIsNoLibrary)
+{
+    // Status 200 with an error page: once one channel named after the page's lines.
+    fault("auth", "auth0");
+    fault("get.php", "not-json");
+    AppState &state = m_harness.state();
+    awaitTask(state.addSource(test::playlistSourceOf("Link", test::playlistLinkOf(m_provider))));
+    ASSERT_TRUE(state.loadError());
+    EXPECT_EQ(*state.loadError(), QString::fromUtf8(kPlaylistIsWebPage));
     EXPECT_EQ(state.catalog(), emptyCatalog());
 }
 

@@ -151,3 +151,35 @@ TEST_F(AppStateSecretsTest, PlaylistPasswordFollowsTheLineThatCarriedIt)
     EXPECT_FALSE(m_harness.state().sources().front().url.contains(kSecret));
     EXPECT_FALSE(otherServerSawSecret());
 }
+
+TEST_F(AppStateSecretsTest, APlaylistTokenIsKeptInTheKeyStoreAndComesBack)
+{
+    // Some providers put the login's secret in a token, auth or key parameter.
+    const struct {
+        const char *parameter;
+        const char *secret;
+    } cases[] = {{"token", "tok-3f9a"}, {"auth", "au-77"}, {"key", "k%2B1"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.parameter);
+        const QString name = QStringLiteral("List ") + QLatin1String(c.parameter);
+        const QString address =
+            m_first.baseUrl() + "/get.php?type=m3u_plus&" + QLatin1String(c.parameter) + "=" + QLatin1String(c.secret);
+        awaitTask(m_harness.state().addSource(test::playlistSourceOf(name, address)));
+        ASSERT_TRUE(m_harness.settle());
+        EXPECT_FALSE(m_harness.preferencesFile().contains(c.secret));
+        EXPECT_EQ(m_harness.keys().entries.value(SourceSecrets::passwordKey(name)),
+                  QUrl::fromPercentEncoding(QByteArray(c.secret)));
+
+        m_harness.restart();
+        ASSERT_TRUE(m_harness.settle());
+        bool found = false;
+        for (const Source &source : m_harness.state().sources()) {
+            if (source.name == name) {
+                found = true;
+                EXPECT_EQ(source.url, address);
+            }
+        }
+        EXPECT_TRUE(found);
+        EXPECT_FALSE(m_harness.preferencesFile().contains(c.secret));
+    }
+}

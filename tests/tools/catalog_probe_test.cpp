@@ -1,13 +1,17 @@
 // The catalog-probe program, run as users run it.
+#include "l10n/added_texts.h"
 #include "services/provider/m3u_parser.h"
 #include "support/program_run.h"
 #include "support/test_provider.h"
 
 #include "catalog_generator.h"
+#include "faults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
@@ -131,4 +135,77 @@ TEST(CatalogProbeTest, PlaylistFilesAndAddresses)
         probe({"m3u", provider.baseUrl() + "/iptv/countries/zz.m3u", provider.baseUrl() + "/nothing"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err, "None of the 2 playlists could be loaded. Playlist returned 404\n");
+}
+
+// Small hostile answers, each of which once read as success or said the wrong thing.
+TEST(CatalogProbeTest, HostileFixturesGiveTheirOwnSentence)
+{
+    tp::ServerOptions options;
+    options.catalog = tp::CatalogSpec{5, 0, 0, 1};
+    InProcessProvider provider(options);
+    ASSERT_TRUE(provider.started());
+    const QString playlist =
+        provider.baseUrl() + "/get.php?username=" + provider.user() + "&password=" + provider.pass() + "&type=m3u_plus";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto file = [&](const char *name, const std::string &bytes) {
+        writeFile(dir.filePath(name), bytes);
+        return dir.filePath(name);
+    };
+    const std::string twoChannels = "#EXTM3U\n#EXTINF:-1,One\nhttp://s/1\n#EXTINF:-1,Two\nhttp://s/2\n";
+    std::string crOnly = twoChannels;
+    std::replace(crOnly.begin(), crOnly.end(), '\n', '\r');
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : twoChannels)
+        utf16 += std::string{c, '\0'};
+    std::string nested = "<tv>";
+    for (int i = 0; i < 100'000; ++i)
+        nested += "<a>";
+    std::string empties = "<tv>";
+    for (int i = 0; i < 1'100'000; ++i)
+        empties += "<a/>";
+    empties += "</tv>";
+    QDir(dir.path()).mkpath("lists");
+    writeFile(dir.filePath("lists/get_live_streams.json"),
+              R"([{"stream_id":1,"name":"Far","rating":1e400,"added":-1e999}])");
+
+    struct Case {
+        const char *label;
+        QStringList arguments;
+        const char *fault;    // on get.php, or nullptr
+        std::string sentence; // on stderr; empty: the probe succeeds
+        std::size_t live = 0;
+    };
+    const Case cases[] = {
+        {"nested bomb", {"xmltv", file("nested.xml", nested)}, nullptr, brintle::kGuideUnreadable},
+        {"empty-element bomb", {"xmltv", file("empties.xml", empties)}, nullptr, brintle::kGuideUnreadable},
+        {"HTML page as playlist",
+         {"m3u", file("page.m3u", "\n  <html><body>Not found</body></html>")},
+         nullptr,
+         brintle::kPlaylistIsWebPage},
+        {"UTF-16 playlist", {"m3u", file("wide.m3u", utf16)}, nullptr, "", 2},
+        {"CR-only playlist", {"m3u", file("cr.m3u", crOnly)}, nullptr, "", 2},
+        {"1e400 in a list", {"xtream-dir", dir.filePath("lists")}, nullptr, "", 1},
+        {"bad status line", {"m3u", playlist}, "not-http", brintle::kAnswerNotHttp},
+        {"cut body", {"m3u", playlist}, "cut-body", brintle::kAnswerBrokeOff},
+        {"broken chunking", {"m3u", playlist}, "bad-chunks", brintle::kAnswerBrokeOff},
+        {"HTML page with status 200 from the server", {"m3u", playlist}, "not-json", brintle::kPlaylistIsWebPage},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        provider.server().clearFaults();
+        if (c.fault)
+            provider.server().setFault("get.php", *tp::parseFault(c.fault));
+        const ProgramRun run = probe(c.arguments);
+        if (c.sentence.empty()) {
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(nlohmann::json::parse(run.out).at("live"), c.live);
+        } else if (c.arguments.front() == "xmltv") {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(nlohmann::json::parse(run.out, nullptr, false).value("error", ""), c.sentence);
+        } else {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.err, c.sentence + "\n");
+        }
+    }
 }

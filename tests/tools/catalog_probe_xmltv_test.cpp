@@ -63,6 +63,20 @@ TEST(CatalogProbeXmltvTest, CountsWhatAFileKeepsInTheWindow)
     EXPECT_EQ(bad.out["error"], brintle::kGuideUnreadable);
 }
 
+TEST(CatalogProbeXmltvTest, RefusesAWindowOutsideTheYearsAGuideCanWrite)
+{
+    // A huge value would overflow when turned into milliseconds.
+    const char *const refused[][2] = {
+        {"9223372036854775807", "0"}, {"0", "253402300800"}, {"-62167219201", "0"}, {"1e9", "0"}, {"", "0"}};
+    for (const auto &window : refused) {
+        SCOPED_TRACE(std::string(window[0]) + " " + window[1]);
+        EXPECT_EQ(probe({kSample, "--from", window[0], "--to", window[1]}).exitCode, 2);
+    }
+    const ProbeRun widest = probe({kSample, "--from", "-62167219200", "--to", "253402300799"});
+    EXPECT_EQ(widest.exitCode, 0);
+    EXPECT_EQ(widest.out["programmes"], 203);
+}
+
 TEST(CatalogProbeXmltvTest, DownloadsPlainAndGzipGuides)
 {
     brintle::testprovider::ServerOptions options;

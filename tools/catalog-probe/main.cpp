@@ -103,17 +103,20 @@ QCoro::Task<QByteArray> playlistBytes(QString arg)
     if (isWebAddress(arg)) {
         HttpRequest request;
         request.url = arg;
-        request.timeout = MergedPlaylistOptions::kRequestLimit;
         request.maxBodyBytes = kBodyCapList;
+        setProgressLimits(request, MergedPlaylistOptions::kRequestLimit);
         const HttpResponse response = co_await appHttp().send(std::move(request));
         if (response.status != 200)
             throw ProviderError("Playlist returned " + std::to_string(response.status));
+        checkPlaylistBody(response.body);
         co_return response.body;
     }
     QFile file(arg);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("Can't read " + arg.toStdString() + ": " + file.errorString().toStdString());
-    co_return file.readAll();
+    QByteArray bytes = file.readAll();
+    checkPlaylistBody(bytes);
+    co_return bytes;
 }
 
 // Several web addresses take the merged road; files are read and merged the same way.

@@ -21,7 +21,7 @@ int usage()
     std::fprintf(stderr,
                  "usage: catalog-probe xmltv FILE|URL [--from EPOCH --to EPOCH]\n"
                  "  A plain or gzip XMLTV guide, read from a file or downloaded as the app does;\n"
-                 "  EPOCH is in seconds since 1970 (UTC).\n"
+                 "  EPOCH is in seconds since 1970 (UTC), within the years 0 to 9999.\n"
                  "  Without a window: a day before now to eight hours after, as the app reads guides.\n"
                  "  Prints {\"channels\":N,\"programmes\":N,\"ms\":N}: the channels and programmes kept\n"
                  "  in the window and the time from the guide's bytes to the parsed guide.\n");
@@ -39,10 +39,8 @@ std::optional<QByteArray> loadGuide(const QString &source)
 {
     if (source.startsWith(QLatin1String("http://")) || source.startsWith(QLatin1String("https://"))) {
         try {
-            HttpRequest request{.url = source,
-                                .headers = NetConfig::headers(),
-                                .timeout = std::chrono::seconds(90),
-                                .maxBodyBytes = kBodyCapGuide};
+            HttpRequest request{.url = source, .headers = NetConfig::headers(), .maxBodyBytes = kBodyCapGuide};
+            setProgressLimits(request, std::chrono::seconds(90));
             const HttpResponse response = appHttp().start(std::move(request)).result();
             if (response.status != 200) {
                 printError(QStringLiteral("Guide returned %1").arg(response.status));
@@ -66,7 +64,12 @@ std::optional<qint64> epochMs(const QString &text)
 {
     bool ok = false;
     const qint64 seconds = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(seconds * 1000) : std::nullopt;
+    // Years 0 to 9999, the times a guide can write; the milliseconds then always fit.
+    constexpr qint64 kFirst = -62'167'219'200;
+    constexpr qint64 kLast = 253'402'300'799;
+    if (!ok || seconds < kFirst || seconds > kLast)
+        return std::nullopt;
+    return seconds * 1000;
 }
 
 } // namespace

@@ -166,6 +166,43 @@ void ProviderServer::Impl::serve(const httplib::Request &req, httplib::Response 
                                  });
         return;
     }
+    case FaultKind::Trickle: {
+        const std::size_t size = body->size();
+        if (size == 0)
+            break;
+        // About a hundred pieces, each sent when its share of the time has passed.
+        const std::size_t piece = std::max<std::size_t>(size / 100, 1);
+        const auto begun = Clock::now();
+        const std::int64_t span = fault.millis;
+        res.status = r.status;
+        res.set_content_provider(
+            size, r.type.c_str(),
+            [this, &req, body, size, piece, begun, span](std::size_t offset, std::size_t length,
+                                                         httplib::DataSink &sink) {
+                const auto due = begun + std::chrono::milliseconds(span * std::int64_t(offset) / std::int64_t(size));
+                if (due > Clock::now())
+                    sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()));
+                if (stopping)
+                    return false;
+                const std::size_t n = std::min({piece, length, kChunk});
+                if (offset + n == size)
+                    endingNow(req, 200);
+                return sink.write(body->data() + offset, n);
+            });
+        return;
+    }
+    case FaultKind::CutBody: {
+        const std::size_t size = std::max<std::size_t>(body->size(), 2);
+        res.status = r.status;
+        res.set_content_provider(
+            size, r.type.c_str(), [body, size](std::size_t offset, std::size_t, httplib::DataSink &sink) {
+                const std::string head =
+                    body->size() >= size / 2 ? body->substr(0, size / 2) : std::string(size / 2, ' ');
+                // Answering false closes the connection short of the length.
+                return offset < head.size() && sink.write(head.data() + offset, head.size() - offset);
+            });
+        return;
+    }
     case FaultKind::GzipBomb: {
         const Bytes bomb = gzipBomb(fault.bytes);
         res.set_header("Content-Encoding", "gzip");
@@ -203,8 +240,9 @@ void ProviderServer::Impl::serve(const httplib::Request &req, httplib::Response 
         return;
     }
     default:
-        serveBody(req, res, r);
+        break;
     }
+    serveBody(req, res, r);
 }
 
 Reply ProviderServer::Impl::faulty(const Fault &fault, Reply r) const
@@ -231,6 +269,23 @@ Reply ProviderServer::Impl::faulty(const Fault &fault, Reply r) const
     default:
         return r;
     }
+}
+
+void ProviderServer::Impl::rawAnswer(const httplib::Request &req, httplib::Response &res, std::string_view bytes)
+{
+    if (const int fd = connectionFd(req); fd >= 0) {
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += std::size_t(n);
+        }
+        // Nothing the library writes after this reaches the client.
+        ::shutdown(fd, SHUT_WR);
+    }
+    res.status = 500;
+    res.set_header("Connection", "close");
 }
 
 void ProviderServer::Impl::resetConnection(const httplib::Request &req, httplib::Response &res)

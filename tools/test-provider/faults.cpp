@@ -27,6 +27,10 @@ constexpr Named kNames[] = {
     {FaultKind::GzipBomb, "gzip-bomb"},
     {FaultKind::HugeBody, "huge"},
     {FaultKind::HugeChunked, "huge-chunked"},
+    {FaultKind::Trickle, "trickle"},
+    {FaultKind::NotHttp, "not-http"},
+    {FaultKind::CutBody, "cut-body"},
+    {FaultKind::BadChunks, "bad-chunks"},
 };
 
 constexpr std::int64_t kGiB = 1024LL * 1024 * 1024;
@@ -55,6 +59,9 @@ std::optional<Fault> parseFault(std::string_view text)
         switch (n.kind) {
         case FaultKind::SlowFirstByte:
             fault.millis = number.value_or(3000);
+            break;
+        case FaultKind::Trickle:
+            fault.millis = number.value_or(40000);
             break;
         case FaultKind::GzipBomb:
         case FaultKind::HugeBody:

@@ -27,17 +27,21 @@ enum class FaultKind {
     GzipBomb,        // Content-Encoding gzip whose body inflates to `bytes` (default 1 GiB)
     HugeBody,        // a body of `bytes` (default 1 GiB) with its Content-Length
     HugeChunked,     // the same without a length, in chunks
+    Trickle,         // the normal answer given out steadily over `millis` (default 40,000)
+    NotHttp,         // a line that is no HTTP status line, then the connection closes
+    CutBody,         // the normal answer's length announced, half its body sent, then closed
+    BadChunks,       // a chunked answer whose second chunk size is not hexadecimal
 };
 
 struct Fault {
     FaultKind kind = FaultKind::None;
-    std::int64_t millis = 0; // SlowFirstByte: the delay
+    std::int64_t millis = 0; // SlowFirstByte: the delay; Trickle: the whole transfer
     std::int64_t bytes = 0;  // GzipBomb, HugeBody, HugeChunked: the size
 };
 
 // Names used on the command line and over HTTP: "auth0", "401", "404", "500", "not-json",
 // "array", "object", "slow[:MS]", "head-stall", "stall-midway", "reset", "gzip-bomb[:BYTES]",
-// "huge[:BYTES]", "huge-chunked[:BYTES]".
+// "huge[:BYTES]", "huge-chunked[:BYTES]", "trickle[:MS]", "not-http", "cut-body", "bad-chunks".
 [[nodiscard]] std::optional<Fault> parseFault(std::string_view text);
 [[nodiscard]] std::string_view faultName(FaultKind kind);
 [[nodiscard]] const std::vector<FaultKind> &allFaultKinds();

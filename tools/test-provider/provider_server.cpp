@@ -39,6 +39,16 @@ void ProviderServer::Impl::handle(const httplib::Request &req, httplib::Response
         resetConnection(req, res);
         return;
     }
+    if (fault.kind == FaultKind::NotHttp) {
+        rawAnswer(req, res, "SSH-2.0-OpenSSH_9.2\r\n\r\n");
+        return;
+    }
+    if (fault.kind == FaultKind::BadChunks) {
+        rawAnswer(req, res,
+                  "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
+                  "2\r\n[1\r\nZZ\r\n,2]\r\n0\r\n\r\n");
+        return;
+    }
     if (fault.kind == FaultKind::SlowFirstByte)
         sleepFor(std::chrono::milliseconds(fault.millis));
     serve(req, res, faulty(fault, route(req)), fault);

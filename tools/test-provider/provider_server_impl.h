@@ -117,6 +117,8 @@ struct ProviderServer::Impl {
     Reply faulty(const Fault &fault, Reply r) const;
     // A TCP reset instead of an answer.
     void resetConnection(const httplib::Request &req, httplib::Response &res);
+    // Writes `bytes` on the socket as the whole answer and closes the sending side.
+    void rawAnswer(const httplib::Request &req, httplib::Response &res, std::string_view bytes);
 
     // Requests and controls (provider_server.cpp)
     Fault faultFor(const std::string &route) const;

@@ -56,6 +56,11 @@ private:
 struct XmltvLimits {
     qint64 maxDocumentBytes = qint64(1) << 30; // after inflating
     qint64 maxTextBytes = qint64(1) << 20;     // text of one element, in UTF-8
+    // A guide nests a few levels (tv, programme, credits, actor); deeper is a bomb.
+    int maxDepth = 16;
+    // Elements outside every channel and programme (the root, stray markup). A real guide has a
+    // handful; a million empty ones cost the parser about a second, so past that it is a bomb.
+    qint64 maxOtherElements = 1'000'000;
 };
 
 // The window of programmes the application keeps: a day back, eight hours ahead.

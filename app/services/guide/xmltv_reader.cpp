@@ -245,6 +245,7 @@ struct XmltvReader::State {
     std::string scratch;
 
     int depth = 0;
+    qint64 otherElements = 0;
     std::vector<OpenChannel> channels;
     std::vector<OpenProgramme> programmes;
     Target target = Target::none;
@@ -384,6 +385,9 @@ struct XmltvReader::State {
         ++s->depth;
         s->sinceEvent = 0;
         s->textRun = 0;
+        // Refused at once: the parser keeps every open tag, so depth costs memory however little is kept.
+        if (s->depth > s->limits.maxDepth)
+            return s->stop(kGuideUnreadable);
         const bool capturing = s->captureDepth >= 0;
         if (std::strcmp(name, "programme") == 0) {
             s->openProgramme(attrs);
@@ -394,6 +398,9 @@ struct XmltvReader::State {
                     break;
                 }
             }
+        } else if (s->channels.empty() && s->programmes.empty()) {
+            if (++s->otherElements > s->limits.maxOtherElements)
+                return s->stop(kGuideUnreadable);
         } else if (capturing) {
             return;
         } else if (std::strcmp(name, "title") == 0 || std::strcmp(name, "desc") == 0) {

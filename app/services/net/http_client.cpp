@@ -69,6 +69,25 @@ QString HttpError::report() const
     return message() + QStringLiteral(" (") + m_osError + QLatin1Char(')');
 }
 
+bool HttpBodyBudget::take(qint64 bytes)
+{
+    qint64 used = m_used.load();
+    do {
+        if (bytes > m_limit - used)
+            return false;
+    } while (!m_used.compare_exchange_weak(used, used + bytes));
+    return true;
+}
+
+void setProgressLimits(HttpRequest &request, std::chrono::milliseconds limit)
+{
+    request.firstByteLimit = limit;
+    request.stallLimit = limit;
+    const qint64 transferMs = request.maxBodyBytes / kSlowestSteadyBytesPerSecond * 1000
+        + request.maxBodyBytes % kSlowestSteadyBytesPerSecond * 1000 / kSlowestSteadyBytesPerSecond;
+    request.timeout = limit + std::chrono::milliseconds(transferMs);
+}
+
 QByteArray HttpResponse::header(const QByteArray &lowerName) const
 {
     for (const auto &[name, value] : headers) {

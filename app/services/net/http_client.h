@@ -53,6 +53,25 @@ using HttpBodyWriter = std::function<bool(const char *data, qint64 size)>;
 // worker thread after each chunk.
 using HttpBodyProgress = std::function<void(qint64 received, qint64 expected)>;
 
+// Bytes of answer bodies that several requests hold between them, for one load that fetches
+// several large lists at once. Shared by those requests; a body that would pass it fails as
+// too large, with the budget's figure. A failed request gives its share back.
+class HttpBodyBudget
+{
+public:
+    explicit HttpBodyBudget(qint64 limit) : m_limit(limit) {}
+
+    [[nodiscard]] qint64 limit() const { return m_limit; }
+    [[nodiscard]] qint64 used() const { return m_used; }
+    // Takes `bytes` when they fit within the limit; takes nothing and answers false otherwise.
+    [[nodiscard]] bool take(qint64 bytes);
+    void give(qint64 bytes) { m_used -= bytes; }
+
+private:
+    const qint64 m_limit;
+    std::atomic<qint64> m_used{0};
+};
+
 struct HttpRequest {
     QString url;
     QByteArray method = "GET";
@@ -74,7 +93,18 @@ struct HttpRequest {
     bool followRedirects = true;
     HttpBodyWriter bodyWriter;
     HttpBodyProgress bodyProgress;
+    // The body held in memory counts against this budget too; none: only maxBodyBytes.
+    std::shared_ptr<HttpBodyBudget> bodyBudget;
 };
+
+// The slowest steady download a large body is allowed: its whole transfer may take as long as
+// the body cap takes at this rate.
+inline constexpr qint64 kSlowestSteadyBytesPerSecond = 256'000;
+
+// Sets the limits of a download that may be large and slow but moving: `limit` for the wait
+// until the answer begins and for any stretch without a byte, and, for the whole exchange, a
+// ceiling that a steady kSlowestSteadyBytesPerSecond transfer of `request.maxBodyBytes` passes.
+void setProgressLimits(HttpRequest &request, std::chrono::milliseconds limit);
 
 struct HttpResponse {
     int status = 0;

@@ -110,6 +110,7 @@ TransferSpec specFor(const Hop &hop, const HttpRequest &request, const HttpClien
     spec.firstByteLimit = request.firstByteLimit;
     spec.bodyWriter = request.bodyWriter;
     spec.bodyProgress = request.bodyProgress;
+    spec.bodyBudget = request.bodyBudget;
     return spec;
 }
 

@@ -1,6 +1,7 @@
 #include "services/net/http_transfer.h"
 
 #include "app_info.h"
+#include "l10n/added_texts.h"
 #include "services/net/redact.h"
 
 #include <curl/curl.h>
@@ -59,6 +60,34 @@ struct Exchange {
     qint64 written = 0;
     qint64 expected = -1;
     bool writerStopped = false;
+    qint64 charged = 0; // taken from the request's body budget
+    bool overBudget = false;
+};
+
+// Takes from the body budget what holding `bytes` of body needs beyond what is taken already.
+bool chargeBody(Exchange &ex, qint64 bytes)
+{
+    const auto &budget = ex.spec->bodyBudget;
+    if (!budget || bytes <= ex.charged)
+        return true;
+    if (!budget->take(bytes - ex.charged)) {
+        ex.tooLarge = true;
+        ex.overBudget = true;
+        return false;
+    }
+    ex.charged = bytes;
+    return true;
+}
+
+// A failed exchange holds no body, so its share of the budget goes back.
+struct BudgetShare {
+    Exchange &ex;
+    bool kept = false;
+    ~BudgetShare()
+    {
+        if (!kept && ex.charged > 0)
+            ex.spec->bodyBudget->give(ex.charged);
+    }
 };
 
 // The body's length as announced, when the bytes that arrive are the bytes it counts.
@@ -82,7 +111,8 @@ qint64 announcedLength(const Exchange &ex)
 void reserveBody(Exchange &ex)
 {
     const qint64 bytes = announcedLength(ex);
-    if (bytes > 0 && bytes <= ex.spec->maxBodyBytes && !ex.spec->peekLimit && !ex.streaming)
+    // With a budget, the announced length is taken at once: a load past it stops before the body.
+    if (bytes > 0 && bytes <= ex.spec->maxBodyBytes && !ex.spec->peekLimit && !ex.streaming && chargeBody(ex, bytes))
         ex.body.reserve(qsizetype(bytes));
 }
 
@@ -115,6 +145,8 @@ size_t onHeader(char *data, size_t size, size_t count, void *user)
             ex->streaming = ex->spec->bodyWriter && ex->status < 300 && !ex->spec->peekLimit;
             ex->expected = ex->streaming ? announcedLength(*ex) : -1;
             reserveBody(*ex);
+            if (ex->overBudget)
+                return 0;
         }
     } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
         ex->headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
@@ -149,7 +181,7 @@ size_t onBody(char *data, size_t size, size_t count, void *user)
     // Beside a writer, only answers such as error pages stay in memory, at the usual size.
     const qint64 cap =
         ex->spec->bodyWriter ? std::min(ex->spec->maxBodyBytes, kBodyCapDefault) : ex->spec->maxBodyBytes;
-    if (ex->body.size() + n > cap) {
+    if (ex->body.size() + n > cap || !chargeBody(*ex, ex->body.size() + n)) {
         ex->tooLarge = true;
         return CURL_WRITEFUNC_ERROR;
     }
@@ -321,7 +353,20 @@ HttpError failureOf(CURLcode code, CURL *curl, const TransferSpec &spec, const E
     curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno);
     switch (code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
+        // Once connected, this is libcurl's word for a status line it cannot read.
+        if (ex.connected)
+            return {HttpErrorKind::transfer, QString::fromUtf8(kAnswerNotHttp)};
         return {HttpErrorKind::invalidAddress, QStringLiteral("Only http and https addresses can be fetched.")};
+    case CURLE_WEIRD_SERVER_REPLY:
+        return {HttpErrorKind::transfer, QString::fromUtf8(kAnswerNotHttp)};
+    case CURLE_PARTIAL_FILE:
+    case CURLE_BAD_CONTENT_ENCODING:
+        return {HttpErrorKind::transfer, QString::fromUtf8(kAnswerBrokeOff)};
+    case CURLE_RECV_ERROR:
+        // Broken chunking, or the connection lost within the body.
+        if (ex.headDone)
+            return {HttpErrorKind::transfer, QString::fromUtf8(kAnswerBrokeOff)};
+        return {HttpErrorKind::transfer, QStringLiteral("The connection to the server broke off: %1.").arg(detail)};
     case CURLE_URL_MALFORMAT:
         return {HttpErrorKind::invalidAddress, QStringLiteral("The address is not valid.")};
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -365,7 +410,7 @@ HttpError failureOf(CURLcode code, CURL *curl, const TransferSpec &spec, const E
     return {HttpErrorKind::tooLarge,
             QStringLiteral("The response is larger than the %1 allowed here; the download was "
                            "stopped.")
-                .arg(sizeText(spec.maxBodyBytes))};
+                .arg(sizeText(ex.overBudget ? spec.bodyBudget->limit() : spec.maxBodyBytes))};
 }
 
 } // namespace
@@ -394,6 +439,7 @@ AttemptOutcome runTransfer(const TransferSpec &spec, const QStringList &addresse
 
     Exchange ex;
     ex.spec = &spec;
+    BudgetShare share{ex};
     char errorBuffer[CURL_ERROR_SIZE] = {};
     setOptions(handles.easy, spec, ex, errorBuffer);
     bool hasAgent = false;
@@ -470,6 +516,7 @@ AttemptOutcome runTransfer(const TransferSpec &spec, const QStringList &addresse
             code = msg->data.result;
     }
     if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && ex.peekDone)) {
+        share.kept = !ex.peekDone;
         outcome.response = responseOf(spec, ex);
         return outcome;
     }

@@ -31,6 +31,7 @@ struct TransferSpec {
     std::chrono::milliseconds firstByteLimit{0};
     HttpBodyWriter bodyWriter;
     HttpBodyProgress bodyProgress;
+    std::shared_ptr<HttpBodyBudget> bodyBudget;
 };
 
 [[nodiscard]] bool isRedirectStatus(int status);

@@ -1,5 +1,7 @@
 #include "services/provider/catalog_cache.h"
 
+#include "services/update/private_folder.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -21,7 +23,8 @@ namespace brintle {
 
 namespace {
 
-// The cache folder, made when missing; empty when there is none to be had.
+// The cache folder, made when missing; empty when there is none to be had. The saved bodies
+// hold stream addresses with the login in them, so only this user may enter it.
 QString libraryFolder(const QString &supportFolder)
 {
     const QString base =
@@ -29,8 +32,12 @@ QString libraryFolder(const QString &supportFolder)
     if (base.isEmpty())
         return {};
     const QString folder = base + QStringLiteral("/library");
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+    try {
+        const PrivateFolder made(folder);
+    } catch (const std::exception &e) {
+        qCInfo(lcCatalogCache) << "no folder for the saved library:" << e.what();
         return {};
+    }
     return folder;
 }
 
@@ -117,21 +124,55 @@ QString CatalogCache::keyOf(const Source &source)
 
 QByteArray CatalogCache::encode(const QString &kind, const QList<QByteArray> &payloads)
 {
+    // Compressed piece by piece from the bodies themselves: a large library is never held twice.
     const QByteArray kindBytes = kind.toUtf8().left(255);
-    qsizetype total = 9 + kindBytes.size();
-    for (const QByteArray &payload : payloads)
-        total += 4 + payload.size();
-    QByteArray content;
-    content.reserve(total);
-    appendBigEndian(content, kVersion);
-    appendBigEndian(content, quint32(payloads.size()));
-    content.append(char(kindBytes.size()));
-    content.append(kindBytes);
-    for (const QByteArray &payload : payloads) {
-        appendBigEndian(content, quint32(payload.size()));
-        content.append(payload);
+    QByteArray head;
+    appendBigEndian(head, kVersion);
+    appendBigEndian(head, quint32(payloads.size()));
+    head.append(char(kindBytes.size()));
+    head.append(kindBytes);
+
+    z_stream zs{};
+    if (deflateInit2(&zs, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out;
+    constexpr qsizetype kStep = 1 << 20;
+    constexpr qsizetype kInputStep = qsizetype(1) << 30;
+    const auto pump = [&](const char *data, qsizetype size, int flush) {
+        do {
+            const qsizetype piece = std::min(size, kInputStep);
+            zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+            zs.avail_in = uInt(piece);
+            data += piece;
+            size -= piece;
+            const int mode = size > 0 ? Z_NO_FLUSH : flush;
+            int result = Z_OK;
+            do {
+                const qsizetype used = out.size();
+                out.resize(used + kStep);
+                zs.next_out = reinterpret_cast<Bytef *>(out.data() + used);
+                zs.avail_out = uInt(kStep);
+                result = deflate(&zs, mode);
+                out.truncate(used + kStep - qsizetype(zs.avail_out));
+                if (result == Z_STREAM_ERROR)
+                    return false;
+            } while (zs.avail_out == 0 || (mode == Z_FINISH && result != Z_STREAM_END));
+        } while (size > 0);
+        return true;
+    };
+    bool ok = pump(head.constData(), head.size(), Z_NO_FLUSH);
+    for (qsizetype i = 0; ok && i < payloads.size(); ++i) {
+        QByteArray length;
+        appendBigEndian(length, quint32(payloads[i].size()));
+        ok = pump(length.constData(), length.size(), Z_NO_FLUSH)
+            && pump(payloads[i].constData(), payloads[i].size(), Z_NO_FLUSH);
     }
-    return gzipBytes(content).value_or(QByteArray());
+    ok = ok && pump(nullptr, 0, Z_FINISH);
+    deflateEnd(&zs);
+    if (!ok)
+        return {};
+    out.squeeze();
+    return out;
 }
 
 std::optional<CachedLibrary> CatalogCache::decode(const QByteArray &file, qint64 cap)

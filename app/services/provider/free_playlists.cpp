@@ -189,8 +189,8 @@ QCoro::Task<CatalogPtr> loadMergedPlaylists(QStringList urls, MergedPlaylistOpti
             HttpRequest request;
             request.url = urls[i];
             request.headers = headers;
-            request.timeout = options.limit;
             request.maxBodyBytes = kBodyCapList;
+            setProgressLimits(request, options.limit);
             batch.push_back(http.send(std::move(request)));
         }
         std::vector<QFuture<CatalogPtr>> parses;
@@ -202,6 +202,7 @@ QCoro::Task<CatalogPtr> loadMergedPlaylists(QStringList urls, MergedPlaylistOpti
                         std::make_exception_ptr(ProviderError("Playlist returned " + std::to_string(response.status))));
                     continue;
                 }
+                checkPlaylistBody(response.body);
                 // Large playlists take long to parse: keep that off the calling thread.
                 parses.push_back(QtConcurrent::run(m3uParseJob(std::move(response.body))));
             } catch (...) {

@@ -64,7 +64,7 @@ struct MergedPlaylistOptions {
     static constexpr std::chrono::milliseconds kRequestLimit{60000};
 
     HttpClient *client = nullptr;                    // null: the shared provider client; must outlive the task
-    std::chrono::milliseconds limit = kRequestLimit; // each whole exchange
+    std::chrono::milliseconds limit = kRequestLimit; // each answer's wait and any stall (setProgressLimits)
 };
 
 // Downloads the playlists six at a time, one batch after another, parses each on a worker

@@ -1,6 +1,10 @@
 #include "services/provider/m3u_parser.h"
 
+#include "l10n/added_texts.h"
 #include "services/memory/heap_growth.h"
+#include "services/provider/provider_error.h"
+
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
@@ -239,14 +243,30 @@ struct Scan {
     std::optional<View> guide;
 };
 
-// Reads one line; answers it trimmed and moves `pos` past it.
+// Reads one line; answers it trimmed and moves `pos` past it. A CR ends a line as a LF does
+// (some servers write CR alone); the CR of a CR LF pair ends nothing of its own.
 View nextLine(View all, std::size_t &pos)
 {
     const std::size_t feed = all.find('\n', pos);
     const std::size_t lineEnd = feed == View::npos ? all.size() : feed;
-    const View line = trim(all.substr(pos, lineEnd - pos));
+    const View raw = all.substr(pos, lineEnd - pos);
+    if (const std::size_t cr = raw.find('\r'); cr != View::npos && cr + 1 < raw.size()) {
+        pos += cr + 1;
+        return trim(raw.substr(0, cr));
+    }
     pos = feed == View::npos ? all.size() : feed + 1;
-    return line;
+    return trim(raw);
+}
+
+enum class Utf16 { none, littleEndian, bigEndian };
+
+Utf16 utf16Mark(QByteArrayView bytes)
+{
+    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
+        return Utf16::littleEndian;
+    if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF')
+        return Utf16::bigEndian;
+    return Utf16::none;
 }
 
 bool isAddressLine(View line)
@@ -422,8 +442,38 @@ Scan scanPlaylist(View all)
 
 } // namespace
 
+void checkPlaylistBody(QByteArrayView bytes)
+{
+    qsizetype at = 0;
+    if (utf16Mark(bytes) != Utf16::none) {
+        // The mark's encoding puts '<' in one of the first two bytes of each unit.
+        for (at = 2; at + 1 < bytes.size(); at += 2) {
+            const char unit = utf16Mark(bytes) == Utf16::littleEndian ? bytes[at] : bytes[at + 1];
+            const char other = utf16Mark(bytes) == Utf16::littleEndian ? bytes[at + 1] : bytes[at];
+            if (other != 0 || !isAsciiSpace(unit)) {
+                if (other == 0 && unit == '<')
+                    throw ProviderError(kPlaylistIsWebPage);
+                return;
+            }
+        }
+        return;
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        at = 3;
+    while (at < bytes.size() && isAsciiSpace(bytes[at]))
+        ++at;
+    if (at < bytes.size() && bytes[at] == '<')
+        throw ProviderError(kPlaylistIsWebPage);
+}
+
 CatalogPtr parseM3uUtf8(QByteArrayView bytes)
 {
+    QByteArray decoded;
+    if (const Utf16 mark = utf16Mark(bytes); mark != Utf16::none) {
+        QStringDecoder decoder(mark == Utf16::littleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        decoded = QString(decoder.decode(bytes.sliced(2))).toUtf8();
+        bytes = decoded;
+    }
     const HeapGrowth largeHeap(bytes.size());
     const Scan scan = scanPlaylist(View(bytes.data(), static_cast<std::size_t>(bytes.size())));
     const QString other = QStringLiteral("Other");

@@ -14,8 +14,13 @@ namespace brintle {
 // are skipped, and every address line becomes an item whatever its scheme.
 [[nodiscard]] CatalogPtr parseM3u(const QString &text);
 // The same over UTF-8 bytes, without decoding the whole text first; malformed bytes become
-// the replacement character.
+// the replacement character. Bytes that begin with a UTF-16 byte-order mark are read as UTF-16.
 [[nodiscard]] CatalogPtr parseM3uUtf8(QByteArrayView bytes);
+
+// Throws a ProviderError with the sentence for it when the body is a web page (it begins with
+// '<' after a byte-order mark and blanks) rather than a playlist. A UTF-16 body (marked by its
+// byte-order mark) is looked at as text.
+void checkPlaylistBody(QByteArrayView bytes);
 
 // A job holding only the body, so that it can run on a background worker.
 [[nodiscard]] inline auto m3uParseJob(QByteArray body)

@@ -59,6 +59,38 @@ QString realText(double value)
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The JSON grammar of a number: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isJsonNumber(std::string_view raw)
+{
+    std::size_t i = 0;
+    const std::size_t n = raw.size();
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < n && raw[i] >= '0' && raw[i] <= '9')
+            ++i;
+        return i > from;
+    };
+    if (i < n && raw[i] == '-')
+        ++i;
+    if (i < n && raw[i] == '0')
+        ++i;
+    else if (!digits())
+        return false;
+    if (i < n && raw[i] == '.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    if (i < n && (raw[i] == 'e' || raw[i] == 'E')) {
+        ++i;
+        if (i < n && (raw[i] == '+' || raw[i] == '-'))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    return i == n;
+}
+
 QString viewText(std::string_view view)
 {
     return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
@@ -236,9 +268,13 @@ Field readField(Reader &reader, od::value value, TextPool *pool)
             const std::string_view digits = raw.substr(raw.starts_with('-') ? 1 : 0);
             const bool bigInteger = digits.size() > 19 && digits.front() != '0'
                 && digits.find_first_not_of("0123456789") == std::string_view::npos;
-            if (!bigInteger)
-                reader.fail(error);
-            return realText(std::strtod(std::string(raw).c_str(), nullptr));
+            if (bigInteger)
+                return realText(std::strtod(std::string(raw).c_str(), nullptr));
+            // A well-formed number beyond a double's range (1e400) is out of range like any
+            // other, so it reads as none instead of spoiling the whole answer.
+            if (isJsonNumber(raw))
+                return std::nullopt;
+            reader.fail(error);
         }
         switch (number.get_number_type()) {
         case od::number_type::signed_integer:

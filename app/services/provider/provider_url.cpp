@@ -1,4 +1,6 @@
 #include "services/provider/provider_url.h"
+#include "l10n/added_texts.h"
+#include "l10n/l10n.h"
 #include "services/net/redact.h"
 
 #include <QRegularExpression>
@@ -148,6 +150,12 @@ QString friendlyError(const QString &error)
     QString text = error;
     if (const qsizetype at = text.indexOf(QLatin1String("Exception: ")); at >= 0)
         text.remove(at, 11);
+
+    // Our own sentences for what broke, in the interface language.
+    for (const char *sentence : {kAnswerNotHttp, kAnswerBrokeOff, kPlaylistIsWebPage}) {
+        if (text.contains(QLatin1String(sentence)))
+            return tr(QString::fromUtf8(sentence));
+    }
 
     bool lookupFailed = false;
     const QString host = lookedUpHost(text, lookupFailed);

@@ -33,13 +33,14 @@ XtreamClient::XtreamClient(const QString &base, const QString &username, const Q
 {}
 
 QCoro::Task<QByteArray> XtreamClient::getBytes(std::shared_ptr<const State> state, QString action, Parameters extra,
-                                               qint64 maxBodyBytes)
+                                               qint64 maxBodyBytes, std::shared_ptr<HttpBodyBudget> budget)
 {
     HttpRequest request;
     request.url = state->login.apiUrl(action, extra);
     request.headers = NetConfig::headers();
-    request.timeout = state->limit;
     request.maxBodyBytes = maxBodyBytes;
+    request.bodyBudget = std::move(budget);
+    setProgressLimits(request, state->limit);
     const HttpResponse response = co_await state->http->send(std::move(request));
     if (response.status != 200) {
         qCInfo(lcXtream) << "player API" << (action.isEmpty() ? QStringLiteral("sign-in") : action) << "answered"
@@ -64,19 +65,20 @@ QCoro::Task<> XtreamClient::signIn(std::shared_ptr<State> state)
     state->clockOffset = signIn->clockOffset;
 }
 
-QCoro::Task<XtreamBodies> XtreamClient::fetchRaw()
+QCoro::Task<XtreamBodies> XtreamClient::fetchRaw(qint64 budget)
 {
-    return fetchLists(m_state);
+    return fetchLists(m_state, budget);
 }
 
-QCoro::Task<XtreamBodies> XtreamClient::fetchLists(std::shared_ptr<const State> state)
+QCoro::Task<XtreamBodies> XtreamClient::fetchLists(std::shared_ptr<const State> state, qint64 budget)
 {
+    const auto shared = std::make_shared<HttpBodyBudget>(budget);
     // Tasks start at once, so the six requests overlap; they are then collected in order.
     std::vector<QCoro::Task<QByteArray>> requests;
     requests.reserve(kXtreamListCount);
     for (std::size_t i = 0; i < kXtreamListCount; ++i) {
         requests.push_back(getBytes(state, QString::fromLatin1(xtreamListAction(static_cast<XtreamList>(i))),
-                                    Parameters(), kBodyCapList));
+                                    Parameters(), kBodyCapList, shared));
     }
     XtreamBodies bodies;
     std::exception_ptr firstFailure;

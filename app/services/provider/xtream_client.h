@@ -14,6 +14,7 @@
 
 namespace brintle {
 
+class HttpBodyBudget;
 class HttpClient;
 
 // The client of one account on a provider's player API. Calls may outlive the client: each
@@ -22,8 +23,12 @@ class XtreamClient
 {
 public:
     static constexpr std::chrono::milliseconds kRequestLimit{30000};
+    // The six list bodies of one load together: ten times a 135,000-item catalog (about 45 MB),
+    // and two lists at their own cap.
+    static constexpr qint64 kListsBudget = qint64(512) << 20;
 
-    // `http` defaults to the shared provider client; `limit` bounds each whole exchange.
+    // `http` defaults to the shared provider client; `limit` bounds the wait for each answer and
+    // any stall within it (see setProgressLimits).
     XtreamClient(const QString &base, const QString &username, const QString &password);
     XtreamClient(const QString &base, const QString &username, const QString &password, HttpClient &http,
                  std::chrono::milliseconds limit = kRequestLimit);
@@ -39,8 +44,9 @@ public:
     // other shape fails with "Invalid credentials" and leaves both as they were.
     [[nodiscard]] QCoro::Task<> authenticate();
     // The six list bodies, requested at once; fails with the first failure in list order
-    // once all six have finished.
-    [[nodiscard]] QCoro::Task<XtreamBodies> fetchRaw();
+    // once all six have finished. Their bodies together stay within `budget` bytes, or the
+    // fetch fails with the size sentence.
+    [[nodiscard]] QCoro::Task<XtreamBodies> fetchRaw(qint64 budget = kListsBudget);
 
     [[nodiscard]] QCoro::Task<TmdbInfoPtr> vodInfo(QString filmId);
     [[nodiscard]] QCoro::Task<TmdbInfoPtr> seriesInfo(QString seriesId);
@@ -63,9 +69,9 @@ private:
 
     // The body of a 200 answer; any other status fails with "Server returned <code>".
     static QCoro::Task<QByteArray> getBytes(std::shared_ptr<const State> state, QString action, Parameters extra,
-                                            qint64 maxBodyBytes);
+                                            qint64 maxBodyBytes, std::shared_ptr<HttpBodyBudget> budget = {});
     static QCoro::Task<> signIn(std::shared_ptr<State> state);
-    static QCoro::Task<XtreamBodies> fetchLists(std::shared_ptr<const State> state);
+    static QCoro::Task<XtreamBodies> fetchLists(std::shared_ptr<const State> state, qint64 budget);
 
     std::shared_ptr<State> m_state;
 };

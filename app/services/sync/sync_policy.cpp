@@ -76,18 +76,21 @@ std::string compact(const Json &value)
 constexpr auto kCaseless = QRegularExpression::CaseInsensitiveOption;
 constexpr auto kLines = QRegularExpression::MultilineOption;
 
-// A parameter name only counts as a whole name ("bypass=" is not "pass="), and a value ends at
-// "&", a blank or a line break, so each line of a multi-line address is read on its own.
+// A login's secret stands in a password parameter or, with some providers, in a token, auth or
+// key parameter. A parameter name only counts as a whole name ("bypass=" is not "pass=",
+// "api_key=" is not "key="), and a value ends at "&", a blank or a line break, so each line of
+// a multi-line address is read on its own.
 const QRegularExpression &passwordValue()
 {
-    static const QRegularExpression re(QStringLiteral(R"((?<=[?&])((?:password|passwd|pass|pwd)=)[^&\s]*)"), kCaseless);
+    static const QRegularExpression re(
+        QStringLiteral(R"((?<=[?&])((?:password|passwd|pass|pwd|token|auth|key)=)[^&\s]*)"), kCaseless);
     return re;
 }
 
 const QRegularExpression &emptyPasswordValue()
 {
-    static const QRegularExpression re(QStringLiteral(R"((?<=[?&])((?:password|passwd|pass|pwd)=)(?=[&\s]|$))"),
-                                       kCaseless);
+    static const QRegularExpression re(
+        QStringLiteral(R"((?<=[?&])((?:password|passwd|pass|pwd|token|auth|key)=)(?=[&\s]|$))"), kCaseless);
     return re;
 }
 

@@ -38,6 +38,7 @@ public:
     // own text, which may still hold the password in its address.
     [[nodiscard]] static Json incoming(const QString &key, const Json &merged, const Json &local);
 
+    // Password query parameters are password, passwd, pass, pwd, token, auth and key, in any case.
     // The first empty password query parameter gets the password (query-encoded); failing that,
     // the first user part without a password gets ":" and the password (component-encoded);
     // otherwise the address is answered unchanged.

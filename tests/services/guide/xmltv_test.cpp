@@ -43,6 +43,11 @@ QString programme(const QString &start, const QString &stop, const QString &inne
         .arg(start, stop, channel, inner);
 }
 
+QByteArray repeated(const QByteArray &piece, qsizetype times)
+{
+    return piece.repeated(times);
+}
+
 const ProgrammeList &listOf(const XmltvDataPtr &guide, const char *id)
 {
     static const ProgrammeList none;
@@ -274,6 +279,11 @@ TEST(XmltvFailureTest, BadOrOversizedGuidesFailWholeWithTheirSentence)
         "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\"><!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">]>"
         "<tv><programme start=\"20250307110000\" stop=\"20250307120000\" channel=\"a\">"
         "<title>&g;</title></programme></tv>";
+    // 8 MiB of start tags that never close, and over a million empty elements: both cost
+    // the parser memory or time out of all proportion to what a guide keeps.
+    const QByteArray nested = gzipBytes("<tv>" + repeated("<a>", (8 << 20) / 3), 9);
+    const QByteArray empties = gzipBytes("<tv>" + repeated("<a/>", 1'100'000) + "</tv>", 9);
+    const XmltvLimits few{.maxOtherElements = 10};
     const FailureCase cases[] = {
         {"unclosed element", "<tv><programme>", {}, kGuideUnreadable},
         {"malformed tail after good programmes", good + "<programme></tv>", {}, kGuideUnreadable},
@@ -294,6 +304,11 @@ TEST(XmltvFailureTest, BadOrOversizedGuidesFailWholeWithTheirSentence)
          {.maxTextBytes = 4096},
          kGuideTooLarge},
         {"entity expansion", laughs, small, kGuideTooLarge},
+        {"HTTP error text", "500 Internal Server Error", {}, kGuideUnreadable},
+        {"nested bomb", nested, {}, kGuideUnreadable},
+        {"deep nesting after good programmes", good + "<credits>" + repeated("<actor>", 40), {}, kGuideUnreadable},
+        {"empty-element bomb", empties, {}, kGuideUnreadable},
+        {"stray elements past a small bound", "<tv>" + repeated("<x/>", 11) + "</tv>", few, kGuideUnreadable},
     };
     for (const FailureCase &c : cases) {
         SCOPED_TRACE(c.label);
@@ -311,6 +326,23 @@ TEST(XmltvFailureTest, BadOrOversizedGuidesFailWholeWithTheirSentence)
               }),
               "")
         << "the good document reads";
+}
+
+TEST(XmltvFailureTest, BoundsLeaveARealGuideAlone)
+{
+    // Channels, programmes and what they hold are never counted as stray elements, and the
+    // usual nesting (credits, ratings) stays well inside the depth bound.
+    QString body = QStringLiteral("<channel id=\"a\"><display-name>A</display-name><icon src=\"x\"/></channel>");
+    for (int i = 0; i < 20; ++i) {
+        body += programme(QStringLiteral("20250307100000"), QStringLiteral("20250307103000"),
+                          QStringLiteral("<title>T</title><credits><actor role=\"r\">N</actor></credits>"
+                                         "<rating system=\"s\"><value>12</value></rating>"));
+    }
+    const XmltvLimits tight{.maxDepth = 4, .maxOtherElements = 1};
+    const XmltvDataPtr guide =
+        parseXmltv(QStringLiteral("<tv>") + body + QStringLiteral("</tv>"), kEarly, kLate, tight);
+    EXPECT_EQ(listOf(guide, "a").size(), 20u);
+    EXPECT_EQ(guide->names.value(QStringLiteral("a")), QStringLiteral("a"));
 }
 
 TEST(XmltvMergeTest, MergesByChannelKeepingEveryCopy)

@@ -96,6 +96,47 @@ TEST_F(CatalogCacheFileTest, SixBodiesRoundTripByteForByte)
     EXPECT_FALSE(load(source("http://other")));
 }
 
+TEST_F(CatalogCacheFileTest, OnlyThisUserMayEnterTheFolder)
+{
+    // The saved bodies hold stream addresses with the login in them.
+    const auto modeOf = [](const QString &path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+        return info.st_mode & 07777;
+    };
+    const QString library = support() + QStringLiteral("/library");
+    ASSERT_EQ(::chmod(QFile::encodeName(library).constData(), 0755), 0);
+    awaitTask(CatalogCache::save(source(), QStringLiteral("m"), {QByteArray("#EXTM3U\n")}, support()));
+    EXPECT_EQ(modeOf(library), 0700u) << "a looser folder is tightened";
+    EXPECT_TRUE(load(source()));
+
+    QTemporaryDir fresh;
+    const QString made = fresh.path() + QStringLiteral("/app/library");
+    awaitTask(CatalogCache::save(source(), QStringLiteral("m"), {QByteArray("#EXTM3U\n")},
+                                 fresh.path() + QStringLiteral("/app")));
+    EXPECT_EQ(modeOf(made), 0700u) << "a new folder is made so";
+    EXPECT_TRUE(awaitTask(CatalogCache::load(source(), fresh.path() + QStringLiteral("/app"))));
+}
+
+TEST(CatalogCacheEncodeTest, LargeAndEmptyBodiesRoundTrip)
+{
+    // Pieces larger than the compressor's output step, and nothing at all.
+    QByteArray noise(3 << 20, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char &c : noise) {
+        state = state * 1664525u + 1013904223u;
+        c = char(state >> 24);
+    }
+    const QList<QByteArray> payloads{noise, QByteArray(), QByteArray(5 << 20, 'a'), QByteArray("[]")};
+    const QByteArray file = CatalogCache::encode(QStringLiteral("x"), payloads);
+    ASSERT_FALSE(file.isEmpty());
+    const auto decoded = CatalogCache::decode(file);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->kind, "x");
+    EXPECT_EQ(decoded->blobs, payloads);
+    EXPECT_TRUE(CatalogCache::decode(CatalogCache::encode(QStringLiteral("m"), {})));
+}
+
 TEST_F(CatalogCacheFileTest, DamagedFilesLoadAsNone)
 {
     const QByteArray good = CatalogCache::encode(QStringLiteral("x"), {QByteArray("abc"), QByteArray("defgh")});

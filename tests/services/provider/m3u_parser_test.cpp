@@ -1,5 +1,8 @@
 #include "services/provider/m3u_parser.h"
 
+#include "l10n/added_texts.h"
+#include "services/provider/provider_error.h"
+
 #include <nlohmann/json.hpp>
 
 #include "support/media_builders.h"
@@ -119,9 +122,16 @@ TEST(M3uParserTest, PlayerOptionsBecomeHeadersOfTheNextEntryOnly)
 
 TEST(M3uParserTest, HeaderValuesThatCouldSplitARequestAreDropped)
 {
-    // A lone carriage return does not end a line, so it can reach a header value.
-    const CatalogPtr catalog = parseM3uUtf8("#EXTVLCOPT:http-user-agent=A\rX-Evil: 1\n"
-                                            "#EXTVLCOPT:http-referrer=ok\x01no\n"
+    // A lone carriage return ends the line, so what follows it never reaches the header value.
+    const CatalogPtr split = parseM3uUtf8("#EXTVLCOPT:http-user-agent=A\rX-Evil: 1\nhttp://s/1\n");
+    for (const auto &item : *split->live) {
+        for (const auto &[name, value] : item->hdr ? *item->hdr : HeaderList()) {
+            EXPECT_FALSE(value.contains(QLatin1Char('\r')) || value.contains(QLatin1String("X-Evil")))
+                << name.toStdString();
+        }
+    }
+    // Any other control character drops the value.
+    const CatalogPtr catalog = parseM3uUtf8("#EXTVLCOPT:http-referrer=ok\x01no\n"
                                             "#EXTVLCOPT:http-origin=http://fine\n"
                                             "http://s/1\n");
     ASSERT_EQ(catalog->live->size(), 1u);
@@ -198,10 +208,73 @@ TEST(M3uParserTest, MessyInputNeverFails)
         {"option without equals", "#EXTVLCOPT:http-user-agent\nhttp://s/1\n", 1},
         {"only blank lines and comments", "\n\r\n  \n#EXTGRP:x\n# comment\n", 0},
         {"NUL and high bytes", QByteArray("#EXTINF:-1,\xFF\xFE\0x\nhttp://s/\x80\n", 27), 1},
-        {"lone carriage returns do not end lines", "#EXTINF:-1,A\rhttp://s/1\r\n", 0},
+        {"lone carriage returns end lines", "#EXTINF:-1,A\rhttp://s/1\r\n", 1},
     };
     for (const auto &c : cases)
         EXPECT_EQ(parseM3uUtf8(c.text)->live->size(), c.live) << c.label;
+}
+
+QByteArray utf16(const QString &text, bool littleEndian)
+{
+    QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        bytes.append(littleEndian ? low : high).append(littleEndian ? high : low);
+    }
+    return bytes;
+}
+
+TEST(M3uParserTest, LineEndsAndEncodingsGiveTheSameChannels)
+{
+    const QString playlist = QStringLiteral("#EXTM3U\n#EXTINF:-1 group-title=\"Új\",Élet\nhttp://s/1\n"
+                                            "#EXTINF:-1,Zwei\nhttp://s/2\n");
+    QString crOnly = playlist;
+    crOnly.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    QString crLf = playlist;
+    crLf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    const struct {
+        const char *label;
+        QByteArray bytes;
+    } cases[] = {
+        {"line feeds", playlist.toUtf8()},
+        {"carriage returns only", crOnly.toUtf8()},
+        {"carriage return and line feed", crLf.toUtf8()},
+        {"UTF-16 little-endian with its mark", utf16(playlist, true)},
+        {"UTF-16 big-endian with its mark", utf16(crLf, false)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_NO_THROW(checkPlaylistBody(c.bytes));
+        const CatalogPtr catalog = m3uParseJob(c.bytes)();
+        EXPECT_EQ(namesOf(*catalog->live), (QStringList{QStringLiteral("Élet"), QStringLiteral("Zwei")}));
+        EXPECT_EQ(catalog->live->back()->url, QStringLiteral("http://s/2"));
+        EXPECT_EQ(catalog->live->front()->cat, QStringLiteral("Új"));
+    }
+}
+
+TEST(M3uParserTest, AWebPageIsNoPlaylist)
+{
+    const QByteArray page = "<!DOCTYPE html><html><body><h1>502 Bad Gateway</h1></body></html>";
+    const QByteArray refused[] = {
+        page,
+        "\xEF\xBB\xBF \r\n\t" + page,
+        "<?xml version=\"1.0\"?><error>Forbidden</error>",
+        utf16(QStringLiteral("  ") + QString::fromLatin1(page), true),
+        utf16(QString::fromLatin1(page), false),
+    };
+    for (const QByteArray &body : refused) {
+        SCOPED_TRACE(body.left(12).toHex().toStdString());
+        try {
+            checkPlaylistBody(body);
+            ADD_FAILURE() << "accepted";
+        } catch (const ProviderError &e) {
+            EXPECT_STREQ(e.what(), kPlaylistIsWebPage);
+        }
+    }
+    const QByteArray accepted[] = {"", "#EXTM3U\n", "http://s/1 <not markup>\n", "\xFF\xFE", "\xFF\xFE#\0"};
+    for (const QByteArray &body : accepted)
+        EXPECT_NO_THROW(checkPlaylistBody(body)) << body.toHex().toStdString();
 }
 
 TEST(M3uParserTest, TextAndBytesGiveTheSameCatalog)

@@ -1,3 +1,5 @@
+#include "l10n/added_texts.h"
+#include "l10n/l10n.h"
 #include "services/net/redact.h"
 #include "services/provider/provider_url.h"
 
@@ -161,6 +163,9 @@ TEST(FriendlyErrorTest, TurnsFailuresIntoAdvice)
         {"client size limit",
          QStringLiteral("The response is larger than the 64 MiB allowed here; the download was stopped."),
          QStringLiteral("The response is larger than the 64 MiB allowed here; the download was stopped.")},
+        {"client answer that is not HTTP", QString::fromUtf8(kAnswerNotHttp), QString::fromUtf8(kAnswerNotHttp)},
+        {"client answer cut short", QString::fromUtf8(kAnswerBrokeOff), QString::fromUtf8(kAnswerBrokeOff)},
+        {"web page for a playlist", QString::fromUtf8(kPlaylistIsWebPage), QString::fromUtf8(kPlaylistIsWebPage)},
         {"other status passes redacted",
          QStringLiteral("Server returned 403 for http://u:hunter2@tv.example.com/live/u/hunter2/1.ts"),
          QStringLiteral("Server returned 403 for http://***@tv.example.com/live/***/***/1.ts")},
@@ -169,6 +174,16 @@ TEST(FriendlyErrorTest, TurnsFailuresIntoAdvice)
         SCOPED_TRACE(c.label);
         EXPECT_EQ(friendlyError(c.error), c.expected);
     }
+}
+
+TEST(FriendlyErrorTest, OurOwnSentencesComeInTheInterfaceLanguage)
+{
+    ASSERT_TRUE(L10n::use(QStringLiteral("es")));
+    const QString notHttp = friendlyError(QString::fromUtf8(kAnswerNotHttp));
+    const QString brokeOff = friendlyError(QString::fromUtf8(kAnswerBrokeOff));
+    L10n::use(QStringLiteral("en"));
+    EXPECT_EQ(notHttp, QStringLiteral("La respuesta del servidor no era HTTP. Comprueba la dirección y el puerto."));
+    EXPECT_EQ(brokeOff, QStringLiteral("La respuesta del servidor se cortó antes de completarse. Inténtalo de nuevo."));
 }
 
 TEST(FriendlyErrorTest, TakesAnExceptionsText)

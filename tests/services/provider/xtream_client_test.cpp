@@ -12,11 +12,13 @@
 #include "provider_details.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 using namespace brintle;
@@ -190,6 +192,55 @@ TEST_F(XtreamClientTest, FetchFailsWithTheFirstFailureAfterAllSixFinished)
     // checked by the time the failure took, not by the log.
     EXPECT_GE(clock.elapsed(), 290) << "the failure came before the slow list had answered";
     EXPECT_EQ(apiRequests().size(), 6u);
+}
+
+// Kilobytes of a "Vm..." line of /proc/self/status; -1 when it cannot be read.
+static qint64 statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+TEST_F(XtreamClientTest, SixListsPastTheBudgetFailWithTheSizeSentenceWithinIt)
+{
+    constexpr qint64 kBudget = qint64(96) << 20;
+    constexpr qint64 kMargin = qint64(64) << 20;
+    const char *lists[] = {"get_live_categories", "get_live_streams",      "get_vod_categories",
+                           "get_vod_streams",     "get_series_categories", "get_series"};
+    const std::string sentence = "The response is larger than the 96 MiB allowed here; the download was stopped.";
+
+    // Announced lengths: each list is taken from the budget when its head arrives.
+    for (const char *list : lists)
+        fault(list, "huge:40000000");
+    // The peak resident size starts again from here.
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    const bool peakReset = clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+    clearRefs.close();
+    const qint64 before = statusKb("VmRSS:");
+    EXPECT_EQ(failureOf(client().fetchRaw(kBudget)), sentence);
+    if (peakReset && before > 0)
+        EXPECT_LT((statusKb("VmHWM:") - before) << 10, kBudget + kMargin);
+    else
+        ADD_FAILURE() << "the peak resident size could not be measured";
+
+    // Without lengths: each list is taken from the budget as it arrives.
+    server().clearFaults();
+    for (const char *list : lists)
+        fault(list, "huge-chunked:4000000");
+    EXPECT_EQ(failureOf(client().fetchRaw(qint64(12) << 20)),
+              "The response is larger than the 12 MiB allowed here; the download was stopped.");
+
+    // The real lists fit well within a small budget.
+    server().clearFaults();
+    const XtreamBodies bodies = awaitTask(client().fetchRaw(qint64(1) << 20));
+    for (const QByteArray &body : bodies)
+        EXPECT_TRUE(body.startsWith('['));
 }
 
 TEST_F(XtreamClientTest, SlowAnswerTimesOut)

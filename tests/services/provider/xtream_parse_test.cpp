@@ -183,6 +183,16 @@ TEST(SignInTest, ReadsAccountAndOffset)
     EXPECT_EQ(signIn->clockOffset, 7200s);
 }
 
+TEST(SignInTest, ANumberBeyondADoubleIsNone)
+{
+    const auto signIn = readSignIn(QByteArray(R"({"user_info":{"auth":1,"exp_date":1e400,"max_connections":2},
+        "server_info":{"timestamp_now":1e400}})"));
+    ASSERT_TRUE(signIn);
+    EXPECT_FALSE(signIn->account.expiry);
+    EXPECT_EQ(signIn->account.maxConnections, 2);
+    EXPECT_EQ(signIn->clockOffset, 0s);
+}
+
 TEST(SignInTest, MalformedAnswersFailWithASentence)
 {
     for (const char *body : {"", "{", R"({"user_info":{"auth":1}} x)", "{\"a\":\"\xff\"}", "tru", "1 2"}) {
@@ -339,6 +349,8 @@ TEST(ParseCatalogTest, ValuesOfAnyTypeReadInTheirTextForm)
         {"unsigned beyond int64", "18446744073709551615", QStringLiteral("18446744073709551615")},
         {"integer beyond 64 bits", "123456789012345678901", QStringLiteral("123456789012345680000.0")},
         {"tiny real", "1.5e-7", QStringLiteral("1.5e-7")},
+        {"beyond a double reads as none", "1e400", QStringLiteral("null")},
+        {"negative beyond a double reads as none", "-2.5E+999", QStringLiteral("null")},
         {"true", "true", QStringLiteral("true")},
         {"null", "null", QStringLiteral("null")},
         {"array", R"([1, "a"])", QStringLiteral(R"([1, "a"])")},
@@ -398,6 +410,8 @@ TEST(ParseCatalogTest, DamagedBodiesFailWithASentence)
         {"trailing garbage", bodies("[]", "[] []"), "The provider's live channel list is not valid JSON."},
         {"empty body", bodies("[]", "[]", ""), "The provider's film category list is not valid JSON."},
         {"bad number", bodies("[]", R"([{"stream_id":01}])"), "The provider's live channel list is not valid JSON."},
+        {"exponent without digits", bodies("[]", R"([{"stream_id":1e}])"),
+         "The provider's live channel list is not valid JSON."},
         {"bad literal", bodies("[]", R"([{"name":nul}])"), "The provider's live channel list is not valid JSON."},
         {"malformed UTF-8", bodies("[]", "[{\"name\":\"\xc3\x28\"}]"),
          "The provider's live channel list is not valid UTF-8 text."},

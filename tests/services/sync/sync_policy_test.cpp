@@ -78,6 +78,10 @@ TEST(SyncPolicyTest, StripsEveryPassword)
          "http://u@a.example/1.m3u\nhttp://v@b.example/2.m3u"},
         {"other parameters stay", "http://p.example/x?bypass=keep&passport=1",
          "http://p.example/x?bypass=keep&passport=1"},
+        {"token, auth and key parameters", "http://p.example/list.m3u?token=t1&Auth=a2&KEY=k3&type=m3u",
+         "http://p.example/list.m3u?token=&Auth=&KEY=&type=m3u"},
+        {"longer names ending in them stay", "http://p.example/x?api_key=k&oauth=o&xtoken=t",
+         "http://p.example/x?api_key=k&oauth=o&xtoken=t"},
         {"an address without passwords is unchanged", "http://p.example/x.m3u", "http://p.example/x.m3u"},
     };
     for (const auto &c : cases)
@@ -132,7 +136,9 @@ TEST(SyncPolicyTest, AddressPasswordRoundTrips)
 {
     const QString passwords[] = {"plain", "with space", "a&b=c", "p%40ss", "ünï+cödé", "x@y:z/"};
     const QString addresses[] = {"http://p.example/get.php?username=u&password=&type=m3u_plus",
-                                 "http://u@p.example/list.m3u"};
+                                 "http://u@p.example/list.m3u",
+                                 "http://p.example/list.m3u?token=", "http://p.example/p/list?auth=&output=ts",
+                                 "http://p.example/x.m3u?id=7&key="};
     for (const QString &address : addresses) {
         for (const QString &password : passwords) {
             const QString filled = SyncPolicy::fillUrlPassword(address, password);
