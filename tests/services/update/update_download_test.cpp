@@ -239,15 +239,20 @@ protected:
 TEST_F(DownloadTest, AVerifiedArchiveReplacesTheOldFileWithProgressOnTheCallersThread)
 {
     plantFile(kName, "an older download");
+    plantFile(kName + QStringLiteral(".sig"), "an older signature");
     plantFile(kName + QStringLiteral(".0123456789abcdef.part"), "left by a process that ended");
 
     const Outcome outcome = run(pick(QStringLiteral("/files/archive")), options());
     ASSERT_TRUE(outcome.error.isEmpty()) << outcome.error.toStdString();
     EXPECT_EQ(outcome.path, QDir(m_folder).filePath(kName));
-    EXPECT_EQ(entries(), QStringList{kName});
+    // The signature stays beside the archive for the installer to check again.
+    EXPECT_EQ(entries(), (QStringList{kName, kName + QStringLiteral(".sig")}));
     QFile file(outcome.path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == m_archive);
+    QFile signature(outcome.path + QStringLiteral(".sig"));
+    ASSERT_TRUE(signature.open(QIODevice::ReadOnly));
+    EXPECT_EQ(signature.readAll().toStdString(), m_files["/files/archive.sig"]);
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(outcome.path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -272,7 +277,7 @@ TEST_F(DownloadTest, WithoutALengthProgressExpectsTheListedSizeOrNothing)
         ASSERT_TRUE(outcome.error.isEmpty()) << outcome.error.toStdString();
         ASSERT_FALSE(outcome.progress.isEmpty());
         EXPECT_EQ(outcome.progress.last(), qMakePair(qint64(m_archive.size()), c.listed));
-        EXPECT_EQ(entries(), QStringList{kName});
+        EXPECT_EQ(entries(), (QStringList{kName, kName + QStringLiteral(".sig")}));
     }
 }
 
