@@ -79,8 +79,7 @@ void waitForEnd(pid_t pid, unsigned long long startTime)
         return;
     }
     pollfd waiting{fd, POLLIN, 0};
-    while (::poll(&waiting, 1, -1) < 0 && errno == EINTR) {
-    }
+    while (::poll(&waiting, 1, -1) < 0 && errno == EINTR) {}
     ::close(fd);
 }
 
@@ -130,15 +129,13 @@ bool settles(pid_t child, int settleMs)
     if (fd >= 0) {
         pollfd waiting{fd, POLLIN, 0};
         int ready = 0;
-        while ((ready = ::poll(&waiting, 1, settleMs)) < 0 && errno == EINTR) {
-        }
+        while ((ready = ::poll(&waiting, 1, settleMs)) < 0 && errno == EINTR) {}
         ::close(fd);
         if (ready == 0)
             return true;
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

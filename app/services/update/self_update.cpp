@@ -14,8 +14,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -173,9 +173,9 @@ QCoro::Task<void> SelfUpdate::install(QString file, UpdateAsset archive, UpdateT
         fail(tr(QString::fromUtf8(kUpdateNoInstaller)));
 
     // The app folder is the install root: bin/brintle and lib/libApp.so swap together.
-    const QString executable = QFileInfo(options.executablePath.isEmpty() ? QCoreApplication::applicationFilePath()
-                                                                          : options.executablePath)
-                                   .canonicalFilePath();
+    const QString executable =
+        QFileInfo(options.executablePath.isEmpty() ? QCoreApplication::applicationFilePath() : options.executablePath)
+            .canonicalFilePath();
     const QFileInfo binFolder(QFileInfo(executable).path());
     if (executable.isEmpty() || binFolder.fileName() != QLatin1String("bin"))
         fail(tr(QStringLiteral("Could not find the app to replace. Install the new version by hand.")));
@@ -234,12 +234,14 @@ bool SelfUpdate::_writable(const QString &folder)
 void SelfUpdate::_checkWritable(const QString &folder)
 {
     if (!_writable(folder))
-        fail(trf(QStringLiteral("Brintle cannot change the files in {folder}. Move it to a folder you own, or run it as "
-                                "an administrator."),
-                 {{QStringLiteral("folder"), folder}}));
+        fail(
+            trf(QStringLiteral("Brintle cannot change the files in {folder}. Move it to a folder you own, or run it as "
+                               "an administrator."),
+                {{QStringLiteral("folder"), folder}}));
 }
 
-void SelfUpdate::_quitSoon(std::shared_ptr<PreferencesStore> preferences, std::chrono::milliseconds delay, std::function<void()> quit)
+void SelfUpdate::_quitSoon(std::shared_ptr<PreferencesStore> preferences, std::chrono::milliseconds delay,
+                           std::function<void()> quit)
 {
     // Saved at once in case the process does not live the delay out, and again at the end for
     // what changed meanwhile.

@@ -99,7 +99,8 @@ public:
     // The same, failing with a sentence that names the folder.
     static void _checkWritable(const QString &folder);
     // Saves the preferences now and again at the end, and ends the application `delay` later.
-    static void _quitSoon(std::shared_ptr<PreferencesStore> preferences, std::chrono::milliseconds delay, std::function<void()> quit);
+    static void _quitSoon(std::shared_ptr<PreferencesStore> preferences, std::chrono::milliseconds delay,
+                          std::function<void()> quit);
 
     // The user's cache folder followed by "/update", made (mode 0700) when missing. Throws a
     // std::runtime_error with a sentence when it is a link or not the user's own folder.

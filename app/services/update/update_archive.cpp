@@ -79,8 +79,8 @@ private:
 
 QByteArray readSignature(const QString &archivePath)
 {
-    const Fd fd(::open(QFile::encodeName(archivePath + QStringLiteral(".sig")).constData(),
-                       O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const Fd fd(
+        ::open(QFile::encodeName(archivePath + QStringLiteral(".sig")).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0)
         fail(tr(QString::fromUtf8(kUpdateNotSigned)));
     QByteArray signature(kReleaseSignatureBytes + 1, '\0');
@@ -317,8 +317,7 @@ public:
     explicit StagingFolder(const QString &appFolder)
     {
         const QFileInfo app(appFolder);
-        QByteArray pattern = QFile::encodeName(app.path() + QStringLiteral("/.") + app.fileName())
-            + ".staging-XXXXXX";
+        QByteArray pattern = QFile::encodeName(app.path() + QStringLiteral("/.") + app.fileName()) + ".staging-XXXXXX";
         // mkdtemp: a new name of our own with mode 0700, so nobody can change the files
         // between their unpacking and their use.
         if (!::mkdtemp(pattern.data()))
@@ -340,10 +339,7 @@ public:
     StagingFolder &operator=(const StagingFolder &) = delete;
 
     [[nodiscard]] int fd() const { return m_fd.get(); }
-    QString release()
-    {
-        return QFile::decodeName(QByteArray::fromStdString(std::exchange(m_path, {})));
-    }
+    QString release() { return QFile::decodeName(QByteArray::fromStdString(std::exchange(m_path, {}))); }
 
 private:
     void remove()
