@@ -21,7 +21,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <linux/fs.h>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -70,6 +70,12 @@ std::optional<unsigned long long> startTimeOf(pid_t pid)
 void waitForEnd(pid_t pid, unsigned long long startTime)
 {
     const int fd = pidfdOpen(pid);
+    if (fd < 0 && errno == ENOSYS) {
+        // A kernel without pidfd: look every 100 ms whether that same process is still there.
+        while (startTimeOf(pid) == startTime)
+            ::usleep(100000);
+        return;
+    }
     if (fd < 0)
         return; // already gone
     // Opened first, checked second: the descriptor pins the process the check looked at.
@@ -125,6 +131,7 @@ pid_t start(const std::string &program)
 // Whether `child` is still running, or ended well, after `settleMs`.
 bool settles(pid_t child, int settleMs)
 {
+    int status = 0;
     const int fd = pidfdOpen(child);
     if (fd >= 0) {
         pollfd waiting{fd, POLLIN, 0};
@@ -133,9 +140,20 @@ bool settles(pid_t child, int settleMs)
         ::close(fd);
         if (ready == 0)
             return true;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    } else {
+        // A kernel without pidfd: look every 50 ms.
+        for (int waited = 0;; waited += 50) {
+            const pid_t ended = ::waitpid(child, &status, WNOHANG);
+            if (ended == child)
+                break;
+            if (ended < 0 && errno != EINTR)
+                return false;
+            if (waited >= settleMs)
+                return true;
+            ::usleep(50000);
+        }
     }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

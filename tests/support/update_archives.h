@@ -89,8 +89,9 @@ inline QByteArray makeTarGz(const std::vector<TarMember> &members)
             break;
         }
         EXPECT_EQ(archive_write_header(a, entry), ARCHIVE_OK) << member.path;
-        if (member.kind == TarMember::Kind::file && !member.data.isEmpty())
+        if (member.kind == TarMember::Kind::file && !member.data.isEmpty()) {
             EXPECT_EQ(archive_write_data(a, member.data.constData(), size_t(member.data.size())), member.data.size());
+        }
         archive_entry_free(entry);
     }
     EXPECT_EQ(archive_write_close(a), ARCHIVE_OK);
@@ -162,8 +163,9 @@ inline void writeFile(const QString &path, const QByteArray &bytes, QFile::Permi
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     ASSERT_EQ(file.write(bytes), bytes.size());
     file.close();
-    if (permissions)
+    if (permissions) {
         ASSERT_TRUE(file.setPermissions(permissions));
+    }
 }
 
 inline QString sha256Hex(const QByteArray &data)

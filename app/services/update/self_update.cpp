@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
@@ -115,7 +114,7 @@ std::optional<QByteArray> startTimeOf(qint64 pid)
     if (fields.size() < 20)
         return std::nullopt;
     bool number = false;
-    fields.at(19).toULongLong(&number);
+    (void)fields.at(19).toULongLong(&number);
     return number ? std::optional(fields.at(19)) : std::nullopt;
 }
 
@@ -188,8 +187,9 @@ QCoro::Task<void> SelfUpdate::install(QString file, UpdateAsset archive, UpdateT
     const std::optional<QByteArray> started = startTimeOf(pid);
     if (!started)
         fail(tr(QString::fromUtf8(kUpdateNotStarted)));
-    const QString helper =
-        options.helperPath.isEmpty() ? binFolder.filePath(QStringLiteral("brintle-update")) : options.helperPath;
+    const QString helper = options.helperPath.isEmpty()
+        ? QDir(binFolder.filePath()).filePath(QStringLiteral("brintle-update"))
+        : options.helperPath;
 
     // The worker hands back plain values: an exception would lose its sentence crossing over.
     struct Staged {

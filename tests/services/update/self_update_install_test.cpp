@@ -73,7 +73,8 @@ public:
         m_app = m_root.filePath(place) + QStringLiteral("/brintle");
         writeFile(m_app + QStringLiteral("/bin/brintle"), versionProgram(QStringLiteral("v1"), log()),
                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        EXPECT_TRUE(QFile::copy(builtProgram(QStringLiteral("brintle-update")), m_app + QStringLiteral("/bin/brintle-update")));
+        EXPECT_TRUE(
+            QFile::copy(builtProgram(QStringLiteral("brintle-update")), m_app + QStringLiteral("/bin/brintle-update")));
         writeFile(m_app + QStringLiteral("/lib/libApp.so"), "library v1");
         m_before = snapshotOf(m_app);
     }
@@ -84,8 +85,7 @@ public:
         // ended one's id is touched.
         for (const QString &line : linesOf(log())) {
             const pid_t pid = line.section(QLatin1Char(' '), 1, 1).toInt();
-            if (!startedVersion(line).isEmpty() && pid > 0 && parentOf(pid) == ::getpid()
-                && pid != m_old.processId()) {
+            if (!startedVersion(line).isEmpty() && pid > 0 && parentOf(pid) == ::getpid() && pid != m_old.processId()) {
                 ::kill(pid, SIGTERM);
                 ::waitpid(pid, nullptr, 0);
             }
@@ -169,8 +169,7 @@ private:
 };
 
 class SelfUpdateInstallTest : public ::testing::TestWithParam<const char *>
-{
-};
+{};
 
 TEST_P(SelfUpdateInstallTest, ASignedArchiveReplacesTheWholeAppFolderOnceTheOldProgramHasEnded)
 {
@@ -219,7 +218,8 @@ TEST_P(SelfUpdateInstallTest, ANewVersionThatFailsAtOnceIsRolledBackAndTheOldOne
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     ASSERT_TRUE(waitUntil([&] { return fixture.startedVersions().size() == 3; }))
         << linesOf(fixture.log()).join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(fixture.startedVersions(), (QStringList{QStringLiteral("v1"), QStringLiteral("v2"), QStringLiteral("v1")}));
+    EXPECT_EQ(fixture.startedVersions(),
+              (QStringList{QStringLiteral("v1"), QStringLiteral("v2"), QStringLiteral("v1")}));
     EXPECT_EQ(snapshotOf(fixture.app()), fixture.before());
     EXPECT_EQ(fixture.besideApp(), QStringList{QStringLiteral("brintle")});
 }
@@ -234,18 +234,20 @@ TEST(SelfUpdateHelperTest, AnExchangeThatCannotHappenRestartsTheOldProgram)
     InstallFixture fixture{QStringLiteral("place")};
     // A staging folder on another file system: the rename gives EXDEV.
     QTemporaryDir elsewhere(QStringLiteral("/dev/shm/brintle-staging-XXXXXX"));
-    struct stat appInfo {}, stagingInfo {};
+    struct stat appInfo {
+    }, stagingInfo{};
     if (!elsewhere.isValid() || ::stat(QFile::encodeName(fixture.place()).constData(), &appInfo) != 0
         || ::stat(QFile::encodeName(elsewhere.path()).constData(), &stagingInfo) != 0
         || appInfo.st_dev == stagingInfo.st_dev)
         GTEST_SKIP() << "no second file system at /dev/shm";
-    writeFile(elsewhere.filePath(QStringLiteral("brintle/bin/brintle")), versionProgram(QStringLiteral("v2"), fixture.log()),
+    writeFile(elsewhere.filePath(QStringLiteral("brintle/bin/brintle")),
+              versionProgram(QStringLiteral("v2"), fixture.log()),
               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     // A process id that no process has: the helper does not wait.
-    const ProgramRun helper = runProgram(builtProgram(QStringLiteral("brintle-update")),
-                                        {QStringLiteral("999999999"), QStringLiteral("0"), fixture.app(),
-                                         elsewhere.path(), QStringLiteral("1000")});
+    const ProgramRun helper = runProgram(
+        builtProgram(QStringLiteral("brintle-update")),
+        {QStringLiteral("999999999"), QStringLiteral("0"), fixture.app(), elsewhere.path(), QStringLiteral("1000")});
     EXPECT_EQ(helper.exitCode, 1) << helper.err;
     EXPECT_NE(helper.err.find("Invalid cross-device link"), std::string::npos) << helper.err;
     ASSERT_TRUE(waitUntil([&] { return fixture.startedVersions() == QStringList{QStringLiteral("v1")}; }));
@@ -330,8 +332,9 @@ void expectUnwritableAppRefused(const QString &app)
     } catch (const std::exception &failure) {
         error = QString::fromUtf8(failure.what());
     }
-    EXPECT_EQ(error, QStringLiteral("Brintle cannot change the files in ") + app
-                         + QStringLiteral(". Move it to a folder you own, or run it as an administrator."));
+    EXPECT_EQ(error,
+              QStringLiteral("Brintle cannot change the files in ") + app
+                  + QStringLiteral(". Move it to a folder you own, or run it as an administrator."));
 }
 
 TEST(SelfUpdateUnwritableTest, AsTheUser)
@@ -349,8 +352,8 @@ TEST(SelfUpdateUnwritableTest, AnAppFolderTheUserMayNotWriteIsRefused)
     const QString app = root.filePath(QStringLiteral("brintle"));
     writeFile(app + QStringLiteral("/bin/brintle"), "#!/bin/sh\n",
               QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-        | QFile::ReadOther | QFile::ExeOther;
+    const QFile::Permissions readOnly =
+        QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
     ASSERT_TRUE(QFile::setPermissions(root.path(), readOnly | QFile::WriteOwner));
     ASSERT_TRUE(QFile::setPermissions(app, readOnly));
     ASSERT_TRUE(QFile::setPermissions(app + QStringLiteral("/bin"), readOnly));
@@ -363,8 +366,8 @@ TEST(SelfUpdateUnwritableTest, AnAppFolderTheUserMayNotWriteIsRefused)
         environment.insert(QStringLiteral("BRINTLE_TEST_UNWRITABLE_APP"), app);
         asUser.setProcessEnvironment(environment);
         asUser.start(QStringLiteral("setpriv"),
-                     {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                      QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                      QStringLiteral("--clear-groups"), QStringLiteral("--"), QCoreApplication::applicationFilePath(),
                       QStringLiteral("--gtest_filter=SelfUpdateUnwritableTest.AsTheUser")});
         ASSERT_TRUE(asUser.waitForFinished(120000));
         const QByteArray out = asUser.readAllStandardOutput() + asUser.readAllStandardError();

@@ -177,8 +177,7 @@ TEST_F(UpdateArchiveTest, AnArchiveThatNoLongerMatchesItsReleaseIsNotUnpacked)
     };
     const Case cases[] = {
         {"signed by another key", &stranger, {}, kNotSigned},
-        {"a byte changed after the download",
-         nullptr,
+        {"a byte changed after the download", nullptr,
          [](const QString &path) {
              QFile file(path);
              ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -187,27 +186,22 @@ TEST_F(UpdateArchiveTest, AnArchiveThatNoLongerMatchesItsReleaseIsNotUnpacked)
              file.write(QByteArray(1, char(byte ^ 0x20)));
          },
          kMismatch},
-        {"another archive put in its place after the download",
-         nullptr,
+        {"another archive put in its place after the download", nullptr,
          [&](const QString &path) {
              writeFile(path, forged);
              writeFile(path + QStringLiteral(".sig"), QByteArray::fromStdString(stranger.sign(forged)));
          },
          kMismatch},
         {"a longer file", nullptr, [](const QString &path) { writeFile(path, contentOf(path) + "x"); }, kMismatch},
-        {"its signature gone",
-         nullptr,
-         [](const QString &path) { QFile::remove(path + QStringLiteral(".sig")); },
+        {"its signature gone", nullptr, [](const QString &path) { QFile::remove(path + QStringLiteral(".sig")); },
          kNotSigned},
-        {"its signature cut short",
-         nullptr,
+        {"its signature cut short", nullptr,
          [](const QString &path) {
              const QString sig = path + QStringLiteral(".sig");
              writeFile(sig, contentOf(sig).left(63));
          },
          kNotSigned},
-        {"the archive replaced by a link to the real one",
-         nullptr,
+        {"the archive replaced by a link to the real one", nullptr,
          [this](const QString &path) {
              const QString real = m_root.filePath(QStringLiteral("real.tar.gz"));
              ASSERT_TRUE(QFile::rename(path, real));
