@@ -107,11 +107,12 @@ inline QByteArray makeTarGz(const std::vector<TarMember> &members)
 inline QByteArray versionProgram(const QString &version, const QString &log, bool failsAtOnce = false)
 {
     const QByteArray to = " >> \"" + QFile::encodeName(log) + "\"";
-    QByteArray script = "#!/bin/sh\necho \"" + version.toUtf8() + " $$\"" + to + "\n";
+    // Nothing of the test's output stays open in a program that outlives a failed test.
+    QByteArray script = "#!/bin/sh\nexec </dev/null >/dev/null 2>&1\necho \"" + version.toUtf8() + " $$\"" + to + "\n";
     if (failsAtOnce)
         return script + "exit 1\n";
     script += "trap 'kill $!; echo \"" + version.toUtf8() + " ended\"" + to + "; exit 0' TERM\n";
-    script += "sleep 600 &\nwait $!\n";
+    script += "sleep 300 &\nwait $!\n";
     return script;
 }
 

@@ -85,8 +85,13 @@ public:
         // ended one's id is touched.
         for (const QString &line : linesOf(log())) {
             const pid_t pid = line.section(QLatin1Char(' '), 1, 1).toInt();
-            if (!startedVersion(line).isEmpty() && pid > 0 && parentOf(pid) == ::getpid() && pid != m_old.processId()) {
-                ::kill(pid, SIGTERM);
+            if (startedVersion(line).isEmpty() || pid <= 0 || pid == m_old.processId())
+                continue;
+            // One the helper started becomes ours when the helper ends, a moment after starting it.
+            waitUntil([pid] { return parentOf(pid) == 0 || parentOf(pid) == ::getpid(); }, 30s);
+            if (parentOf(pid) == ::getpid()) {
+                // The helper starts it in a session of its own: its sleep goes with it.
+                ::kill(::getpgid(pid) == pid ? -pid : pid, SIGTERM);
                 ::waitpid(pid, nullptr, 0);
             }
         }
