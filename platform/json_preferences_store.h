@@ -33,8 +33,7 @@ public:
     [[nodiscard]] QStringList keys() const override { return m_values.keys(); }
 
     [[nodiscard]] QString filePath() const { return m_path; }
-    // Writes pending changes now. False when the file could not be written.
-    bool flush();
+    bool flush() override;
 
 private:
     QMap<QString, PreferenceValue> readFile() const;

@@ -32,6 +32,17 @@ inline constexpr const char *kUpdateDownloadCutShort =
     "The download was cut short ({received} of {size} bytes). Try again.";
 inline constexpr const char *kUpdateDownloadUnsaved = "The download could not be saved ({reason}).";
 
+inline constexpr const char *kUpdateUnreadable = "The update could not be read, so it was not installed.";
+inline constexpr const char *kUpdateUnsafeEntry =
+    "The update holds a file that does not belong in Brintle's folder, so it was not installed.";
+inline constexpr const char *kUpdateTooLarge = "The update is larger than Brintle allows, so it was not installed.";
+inline constexpr const char *kUpdateIncomplete =
+    "The update does not contain the Brintle program, so it was not installed.";
+inline constexpr const char *kUpdateNotStaged = "The update could not be unpacked beside Brintle ({reason}).";
+inline constexpr const char *kUpdateNotStarted = "The update could not be started, so Brintle was left as it is.";
+inline constexpr const char *kUpdateNoInstaller =
+    "Brintle cannot install updates on this system. Install the new version by hand.";
+
 inline constexpr const char *kAddedTexts[] = {
     // One per line, so sentences added on two branches merge cleanly.
     // clang-format off
@@ -53,6 +64,13 @@ inline constexpr const char *kAddedTexts[] = {
     kUpdateDownloadFailed,
     kUpdateDownloadCutShort,
     kUpdateDownloadUnsaved,
+    kUpdateUnreadable,
+    kUpdateUnsafeEntry,
+    kUpdateTooLarge,
+    kUpdateIncomplete,
+    kUpdateNotStaged,
+    kUpdateNotStarted,
+    kUpdateNoInstaller,
     // clang-format on
 };
 

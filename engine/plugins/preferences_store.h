@@ -39,6 +39,9 @@ public:
     virtual bool setValue(const QString &key, const PreferenceValue &value) = 0;
     virtual void remove(const QString &key) = 0;
     [[nodiscard]] virtual QStringList keys() const = 0;
+    // Writes pending changes now, for a caller about to end the process. False when they could
+    // not be written.
+    virtual bool flush() = 0;
 
     [[nodiscard]] bool contains(const QString &key) const { return value(key).has_value(); }
 

@@ -1,11 +1,25 @@
 #include "services/update/self_update.h"
 
+#include "engine/plugins/preferences_store.h"
+#include "l10n/added_texts.h"
 #include "l10n/l10n.h"
 #include "services/update/private_folder.h"
 #include "services/update/release_key.h"
 
+#include <QCoreApplication>
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QTimer>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <stdexcept>
 
 namespace brintle {
@@ -78,6 +92,38 @@ const Candidate *androidPackage(const QList<Candidate> &candidates, const QStrin
     return packages.size() == 1 ? packages.first() : nullptr;
 }
 
+[[noreturn]] void fail(const QString &sentence)
+{
+    throw std::runtime_error(sentence.toStdString());
+}
+
+// When the process started, in clock ticks since boot (field 22 of /proc/<pid>/stat): with the
+// process id it names this process and no later one that is given the same id.
+std::optional<QByteArray> startTimeOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray text = stat.readAll();
+    // The command name may hold blanks and parentheses; the fields follow its last ")".
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = text.mid(close + 1).simplified().split(' ');
+    // Fields 3 onwards; the start time is the 22nd.
+    if (fields.size() < 20)
+        return std::nullopt;
+    bool number = false;
+    (void)fields.at(19).toULongLong(&number);
+    return number ? std::optional(fields.at(19)) : std::nullopt;
+}
+
+void removeStaging(const QString &staging)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(QFile::encodeName(staging).toStdString(), ignored);
+}
+
 } // namespace
 
 std::optional<UpdateTarget> currentUpdateTarget()
@@ -118,6 +164,96 @@ QString SelfUpdate::downloadDirIn(const QString &cacheRoot)
             tr(QStringLiteral("Brintle has no cache folder to download updates into.")).toStdString());
     const PrivateFolder folder(cacheRoot + QStringLiteral("/update"));
     return folder.path();
+}
+
+QCoro::Task<void> SelfUpdate::install(QString file, UpdateAsset archive, UpdateTarget target, InstallOptions options)
+{
+    if (target != UpdateTarget::linux)
+        fail(tr(QString::fromUtf8(kUpdateNoInstaller)));
+
+    // The app folder is the install root: bin/brintle and lib/libApp.so swap together.
+    const QString executable =
+        QFileInfo(options.executablePath.isEmpty() ? QCoreApplication::applicationFilePath() : options.executablePath)
+            .canonicalFilePath();
+    const QFileInfo binFolder(QFileInfo(executable).path());
+    if (executable.isEmpty() || binFolder.fileName() != QLatin1String("bin"))
+        fail(tr(QStringLiteral("Could not find the app to replace. Install the new version by hand.")));
+    const QString appFolder = binFolder.path();
+    _checkWritable(appFolder);
+    // The staging folder and the old version's place are beside the app folder.
+    _checkWritable(QFileInfo(appFolder).path());
+
+    const qint64 pid = options.processId > 0 ? options.processId : QCoreApplication::applicationPid();
+    const std::optional<QByteArray> started = startTimeOf(pid);
+    if (!started)
+        fail(tr(QString::fromUtf8(kUpdateNotStarted)));
+    const QString helper = options.helperPath.isEmpty()
+        ? QDir(binFolder.filePath()).filePath(QStringLiteral("brintle-update"))
+        : options.helperPath;
+
+    // The worker hands back plain values: an exception would lose its sentence crossing over.
+    struct Staged {
+        QString path;
+        QString error;
+    };
+    QFuture<Staged> staging =
+        QtConcurrent::run([file, archive, key = options.publicKey, appFolder, limits = options.limits] {
+            try {
+                return Staged{stageVerifiedUpdate(file, archive, key, appFolder, limits), {}};
+            } catch (const std::exception &error) {
+                return Staged{{}, QString::fromUtf8(error.what())};
+            }
+        });
+    const Staged result = co_await staging;
+    if (!result.error.isEmpty())
+        fail(result.error);
+    const QString &staged = result.path;
+
+    // An argument list, no shell: the folders may hold any character.
+    const QStringList arguments = {QString::number(pid), QString::fromLatin1(*started), appFolder, staged,
+                                   QString::number(options.settleTime.count())};
+    if (!QProcess::startDetached(helper, arguments, QDir::rootPath())) {
+        removeStaging(staged);
+        fail(tr(QString::fromUtf8(kUpdateNotStarted)));
+    }
+    _quitSoon(options.preferences, options.quitDelay, std::move(options.quit));
+}
+
+bool SelfUpdate::_writable(const QString &folder)
+{
+    const QByteArray probe = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".brintle-write-test")));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, "x", 1) == 1;
+    const bool closed = ::close(fd) == 0;
+    const bool removed = ::unlink(probe.constData()) == 0;
+    return written && closed && removed;
+}
+
+void SelfUpdate::_checkWritable(const QString &folder)
+{
+    if (!_writable(folder))
+        fail(
+            trf(QStringLiteral("Brintle cannot change the files in {folder}. Move it to a folder you own, or run it as "
+                               "an administrator."),
+                {{QStringLiteral("folder"), folder}}));
+}
+
+void SelfUpdate::_quitSoon(std::shared_ptr<PreferencesStore> preferences, std::chrono::milliseconds delay,
+                           std::function<void()> quit)
+{
+    // Saved at once in case the process does not live the delay out, and again at the end for
+    // what changed meanwhile.
+    if (preferences)
+        preferences->flush();
+    if (!quit)
+        quit = [] { QCoreApplication::exit(0); };
+    QTimer::singleShot(delay, QCoreApplication::instance(), [preferences, quit = std::move(quit)] {
+        if (preferences)
+            preferences->flush();
+        quit();
+    });
 }
 
 } // namespace brintle

@@ -257,6 +257,19 @@ private:
     qint64 m_lastExpected = -1;
 };
 
+void saveSignature(int folderFd, const QByteArray &name, const QByteArray &signature)
+{
+    const int fd = ::openat(folderFd, name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        notSaved(errno);
+    const bool written = ::write(fd, signature.constData(), size_t(signature.size())) == signature.size();
+    const int error = errno;
+    if (::close(fd) != 0 || !written) {
+        ::unlinkat(folderFd, name.constData(), 0);
+        notSaved(written ? EIO : error);
+    }
+}
+
 enum class Verdict { ok, checksum, signature, unreadable };
 
 struct Verification {
@@ -352,9 +365,12 @@ QCoro::Task<QString> downloadUpdate(UpdatePick pick, UpdateCancel cancel, QStrin
 
     const PrivateFolder place(folder);
     const QByteArray name = QFile::encodeName(archive.name);
+    const QByteArray signatureName = name + ".sig";
     // A file of this name from before is gone first, so a failure leaves none behind.
-    if (::unlinkat(place.fd(), name.constData(), 0) != 0 && errno != ENOENT)
-        notSaved(errno);
+    for (const QByteArray &old : {name, signatureName}) {
+        if (::unlinkat(place.fd(), old.constData(), 0) != 0 && errno != ENOENT)
+            notSaved(errno);
+    }
     removeLeftoverParts(place.fd(), name);
 
     const HttpClient client(options.http);
@@ -405,6 +421,8 @@ QCoro::Task<QString> downloadUpdate(UpdatePick pick, UpdateCancel cancel, QStrin
     }
     if (cancel.cancelled())
         throw UpdateCancelled();
+    // The installer checks the archive again, against this signature, before unpacking it.
+    saveSignature(place.fd(), signatureName, signature);
     part.moveTo(name);
     co_return QDir(place.path()).filePath(archive.name);
 }

@@ -2,6 +2,7 @@
 
 #include "support/await_task.h"
 #include "support/http_test_server.h"
+#include "support/release_keys.h"
 #include "support/tls_files.h"
 
 #include <QCryptographicHash>
@@ -12,8 +13,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-
-#include <sodium.h>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +27,7 @@ using namespace brintle;
 using namespace std::chrono_literals;
 using brintle::test::awaitTask;
 using brintle::test::HttpTestServer;
+using brintle::test::KeyPair;
 using brintle::test::TlsFiles;
 
 namespace {
@@ -36,28 +36,6 @@ const QString kName = QStringLiteral("brintle-2.0.0-linux-x64.tar.gz");
 const QString kNotSigned =
     QStringLiteral("The download is not signed by the Brintle project, so it was not installed.");
 const QString kMismatch = QStringLiteral("The download did not match its checksum, so it was not installed.");
-
-// A key pair made for this run; no key is ever stored with the tests.
-struct KeyPair {
-    QByteArray publicKey{crypto_sign_PUBLICKEYBYTES, '\0'};
-    QByteArray secretKey{crypto_sign_SECRETKEYBYTES, '\0'};
-
-    KeyPair()
-    {
-        EXPECT_GE(sodium_init(), 0);
-        crypto_sign_keypair(reinterpret_cast<unsigned char *>(publicKey.data()),
-                            reinterpret_cast<unsigned char *>(secretKey.data()));
-    }
-
-    [[nodiscard]] std::string sign(const QByteArray &data) const
-    {
-        std::string signature(crypto_sign_BYTES, '\0');
-        crypto_sign_detached(reinterpret_cast<unsigned char *>(signature.data()), nullptr,
-                             reinterpret_cast<const unsigned char *>(data.constData()), quint64(data.size()),
-                             reinterpret_cast<const unsigned char *>(secretKey.constData()));
-        return signature;
-    }
-};
 
 QString sha256Of(const QByteArray &data)
 {
@@ -239,15 +217,20 @@ protected:
 TEST_F(DownloadTest, AVerifiedArchiveReplacesTheOldFileWithProgressOnTheCallersThread)
 {
     plantFile(kName, "an older download");
+    plantFile(kName + QStringLiteral(".sig"), "an older signature");
     plantFile(kName + QStringLiteral(".0123456789abcdef.part"), "left by a process that ended");
 
     const Outcome outcome = run(pick(QStringLiteral("/files/archive")), options());
     ASSERT_TRUE(outcome.error.isEmpty()) << outcome.error.toStdString();
     EXPECT_EQ(outcome.path, QDir(m_folder).filePath(kName));
-    EXPECT_EQ(entries(), QStringList{kName});
+    // The signature stays beside the archive for the installer to check again.
+    EXPECT_EQ(entries(), (QStringList{kName, kName + QStringLiteral(".sig")}));
     QFile file(outcome.path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == m_archive);
+    QFile signature(outcome.path + QStringLiteral(".sig"));
+    ASSERT_TRUE(signature.open(QIODevice::ReadOnly));
+    EXPECT_EQ(signature.readAll().toStdString(), m_files["/files/archive.sig"]);
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(outcome.path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -272,7 +255,7 @@ TEST_F(DownloadTest, WithoutALengthProgressExpectsTheListedSizeOrNothing)
         ASSERT_TRUE(outcome.error.isEmpty()) << outcome.error.toStdString();
         ASSERT_FALSE(outcome.progress.isEmpty());
         EXPECT_EQ(outcome.progress.last(), qMakePair(qint64(m_archive.size()), c.listed));
-        EXPECT_EQ(entries(), QStringList{kName});
+        EXPECT_EQ(entries(), (QStringList{kName, kName + QStringLiteral(".sig")}));
     }
 }
 
