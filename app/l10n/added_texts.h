@@ -43,6 +43,10 @@ inline constexpr const char *kUpdateNotStarted = "The update could not be starte
 inline constexpr const char *kUpdateNoInstaller =
     "Brintle cannot install updates on this system. Install the new version by hand.";
 
+inline constexpr const char *kUpdateAppNotFound = "Could not find the app to replace. Install the new version by hand.";
+inline constexpr const char *kUpdateFolderNotWritable =
+    "Brintle cannot change the files in {folder}. Move it to a folder you own, or run it as an administrator.";
+
 inline constexpr const char *kAddedTexts[] = {
     // One per line, so sentences added on two branches merge cleanly.
     // clang-format off
@@ -71,6 +75,8 @@ inline constexpr const char *kAddedTexts[] = {
     kUpdateNotStaged,
     kUpdateNotStarted,
     kUpdateNoInstaller,
+    kUpdateAppNotFound,
+    kUpdateFolderNotWritable,
     // clang-format on
 };
 
