@@ -126,6 +126,8 @@ QCoro::Task<LoadResult> SourceLoader::loadXtream(Source source, std::shared_ptr<
 {
     auto signIn = PerfLog::time(QStringLiteral("sign in"), [client]() { return client->authenticate(); });
     co_await std::move(signIn);
+    if (options.signedIn)
+        options.signedIn(source.name, client);
     auto fetch = PerfLog::time(QStringLiteral("fetch library"), [client]() { return client->fetchRaw(); });
     XtreamBodies bodies = co_await std::move(fetch);
     // The bodies' bytes are shared, not copied, with the cache writer.
