@@ -46,8 +46,7 @@ struct GuideBook::Run {
 
 GuideBook::GuideBook(Context context, GuideOptions options)
     : m_context(std::move(context)), m_options(std::move(options)), m_guide(emptyXmltv())
-{
-}
+{}
 
 GuideBook::~GuideBook()
 {
@@ -134,10 +133,9 @@ void GuideBook::reset()
     m_loadedDay.reset();
 }
 
-ProgrammeListPtr GuideBook::programmesFor(const MediaItem &channel, const ChannelEdits &edits) const
+ProgrammeListPtr programmesOf(const XmltvData &guide, const MediaItem &channel, const ChannelEdits &edits)
 {
     static const ProgrammeListPtr none = std::make_shared<const ProgrammeList>();
-    const XmltvData &guide = *m_guide;
     if (guide.programmes.isEmpty())
         return none;
     if (channel.epg && !channel.epg->isEmpty()) {

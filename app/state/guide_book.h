@@ -21,10 +21,16 @@ namespace brintle {
 
 class ChannelEdits;
 
+// A channel's programmes in a guide: by guide id in lower case, else by the provider's name of
+// the channel (its edit's providerName when it has one), trimmed and in lower case, through
+// the guide's display names; empty when neither finds a list.
+[[nodiscard]] ProgrammeListPtr programmesOf(const XmltvData &guide, const MediaItem &channel,
+                                            const ChannelEdits &edits);
+
 struct GuideOptions {
     static constexpr std::chrono::milliseconds kDownloadLimit{90000};
 
-    HttpClient *http = nullptr; // null: the shared provider client
+    HttpClient *http = nullptr;                               // null: the shared provider client
     std::chrono::milliseconds downloadLimit = kDownloadLimit; // each address
     // The zone whose day a loaded guide belongs to; invalid: the system's.
     QTimeZone zone;
@@ -62,9 +68,10 @@ public:
     // of the last load stays.
     void reset();
 
-    // By guide id in lower case, else by the provider's name of the channel (its edit's
-    // providerName when it has one) through the guide's display names.
-    [[nodiscard]] ProgrammeListPtr programmesFor(const MediaItem &channel, const ChannelEdits &edits) const;
+    [[nodiscard]] ProgrammeListPtr programmesFor(const MediaItem &channel, const ChannelEdits &edits) const
+    {
+        return programmesOf(*m_guide, channel, edits);
+    }
 
 private:
     struct Run; // one load: its cancel handle and whether it still counts

@@ -79,8 +79,7 @@ PosterCache::PosterCache(std::shared_ptr<PreferencesStore> prefs, Context contex
       m_context(std::move(context)),
       m_options(options),
       m_gate(options.lookupLimit, RequestGate::Order::oldestFirst)
-{
-}
+{}
 
 PosterCache::~PosterCache() = default;
 

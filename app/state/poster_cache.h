@@ -19,8 +19,8 @@ namespace brintle {
 class PreferencesStore;
 
 struct PosterOptions {
-    int lookupLimit = 3;    // lookups at the metadata service at once
-    int cacheLimit = 4000;  // remembered answers; the oldest goes first
+    int lookupLimit = 3;   // lookups at the metadata service at once
+    int cacheLimit = 4000; // remembered answers; the oldest goes first
 };
 
 // Posters of films and series that have none, found through the metadata service and

@@ -9,8 +9,7 @@ namespace brintle {
 
 ProviderDetails::ProviderDetails(Context context, int shortGuideLimit)
     : m_context(std::move(context)), m_shortGuide(shortGuideLimit, RequestGate::Order::newestFirst)
-{
-}
+{}
 
 QCoro::Task<std::vector<EpgEntry>> ProviderDetails::epg(const MediaItem &channel, QPointer<QObject> caller)
 {
