@@ -1,6 +1,7 @@
 #include "state/poster_cache.h"
 
 #include "engine/plugins/preferences_store.h"
+#include "models/json_fields.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPromise>
@@ -15,11 +16,6 @@ namespace brintle {
 namespace {
 
 using PlainJson = nlohmann::json;
-
-QString qstr(const std::string &text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 std::string jsonText(const QString &text)
 {

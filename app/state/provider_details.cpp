@@ -65,10 +65,10 @@ std::optional<QString> ProviderDetails::catchUpUrl(const MediaItem &channel, con
 QCoro::Task<TmdbInfoPtr> ProviderDetails::providerInfo(const MediaItem &item) const
 {
     if (item.kind == MediaKind::live || item.id.startsWith(QLatin1String("ep")))
-        co_return nullptr;
+        co_return TmdbInfoPtr();
     const std::shared_ptr<XtreamClient> client = m_context.clientOf(item);
     if (!client)
-        co_return nullptr;
+        co_return TmdbInfoPtr();
     const bool series = item.kind == MediaKind::series;
     const QString id = item.id;
     try {
@@ -76,7 +76,7 @@ QCoro::Task<TmdbInfoPtr> ProviderDetails::providerInfo(const MediaItem &item) co
         TmdbInfoPtr info = co_await std::move(asking);
         co_return info;
     } catch (...) {
-        co_return nullptr;
+        co_return TmdbInfoPtr();
     }
 }
 

@@ -24,7 +24,10 @@ QCoro::Task<bool> RequestGate::enter(QPointer<QObject> caller)
     auto waiter = std::make_shared<Waiter>();
     waiter->tied = !caller.isNull();
     waiter->caller = std::move(caller);
-    co_return co_await Wait{this, waiter};
+    // Named: GCC 12 destroys a temporary awaiter inside co_await twice.
+    Wait wait{this, std::move(waiter)};
+    const bool admitted = co_await wait;
+    co_return admitted;
 }
 
 void RequestGate::Wait::await_suspend(std::coroutine_handle<> handle)

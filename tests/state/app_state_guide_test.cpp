@@ -134,7 +134,7 @@ TEST_F(AppStateGuideTest, LoadsOnceWithTheUserAgentAndAgainOnlyWhenForced)
 
     // The channels of the library find their programmes by guide id.
     const MediaItemPtr channel = state().catalog()->live->front();
-    EXPECT_FALSE(state().programmesFor(*channel)->empty()) << channel->name;
+    EXPECT_FALSE(state().programmesFor(*channel)->empty()) << channel->name.toStdString();
 
     awaitTask(state().loadGuide());
     EXPECT_EQ(requestsTo(m_provider, "xmltv.php").size(), 1u);
