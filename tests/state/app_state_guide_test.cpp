@@ -172,8 +172,8 @@ TEST_F(AppStateGuideTest, AllFailingShowsTheFirstFailureAndKeepsTheGuide)
     EXPECT_EQ(state().guide(), before);
     EXPECT_FALSE(state().guideLoading());
 
-    // A guide that does not parse is a failure like any other, and here the first one.
-    fault("xmltv.php", "not-json");
+    // A dropped connection is a failure like any other, and here the first one.
+    fault("xmltv.php", "reset");
     awaitTask(state().loadGuide(true));
     ASSERT_TRUE(state().guideError());
     EXPECT_NE(state().guideError(), friendlyError(QStringLiteral("Guide returned 404")));
