@@ -5,6 +5,7 @@
 
 #include "guide_generator.h"
 
+#include <QTimeZone>
 #include <QXmlStreamReader>
 
 #include <benchmark/benchmark.h>
@@ -162,8 +163,46 @@ void BM_XmltvQtStreamReader(benchmark::State &state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
 }
 
+// Bytes the kept programmes hold: records and the UTF-16 text of titles and descriptions.
+double heldMiB(const XmltvData &guide)
+{
+    std::size_t bytes = 0;
+    for (const ProgrammeListPtr &list : guide.programmes) {
+        bytes += list->capacity() * sizeof(Programme);
+        for (const Programme &p : *list)
+            bytes += std::size_t(p.title.capacity() + (p.desc ? p.desc->capacity() : 0)) * sizeof(QChar);
+    }
+    return double(bytes) / 1048576.0;
+}
+
+// The application's window around 2026-01-03 12:00 UTC, inside the 7 days of the guide:
+// range(0) 0 is the former one (a day back, 8 hours ahead), 1 the current one (a day back, to
+// 52 hours after the start of the local day, UTC here).
+void BM_XmltvAppWindow(benchmark::State &state)
+{
+    const QByteArray &bytes = guideBytes();
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(kGuideStart + 2 * 86400 + 12 * 3600, QTimeZone::utc());
+    XmltvWindow window = guideWindowAround(now, QTimeZone::utc());
+    if (state.range(0) == 0)
+        window.toMs = now.addSecs(8 * 3600).toMSecsSinceEpoch();
+    std::size_t count = 0;
+    double held = 0;
+    for (auto _ : state) {
+        const XmltvDataPtr guide = parseXmltvBytesJob({bytes, window.fromMs, window.toMs});
+        count = 0;
+        for (const ProgrammeListPtr &list : guide->programmes)
+            count += list->size();
+        held = heldMiB(*guide);
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["programmes"] = static_cast<double>(count);
+    state.counters["heldMiB"] = held;
+    state.counters["hoursAhead"] = double(window.toMs - now.toMSecsSinceEpoch()) / 3600000.0;
+}
+
 } // namespace
 
+BENCHMARK(BM_XmltvAppWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_XmltvExpatStream)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 BENCHMARK(BM_XmltvQtStreamReader)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 

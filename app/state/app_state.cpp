@@ -20,6 +20,14 @@ bool defaultFlag(const char *key)
     return false;
 }
 
+GuideOptions guideOptionsOf(const AppStateOptions &options)
+{
+    GuideOptions guide = options.guide;
+    if (!guide.http)
+        guide.http = options.loader.http;
+    return guide;
+}
+
 Source demoSource()
 {
     return Source{kDemoName, SourceType::demo, {}, {}, {}};
@@ -39,13 +47,30 @@ AppState::AppState(std::shared_ptr<PreferencesStore> prefs, std::shared_ptr<Secu
           [this](const MediaItemPtr &item) { return m_lists.isStarted(*item); },
           [this](const MediaItemPtr &item) { return !programmesFor(*item)->empty(); },
       }),
-      m_lists(std::move(prefs),
+      m_lists(prefs,
               PersonalLists::Context{
                   [this](const QString &key) { return m_views.byKey(key); },
                   [this](const MediaItem &item) { return m_views.alternatesFor(item); },
                   [this](const MediaItem &item) { return passwordOf(item); },
                   [this] { return now().toMSecsSinceEpoch(); },
               }),
+      m_guideBook(GuideBook::Context{
+                      [this] { return guideUris(); },
+                      [this] { return now(); },
+                      [this] { notify(); },
+                  },
+                  guideOptionsOf(m_options)),
+      m_details(ProviderDetails::Context{
+                    [this](const MediaItem &item) { return m_libraryLoad.clientOf(item); },
+                    [this] { return now(); },
+                },
+                m_options.shortGuideLimit),
+      m_posters(std::move(prefs),
+                PosterCache::Context{
+                    [this] { return canResolvePosters(); },
+                    [this](const MediaItem &item) { return tmdb().posterFor(item); },
+                },
+                m_options.posters),
       m_watchNext(m_options.watchNext ? m_options.watchNext : std::make_shared<NoopWatchNext>())
 {
     m_watchNextTimer.setSingleShot(true);
@@ -221,6 +246,7 @@ void AppState::dropActive()
 {
     m_libraryLoad.drop();
     m_sourceBook.forgetActive();
+    m_guideBook.reset();
 }
 
 void AppState::signOut()

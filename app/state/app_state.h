@@ -1,15 +1,20 @@
 #pragma once
 
+#include "services/metadata/tmdb.h"
 #include "services/metadata/watch_next.h"
+#include "state/guide_book.h"
 #include "state/library_load.h"
 #include "state/media_list_model.h"
 #include "state/personal_lists.h"
+#include "state/poster_cache.h"
+#include "state/provider_details.h"
 #include "state/shown_views.h"
 #include "state/source_book.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -38,6 +43,13 @@ struct AppStateOptions {
     std::shared_ptr<WatchNextSink> watchNext;
     // A burst of changes to what the user is watching publishes once, this long after the last.
     std::chrono::milliseconds watchNextDelay{3000};
+    GuideOptions guide;
+    int shortGuideLimit = ProviderDetails::kShortGuideLimit;
+    PosterOptions posters;
+    // Scheme and host of the metadata service and of its images.
+    QString metadataHost = QStringLiteral("https://api.themoviedb.org");
+    QString metadataImageHost = QStringLiteral("https://image.tmdb.org");
+    std::chrono::milliseconds metadataLimit = TmdbService::defaultTimeout;
 };
 
 // The central state: the user's sources, the active one and its loaded library, the library as
@@ -46,7 +58,9 @@ struct AppStateOptions {
 //
 // It is the face QML and the other state objects see, over plain parts that each keep one
 // concern: SourceBook the saved sources, LibraryLoad the active one and its library, ShownViews
-// the shown catalog and the views derived from it, PersonalLists the profile's lists. A new
+// the shown catalog and the views derived from it, PersonalLists the profile's lists, GuideBook
+// the programme guide, ProviderDetails what the player API tells about single items and
+// PosterCache the posters found for titles without one. A new
 // concern comes as a new part, not as more members here. Signing out and removing the active
 // source end a running activation as a newer activation would.
 class AppState : public QObject
@@ -65,6 +79,11 @@ class AppState : public QObject
     Q_PROPERTY(bool marvikVisible READ marvikVisible NOTIFY changed FINAL)
     Q_PROPERTY(QStringList searches READ searches NOTIFY changed FINAL)
     Q_PROPERTY(QStringList collectionNames READ collectionNames NOTIFY changed FINAL)
+    Q_PROPERTY(bool guideLoading READ guideLoading NOTIFY changed FINAL)
+    Q_PROPERTY(bool guideLoaded READ guideLoaded NOTIFY changed FINAL)
+    Q_PROPERTY(QString guideError READ guideErrorText NOTIFY changed FINAL)
+    Q_PROPERTY(bool hasGuideSource READ hasGuideSource NOTIFY changed FINAL)
+    Q_PROPERTY(bool canResolvePosters READ canResolvePosters NOTIFY changed FINAL)
     Q_PROPERTY(brintle::MediaListModel *favoriteModel READ favoriteModel CONSTANT FINAL)
     Q_PROPERTY(brintle::MediaListModel *recentModel READ recentModel CONSTANT FINAL)
 
@@ -115,8 +134,18 @@ public:
 
     [[nodiscard]] const QString &profileId() const { return m_lists.profileId(); }
     [[nodiscard]] int generation() const { return m_generation; }
-    [[nodiscard]] bool guideLoaded() const { return m_libraryLoad.guideLoaded(); }
-    [[nodiscard]] const XmltvDataPtr &guide() const { return m_libraryLoad.guide(); }
+
+    // The programme guide of the library, loaded on demand; a guide counts as loaded on the
+    // local day it was loaded.
+    [[nodiscard]] const XmltvDataPtr &guide() const { return m_guideBook.guide(); }
+    [[nodiscard]] bool guideLoading() const { return m_guideBook.loading(); }
+    [[nodiscard]] bool guideLoaded() const { return m_guideBook.loaded(); }
+    [[nodiscard]] const std::optional<QString> &guideError() const { return m_guideBook.error(); }
+    [[nodiscard]] QString guideErrorText() const { return guideError().value_or(QString()); }
+    // The active source's guide address first, then those of the extra sources.
+    [[nodiscard]] QStringList guideUris() const;
+    [[nodiscard]] bool hasGuideSource() const { return !guideUris().isEmpty(); }
+    QCoro::Task<> loadGuide(bool force = false);
 
     // The shown catalog and its derived views; each is computed when first read and kept until
     // what it was computed from is replaced.
@@ -148,6 +177,44 @@ public:
     [[nodiscard]] const QHash<QString, QSet<QString>> &deadStreams() const { return m_views.deadStreams(); }
     // The guide's programmes of a channel; empty until a guide is read.
     [[nodiscard]] ProgrammeListPtr programmesFor(const MediaItem &item) const;
+
+    // What the player API tells about single items.
+    [[nodiscard]] std::shared_ptr<XtreamClient> clientOf(const MediaItem &item) const
+    {
+        return m_libraryLoad.clientOf(item);
+    }
+    // A screen passes itself as caller: a request still waiting when it goes is never sent.
+    [[nodiscard]] QCoro::Task<std::vector<EpgEntry>> epg(const MediaItem &channel, QPointer<QObject> caller = {})
+    {
+        return m_details.epg(channel, std::move(caller));
+    }
+    [[nodiscard]] const RequestGate &shortGuideGate() const { return m_details.shortGuideGate(); }
+    [[nodiscard]] bool canCatchUp(const MediaItem &channel) const { return m_details.canCatchUp(channel); }
+    [[nodiscard]] bool catchUpFor(const MediaItem &channel, const Programme &programme,
+                                  std::optional<QDateTime> at = std::nullopt) const
+    {
+        return m_details.catchUpFor(channel, programme, std::move(at));
+    }
+    [[nodiscard]] std::optional<QString> catchUpUrl(const MediaItem &channel, const Programme &programme) const
+    {
+        return m_details.catchUpUrl(channel, programme);
+    }
+    [[nodiscard]] QCoro::Task<TmdbInfoPtr> providerInfo(const MediaItem &item) const
+    {
+        return m_details.providerInfo(item);
+    }
+    [[nodiscard]] QCoro::Task<std::vector<Episode>> episodes(const MediaItem &series) const
+    {
+        return m_details.episodes(series);
+    }
+    // A new metadata service client with the user's key ("" without settings).
+    [[nodiscard]] TmdbService tmdb() const;
+    [[nodiscard]] bool canResolvePosters() const;
+    [[nodiscard]] QCoro::Task<std::optional<QString>> posterFor(const MediaItem &item)
+    {
+        return m_posters.posterFor(item);
+    }
+    [[nodiscard]] const PosterCache &posterCache() const { return m_posters; }
 
     // The current profile's lists. Each change is stored at once and announced.
     [[nodiscard]] bool isFavorite(const MediaItem &item) const { return m_lists.isFavorite(item); }
@@ -252,6 +319,9 @@ private:
     LibraryLoad m_libraryLoad;
     ShownViews m_views;
     PersonalLists m_lists;
+    GuideBook m_guideBook;
+    ProviderDetails m_details;
+    PosterCache m_posters;
 
     std::shared_ptr<WatchNextSink> m_watchNext;
     QTimer m_watchNextTimer;

@@ -16,18 +16,29 @@ QCoro::Task<> AppState::activate(Source source, bool quiet)
     const quint64 serial = m_libraryLoad.begin(source, quiet);
     notify();
 
+    LoaderOptions options = m_options.loader;
+    if (quiet) {
+        // The saved copy's clients never signed in, so they do not know the provider's clock
+        // that catch-up addresses need: signed-in ones replace them even if the lists then fail.
+        options.signedIn = [self, serial](const QString &name, const std::shared_ptr<XtreamClient> &client) {
+            if (self && !self->m_libraryLoad.superseded(serial))
+                self->m_libraryLoad.adoptClient(name, client);
+        };
+    }
+
     try {
-        auto loadingMain = SourceLoader::load(source, m_options.loader);
+        auto loadingMain = SourceLoader::load(source, options);
         LoadResult main = co_await std::move(loadingMain);
         if (!self || m_libraryLoad.superseded(serial))
             co_return;
 
-        auto loadingExtras = LibraryLoad::loadExtras(m_sourceBook.extraSourcesOf(source), m_options.loader);
+        auto loadingExtras = LibraryLoad::loadExtras(m_sourceBook.extraSourcesOf(source), options);
         LibraryLoad::ExtraLoads extras = co_await std::move(loadingExtras);
         if (!self || m_libraryLoad.superseded(serial))
             co_return;
 
         m_libraryLoad.showLoaded(std::move(main), std::move(extras));
+        m_guideBook.reset();
         m_sourceBook.saveActive(source.name);
         PerfLog::fact(QStringLiteral("library from"), QStringLiteral("provider"));
         PerfLog::mark(quiet ? QStringLiteral("library refreshed") : QStringLiteral("library on screen"));
@@ -65,6 +76,7 @@ QCoro::Task<bool> AppState::activateFromSaved(Source source)
 
     const std::optional<QDateTime> savedAt = saved->savedAt;
     m_libraryLoad.showSaved(source, std::move(*saved), std::move(taken));
+    m_guideBook.reset();
 
     const QString age =
         savedAt ? QString::number(savedAt->secsTo(now()) / 60) + QStringLiteral(" min old") : QStringLiteral("demo");

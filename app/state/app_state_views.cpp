@@ -59,11 +59,4 @@ bool AppState::marvikVisible() const
     return marvikTabVisible(m_settings->marvikUrl(), m_settings->marvikTab(), m_settings->isTv());
 }
 
-ProgrammeListPtr AppState::programmesFor(const MediaItem &item) const
-{
-    Q_UNUSED(item)
-    static const ProgrammeListPtr none = std::make_shared<const ProgrammeList>();
-    return none;
-}
-
 } // namespace brintle

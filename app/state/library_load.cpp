@@ -18,7 +18,7 @@ bool isAddress(const QString &text)
 
 } // namespace
 
-LibraryLoad::LibraryLoad() : m_catalog(emptyCatalog()), m_guide(emptyXmltv()) {}
+LibraryLoad::LibraryLoad() : m_catalog(emptyCatalog()) {}
 
 std::shared_ptr<XtreamClient> LibraryLoad::clientOf(const MediaItem &item) const
 {
@@ -138,9 +138,18 @@ void LibraryLoad::showLibrary(LoadResult main, std::vector<TakenExtra> extras)
         tagged.emplace_back(extra.name, std::move(extra.result.catalog));
     }
     m_catalog = combineSources(main.catalog, tagged);
-    // A new library's guide is loaded again when it is first wanted.
-    m_guideLoaded = false;
-    m_guide = emptyXmltv();
+}
+
+void LibraryLoad::adoptClient(const QString &sourceName, std::shared_ptr<XtreamClient> client)
+{
+    if (!client || !m_active)
+        return;
+    if (sourceName == m_active->name) {
+        if (m_client)
+            m_client = std::move(client);
+    } else if (const auto extra = m_extraClients.find(sourceName); extra != m_extraClients.end()) {
+        *extra = std::move(client);
+    }
 }
 
 } // namespace brintle

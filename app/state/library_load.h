@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/media.h"
-#include "services/guide/xmltv.h"
 #include "state/source_loader.h"
 
 #include <QDateTime>
@@ -53,8 +52,6 @@ public:
     [[nodiscard]] const QHash<QString, std::shared_ptr<XtreamClient>> &extraClients() const { return m_extraClients; }
     [[nodiscard]] const std::map<QString, QString> &extraErrors() const { return m_extraErrors; }
     [[nodiscard]] const QStringList &extraGuideUris() const { return m_extraGuideUris; }
-    [[nodiscard]] bool guideLoaded() const { return m_guideLoaded; }
-    [[nodiscard]] const XmltvDataPtr &guide() const { return m_guide; }
     // The player API client an item plays through: its own source's, or none.
     [[nodiscard]] std::shared_ptr<XtreamClient> clientOf(const MediaItem &item) const;
 
@@ -77,6 +74,9 @@ public:
     // No active source any more: a load still running is dropped and nothing is shown.
     void drop();
     void clearLoadError() { m_loadError.reset(); }
+    // A quiet refresh signed in: its client knows the provider's clock, which the saved
+    // copy's never learnt. Replaces the client of the source of that name, if it has one.
+    void adoptClient(const QString &sourceName, std::shared_ptr<XtreamClient> client);
     void clearRefreshError() { m_refreshError.reset(); }
 
     // Loads the extra sources at once; one that fails only fails itself.
@@ -99,9 +99,6 @@ private:
     QHash<QString, std::shared_ptr<XtreamClient>> m_extraClients;
     std::map<QString, QString> m_extraErrors;
     QStringList m_extraGuideUris;
-
-    bool m_guideLoaded = false;
-    XmltvDataPtr m_guide;
 };
 
 } // namespace brintle

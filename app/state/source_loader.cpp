@@ -127,6 +127,8 @@ QCoro::Task<LoadResult> SourceLoader::loadXtream(Source source, std::shared_ptr<
 {
     auto signIn = PerfLog::time(QStringLiteral("sign in"), [client]() { return client->authenticate(); });
     co_await std::move(signIn);
+    if (options.signedIn)
+        options.signedIn(source.name, client);
     const qint64 budget = options.listsBudget;
     auto fetch =
         PerfLog::time(QStringLiteral("fetch library"), [client, budget]() { return client->fetchRaw(budget); });

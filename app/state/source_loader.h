@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,6 +33,9 @@ struct LoaderOptions {
     std::chrono::milliseconds mergedPlaylistLimit = kPlaylistLimit; // each list of a multi-line source
     QString cacheFolder;                                            // empty: the application's own
     qint64 listsBudget = XtreamClient::kListsBudget;                // a player API load's six bodies together
+    // Called on the calling thread once a player API client has signed in, before its lists
+    // are asked for; with the name of the source it loads.
+    std::function<void(const QString &sourceName, const std::shared_ptr<XtreamClient> &client)> signedIn;
 };
 
 // Loads one source from its provider or from its saved copy. Each load holds copies of what it

@@ -18,10 +18,12 @@ const XmltvDataPtr &emptyXmltv()
     return empty;
 }
 
-XmltvWindow guideWindowAround(const QDateTime &now)
+XmltvWindow guideWindowAround(const QDateTime &now, const QTimeZone &zone)
 {
-    const qint64 ms = now.toMSecsSinceEpoch();
-    return {ms - 24LL * 3600 * 1000, ms + 8LL * 3600 * 1000};
+    constexpr qint64 hourMs = 3600LL * 1000;
+    // startOfDay also finds the day's start where a clock change skips midnight.
+    const qint64 dayStart = now.toTimeZone(zone).date().startOfDay(zone).toMSecsSinceEpoch();
+    return {now.toMSecsSinceEpoch() - 24 * hourMs, dayStart + 52 * hourMs};
 }
 
 bool isGzip(const QByteArray &bytes)

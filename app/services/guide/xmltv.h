@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringView>
+#include <QTimeZone>
 
 #include <memory>
 #include <optional>
@@ -63,12 +64,14 @@ struct XmltvLimits {
     qint64 maxOtherElements = 1'000'000;
 };
 
-// The window of programmes the application keeps: a day back, eight hours ahead.
+// The window of programmes the application keeps, in ms since the epoch.
 struct XmltvWindow {
     qint64 fromMs = 0;
     qint64 toMs = 0;
 };
-[[nodiscard]] XmltvWindow guideWindowAround(const QDateTime &now);
+// A day back, and ahead to 52 hours after the start of the local day: a guide loaded once a day
+// then still covers tomorrow's evening and the night after it, which the guide screens read.
+[[nodiscard]] XmltvWindow guideWindowAround(const QDateTime &now, const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 // What crosses to the worker: plain values only.
 struct XmltvJob {

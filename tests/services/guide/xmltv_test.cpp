@@ -7,6 +7,7 @@
 #include "support/failure_of.h"
 
 #include <QFile>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -124,11 +125,33 @@ TEST(XmltvWindowTest, KeepsWhatOverlapsTheWindowOnly)
     EXPECT_EQ(titles, (QStringList{"spans the window", "ends a minute in", "starts a minute before end"}));
 }
 
-TEST(XmltvWindowTest, AroundNowIsADayBackAndEightHoursAhead)
+TEST(XmltvWindowTest, ADayBackToFiftyTwoHoursAfterTheLocalDayBegan)
 {
-    const XmltvWindow window = guideWindowAround(utc("2025-03-07T12:00:00"));
-    EXPECT_EQ(window.fromMs, utc("2025-03-06T12:00:00").toMSecsSinceEpoch());
-    EXPECT_EQ(window.toMs, utc("2025-03-07T20:00:00").toMSecsSinceEpoch());
+    struct Case {
+        const char *name;
+        const char *now;  // UTC
+        const char *zone; // IANA id
+        const char *to;   // UTC
+    };
+    const Case cases[] = {
+        {"midday in UTC", "2025-03-07T12:00:00", "UTC", "2025-03-09T04:00:00"},
+        {"just after midnight", "2025-03-07T00:00:01", "UTC", "2025-03-09T04:00:00"},
+        {"just before midnight", "2025-03-07T23:59:59", "UTC", "2025-03-09T04:00:00"},
+        // 00:30 in Berlin is still the evening before in UTC: the local day counts.
+        {"local day ahead of UTC", "2025-03-06T23:30:00", "Europe/Berlin", "2025-03-09T03:00:00"},
+        {"local day behind UTC", "2025-03-07T03:00:00", "America/New_York", "2025-03-08T09:00:00"},
+        // Elapsed hours: the clocks go forward in Berlin two days later, the end does not move.
+        {"clock change ahead", "2025-03-28T10:00:00", "Europe/Berlin", "2025-03-30T03:00:00"},
+        // Santiago skipped its midnight that day: the day began at 01:00 local (04:00 UTC).
+        {"midnight skipped", "2022-09-11T12:00:00", "America/Santiago", "2022-09-13T08:00:00"},
+    };
+    for (const Case &c : cases) {
+        const QTimeZone zone(c.zone);
+        ASSERT_TRUE(zone.isValid()) << c.zone;
+        const XmltvWindow window = guideWindowAround(utc(c.now), zone);
+        EXPECT_EQ(window.fromMs, utc(c.now).addSecs(-24 * 3600).toMSecsSinceEpoch()) << c.name;
+        EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(window.toMs, QTimeZone::utc()), utc(c.to)) << c.name;
+    }
 }
 
 TEST(XmltvParseTest, ChannelsAndNames)
@@ -392,7 +415,7 @@ TEST(XmltvSampleTest, RealGzipGuideOnAWorker)
     EXPECT_EQ(english.back().title, QString::fromUtf8("101 East : Bhutan’s Climate Crisis"));
 
     // The application's own window around a moment inside the guide keeps far less.
-    const XmltvWindow window = guideWindowAround(utc("2025-02-10T12:00:00"));
+    const XmltvWindow window = guideWindowAround(utc("2025-02-10T12:00:00"), QTimeZone::utc());
     const auto around = parseXmltvBytesJob({bytes, window.fromMs, window.toMs});
     const qsizetype kept = static_cast<qsizetype>(listOf(around, "aljazeera.english.net").size());
     EXPECT_GT(kept, 0);
