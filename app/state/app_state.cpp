@@ -39,13 +39,19 @@ AppState::AppState(std::shared_ptr<PreferencesStore> prefs, std::shared_ptr<Secu
           [this](const MediaItemPtr &item) { return m_lists.isStarted(*item); },
           [this](const MediaItemPtr &item) { return !programmesFor(*item)->empty(); },
       }),
-      m_lists(std::move(prefs),
+      m_lists(prefs,
               PersonalLists::Context{
                   [this](const QString &key) { return m_views.byKey(key); },
                   [this](const MediaItem &item) { return m_views.alternatesFor(item); },
                   [this](const MediaItem &item) { return passwordOf(item); },
                   [this] { return now().toMSecsSinceEpoch(); },
               }),
+      m_editing(prefs,
+                ChannelEditing::Context{
+                    [this]() -> ChannelEdits & { return m_lists.channelEdits(); },
+                    [this] { return m_lists.k(QStringLiteral("channelEdits")); },
+                }),
+      m_liveCheck(std::move(prefs), m_options.liveCheck),
       m_watchNext(m_options.watchNext ? m_options.watchNext : std::make_shared<NoopWatchNext>())
 {
     m_watchNextTimer.setSingleShot(true);
@@ -243,7 +249,11 @@ void AppState::loadPersonal()
     watchNextSoon();
 }
 
-void AppState::loadDead() {}
+void AppState::loadDead()
+{
+    m_liveCheck.load();
+    m_views.setDeadStreams(m_liveCheck.deadStreams());
+}
 
 QCoro::Task<> AppState::rescheduleReminders()
 {

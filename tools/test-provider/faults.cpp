@@ -27,6 +27,7 @@ constexpr Named kNames[] = {
     {FaultKind::GzipBomb, "gzip-bomb"},
     {FaultKind::HugeBody, "huge"},
     {FaultKind::HugeChunked, "huge-chunked"},
+    {FaultKind::Hold, "hold"},
 };
 
 constexpr std::int64_t kGiB = 1024LL * 1024 * 1024;

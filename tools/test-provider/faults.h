@@ -27,6 +27,7 @@ enum class FaultKind {
     GzipBomb,        // Content-Encoding gzip whose body inflates to `bytes` (default 1 GiB)
     HugeBody,        // a body of `bytes` (default 1 GiB) with its Content-Length
     HugeChunked,     // the same without a length, in chunks
+    Hold,            // nothing until the fault is switched off, then the normal answer
 };
 
 struct Fault {
@@ -37,7 +38,7 @@ struct Fault {
 
 // Names used on the command line and over HTTP: "auth0", "401", "404", "500", "not-json",
 // "array", "object", "slow[:MS]", "head-stall", "stall-midway", "reset", "gzip-bomb[:BYTES]",
-// "huge[:BYTES]", "huge-chunked[:BYTES]".
+// "huge[:BYTES]", "huge-chunked[:BYTES]", "hold".
 [[nodiscard]] std::optional<Fault> parseFault(std::string_view text);
 [[nodiscard]] std::string_view faultName(FaultKind kind);
 [[nodiscard]] const std::vector<FaultKind> &allFaultKinds();
