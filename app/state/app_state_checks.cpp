@@ -86,7 +86,15 @@ QCoro::Task<> AppState::checkLive()
     // A copy of what was loaded, hidden and blocked channels too: what is shown may change
     // while the check runs.
     auto running = m_liveCheck.run(active()->name, *catalog()->live, checkWorkers(), [this] { notify(); });
-    const bool ran = co_await std::move(running);
+    bool ran = false;
+    try {
+        ran = co_await std::move(running);
+    } catch (...) {
+        // The check is over without a result; whoever shows its progress learns that it ended.
+        if (self)
+            notify();
+        throw;
+    }
     if (!self || !ran)
         co_return;
     m_views.setDeadStreams(m_liveCheck.deadStreams());

@@ -316,6 +316,36 @@ TEST_F(AppStateChecksTest, ForgettingACheckClearsItsMarksForGood)
     EXPECT_EQ(m_harness.prefs().getString(QStringLiteral("deadStreams")), QStringLiteral("{}"));
 }
 
+TEST_F(AppStateChecksTest, DamagedMarksKeepTheSourcesReadBeforeThem)
+{
+    struct Case {
+        const char *label;
+        QString stored;
+        QHash<QString, QSet<QString>> dead;
+        QHash<QString, int> counts;
+    };
+    const QString one = QStringLiteral("live:1");
+    const Case cases[] = {
+        {"whole",
+         QStringLiteral(R"({"A":{"dead":["live:1",2],"n":3.7},"B":{"dead":[],"n":5}})"),
+         {{QStringLiteral("A"), {one, QStringLiteral("2")}}, {QStringLiteral("B"), {}}},
+         {{QStringLiteral("A"), 3}, {QStringLiteral("B"), 5}}},
+        {"a damaged source stops the reading",
+         QStringLiteral(R"({"A":{"dead":["live:1"],"n":1},"B":[],"C":{"dead":[],"n":1}})"),
+         {{QStringLiteral("A"), {one}}},
+         {{QStringLiteral("A"), 1}}},
+        {"a count that is no number", QStringLiteral(R"({"A":{"dead":["live:1"],"n":"many"}})"), {}, {}},
+        {"not JSON", QStringLiteral("{\"A\":"), {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        m_harness.prefs().setString(QStringLiteral("deadStreams"), c.stored);
+        restart();
+        EXPECT_EQ(state().deadStreams(), c.dead);
+        EXPECT_EQ(state().checkedCounts(), c.counts);
+    }
+}
+
 class AppStateLargeCheckTest : public AppStateChecksTest
 {
 protected:
