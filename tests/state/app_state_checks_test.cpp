@@ -170,8 +170,9 @@ TEST_F(AppStateChecksTest, EachEditIsStoredOnceAndRebuildsTheShownCatalogOnce)
         expectStep(step([&] { state().renameChannel(*r.item, r.name); }), 1, r.label);
         const ChannelEdit *edit = state().channelEdits().find(r.item->key());
         EXPECT_EQ(edit != nullptr, r.editStays);
-        if (edit)
+        if (edit) {
             EXPECT_EQ(edit->name, std::nullopt);
+        }
     }
     EXPECT_EQ(state().byKey(a->key())->name, a->name);
 

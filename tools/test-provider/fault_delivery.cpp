@@ -152,6 +152,10 @@ void ProviderServer::Impl::serveBody(const httplib::Request &req, httplib::Respo
     }
     res.set_content_provider(size, r.type.c_str(),
                              [this, &req, body](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+                                 // A range past the end of a short body asks for more than there is.
+                                 if (offset >= body->size())
+                                     return false;
+                                 length = std::min(length, body->size() - offset);
                                  const std::size_t n = std::min(length, kChunk);
                                  if (n == length)
                                      endingNow(req, 200);

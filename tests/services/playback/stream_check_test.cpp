@@ -64,7 +64,14 @@ protected:
         };
     }
 
-    test::InProcessProvider m_provider{test::smallProvider({4, 1, 1, 1})};
+    static testprovider::ServerOptions fewItems()
+    {
+        testprovider::ServerOptions options;
+        options.catalog = {4, 1, 1, 1};
+        return options;
+    }
+
+    test::InProcessProvider m_provider{fewItems()};
 };
 
 TEST_F(StreamCheckTest, EachKindOfAnswerGetsItsProblem)
@@ -163,7 +170,7 @@ TEST_F(StreamCheckTest, WorkersAreBetweenOneAnd32AndProbeEveryItemOnce)
         EXPECT_EQ(server().inFlight("check").peak, c.atOnce);
         EXPECT_EQ(reported.problems.size(), static_cast<std::size_t>(c.items));
         for (const auto &[key, problem] : reported.problems)
-            EXPECT_EQ(problem, std::nullopt) << key;
+            EXPECT_EQ(problem, std::nullopt) << key.toStdString();
         std::vector<int> expectedCounts(static_cast<std::size_t>(c.items));
         std::iota(expectedCounts.begin(), expectedCounts.end(), 1);
         EXPECT_EQ(reported.counts, expectedCounts);
