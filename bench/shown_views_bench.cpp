@@ -31,7 +31,8 @@ const Library &library()
         for (int i = 0; i < 50; ++i) {
             const MediaItemPtr &channel = live[static_cast<std::size_t>(i) * 797 % live.size()];
             if (i % 2 == 0)
-                lib.edits.put(channel->key(), {.name = QStringLiteral("Mine %1").arg(i), .providerName = channel->name});
+                lib.edits.put(channel->key(),
+                              {.name = QStringLiteral("Mine %1").arg(i), .providerName = channel->name});
             else
                 lib.edits.pins().append(channel->key());
         }

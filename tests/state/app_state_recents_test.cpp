@@ -25,12 +25,14 @@ protected:
     void playOneOfEach()
     {
         AppState &state = m_harness.state();
-        awaitTask(state.addSource(test::playlistSourceOf("Bare", m_provider.baseUrl() + "/bare.m3u?username=" + m_provider.user()
-                                                                 + "&password=" + m_provider.pass())));
+        awaitTask(state.addSource(test::playlistSourceOf(
+            "Bare",
+            m_provider.baseUrl() + "/bare.m3u?username=" + m_provider.user() + "&password=" + m_provider.pass())));
         ASSERT_EQ(state.loadError(), std::nullopt);
         const MediaItemPtr bare = state.catalog()->live->front();
-        ASSERT_TRUE(bare->url && bare->url->startsWith(m_provider.baseUrl() + "/" + m_provider.user() + "/"
-                                                         + m_provider.pass() + "/"))
+        ASSERT_TRUE(
+            bare->url
+            && bare->url->startsWith(m_provider.baseUrl() + "/" + m_provider.user() + "/" + m_provider.pass() + "/"))
             << bare->url.value_or(QString()).toStdString();
         state.markWatched(bare);
 
@@ -39,11 +41,12 @@ protected:
         state.markWatched(state.catalog()->live->front());
         state.markWatched(state.catalog()->movies->front());
         ASSERT_TRUE(state.client());
-        const std::vector<Episode> episodes =
-            awaitTask(state.client()->episodes(state.catalog()->series->front()->id));
+        const std::vector<Episode> episodes = awaitTask(state.client()->episodes(state.catalog()->series->front()->id));
         ASSERT_FALSE(episodes.empty());
-        state.markWatched(makeItem(
-            {.id = episodes.front().id, .name = episodes.front().title, .kind = MediaKind::movie, .url = episodes.front().url}));
+        state.markWatched(makeItem({.id = episodes.front().id,
+                                    .name = episodes.front().title,
+                                    .kind = MediaKind::movie,
+                                    .url = episodes.front().url}));
         ASSERT_EQ(state.recents().size(), 4u);
         for (const MediaItemPtr &recent : state.recents())
             ASSERT_TRUE(recent->url->contains(m_provider.pass())) << "in memory the address keeps it";

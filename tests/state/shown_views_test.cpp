@@ -19,13 +19,13 @@ class ShownViewsTest : public ::testing::Test
 protected:
     ShownViewsTest()
     {
-        m_inputs.catalog = makeCatalog({{"1", "News"}, {"2", "Anime TV"}}, {{"10", "Action"}, {"11", "Anime Movies"}},
-                                       {{"20", "Drama"}, {"10", "Series Action"}},
-                                       {channel("1", "BBC One", "1"), channel("2", "BBC One HD", "1"),
-                                        channel("3", "Otaku TV", "2"), channel("4", "FR: TF1", "1")},
-                                       {film("100", "Heat (1995)", "10"), film("101", "Akira", "11"),
-                                        film("102", "DE: Das Boot", "10")},
-                                       {show("200", "Lost", "20"), show("201", "Naruto [Anime]", "10")});
+        m_inputs.catalog = makeCatalog(
+            {{"1", "News"}, {"2", "Anime TV"}}, {{"10", "Action"}, {"11", "Anime Movies"}},
+            {{"20", "Drama"}, {"10", "Series Action"}},
+            {channel("1", "BBC One", "1"), channel("2", "BBC One HD", "1"), channel("3", "Otaku TV", "2"),
+             channel("4", "FR: TF1", "1")},
+            {film("100", "Heat (1995)", "10"), film("101", "Akira", "11"), film("102", "DE: Das Boot", "10")},
+            {show("200", "Lost", "20"), show("201", "Naruto [Anime]", "10")});
         m_inputs.activeSource = QStringLiteral("Mine");
     }
 
@@ -87,11 +87,10 @@ TEST_F(ShownViewsTest, RebuildsOnlyWhenAnInputChanges)
     };
     for (const auto &c : cases) {
         ShownInputs saved = m_inputs;
-        ShownViews views(ShownViews::Context{[&] { return m_inputs; },
-                                             [this]() -> const ChannelEdits & { return m_edits; },
-                                             [](const MediaItemPtr &) { return false; },
-                                             [](const MediaItemPtr &) { return false; },
-                                             [](const MediaItemPtr &) { return false; }});
+        ShownViews views(
+            ShownViews::Context{[&] { return m_inputs; }, [this]() -> const ChannelEdits & { return m_edits; },
+                                [](const MediaItemPtr &) { return false; }, [](const MediaItemPtr &) { return false; },
+                                [](const MediaItemPtr &) { return false; }});
         const CatalogPtr first = views.shown();
         c.change(m_inputs, views);
         (void)views.shown();
