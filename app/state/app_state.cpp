@@ -65,12 +65,18 @@ AppState::AppState(std::shared_ptr<PreferencesStore> prefs, std::shared_ptr<Secu
                     [this] { return now(); },
                 },
                 m_options.shortGuideLimit),
-      m_posters(std::move(prefs),
+      m_posters(prefs,
                 PosterCache::Context{
                     [this] { return canResolvePosters(); },
                     [this](const MediaItem &item) { return tmdb().posterFor(item); },
                 },
                 m_options.posters),
+      m_editing(prefs,
+                ChannelEditing::Context{
+                    [this]() -> ChannelEdits & { return m_lists.channelEdits(); },
+                    [this] { return m_lists.k(QStringLiteral("channelEdits")); },
+                }),
+      m_liveCheck(std::move(prefs), m_options.liveCheck),
       m_watchNext(m_options.watchNext ? m_options.watchNext : std::make_shared<NoopWatchNext>())
 {
     m_watchNextTimer.setSingleShot(true);
@@ -269,7 +275,11 @@ void AppState::loadPersonal()
     watchNextSoon();
 }
 
-void AppState::loadDead() {}
+void AppState::loadDead()
+{
+    m_liveCheck.load();
+    m_views.setDeadStreams(m_liveCheck.deadStreams());
+}
 
 QCoro::Task<> AppState::rescheduleReminders()
 {

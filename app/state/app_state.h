@@ -2,8 +2,10 @@
 
 #include "services/metadata/tmdb.h"
 #include "services/metadata/watch_next.h"
+#include "state/channel_editing.h"
 #include "state/guide_book.h"
 #include "state/library_load.h"
+#include "state/live_check.h"
 #include "state/media_list_model.h"
 #include "state/personal_lists.h"
 #include "state/poster_cache.h"
@@ -50,6 +52,8 @@ struct AppStateOptions {
     QString metadataHost = QStringLiteral("https://api.themoviedb.org");
     QString metadataImageHost = QStringLiteral("https://image.tmdb.org");
     std::chrono::milliseconds metadataLimit = TmdbService::defaultTimeout;
+    // The live check's probe limit and how often it announces its progress.
+    LiveCheckOptions liveCheck;
 };
 
 // The central state: the user's sources, the active one and its loaded library, the library as
@@ -59,8 +63,9 @@ struct AppStateOptions {
 // It is the face QML and the other state objects see, over plain parts that each keep one
 // concern: SourceBook the saved sources, LibraryLoad the active one and its library, ShownViews
 // the shown catalog and the views derived from it, PersonalLists the profile's lists, GuideBook
-// the programme guide, ProviderDetails what the player API tells about single items and
-// PosterCache the posters found for titles without one. A new
+// the programme guide, ProviderDetails what the player API tells about single items,
+// PosterCache the posters found for titles without one, ChannelEditing the profile's channel
+// edits and LiveCheck the live checks and their marks. A new
 // concern comes as a new part, not as more members here. Signing out and removing the active
 // source end a running activation as a newer activation would.
 class AppState : public QObject
@@ -86,6 +91,12 @@ class AppState : public QObject
     Q_PROPERTY(bool canResolvePosters READ canResolvePosters NOTIFY changed FINAL)
     Q_PROPERTY(brintle::MediaListModel *favoriteModel READ favoriteModel CONSTANT FINAL)
     Q_PROPERTY(brintle::MediaListModel *recentModel READ recentModel CONSTANT FINAL)
+    Q_PROPERTY(bool canCheck READ canCheck NOTIFY changed FINAL)
+    Q_PROPERTY(int checkedCount READ checkedCount NOTIFY changed FINAL)
+    Q_PROPERTY(bool checking READ checking NOTIFY changed FINAL)
+    Q_PROPERTY(int checkDone READ checkDone NOTIFY changed FINAL)
+    Q_PROPERTY(int checkTotal READ checkTotal NOTIFY changed FINAL)
+    Q_PROPERTY(int checkDead READ checkDead NOTIFY changed FINAL)
 
 public:
     AppState(std::shared_ptr<PreferencesStore> prefs, std::shared_ptr<SecureKeyStore> keys,
@@ -275,6 +286,34 @@ public:
     [[nodiscard]] const ChannelEdits &channelEdits() const { return m_lists.channelEdits(); }
     [[nodiscard]] const ReminderList &reminders() const { return m_lists.reminders(); }
 
+    // The current profile's channel edits. Each change is stored at once and rebuilds what is
+    // shown.
+    [[nodiscard]] bool isPinned(const QString &key) const { return m_editing.isPinned(key); }
+    void hideChannel(const MediaItem &item);
+    void renameChannel(const MediaItem &item, const QString &name);
+    void pinChannel(const MediaItem &item);
+    void unpinChannel(const QString &key);
+    void movePinned(const QString &key, int steps);
+    void resetChannel(const QString &key);
+    void resetAllChannelEdits();
+
+    // Live checks of the active source: every live channel of the loaded library is probed and
+    // those that do not answer are marked dead for the source.
+    [[nodiscard]] bool canCheck() const;
+    // Channels the last check of the active source covered.
+    [[nodiscard]] int checkedCount() const;
+    [[nodiscard]] const QHash<QString, int> &checkedCounts() const { return m_liveCheck.checkedCounts(); }
+    [[nodiscard]] bool checking() const { return m_liveCheck.checking(); }
+    [[nodiscard]] int checkDone() const { return m_liveCheck.done(); }
+    [[nodiscard]] int checkTotal() const { return m_liveCheck.total(); }
+    [[nodiscard]] int checkDead() const { return m_liveCheck.dead(); }
+    // Ends when the check has ended; does nothing while one runs, without an active source or
+    // without live channels. The result goes to the source active when it started.
+    QCoro::Task<> checkLive();
+    Q_INVOKABLE void cancelCheck() { m_liveCheck.cancel(); }
+    // Forgets the active source's marks.
+    Q_INVOKABLE void forgetCheck();
+
     [[nodiscard]] MediaListModel *favoriteModel() { return &m_favoriteModel; }
     [[nodiscard]] MediaListModel *recentModel() { return &m_recentModel; }
 
@@ -310,6 +349,11 @@ private:
     // channels the last live check found not answering, filled by the live checks.
     void loadPersonal();
     void loadDead();
+    void saveDead();
+    void saveChannelEdits();
+    // The probes at once: fewer where a player API account is involved, whose servers limit
+    // connections per account.
+    [[nodiscard]] int checkWorkers() const;
     QCoro::Task<> rescheduleReminders();
 
     AppStateOptions m_options;
@@ -322,6 +366,8 @@ private:
     GuideBook m_guideBook;
     ProviderDetails m_details;
     PosterCache m_posters;
+    ChannelEditing m_editing;
+    LiveCheck m_liveCheck;
 
     std::shared_ptr<WatchNextSink> m_watchNext;
     QTimer m_watchNextTimer;

@@ -112,6 +112,20 @@ void ProviderServer::Impl::stall(int fd) const
     }
 }
 
+void ProviderServer::Impl::hold(const std::string &route, int fd) const
+{
+    const auto until = Clock::now() + opt.stallLimit;
+    while (!stopping && Clock::now() < until && faultFor(route).kind == FaultKind::Hold) {
+        if (fd < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        pollfd p{fd, POLLRDHUP, 0};
+        if (poll(&p, 1, 20) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)))
+            return;
+    }
+}
+
 Bytes ProviderServer::Impl::gzipBomb(std::int64_t inflated)
 {
     return cached("bomb:" + std::to_string(inflated), [&] { return makeGzipBomb(inflated); });
@@ -121,7 +135,9 @@ void ProviderServer::Impl::serveBody(const httplib::Request &req, httplib::Respo
 {
     const Bytes body = r.body ? r.body : bytesOf({});
     const auto size = body->size();
-    if (r.status != 200 || size == 0) {
+    if (!r.location.empty())
+        res.set_header("Location", r.location);
+    if (r.status != 200 || size == 0 || r.whole) {
         res.status = r.status;
         res.set_content(*body, r.type.c_str());
         return;
@@ -136,6 +152,10 @@ void ProviderServer::Impl::serveBody(const httplib::Request &req, httplib::Respo
     }
     res.set_content_provider(size, r.type.c_str(),
                              [this, &req, body](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+                                 // A range past the end of a short body asks for more than there is.
+                                 if (offset >= body->size())
+                                     return false;
+                                 length = std::min(length, body->size() - offset);
                                  const std::size_t n = std::min(length, kChunk);
                                  if (n == length)
                                      endingNow(req, 200);

@@ -31,6 +31,7 @@ constexpr Named kNames[] = {
     {FaultKind::NotHttp, "not-http"},
     {FaultKind::CutBody, "cut-body"},
     {FaultKind::BadChunks, "bad-chunks"},
+    {FaultKind::Hold, "hold"},
 };
 
 constexpr std::int64_t kGiB = 1024LL * 1024 * 1024;

@@ -31,6 +31,7 @@ enum class FaultKind {
     NotHttp,         // a line that is no HTTP status line, then the connection closes
     CutBody,         // the normal answer's length announced, half its body sent, then closed
     BadChunks,       // a chunked answer whose second chunk size is not hexadecimal
+    Hold,            // nothing until the fault is switched off, then the normal answer
 };
 
 struct Fault {
@@ -41,7 +42,7 @@ struct Fault {
 
 // Names used on the command line and over HTTP: "auth0", "401", "404", "500", "not-json",
 // "array", "object", "slow[:MS]", "head-stall", "stall-midway", "reset", "gzip-bomb[:BYTES]",
-// "huge[:BYTES]", "huge-chunked[:BYTES]", "trickle[:MS]", "not-http", "cut-body", "bad-chunks".
+// "huge[:BYTES]", "huge-chunked[:BYTES]", "trickle[:MS]", "not-http", "cut-body", "bad-chunks", "hold".
 [[nodiscard]] std::optional<Fault> parseFault(std::string_view text);
 [[nodiscard]] std::string_view faultName(FaultKind kind);
 [[nodiscard]] const std::vector<FaultKind> &allFaultKinds();

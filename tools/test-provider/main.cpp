@@ -20,7 +20,7 @@ void usage(FILE *to)
                "                     [--fault ROUTE=KIND[:N] ...] [--media DIR] [--guide-days N]\n"
                "                     [--guide-channels N] [--clock-offset SECONDS]\n"
                "Fault kinds: auth0 401 404 500 not-json array object slow[:MS] head-stall stall-midway\n"
-               "             reset gzip-bomb[:BYTES] huge[:BYTES] huge-chunked[:BYTES]\n"
+               "             reset gzip-bomb[:BYTES] huge[:BYTES] huge-chunked[:BYTES] hold\n"
                "Routes: * auth get_live_categories get_live_streams get_vod_categories get_vod_streams\n"
                "        get_series_categories get_series get_vod_info get_series_info get_short_epg\n"
                "        get.php xmltv.php epg live movie series timeshift hls media images countries free check\n",

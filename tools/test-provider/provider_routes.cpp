@@ -319,6 +319,28 @@ Reply ProviderServer::Impl::route(const httplib::Request &req)
                          "text/html; charset=utf-8");
         if (parts[1] == "empty")
             return reply(200, "", kTs);
+        // A page that names no type of its own, after a few blanks.
+        if (parts[1] == "doctype")
+            return reply(200, "  \n<!DOCTYPE html><html><body>Sign in</body></html>\n", "application/octet-stream");
+        // MPEG-TS packets with status 200, as servers that ignore ranges answer.
+        if (parts[1] == "stream") {
+            std::string packets;
+            for (int i = 0; i < 24; ++i)
+                packets += '\x47' + std::string(187, static_cast<char>(i));
+            Reply whole = reply(200, std::move(packets), kTs);
+            whole.whole = true;
+            return whole;
+        }
+        // No answer at all until the client hangs up.
+        if (parts[1] == "stall") {
+            stall(connectionFd(req));
+            return reply(200, "too late", kTs);
+        }
+        if (parts[1] == "redirect" && req.has_param("to")) {
+            Reply moved = reply(302, "");
+            moved.location = req.get_param_value("to");
+            return moved;
+        }
         if (parts[1] == "status" && parts.size() == 3) {
             const auto code = number(parts[2]);
             if (code && *code >= 200 && *code <= 599)

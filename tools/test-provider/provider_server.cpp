@@ -25,7 +25,8 @@ void ProviderServer::Impl::handle(const httplib::Request &req, httplib::Response
     entry.path = req.path;
     if (const auto q = req.target.find('?'); q != std::string::npos)
         entry.query = req.target.substr(q + 1);
-    entry.route = routeOf(req);
+    const std::string routeName = routeOf(req);
+    entry.route = routeName;
     for (const auto &[k, v] : req.headers)
         if (k != "REMOTE_ADDR" && k != "REMOTE_PORT" && k != "LOCAL_ADDR" && k != "LOCAL_PORT")
             entry.headers.emplace_back(k, v);
@@ -49,12 +50,29 @@ void ProviderServer::Impl::handle(const httplib::Request &req, httplib::Response
                   "2\r\n[1\r\nZZ\r\n,2]\r\n0\r\n\r\n");
         return;
     }
+    enter(routeName);
     if (fault.kind == FaultKind::SlowFirstByte)
         sleepFor(std::chrono::milliseconds(fault.millis));
+    if (fault.kind == FaultKind::Hold)
+        hold(routeName, connectionFd(req));
     serve(req, res, faulty(fault, route(req)), fault);
+    leave(routeName);
     // A body given whole is written as soon as this returns.
     if (!res.content_provider_)
         endingNow(req, res.status);
+}
+
+void ProviderServer::Impl::enter(const std::string &route)
+{
+    std::lock_guard lock(inFlightMutex);
+    InFlight &count = inFlight[route];
+    count.peak = std::max(count.peak, ++count.now);
+}
+
+void ProviderServer::Impl::leave(const std::string &route)
+{
+    std::lock_guard lock(inFlightMutex);
+    --inFlight[route].now;
 }
 
 void ProviderServer::Impl::endingNow(const httplib::Request &req, int status)
@@ -105,6 +123,23 @@ void ProviderServer::Impl::setUp()
             return;
         }
         setFault(parsed->first, parsed->second);
+        res.status = 204;
+    });
+    // GET /_inflight?route=R: {"now": N, "peak": M} for the route's requests.
+    svr.Get("/_inflight", [this](const httplib::Request &req, httplib::Response &res) {
+        InFlight count;
+        {
+            std::lock_guard lock(inFlightMutex);
+            if (const auto it = inFlight.find(req.get_param_value("route")); it != inFlight.end())
+                count = it->second;
+        }
+        res.set_content("{\"now\":" + std::to_string(count.now) + ",\"peak\":" + std::to_string(count.peak) + "}\n",
+                        "application/json");
+    });
+    svr.Delete("/_inflight", [this](const httplib::Request &, httplib::Response &res) {
+        std::lock_guard lock(inFlightMutex);
+        for (auto &[route, count] : inFlight)
+            count.peak = count.now;
         res.status = 204;
     });
     svr.Delete("/_fault", [this](const httplib::Request &, httplib::Response &res) {
@@ -219,6 +254,20 @@ std::vector<LoggedRequest> ProviderServer::requests() const
 void ProviderServer::clearRequests()
 {
     d->log.clear();
+}
+
+InFlight ProviderServer::inFlight(const std::string &route) const
+{
+    std::lock_guard lock(d->inFlightMutex);
+    const auto it = d->inFlight.find(route);
+    return it == d->inFlight.end() ? InFlight{} : it->second;
+}
+
+void ProviderServer::resetInFlight()
+{
+    std::lock_guard lock(d->inFlightMutex);
+    for (auto &[route, count] : d->inFlight)
+        count.peak = count.now;
 }
 
 } // namespace brintle::testprovider

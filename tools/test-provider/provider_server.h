@@ -31,6 +31,12 @@ struct ServerOptions {
     std::map<std::string, Fault> faults;          // route name -> fault
 };
 
+// Requests of one route being answered now, and the most there were at once since the last reset.
+struct InFlight {
+    int now = 0;
+    int peak = 0;
+};
+
 class ProviderServer
 {
 public:
@@ -58,6 +64,10 @@ public:
 
     [[nodiscard]] std::vector<LoggedRequest> requests() const;
     void clearRequests();
+
+    [[nodiscard]] InFlight inFlight(const std::string &route) const;
+    // Peaks start again from the requests in flight now.
+    void resetInFlight();
 
 private:
     struct Impl;

@@ -29,6 +29,8 @@ struct Reply {
     std::string type = "text/plain; charset=utf-8";
     Bytes body;
     bool playerApi = false;
+    std::string location; // a redirect's target
+    bool whole = false;   // status 200 with the whole body, whatever range was asked for
 };
 
 inline Bytes bytesOf(std::string text)
@@ -86,6 +88,9 @@ struct ProviderServer::Impl {
     std::mutex pendingMutex;
     std::unordered_map<const httplib::Request *, std::int64_t> pending;
 
+    mutable std::mutex inFlightMutex;
+    std::map<std::string, InFlight> inFlight;
+
     struct CacheEntry {
         std::once_flag once;
         Bytes bytes;
@@ -111,6 +116,8 @@ struct ProviderServer::Impl {
     void sleepFor(std::chrono::milliseconds span) const;
     // Holds the answer until the client hangs up, the server stops or the stall limit passes.
     void stall(int fd) const;
+    // Holds the answer while the route's fault is Hold, within the same limits as stall.
+    void hold(const std::string &route, int fd) const;
     Bytes gzipBomb(std::int64_t inflated);
     void serveBody(const httplib::Request &req, httplib::Response &res, const Reply &r);
     void serve(const httplib::Request &req, httplib::Response &res, const Reply &r, const Fault &fault);
@@ -124,6 +131,8 @@ struct ProviderServer::Impl {
     Fault faultFor(const std::string &route) const;
     void handle(const httplib::Request &req, httplib::Response &res);
     void finished(const httplib::Request &req, const httplib::Response &res);
+    void enter(const std::string &route);
+    void leave(const std::string &route);
     // Logs the end of the request now, before its last bytes are written.
     void endingNow(const httplib::Request &req, int status);
     void setUp();

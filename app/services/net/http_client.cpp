@@ -167,10 +167,11 @@ HttpClient &plainHttp()
 }
 
 QCoro::Task<UrlPeek> peekUrl(QString url, HttpHeaders headers, std::chrono::milliseconds timeout,
-                             HttpClientOptions options)
+                             HttpClientOptions options, HttpCancel cancel)
 {
     QFuture<UrlPeek> future = runOnPool<UrlPeek>([=](QPromise<UrlPeek> &promise) {
-        return performPeek(url, headers, timeout, options, nullptr, [&] { return promise.isCanceled(); });
+        return performPeek(url, headers, timeout, options, cancel.state(),
+                           [&] { return cancel.isCancelled() || promise.isCanceled(); });
     });
     co_return co_await future;
 }

@@ -193,8 +193,9 @@ void deliver(QFuture<T> future, QObject *receiver, OnDone onDone)
 // Status, MIME type and first body bytes of `url`. Connecting, the response head and the
 // first body bytes each wait at most `timeout`; a body slower than that gives empty bytes,
 // while a failure before the head arrived is raised. Follows `options` but its own limit.
+// `cancel` ends it at once with a cancelled error.
 [[nodiscard]] QCoro::Task<UrlPeek> peekUrl(QString url, HttpHeaders headers, std::chrono::milliseconds timeout,
-                                           HttpClientOptions options = {});
+                                           HttpClientOptions options = {}, HttpCancel cancel = {});
 
 struct DiagnoseLimits {
     std::chrono::milliseconds connect{6000}; // each plain TCP connection
