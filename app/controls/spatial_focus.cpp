@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <ranges>
 
 namespace brintle {
 
@@ -205,9 +206,9 @@ void SpatialFocus::removeScope(QQuickItem *scope)
 
 QQuickItem *SpatialFocus::activeScope() const
 {
-    for (auto it = m_scopes.crbegin(); it != m_scopes.crend(); ++it) {
-        if (*it && (*it)->isVisible())
-            return *it;
+    for (const QPointer<QQuickItem> &scope : std::ranges::reverse_view(m_scopes)) {
+        if (scope && scope->isVisible())
+            return scope;
     }
     return m_window->contentItem();
 }
