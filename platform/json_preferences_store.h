@@ -37,7 +37,7 @@ public:
     bool flush();
 
 private:
-    QMap<QString, PreferenceValue> readFile() const;
+    [[nodiscard]] QMap<QString, PreferenceValue> readFile() const;
     void scheduleWrite();
 
     QString m_path;

@@ -26,10 +26,8 @@ public:
     ~Scrubbed()
     {
         for (auto &value : m_object)
-            if (value.is_string()) {
-                auto &text = value.get_ref<std::string &>();
-                sodium_memzero(text.data(), text.size());
-            }
+            if (auto *text = value.get_ptr<std::string *>())
+                sodium_memzero(text->data(), text->size());
     }
     Scrubbed(const Scrubbed &) = delete;
     Scrubbed &operator=(const Scrubbed &) = delete;
