@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ranges>
 #include <thread>
 
 using namespace brintle::testprovider;
@@ -65,9 +66,9 @@ protected:
         const auto until = Clock::now() + wait;
         for (;;) {
             const auto all = server().requests();
-            for (auto it = all.rbegin(); it != all.rend(); ++it)
-                if (it->path == path && (it->endMs >= 0 || Clock::now() >= until))
-                    return *it;
+            for (const auto &request : std::ranges::reverse_view(all))
+                if (request.path == path && (request.endMs >= 0 || Clock::now() >= until))
+                    return request;
             if (Clock::now() >= until)
                 return {};
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -328,6 +329,7 @@ TEST_F(ProviderFaultTest, RequestLogKeepsHeadersQueryAndTiming)
     server().clearRequests();
     fault("get_live_streams", "slow:400");
     std::vector<std::thread> threads;
+    threads.reserve(6);
     for (int i = 0; i < 6; ++i)
         threads.emplace_back([] { (void)client().Get(api("get_live_streams")); });
     for (auto &t : threads)
