@@ -11,7 +11,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <ranges>
 
 namespace brintle {
 
@@ -206,9 +205,9 @@ void SpatialFocus::removeScope(QQuickItem *scope)
 
 QQuickItem *SpatialFocus::activeScope() const
 {
-    for (const QPointer<QQuickItem> &scope : std::ranges::reverse_view(m_scopes)) {
-        if (scope && scope->isVisible())
-            return scope;
+    for (auto it = m_scopes.crbegin(); it != m_scopes.crend(); ++it) {
+        if (*it && (*it)->isVisible())
+            return *it;
     }
     return m_window->contentItem();
 }

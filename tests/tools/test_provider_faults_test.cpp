@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <ranges>
 #include <thread>
 
 using namespace brintle::testprovider;
@@ -66,9 +65,9 @@ protected:
         const auto until = Clock::now() + wait;
         for (;;) {
             const auto all = server().requests();
-            for (const auto &request : std::ranges::reverse_view(all))
-                if (request.path == path && (request.endMs >= 0 || Clock::now() >= until))
-                    return request;
+            for (auto it = all.rbegin(); it != all.rend(); ++it)
+                if (it->path == path && (it->endMs >= 0 || Clock::now() >= until))
+                    return *it;
             if (Clock::now() >= until)
                 return {};
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <ranges>
 #include <sstream>
 #include <strings.h>
 
@@ -27,11 +26,11 @@ std::int64_t RequestLog::begin(LoggedRequest entry)
 void RequestLog::finish(std::int64_t id, int status, double endMs)
 {
     std::lock_guard lock(m_mutex);
-    for (LoggedRequest &entry : std::ranges::reverse_view(m_entries)) {
-        if (entry.id == id) {
-            entry.status = status;
-            if (entry.endMs < 0)
-                entry.endMs = endMs;
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+        if (it->id == id) {
+            it->status = status;
+            if (it->endMs < 0)
+                it->endMs = endMs;
             return;
         }
     }
