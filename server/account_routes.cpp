@@ -23,6 +23,7 @@ class Scrubbed
 {
 public:
     explicit Scrubbed(nlohmann::json &object) : m_object(object) {}
+    // NOLINTNEXTLINE(bugprone-exception-escape): walking the members and get_ptr throw nothing
     ~Scrubbed()
     {
         for (auto &value : m_object)
