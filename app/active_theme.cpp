@@ -21,7 +21,7 @@ ActiveTheme::ActiveTheme()
 
 ActiveTheme *ActiveTheme::instance()
 {
-    static ActiveTheme *theme = new ActiveTheme; // lives as long as the process, like the QML engines
+    static auto *theme = new ActiveTheme; // lives as long as the process, like the QML engines
     return theme;
 }
 

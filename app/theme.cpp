@@ -76,8 +76,8 @@ int lerpChannel(int a, int b, double t)
 
 QColor lerpColor(const QColor &a, const QColor &b, double t)
 {
-    return QColor(lerpChannel(a.red(), b.red(), t), lerpChannel(a.green(), b.green(), t),
-                  lerpChannel(a.blue(), b.blue(), t), lerpChannel(a.alpha(), b.alpha(), t));
+    return {lerpChannel(a.red(), b.red(), t), lerpChannel(a.green(), b.green(), t), lerpChannel(a.blue(), b.blue(), t),
+            lerpChannel(a.alpha(), b.alpha(), t)};
 }
 
 } // namespace

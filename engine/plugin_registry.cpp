@@ -25,7 +25,7 @@ PluginRegistrar *PluginRegistry::registrarFor(const QString &key)
 
 void PluginRegistry::publish(const QString &kind, std::shared_ptr<void> service)
 {
-    m_services.insert(kind, std::move(service));
+    m_services.emplace(kind, std::move(service));
 }
 
 } // namespace brintle

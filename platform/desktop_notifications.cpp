@@ -203,7 +203,8 @@ void DesktopNotifications::onActionInvoked(uint serverId, const QString &actionK
     const auto found = m_payloads.constFind(serverId);
     if (found == m_payloads.constEnd())
         return;
-    const QString payload = found.value();
+    // A copy: the handler may show or close notifications, which changes the table.
+    const QString payload = found.value(); // NOLINT(performance-unnecessary-copy-initialization)
     m_onChosen(payload);
 }
 

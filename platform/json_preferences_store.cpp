@@ -111,7 +111,12 @@ JsonPreferencesStore::JsonPreferencesStore(QString filePath, QObject *parent)
 
 JsonPreferencesStore::~JsonPreferencesStore()
 {
-    flush();
+    // Nothing may leave a destructor; building the document fails only when memory runs out.
+    try {
+        flush();
+    } catch (const std::exception &error) {
+        qCWarning(lcPrefs) << "preferences not written:" << error.what();
+    }
 }
 
 void JsonPreferencesStore::open()
@@ -153,7 +158,7 @@ QMap<QString, PreferenceValue> JsonPreferencesStore::readFile() const
             if (!v)
                 fault = "the value of \"" + it.key() + "\" is of no stored kind";
             else
-                values.insert(textOf(it.key()), std::move(*v));
+                values[textOf(it.key())] = std::move(*v);
         }
     } catch (const nlohmann::json::exception &) {
         fault = "it is not valid JSON";

@@ -36,7 +36,7 @@ public:
     bool flush() override;
 
 private:
-    QMap<QString, PreferenceValue> readFile() const;
+    [[nodiscard]] QMap<QString, PreferenceValue> readFile() const;
     void scheduleWrite();
 
     QString m_path;

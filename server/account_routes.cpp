@@ -23,13 +23,12 @@ class Scrubbed
 {
 public:
     explicit Scrubbed(nlohmann::json &object) : m_object(object) {}
+    // NOLINTNEXTLINE(bugprone-exception-escape): walking the members and get_ptr throw nothing
     ~Scrubbed()
     {
         for (auto &value : m_object)
-            if (value.is_string()) {
-                auto &text = value.get_ref<std::string &>();
-                sodium_memzero(text.data(), text.size());
-            }
+            if (auto *text = value.get_ptr<std::string *>())
+                sodium_memzero(text->data(), text->size());
     }
     Scrubbed(const Scrubbed &) = delete;
     Scrubbed &operator=(const Scrubbed &) = delete;

@@ -61,7 +61,7 @@ void SyncServer::Impl::put(const httplib::Request &req, httplib::Response &res, 
     const auto value = object->find("value");
     const auto base = revisionMember(*object, "base");
     if (value == object->end() || !(value->is_string() || value->is_null()) || !base) {
-        sendError(res, 400, "A put needs \"value\" (text or null) and \"base\" (a revision of 0 or more).");
+        sendError(res, 400, R"(A put needs "value" (text or null) and "base" (a revision of 0 or more).)");
         return;
     }
     std::optional<std::string> text;

@@ -41,7 +41,7 @@ bool parseListen(std::string_view text, ServerOptions &options)
         host = text.substr(0, colon);
         port = text.substr(colon + 1);
     }
-    unsigned long long value = static_cast<unsigned long long>(options.port);
+    auto value = static_cast<unsigned long long>(options.port);
     if (host.empty() || (port && !readNumber(*port, 0, 65535, value)))
         return false;
     options.host = std::string(host);

@@ -202,8 +202,8 @@ void SyncServer::Impl::dispatch(const httplib::Request &req, httplib::Response &
 {
     // A request without a body still goes through the readers, which then read nothing.
     static const httplib::ContentReader noBody(
-        [](httplib::ContentReceiver) { return true; },
-        [](httplib::MultipartContentHeader, httplib::ContentReceiver) { return true; });
+        [](const httplib::ContentReceiver &) { return true; },
+        [](const httplib::MultipartContentHeader &, const httplib::ContentReceiver &) { return true; });
     const httplib::ContentReader &body = reader ? *reader : noBody;
 
     if (req.path.size() > opt.basePath.size() + maxPathBytes) {
@@ -366,7 +366,7 @@ void SyncServer::Impl::setUp()
     svr.set_exception_handler([this](const httplib::Request &req, httplib::Response &res, std::exception_ptr ep) {
         std::string what = "unknown failure";
         try {
-            std::rethrow_exception(ep);
+            std::rethrow_exception(std::move(ep));
         } catch (const std::exception &e) {
             what = e.what();
         } catch (...) {}

@@ -26,7 +26,7 @@ QString iconBaseName(const QString &name)
 
 IconFont *IconFont::instance()
 {
-    static IconFont *font = new IconFont; // lives as long as the process, like the QML engines
+    static auto *font = new IconFont; // lives as long as the process, like the QML engines
     return font;
 }
 
@@ -64,7 +64,7 @@ bool IconFont::hasGlyph(const QString &name) const
 QString IconFont::glyph(const QString &name)
 {
     if (name.isEmpty())
-        return QString();
+        return {};
     const auto known = m_resolved.constFind(name);
     if (known != m_resolved.cend())
         return known.value();

@@ -71,9 +71,9 @@ public:
     [[nodiscard]] static QLocale locale();
     [[nodiscard]] static int revision();
 
-    Q_INVOKABLE QString tr(const QString &text) const;
+    Q_INVOKABLE [[nodiscard]] QString tr(const QString &text) const;
     // Values are filled in the order the object lists them.
-    Q_INVOKABLE QString trf(const QString &text, const QJSValue &values) const;
+    Q_INVOKABLE [[nodiscard]] QString trf(const QString &text, const QJSValue &values) const;
 
 Q_SIGNALS:
     void changed();

@@ -11,17 +11,18 @@ namespace {
 
 QQmlListReference contentList(QQmlListProperty<QObject> *p)
 {
-    return QQmlListReference(static_cast<QQuickItem *>(p->data), "data");
+    return {static_cast<QQuickItem *>(p->data), "data"};
 }
 
 // Children declared inside a layout item go to its inner content item.
 QQmlListProperty<QObject> forwardedData(QObject *owner, QQuickItem *content)
 {
-    return QQmlListProperty<QObject>(
-        owner, content, [](QQmlListProperty<QObject> *p, QObject *o) { contentList(p).append(o); },
-        [](QQmlListProperty<QObject> *p) { return contentList(p).count(); },
-        [](QQmlListProperty<QObject> *p, qsizetype i) { return contentList(p).at(i); },
-        [](QQmlListProperty<QObject> *p) { contentList(p).clear(); });
+    return {owner,
+            content,
+            [](QQmlListProperty<QObject> *p, QObject *o) { contentList(p).append(o); },
+            [](QQmlListProperty<QObject> *p) { return contentList(p).count(); },
+            [](QQmlListProperty<QObject> *p, qsizetype i) { return contentList(p).at(i); },
+            [](QQmlListProperty<QObject> *p) { contentList(p).clear(); }};
 }
 
 } // namespace
@@ -38,7 +39,7 @@ CanvasGeometry canvasGeometry(bool enabled, int width, QSizeF available)
 
 TvScope *TvScope::instance()
 {
-    static TvScope *scope = new TvScope; // one flag for the process, like the QML engines that read it
+    static auto *scope = new TvScope; // one flag for the process, like the QML engines that read it
     return scope;
 }
 

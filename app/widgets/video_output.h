@@ -27,7 +27,7 @@ public:
     void setEngine(MpvEngine *engine);
     [[nodiscard]] int framesDrawn() const { return m_framesDrawn; }
 
-    Renderer *createRenderer() const override;
+    [[nodiscard]] Renderer *createRenderer() const override;
 
 Q_SIGNALS:
     void engineChanged();

@@ -141,7 +141,7 @@ TEST_F(ControlsOnScreen, TvDarkWhiteFrameWithGlowOverADimmedSheet)
     focusMiddleTile();
     const LayoutPalette &p = LayoutPalette::forLayout(UiLayout::marquee);
 
-    QObject *sheet = root()->property("sheet").value<QObject *>();
+    auto *sheet = root()->property("sheet").value<QObject *>();
     ASSERT_TRUE(sheet);
     QMetaObject::invokeMethod(sheet, "open");
     ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName() == QStringLiteral("sheetFirst"); }, 3000));

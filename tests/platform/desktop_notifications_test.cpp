@@ -77,7 +77,7 @@ protected:
     Reminder remind(const QString &ch, const QString &title, qint64 start,
                     const QString &body = "One  ·  starts at 20:00")
     {
-        const Reminder reminder{ch, "One", title, start};
+        Reminder reminder{ch, "One", title, start};
         test::awaitTask(m_notifier->schedule(reminder, reminderFireTime(reminder, 5, m_now), body));
         return reminder;
     }

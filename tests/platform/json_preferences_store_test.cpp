@@ -22,7 +22,7 @@ class JsonPreferencesStoreTest : public ::testing::Test
 {
 protected:
     QTemporaryDir m_dir;
-    QString path() const { return m_dir.filePath(QStringLiteral("prefs/preferences.json")); }
+    [[nodiscard]] QString path() const { return m_dir.filePath(QStringLiteral("prefs/preferences.json")); }
 
     void writeFile(const QByteArray &bytes) const
     {
@@ -32,7 +32,7 @@ protected:
         file.write(bytes);
     }
 
-    QStringList setAsideFiles() const
+    [[nodiscard]] QStringList setAsideFiles() const
     {
         return QDir(QFileInfo(path()).absolutePath())
             .entryList({QStringLiteral("preferences.json.bad-*")}, QDir::Files);
@@ -140,13 +140,13 @@ TEST_F(JsonPreferencesStoreTest, NonFiniteNumbersAndWritesBeforeOpenAreRefused)
 TEST_F(JsonPreferencesStoreTest, UnreadableFileFailsOpenAndIsKeptAside)
 {
     const std::vector<std::pair<const char *, QByteArray>> cases = {
-        {"not JSON", "{\"layout\": \"deck\","},
+        {"not JSON", R"({"layout": "deck",)"},
         {"empty file", ""},
         {"a list at the top", "[1, 2]"},
-        {"a null member", "{\"a\": null}"},
-        {"an object member", "{\"a\": {\"b\": 1}}"},
-        {"a list holding a number", "{\"a\": [\"x\", 1]}"},
-        {"a number beyond 64 bits", "{\"a\": 18446744073709551615}"},
+        {"a null member", R"({"a": null})"},
+        {"an object member", R"({"a": {"b": 1}})"},
+        {"a list holding a number", R"({"a": ["x", 1]})"},
+        {"a number beyond 64 bits", R"({"a": 18446744073709551615})"},
     };
     for (const auto &[label, bytes] : cases) {
         SCOPED_TRACE(label);

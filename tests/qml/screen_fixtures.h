@@ -24,10 +24,10 @@ public:
     explicit StartupErrorFixture(QObject *parent = nullptr);
 
     Q_INVOKABLE QObject *make(const QString &details);
-    Q_INVOKABLE QStringList storedKeys() const;
+    Q_INVOKABLE [[nodiscard]] QStringList storedKeys() const;
     // Whether the preferences file on disk still holds this key after a flush.
     Q_INVOKABLE bool savedOnDisk(const QString &key);
-    Q_INVOKABLE bool otherFileKept() const;
+    Q_INVOKABLE [[nodiscard]] bool otherFileKept() const;
     Q_INVOKABLE static QString clipboardText();
 
     [[nodiscard]] int retries() const { return m_retries; }

@@ -74,6 +74,7 @@ private:
     bool m_started = false;
 };
 
+// NOLINTNEXTLINE(bugprone-exception-escape): the implicit moves of json and the header map throw nothing
 struct Reply {
     int status = 0;      // 0: no answer
     nlohmann::json body; // null when the body is empty or not JSON

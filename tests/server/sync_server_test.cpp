@@ -424,7 +424,7 @@ TEST(SyncServerTest, HugeBodiesAreRefusedWithoutKeepingThem)
     const std::string head = "PUT /api/data/big HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer {token}"
                              "\r\nContent-Type: application/json\r\n";
     // `size` bytes of filler, then `ending` once.
-    const auto body = [&](std::size_t size, std::string chunkFrame, std::string ending) {
+    const auto body = [&](std::size_t size, const std::string &chunkFrame, const std::string &ending) {
         return [=, left = size, ended = false]() mutable -> std::string {
             if (left == 0) {
                 if (ended)
@@ -447,7 +447,7 @@ TEST(SyncServerTest, HugeBodiesAreRefusedWithoutKeepingThem)
     };
     const Case cases[] = {
         {"50 MiB in chunks of 64 KiB", head + "Transfer-Encoding: chunked\r\n\r\n",
-         body(50 * mib, "10000\r\n", "0\r\n\r\n"), 50 * mib + 800 * 9 + 5, true},
+         body(50 * mib, "10000\r\n", "0\r\n\r\n"), 50 * mib + std::size_t{800} * 9 + 5, true},
         {"50 MiB in one chunk", head + "Transfer-Encoding: chunked\r\n\r\n" + oneChunk,
          body(50 * mib, "", "\r\n0\r\n\r\n"), 50 * mib + 7, true},
         {"a Content-Length of 50 MiB", head + "Content-Length: " + std::to_string(50 * mib) + "\r\n\r\n",

@@ -22,7 +22,7 @@ protected:
     std::shared_ptr<JsonPreferencesStore> m_prefs = makePrefs();
     std::unique_ptr<ProfilesState> m_state = makeState();
 
-    std::shared_ptr<JsonPreferencesStore> makePrefs() const
+    [[nodiscard]] std::shared_ptr<JsonPreferencesStore> makePrefs() const
     {
         return std::make_shared<JsonPreferencesStore>(m_dir.filePath("preferences.json"));
     }
@@ -43,7 +43,7 @@ protected:
         m_state = makeState();
     }
 
-    Profile profile(const QString &id) const
+    [[nodiscard]] Profile profile(const QString &id) const
     {
         for (const Profile &p : m_state->profiles())
             if (p.id == id)
@@ -62,7 +62,7 @@ protected:
         m_state->update(m_state->add("Locked adult", false).copyWith(std::nullopt, std::nullopt, true));
     }
 
-    QString idOf(const QString &name) const
+    [[nodiscard]] QString idOf(const QString &name) const
     {
         for (const Profile &p : m_state->profiles())
             if (p.name == name)
@@ -73,6 +73,7 @@ protected:
     std::vector<PinResult> enter(const QString &pin, int times)
     {
         std::vector<PinResult> results;
+        results.reserve(times);
         for (int i = 0; i < times; ++i)
             results.push_back(m_state->checkPin(pin));
         return results;

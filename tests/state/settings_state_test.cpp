@@ -69,7 +69,7 @@ protected:
         return QString::fromStdString(test::failureOf<SettingError>([&] { m_settings->set(key, value); }));
     }
 
-    Json storedOverlay(const QString &profileId) const
+    [[nodiscard]] Json storedOverlay(const QString &profileId) const
     {
         const auto text = m_prefs->getString("profileSettings:" + profileId);
         return text ? Json::parse(text->toStdString()) : Json();
@@ -187,7 +187,7 @@ TEST_F(SettingsStateTest, AStoredValueOfAnotherKindOrABadShaderFailsInit)
         {"bufferSecs", QStringLiteral("20")},
         {"subsOn", qint64(1)},
         {"seekSecs", 10.0},
-        {"shaderCustom", QStringList{"{\"id\":\"custom_1\",\"name\":\"No source\"}"}},
+        {"shaderCustom", QStringList{R"({"id":"custom_1","name":"No source"})"}},
         {"shaderCustom", QStringList{"not json"}},
     };
     for (const auto &[key, stored] : cases) {

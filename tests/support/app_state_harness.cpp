@@ -94,7 +94,8 @@ void AppStateFixture::fault(const std::string &route, std::string_view kind)
 
 Source xtreamSourceOf(const QString &name, const InProcessProvider &provider, std::optional<QString> password)
 {
-    return Source{name, SourceType::xtream, provider.baseUrl(), provider.user(), password.value_or(provider.pass())};
+    return Source{name, SourceType::xtream, provider.baseUrl(), provider.user(),
+                  std::move(password).value_or(provider.pass())};
 }
 
 QString playlistLinkOf(const InProcessProvider &provider, const QString &extra)

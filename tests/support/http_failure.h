@@ -22,7 +22,7 @@ inline HttpError failureOf(const HttpClient &client, HttpRequest request, HttpCa
     } catch (const HttpError &error) {
         return error;
     }
-    return HttpError(HttpErrorKind::transfer, {});
+    return {HttpErrorKind::transfer, {}};
 }
 
 } // namespace brintle::test

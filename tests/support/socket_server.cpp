@@ -147,7 +147,8 @@ UnansweredPort::UnansweredPort(const QString &address, int port)
     // A backlog of 0 still queues a connection or two; these take those places.
     for (int i = 0; i < 3; ++i) {
         const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        ::connect(fd, reinterpret_cast<sockaddr *>(&storage), length);
+        // Non-blocking: the answer is "in progress"; the connection lands in the queue regardless.
+        (void)::connect(fd, reinterpret_cast<sockaddr *>(&storage), length);
         m_fillers.push_back(fd);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -97,7 +97,7 @@ TEST(TestProviderCatalog, ListsLookLikeARealProvidersCatalog)
 
     int withYear = 0, unrated = 0, textRating = 0, numberRating = 0, commas = 0, filmsNonAscii = 0;
     std::set<std::string> extensions;
-    const QRegularExpression year("\\((19|20)\\d{2}\\)");
+    const QRegularExpression year(R"(\((19|20)\d{2}\))");
     for (const Json &f : films) {
         const std::string name = f.at("name");
         withYear += year.match(QString::fromStdString(name)).hasMatch();
@@ -188,8 +188,8 @@ TEST(TestProviderCatalog, LargeCatalogIsMadeQuickly)
     });
     EXPECT_LT(took, 20.0);
     std::size_t films = 0;
-    for (auto at = lists[3].find("\"stream_type\":\"movie\""); at != std::string::npos;
-         at = lists[3].find("\"stream_type\":\"movie\"", at + 1))
+    for (auto at = lists[3].find(R"("stream_type":"movie")"); at != std::string::npos;
+         at = lists[3].find(R"("stream_type":"movie")", at + 1))
         ++films;
     EXPECT_EQ(films, 80000U);
     EXPECT_GT(m3u.size(), 100000U * 150);

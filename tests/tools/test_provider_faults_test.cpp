@@ -328,6 +328,7 @@ TEST_F(ProviderFaultTest, RequestLogKeepsHeadersQueryAndTiming)
     server().clearRequests();
     fault("get_live_streams", "slow:400");
     std::vector<std::thread> threads;
+    threads.reserve(6);
     for (int i = 0; i < 6; ++i)
         threads.emplace_back([] { (void)client().Get(api("get_live_streams")); });
     for (auto &t : threads)

@@ -80,7 +80,7 @@ TEST_F(ProviderServerTest, SignInAnswersTheAccountAndTheProviderClock)
     const Json &user = j.at("user_info");
     EXPECT_EQ(user.at("auth"), 1);
     EXPECT_EQ(user.at("status"), "Active");
-    EXPECT_GT(std::stoll(user.at("exp_date").get<std::string>()), now + 29 * 86400);
+    EXPECT_GT(std::stoll(user.at("exp_date").get<std::string>()), now + 29L * 86400);
     const Json &info = j.at("server_info");
     const std::int64_t stamp = info.at("timestamp_now");
     EXPECT_NEAR(static_cast<double>(stamp), static_cast<double>(now), 5);

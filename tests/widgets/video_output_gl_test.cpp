@@ -64,7 +64,7 @@ protected:
         return QTest::qWaitFor([&] { return item.framesDrawn() >= start + frames; }, 20000);
     }
 
-    QRect areaOf(const VideoOutput &item) const
+    [[nodiscard]] QRect areaOf(const VideoOutput &item) const
     {
         const qreal ratio = window.devicePixelRatio();
         return QRect(QPoint(int(item.x() * ratio), int(item.y() * ratio)), QSize(int(320 * ratio), int(180 * ratio)));

@@ -133,6 +133,7 @@ QCoro::Task<Probe> probeM3u(const QStringList &args)
         bodies.push_back(co_await playlistBytes(arg));
     co_return timedParse([&] {
         std::vector<CatalogPtr> catalogs;
+        catalogs.reserve(bodies.size());
         for (const QByteArray &body : bodies)
             catalogs.push_back(parseM3uUtf8(body));
         return catalogs.size() == 1 ? catalogs.front() : mergeCatalogs(catalogs);

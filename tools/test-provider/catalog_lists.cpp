@@ -14,9 +14,9 @@ void appendCategories(std::string &out, const std::vector<CategoryEntry> &cats)
         if (!first)
             out.push_back(',');
         first = false;
-        out.append("{\"category_id\":\"");
+        out.append(R"({"category_id":")");
         appendInt(out, c.id);
-        out.append("\",\"category_name\":");
+        out.append(R"(","category_name":)");
         appendJsonString(out, c.name);
         out.append(",\"parent_id\":0}");
     }
@@ -35,7 +35,7 @@ void appendLive(std::string &out, const GeneratedCatalog &cat, const Links &link
         appendInt(out, static_cast<std::int64_t>(i + 1));
         out.append(",\"name\":");
         appendJsonString(out, ch.name);
-        out.append(",\"stream_type\":\"live\",\"stream_id\":");
+        out.append(R"(,"stream_type":"live","stream_id":)");
         appendInt(out, ch.id);
         out.append(",\"stream_icon\":");
         if (ch.logo == 0)
@@ -47,15 +47,15 @@ void appendLive(std::string &out, const GeneratedCatalog &cat, const Links &link
             out.append("null");
         else
             appendJsonString(out, ch.epgId);
-        out.append(",\"added\":\"");
+        out.append(R"(,"added":")");
         appendInt(out, 1700000000 + ch.id * 37);
-        out.append("\",\"is_adult\":\"0\",\"category_id\":\"");
+        out.append(R"(","is_adult":"0","category_id":")");
         appendInt(out, ch.categoryId);
-        out.append("\",\"category_ids\":[");
+        out.append(R"(","category_ids":[)");
         appendInt(out, ch.categoryId);
-        out.append("],\"custom_sid\":\"\",\"tv_archive\":");
+        out.append(R"(],"custom_sid":"","tv_archive":)");
         out.append(ch.archiveDays > 0 ? "1" : "0");
-        out.append(",\"direct_source\":\"\",\"tv_archive_duration\":");
+        out.append(R"(,"direct_source":"","tv_archive_duration":)");
         if (ch.archiveAsText) {
             out.push_back('"');
             appendInt(out, ch.archiveDays);
@@ -80,7 +80,7 @@ void appendFilms(std::string &out, const GeneratedCatalog &cat, const Links &lin
         appendInt(out, static_cast<std::int64_t>(i + 1));
         out.append(",\"name\":");
         appendJsonString(out, f.name);
-        out.append(",\"stream_type\":\"movie\",\"stream_id\":");
+        out.append(R"(,"stream_type":"movie","stream_id":)");
         appendInt(out, f.id);
         out.append(",\"stream_icon\":");
         appendJsonString(out, f.poster ? imageUrl(links, "movie", f.id) : std::string());
@@ -89,15 +89,15 @@ void appendFilms(std::string &out, const GeneratedCatalog &cat, const Links &lin
             out.append(f.rating.empty() ? "0" : f.rating);
         else
             appendJsonString(out, f.rating);
-        out.append(",\"added\":\"");
+        out.append(R"(,"added":")");
         appendInt(out, 1600000000 + f.id * 53);
-        out.append("\",\"is_adult\":\"0\",\"category_id\":\"");
+        out.append(R"(","is_adult":"0","category_id":")");
         appendInt(out, f.categoryId);
-        out.append("\",\"category_ids\":[");
+        out.append(R"(","category_ids":[)");
         appendInt(out, f.categoryId);
         out.append("],\"container_extension\":");
         appendJsonString(out, f.extension);
-        out.append(",\"custom_sid\":\"\",\"direct_source\":\"\"}");
+        out.append(R"(,"custom_sid":"","direct_source":""})");
     }
     out.push_back(']');
 }
@@ -126,19 +126,19 @@ void appendShows(std::string &out, const GeneratedCatalog &cat, const Links &lin
         appendJsonString(out, s.director);
         out.append(",\"genre\":");
         appendJsonString(out, s.genre);
-        out.append(",\"releaseDate\":\"");
+        out.append(R"(,"releaseDate":")");
         appendInt(out, s.year);
-        out.append("-05-01\",\"last_modified\":\"");
+        out.append(R"(-05-01","last_modified":")");
         appendInt(out, 1650000000 + s.id * 71);
-        out.append("\",\"rating\":");
+        out.append(R"(","rating":)");
         appendJsonString(out, s.rating);
         out.append(",\"backdrop_path\":[");
         appendJsonString(out, imageUrl(links, "backdrop", s.id));
-        out.append("],\"youtube_trailer\":\"\",\"episode_run_time\":\"");
+        out.append(R"(],"youtube_trailer":"","episode_run_time":")");
         appendInt(out, s.episodeMinutes);
-        out.append("\",\"category_id\":\"");
+        out.append(R"(","category_id":")");
         appendInt(out, s.categoryId);
-        out.append("\",\"category_ids\":[");
+        out.append(R"(","category_ids":[)");
         appendInt(out, s.categoryId);
         out.append("]}");
     }

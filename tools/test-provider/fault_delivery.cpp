@@ -314,7 +314,7 @@ void ProviderServer::Impl::resetConnection(const httplib::Request &req, httplib:
         // Disconnecting a TCP socket sends a reset; the library then closes the descriptor.
         sockaddr unspec{};
         unspec.sa_family = AF_UNSPEC;
-        ::connect(fd, &unspec, sizeof unspec);
+        (void)::connect(fd, &unspec, sizeof unspec);
     }
     res.status = 500;
     res.set_header("Connection", "close");

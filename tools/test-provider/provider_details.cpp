@@ -64,19 +64,19 @@ std::string vodInfoJson(const GeneratedCatalog &catalog, int vodId, const Links 
     appendKey(out, "youtube_trailer", "");
     appendKey(out, "duration", clockText(f->minutes * 60));
     out.append(",\"duration_secs\":");
-    appendInt(out, f->minutes * 60);
-    out.append(",\"video\":{\"codec_name\":\"h264\",\"width\":320,\"height\":180}");
-    out.append(",\"audio\":{\"codec_name\":\"aac\",\"channels\":2,\"tags\":{\"language\":\"eng\"}}");
+    appendInt(out, std::int64_t{f->minutes} * 60);
+    out.append(R"(,"video":{"codec_name":"h264","width":320,"height":180})");
+    out.append(R"(,"audio":{"codec_name":"aac","channels":2,"tags":{"language":"eng"}})");
     out.append(",\"bitrate\":");
     appendInt(out, 400 + rng.below(4000));
     appendKey(out, "mpaa_rating", rng.percent(50) ? "PG-13" : "");
-    out.append("},\"movie_data\":{\"stream_id\":");
+    out.append(R"(},"movie_data":{"stream_id":)");
     appendInt(out, f->id);
     appendKey(out, "name", f->name);
     appendKey(out, "added", intText(1600000000 + f->id * 53));
     appendKey(out, "category_id", intText(f->categoryId));
     appendKey(out, "container_extension", f->extension);
-    out.append(",\"custom_sid\":\"\",\"direct_source\":\"\"}}");
+    out.append(R"(,"custom_sid":"","direct_source":""}})");
     return out;
 }
 
@@ -137,9 +137,9 @@ std::string seriesInfoJson(const GeneratedCatalog &catalog, int seriesId, const 
             if (e > 1)
                 out.push_back(',');
             const int id = episodeId(*s, season, e);
-            out.append("{\"id\":\"");
+            out.append(R"({"id":")");
             appendInt(out, id);
-            out.append("\",\"episode_num\":");
+            out.append(R"(","episode_num":)");
             appendInt(out, e);
             appendKey(out, "title", s->name + " - S" + twoDigits(season) + "E" + twoDigits(e));
             appendKey(out, "container_extension", e % 5 == 0 ? "mkv" : "mp4");
@@ -172,13 +172,13 @@ std::string shortEpgJson(const GeneratedCatalog &catalog, int streamId, int limi
     const auto &cs = countries();
     const GuideChannel gc{ch->epgId, ch->name, ch->genre, cs[static_cast<std::size_t>(ch->country)].language};
     int written = 0;
-    for (std::int64_t day = dayFloor(now); written < limit && day < now + 2 * 86400; day += 86400) {
+    for (std::int64_t day = dayFloor(now); written < limit && day < now + 2L * 86400; day += 86400) {
         programmesOfDay(gc, day, catalog.spec.seed, [&](const Programme &p) {
             if (written >= limit || p.stop <= now)
                 return;
             if (written)
                 out.push_back(',');
-            out.append("{\"id\":\"");
+            out.append(R"({"id":")");
             appendInt(out, p.start / 60);
             out.push_back('"');
             appendKey(out, "epg_id", intText(streamId));

@@ -124,21 +124,20 @@ std::string ProviderServer::Impl::routeOf(const httplib::Request &req) const
 std::string ProviderServer::Impl::signInJson() const
 {
     const std::int64_t now = std::time(nullptr);
-    std::string out = "{\"user_info\":{\"username\":";
+    std::string out = R"({"user_info":{"username":)";
     appendJsonString(out, opt.user);
     out += ",\"password\":";
     appendJsonString(out, opt.pass);
-    out += ",\"message\":\"Welcome to the Brintle test provider\",\"auth\":1,\"status\":\"Active\",\"exp_date\":\"";
-    appendInt(out, now + 30 * 86400);
-    out += "\",\"is_trial\":\"0\",\"active_cons\":\"0\",\"created_at\":\"";
-    appendInt(out, now - 200 * 86400);
-    out += "\",\"max_connections\":\"2\",\"allowed_output_formats\":[\"m3u8\",\"ts\"]},\"server_info\":{"
-           "\"url\":\""
-        + opt.host + "\",\"port\":\"" + std::to_string(port)
+    out += R"(,"message":"Welcome to the Brintle test provider","auth":1,"status":"Active","exp_date":")";
+    appendInt(out, now + 30L * 86400);
+    out += R"(","is_trial":"0","active_cons":"0","created_at":")";
+    appendInt(out, now - 200L * 86400);
+    out += R"(","max_connections":"2","allowed_output_formats":["m3u8","ts"]},"server_info":{"url":")" + opt.host
+        + R"(","port":")" + std::to_string(port)
         + "\",\"https_port\":\"\",\"server_protocol\":\"http\",\"rtmp_port\":\"\",\"timezone\":\"UTC\","
           "\"timestamp_now\":";
     appendInt(out, now);
-    out += ",\"time_now\":\"" + isoDateTime(now + opt.clockOffset) + "\",\"process\":true}}";
+    out += R"(,"time_now":")" + isoDateTime(now + opt.clockOffset) + R"(","process":true}})";
     return out;
 }
 

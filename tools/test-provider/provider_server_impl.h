@@ -19,7 +19,7 @@ namespace brintle::testprovider {
 using Clock = std::chrono::steady_clock;
 using Bytes = std::shared_ptr<const std::string>;
 
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = std::size_t{64} * 1024;
 constexpr std::string_view kJson = "application/json";
 constexpr std::string_view kHls = "application/vnd.apple.mpegurl";
 constexpr std::string_view kTs = "video/mp2t";

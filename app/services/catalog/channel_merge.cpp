@@ -318,7 +318,7 @@ MergedChannels mergeGroupedChannels(const MediaList &channels, const std::vector
         others.reserve(ranked.size() - 1);
         for (auto it = ranked.begin() + 1; it != ranked.end(); ++it)
             others.push_back(it->item);
-        merged.alternates.insert(kept->key(), std::move(others));
+        merged.alternates.emplace(kept->key(), std::move(others));
         merged.channels.push_back(std::move(kept));
     }
     return merged;

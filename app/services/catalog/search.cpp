@@ -283,7 +283,7 @@ SearchIndex SearchIndex::of(const Catalog &catalog)
             }
             entry.category = lastCategoryIndex;
             entry.rating = ratingOf(*item);
-            index.m_entries.push_back(std::move(entry));
+            index.m_entries.push_back(entry);
         }
     }
     return index;
@@ -303,7 +303,7 @@ const MediaItemPtr &SearchIndex::item(qsizetype index) const
 
 QStringView SearchIndex::normOf(const Entry &entry) const
 {
-    return QStringView(m_text.data() + entry.normStart, static_cast<qsizetype>(entry.normLength));
+    return {m_text.data() + entry.normStart, static_cast<qsizetype>(entry.normLength)};
 }
 
 QStringView SearchIndex::norm(qsizetype index) const

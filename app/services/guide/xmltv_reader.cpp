@@ -20,8 +20,8 @@ namespace brintle::xmltv_detail {
 
 namespace {
 
-constexpr qsizetype kInflatePiece = 256 * 1024;
-constexpr qsizetype kFeedPiece = 1024 * 1024;
+constexpr qsizetype kInflatePiece = qsizetype(256) * 1024;
+constexpr qsizetype kFeedPiece = qsizetype(1024) * 1024;
 
 qint64 daysFromCivil(qint64 y, qint64 m, qint64 d)
 {

@@ -134,7 +134,7 @@ public:
                 if (!wanted.contains(key))
                     continue;
                 m_keyOf.insert(item.get(), key);
-                m_items.insert(std::move(key), item);
+                m_items.emplace(std::move(key), item);
             }
         }
     }

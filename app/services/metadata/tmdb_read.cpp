@@ -136,7 +136,7 @@ QString releaseCertification(const Json &entry)
     if (!dates || !dates->is_array())
         return {};
     for (const Json &date : *dates) {
-        const QString text = textFormAt(date, "certification").value_or(QString()).trimmed();
+        QString text = textFormAt(date, "certification").value_or(QString()).trimmed();
         if (!text.isEmpty())
             return text;
     }

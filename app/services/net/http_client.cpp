@@ -53,8 +53,8 @@ QString familyName(int family)
 
 } // namespace
 
-HttpError::HttpError(HttpErrorKind kind, const QString &message, const QString &osError)
-    : std::runtime_error(message.toStdString()), m_kind(kind), m_osError(osError)
+HttpError::HttpError(HttpErrorKind kind, const QString &message, QString osError)
+    : std::runtime_error(message.toStdString()), m_kind(kind), m_osError(std::move(osError))
 {}
 
 QString HttpError::message() const

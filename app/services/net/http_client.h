@@ -33,7 +33,7 @@ enum class HttpErrorKind { cancelled, invalidAddress, lookup, connect, tls, time
 class HttpError : public std::runtime_error
 {
 public:
-    HttpError(HttpErrorKind kind, const QString &message, const QString &osError = {});
+    HttpError(HttpErrorKind kind, const QString &message, QString osError = {});
 
     [[nodiscard]] HttpErrorKind kind() const { return m_kind; }
     [[nodiscard]] QString message() const;

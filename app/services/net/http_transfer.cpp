@@ -157,7 +157,7 @@ size_t onHeader(char *data, size_t size, size_t count, void *user)
 size_t onBody(char *data, size_t size, size_t count, void *user)
 {
     auto *ex = static_cast<Exchange *>(user);
-    const auto n = qsizetype(size * count);
+    const auto n = static_cast<qsizetype>(size) * static_cast<qsizetype>(count);
     ex->lastByteAt = Clock::now();
     if (ex->streaming) {
         if (ex->written + n > ex->spec->maxBodyBytes) {

@@ -63,7 +63,7 @@ QList<Chapter> parseChapters(const QString &json)
         return {};
     QList<Chapter> chapters;
     try {
-        for (const QJsonValue &element : document.array()) {
+        for (const QJsonValue element : document.array()) {
             if (!element.isObject())
                 continue;
             const QJsonObject object = element.toObject();

@@ -24,7 +24,7 @@ struct MpvWakeup;
 // What differs between the places that create an engine.
 struct MpvEngineConfig {
     QString logLevel = QStringLiteral("warn");
-    qint64 bufferBytes = 32 * 1024 * 1024;
+    qint64 bufferBytes = qint64(32) * 1024 * 1024;
     bool hardwareDecoding = true;
     // Engine options set before start-up on top of ours (tests: ao=null, hwdec=no, ...).
     QList<QPair<QString, QString>> extraOptions;

@@ -80,7 +80,7 @@ std::optional<QByteArray> gzipBytes(const QByteArray &content)
     zs.next_out = reinterpret_cast<Bytef *>(out.data());
     zs.avail_out = uInt(out.size());
     const int result = deflate(&zs, Z_FINISH);
-    const qsizetype written = qsizetype(zs.total_out);
+    const auto written = qsizetype(zs.total_out);
     deflateEnd(&zs);
     if (result != Z_STREAM_END)
         return std::nullopt;
@@ -99,7 +99,7 @@ std::optional<QByteArray> gunzipBytes(const QByteArray &file, qint64 cap)
     constexpr qsizetype kStep = 1 << 20;
     int result = Z_OK;
     while (result == Z_OK) {
-        const qsizetype used = qsizetype(zs.total_out);
+        const auto used = qsizetype(zs.total_out);
         if (used >= cap + 1)
             break;
         const qsizetype room = std::min<qint64>(kStep, cap + 1 - used);
@@ -108,7 +108,7 @@ std::optional<QByteArray> gunzipBytes(const QByteArray &file, qint64 cap)
         zs.avail_out = uInt(room);
         result = inflate(&zs, Z_NO_FLUSH);
     }
-    const qint64 total = qint64(zs.total_out);
+    const auto total = qint64(zs.total_out);
     inflateEnd(&zs);
     if (result != Z_STREAM_END || total > cap)
         return std::nullopt;
@@ -201,7 +201,7 @@ std::optional<CachedLibrary> CatalogCache::decode(const QByteArray &file, qint64
     for (quint32 i = 0; i < count; ++i) {
         if (size - pos < 4)
             return std::nullopt;
-        const qsizetype length = qsizetype(readBigEndian(data + pos));
+        const auto length = qsizetype(readBigEndian(data + pos));
         pos += 4;
         if (length > size - pos)
             return std::nullopt;

@@ -215,7 +215,7 @@ void buildItems(const std::vector<Entry> &entries, const std::vector<Group> &gro
         }
     };
     constexpr std::size_t kPerThread = 25'000;
-    const std::size_t threads =
+    const auto threads =
         std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, entries.size() / kPerThread + 1});
     if (threads <= 1) {
         build(0, entries.size());
@@ -395,7 +395,7 @@ std::vector<View> playlistParts(View all, std::size_t parts)
 Scan scanPlaylist(View all)
 {
     constexpr std::size_t kBytesPerPart = 4 << 20;
-    const std::size_t parts =
+    const auto parts =
         std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, all.size() / kBytesPerPart + 1});
     const std::vector<View> runs = playlistParts(all, parts);
     if (runs.size() == 1)

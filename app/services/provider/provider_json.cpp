@@ -194,7 +194,7 @@ std::string_view keyOf(Reader &reader, od::field &field)
     while (*end != '"' && *end != '\\')
         ++end;
     if (*end == '"')
-        return std::string_view(start, static_cast<std::size_t>(end - start));
+        return {start, static_cast<std::size_t>(end - start)};
     std::string_view key;
     if (auto error = field.unescaped_key().get(key))
         reader.fail(error);

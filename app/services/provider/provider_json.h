@@ -15,9 +15,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace brintle {
-
-namespace pjson {
+namespace brintle::pjson {
 
 namespace od = simdjson::ondemand;
 
@@ -150,5 +148,4 @@ void readTopObject(Reader &reader, Fn &&fn)
 // Seconds divided by 60, to the nearest minute with halves away from zero.
 [[nodiscard]] qint64 roundedMinutes(qint64 seconds);
 
-} // namespace pjson
-} // namespace brintle
+} // namespace brintle::pjson

@@ -68,7 +68,7 @@ QString lookedUpHost(const QString &text, bool &failed)
                                                "No address associated with hostname|nodename nor servname|"
                                                "Host not found"));
     for (const RE &pattern : withHost) {
-        const QString host = firstCapture(text, pattern);
+        QString host = firstCapture(text, pattern);
         if (!host.isEmpty()) {
             failed = true;
             return host;

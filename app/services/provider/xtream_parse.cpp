@@ -527,18 +527,19 @@ startPieces(const QByteArray &body, const std::vector<std::pair<qsizetype, qsize
             }
         }));
     }
-    for (const auto &[begin, end] : ranges) {
-        jobs.push_back(std::async(std::launch::async, [&body, &parse, begin, end]() -> std::optional<MediaList> {
-            QByteArray piece;
-            piece.reserve(end - begin + 2 + qsizetype(simdjson::SIMDJSON_PADDING));
-            piece.append('[').append(body.constData() + begin, end - begin).append(']');
-            try {
-                od::parser parser;
-                return parse(parser, piece);
-            } catch (const std::exception &) {
-                return std::nullopt;
-            }
-        }));
+    for (const auto &range : ranges) {
+        jobs.push_back(std::async(
+            std::launch::async, [&body, &parse, begin = range.first, end = range.second]() -> std::optional<MediaList> {
+                QByteArray piece;
+                piece.reserve(end - begin + 2 + qsizetype(simdjson::SIMDJSON_PADDING));
+                piece.append('[').append(body.constData() + begin, end - begin).append(']');
+                try {
+                    od::parser parser;
+                    return parse(parser, piece);
+                } catch (const std::exception &) {
+                    return std::nullopt;
+                }
+            }));
     }
     return jobs;
 }

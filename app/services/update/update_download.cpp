@@ -297,9 +297,8 @@ Verification verifyPart(const std::shared_ptr<PartSink> &sink, const QString &sh
 
     Verification result;
     unsigned char digest[crypto_hash_sha256_BYTES];
-    if (sodium_init() < 0 || crypto_hash_sha256(digest, bytes, size) != 0)
-        result.verdict = Verdict::checksum;
-    else if (QByteArray(reinterpret_cast<const char *>(digest), sizeof digest).toHex() != sha256.toLatin1())
+    if (sodium_init() < 0 || crypto_hash_sha256(digest, bytes, size) != 0
+        || QByteArray(reinterpret_cast<const char *>(digest), sizeof digest).toHex() != sha256.toLatin1())
         result.verdict = Verdict::checksum;
     else if (!verifyReleaseSignature(QByteArrayView(bytes, qsizetype(size)), signature, publicKey))
         result.verdict = Verdict::signature;

@@ -16,7 +16,7 @@ struct Fixture {
     QSet<QString> favourites;
     QSet<QString> withGuide;
 
-    QStringList apply(const ChannelFilter &filter) const
+    [[nodiscard]] QStringList apply(const ChannelFilter &filter) const
     {
         QStringList names;
         const MediaListPtr kept = run(filter);
@@ -25,7 +25,7 @@ struct Fixture {
         return names;
     }
 
-    MediaListPtr run(const ChannelFilter &filter) const
+    [[nodiscard]] MediaListPtr run(const ChannelFilter &filter) const
     {
         return applyChannelFilter(
             channels, filter, [this](const MediaItemPtr &c) { return categories.value(c->cat); },

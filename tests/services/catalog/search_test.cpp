@@ -180,6 +180,7 @@ TEST(SearchIndexTest, AnswersAtMostFourHundredBestFirst)
     for (int i = 0; i < 450; ++i)
         names.push_back("Match " + std::to_string(1000 + i));
     names.emplace_back("Match");
+    items.reserve(names.size());
     for (const std::string &name : names)
         items.push_back({name.c_str()});
     const SearchIndex index = SearchIndex::of(*catalogOf(items));

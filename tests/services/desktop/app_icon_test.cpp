@@ -37,7 +37,7 @@ QImage windowIconImage()
     return QGuiApplication::windowIcon().pixmap(256, 256).toImage();
 }
 
-void replyWith(UiEngine &engine, QVariant answer)
+void replyWith(UiEngine &engine, const QVariant &answer)
 {
     engine.channel(QString::fromLatin1(AppIconService::kChannel))
         ->setHandler([answer](const QString &, const QVariant &, const MethodChannel::Reply &reply) { reply(answer); });

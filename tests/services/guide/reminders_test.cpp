@@ -208,7 +208,7 @@ TEST(ReminderRulesTest, StartsInReadsTheCountdown)
         {"one minute ago", -kMin, "Started 1 min ago"},
         {"3 min ago", -3 * kMin, "Started 3 min ago"},
         {"150 s ago: halves round away from zero", -150'000, "Started 3 min ago"},
-        {"two days ahead", 2 * 24 * 60 * kMin, "Starts in 2880 min"},
+        {"two days ahead", 2LL * 24 * 60 * kMin, "Starts in 2880 min"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(startsIn(at(kT + c.ahead), kT), QString::fromLatin1(c.text)) << c.label;

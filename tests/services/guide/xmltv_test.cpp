@@ -19,7 +19,7 @@ namespace {
 QByteArray gzipBytes(const QByteArray &plain, int level = 6)
 {
     const std::string zipped = testprovider::gzipBytes(std::string_view(plain.constData(), plain.size()), level);
-    return QByteArray(zipped.data(), static_cast<qsizetype>(zipped.size()));
+    return {zipped.data(), static_cast<qsizetype>(zipped.size())};
 }
 
 QDateTime utc(const char *iso)
@@ -417,7 +417,7 @@ TEST(XmltvSampleTest, RealGzipGuideOnAWorker)
     // The application's own window around a moment inside the guide keeps far less.
     const XmltvWindow window = guideWindowAround(utc("2025-02-10T12:00:00"), QTimeZone::utc());
     const auto around = parseXmltvBytesJob({bytes, window.fromMs, window.toMs});
-    const qsizetype kept = static_cast<qsizetype>(listOf(around, "aljazeera.english.net").size());
+    const auto kept = static_cast<qsizetype>(listOf(around, "aljazeera.english.net").size());
     EXPECT_GT(kept, 0);
     EXPECT_LT(kept, static_cast<qsizetype>(english.size()));
     for (const Programme &p : listOf(around, "aljazeera.english.net")) {

@@ -141,7 +141,7 @@ TEST(IsRecentEpisode, AiredZeroToFourteenWholeDaysAgo)
         {"unreadable", u"next week"_s, false},
         {"impossible date", u"2024-02-30"_s, false},
         {"just now", stamp(0), true},
-        {"14 days and 23 hours ago", stamp(14 * day + 23 * 3600), true},
+        {"14 days and 23 hours ago", stamp(14 * day + 23LL * 3600), true},
         {"15 days ago", stamp(15 * day), false},
         {"a minute ahead", stamp(-60), false},
         {"a date alone is local midnight: 14.5 days", u"2024-05-06"_s, true},

@@ -239,7 +239,7 @@ TEST(HttpClientTest, BodiesOverTheCapFailWithASentence)
                 sink.done();
                 return true;
             }
-            const std::string piece(size_t(std::min<qint64>(64 * 1024, total - qint64(offset))), 'x');
+            const std::string piece(size_t(std::min<qint64>(qint64(64) * 1024, total - qint64(offset))), 'x');
             return sink.write(piece.data(), piece.size());
         });
     });
@@ -260,7 +260,7 @@ TEST(HttpClientTest, BodiesOverTheCapFailWithASentence)
     const QList<Case> cases = {
         {"declared length over the cap", QStringLiteral("/sized"), 1024, QStringLiteral("1 KiB")},
         {"body exactly at the cap", QStringLiteral("/exact"), 1024, {}},
-        {"chunked body without a length", QStringLiteral("/chunked?bytes=300000"), 100 * 1024,
+        {"chunked body without a length", QStringLiteral("/chunked?bytes=300000"), qint64(100) * 1024,
          QStringLiteral("100 KiB")},
         {"small compressed body that unpacks past the cap", QStringLiteral("/bomb"), 1 << 20, QStringLiteral("1 MiB")},
         {"the default cap of 16 MiB", QStringLiteral("/chunked?bytes=17000000"), kBodyCapDefault,
@@ -360,7 +360,7 @@ TEST(HttpClientTest, AWriterTakesSuccessfulBodiesAsTheyArrive)
     EXPECT_EQ(error.kind(), HttpErrorKind::transfer);
     EXPECT_EQ(error.message(), QStringLiteral("The download could not be saved."));
     request.bodyWriter = [](const char *, qint64) { return true; };
-    request.maxBodyBytes = 100 * 1024;
+    request.maxBodyBytes = qint64(100) * 1024;
     error = failureOf(client, request);
     EXPECT_EQ(error.kind(), HttpErrorKind::tooLarge);
 }

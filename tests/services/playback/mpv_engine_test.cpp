@@ -28,7 +28,7 @@ QVariant read(MpvEngine &engine, const char *name)
 TEST(MpvEngineTest, CreationOptionsKeepTheEngineToItself)
 {
     MpvEngineConfig config;
-    config.bufferBytes = 16 * 1024 * 1024;
+    config.bufferBytes = qint64(16) * 1024 * 1024;
     auto engine = makeTestEngine(config);
     ASSERT_TRUE(engine);
     EXPECT_EQ(read(*engine, "demuxer-max-bytes").toLongLong(), 16777216);

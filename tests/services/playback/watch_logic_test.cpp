@@ -17,7 +17,7 @@ WatchEpisode entry(int season, int number, const QString &id)
 
 QDateTime at(int hour, int minute)
 {
-    return QDateTime(QDate(2026, 12, 16), QTime(hour, minute), Qt::UTC);
+    return {QDate(2026, 12, 16), QTime(hour, minute), Qt::UTC};
 }
 
 EpgEntry programme(const QString &title, QDateTime start, QDateTime stop)

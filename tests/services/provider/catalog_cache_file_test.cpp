@@ -26,7 +26,7 @@ Source source(const char *url = "http://p", const char *user = "u")
 QByteArray bigEndian(quint32 v)
 {
     const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    return QByteArray(bytes, 4);
+    return {bytes, 4};
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -40,8 +40,8 @@ class CatalogCacheFileTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(m_dir.path() + QStringLiteral("/library"))); }
-    QString support() const { return m_dir.path(); }
-    QString pathOf(const Source &s) const
+    [[nodiscard]] QString support() const { return m_dir.path(); }
+    [[nodiscard]] QString pathOf(const Source &s) const
     {
         return m_dir.path() + QStringLiteral("/library/") + CatalogCache::keyOf(s) + QStringLiteral(".lib");
     }

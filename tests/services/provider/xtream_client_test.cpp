@@ -99,10 +99,12 @@ TEST_F(XtreamClientTest, LoadsTheSixListsAtOnceIntoACatalogWithExactAddresses)
     }
     EXPECT_LT(lastStart, firstEnd) << "the six requests did not overlap";
     std::vector<std::string> queries;
+    queries.reserve(requests.size());
     for (const auto &r : requests)
         queries.push_back(r.query);
     std::sort(queries.begin(), queries.end());
     std::vector<std::string> expected;
+    expected.reserve(std::size(tp::kListActions));
     for (const auto action : tp::kListActions)
         expected.push_back("username=demo&password=demo-pass&action=" + std::string(action));
     std::sort(expected.begin(), expected.end());

@@ -256,9 +256,9 @@ TEST(AccountInfoTest, DescribeAndDaysLeft)
         const char *line;
     };
     const Case cases[] = {
-        {"30 hours ahead", 30 * 3600, 1, "Expires 2024-03-08 (in 1 day)"},
+        {"30 hours ahead", 30LL * 3600, 1, "Expires 2024-03-08 (in 1 day)"},
         {"ten days ahead", 10 * 86400 + 60, 10, "Expires 2024-03-17 (in 10 days)"},
-        {"passed 5 hours ago", -5 * 3600, 0, "Expires 2024-03-07 (today)"},
+        {"passed 5 hours ago", -5LL * 3600, 0, "Expires 2024-03-07 (today)"},
         {"passed two days ago", -2 * 86400 - 60, -2, "Expired on 2024-03-05"},
     };
     for (const auto &c : cases) {

@@ -87,7 +87,7 @@ SyncException failure(QCoro::Task<T> task)
 
 QString password(const char *text)
 {
-    const QString value = QString::fromUtf8(text);
+    QString value = QString::fromUtf8(text);
     LogWatch::secret(value);
     return value;
 }
@@ -179,7 +179,7 @@ protected:
         EXPECT_EQ(m_server->baseUrl().rfind(GetParam() ? "https://" : "http://", 0), 0u) << m_server->baseUrl();
     }
 
-    [[nodiscard]] SyncApi api(std::optional<QString> token = std::nullopt, QString suffix = {}) const
+    [[nodiscard]] SyncApi api(std::optional<QString> token = std::nullopt, const QString &suffix = {}) const
     {
         return SyncApi(QString::fromStdString(m_server->baseUrl()) + suffix, std::move(token),
                        {.client = m_client ? &*m_client : nullptr});
@@ -187,7 +187,7 @@ protected:
 
     QString signIn(SyncApi &api, bool create, const QString &pass = password("correct horse 1"))
     {
-        const QString email = awaitTask(api.signIn(QStringLiteral(" Me@Example.org "), pass, create, "test box"));
+        QString email = awaitTask(api.signIn(QStringLiteral(" Me@Example.org "), pass, create, "test box"));
         EXPECT_TRUE(api.token());
         if (api.token())
             LogWatch::secret(*api.token());

@@ -26,9 +26,9 @@ Json text(const char *stored)
 }
 
 // A byId value stored as one text per object.
-Json texts(std::vector<std::string> stored)
+Json texts(const std::vector<std::string> &stored)
 {
-    return Json(std::move(stored));
+    return Json(stored);
 }
 
 const Json absent;

@@ -1,6 +1,7 @@
 #include "services/update/update_check.h"
 
 #include "support/await_task.h"
+#include "support/failure_of.h"
 #include "support/http_test_server.h"
 #include "support/socket_server.h"
 #include "support/tls_files.h"
@@ -78,15 +79,10 @@ UpdateInfo checked(const UpdateCheck &check, const QString &running)
     return awaitTask(check.check(running));
 }
 
-QString failureOf(const UpdateCheck &check, const QString &running = QStringLiteral("1.0.0"))
+// What the check failed with, or "" when it found an update.
+QString checkFailure(const UpdateCheck &check, const QString &running = QStringLiteral("1.0.0"))
 {
-    try {
-        const UpdateInfo info = checked(check, running);
-        ADD_FAILURE() << "expected a failure, got version " << info.version.toStdString();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    }
-    return {};
+    return QString::fromStdString(test::failureOf(check.check(running)));
 }
 
 // A plain HTTP server that counts the requests it gets.
@@ -139,7 +135,7 @@ TEST(UpdateCheckTest, FailuresAreSentencesForTheUser)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         site.answer(c.status, c.body);
-        EXPECT_EQ(failureOf(site.check(), c.running), c.message);
+        EXPECT_EQ(checkFailure(site.check(), c.running), c.message);
     }
 }
 
@@ -257,16 +253,16 @@ TEST(UpdateCheckTest, TheListComesOverVerifiedHttpsOnly)
     PlainServer plain;
 
     const UpdateCheck plainSite(plain.url(QString()), HttpClientOptions{.ipv4First = false});
-    EXPECT_EQ(failureOf(plainSite), QStringLiteral("Only https addresses can be fetched here."));
+    EXPECT_EQ(checkFailure(plainSite), QStringLiteral("Only https addresses can be fetched here."));
 
     site.answer(302, "", plain.url(QStringLiteral("/releases.json")).toStdString());
-    EXPECT_EQ(failureOf(site.check()), QStringLiteral("The server redirected to an address that is not https."));
+    EXPECT_EQ(checkFailure(site.check()), QStringLiteral("The server redirected to an address that is not https."));
     EXPECT_EQ(plain.hits(), 0) << "nothing is fetched over plain http";
 
     // Without the test's own authority the site's certificate is not trusted.
     site.answer(200, R"([{"tag_name":"v9.0.0"}])");
     const UpdateCheck untrusted(site.address(), HttpClientOptions{.ipv4First = false});
-    EXPECT_TRUE(failureOf(untrusted).startsWith(QStringLiteral("The secure connection could not be made")));
+    EXPECT_TRUE(checkFailure(untrusted).startsWith(QStringLiteral("The secure connection could not be made")));
 }
 
 TEST(UpdateCheckTest, ASilentSiteFailsAtTheInjectedLimit)
@@ -278,7 +274,8 @@ TEST(UpdateCheckTest, ASilentSiteFailsAtTheInjectedLimit)
                             HttpClientOptions{.ipv4First = false, .caBundle = tls.certificate()}, 300ms);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(failureOf(check), QStringLiteral("Operation timed out after 0.3 s; the server did not answer in time."));
+    EXPECT_EQ(checkFailure(check),
+              QStringLiteral("Operation timed out after 0.3 s; the server did not answer in time."));
     EXPECT_LT(clock.elapsed(), 5000);
 }
 

@@ -174,7 +174,7 @@ protected:
             outcome.progressOffThread |= QThread::currentThread() != caller;
         };
         try {
-            outcome.path = awaitTask(downloadUpdate(pick, cancel, m_folder, progress, options));
+            outcome.path = awaitTask(downloadUpdate(pick, std::move(cancel), m_folder, progress, options));
         } catch (const UpdateCancelled &error) {
             outcome.cancelled = true;
             outcome.error = QString::fromUtf8(error.what());
@@ -321,7 +321,7 @@ TEST_F(DownloadTest, ABodyPastTheListedSizeStopsAtOnce)
 
     // Without a listed size, the cap stops it.
     UpdateDownloadOptions capped = options();
-    capped.unlistedSizeCap = 64 * 1024;
+    capped.unlistedSizeCap = qint64(64) * 1024;
     for (const QString &path : {QStringLiteral("/endless"), QStringLiteral("/files/archive")}) {
         SCOPED_TRACE(path.toStdString());
         const Outcome stopped = run(pick(path, QStringLiteral("/files/archive.sig"), 0), capped);
