@@ -149,7 +149,7 @@ TEST(XmltvWindowTest, ADayBackToFiftyTwoHoursAfterTheLocalDayBegan)
         const QTimeZone zone(c.zone);
         ASSERT_TRUE(zone.isValid()) << c.zone;
         const XmltvWindow window = guideWindowAround(utc(c.now), zone);
-        EXPECT_EQ(window.fromMs, utc(c.now).addSecs(-24 * 3600).toMSecsSinceEpoch()) << c.name;
+        EXPECT_EQ(window.fromMs, utc(c.now).addSecs(-24LL * 3600).toMSecsSinceEpoch()) << c.name;
         EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(window.toMs, QTimeZone::utc()), utc(c.to)) << c.name;
     }
 }
