@@ -31,7 +31,7 @@ QString libraryFolder(const QString &supportFolder)
         supportFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : supportFolder;
     if (base.isEmpty())
         return {};
-    const QString folder = base + QStringLiteral("/library");
+    QString folder = base + QStringLiteral("/library");
     try {
         const PrivateFolder made(folder);
     } catch (const std::exception &e) {
