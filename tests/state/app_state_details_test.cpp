@@ -80,19 +80,10 @@ protected:
         ASSERT_EQ(state().loadError(), std::nullopt);
     }
 
-    AppState &state() { return m_harness.state(); }
-
-    // Settings over the same preferences, bound as the boot binds them, with the metadata key.
+    // Settings and profiles as the boot binds them, with the metadata key.
     void bindSettings()
     {
-        m_settings = std::make_unique<SettingsState>(m_harness.prefsHandle(), m_harness.keysHandle());
-        awaitTask(m_settings->init());
-        m_profiles = std::make_unique<ProfilesState>(m_harness.prefsHandle());
-        m_profiles->init();
-        m_settings->bindProfiles(m_profiles.get());
-        m_settings->set("tmdbKey", "test-metadata-key");
-        state().bindSettings(m_settings.get());
-        state().bindProfiles(m_profiles.get());
+        bindSettingsAndProfiles([](SettingsState &settings) { settings.set("tmdbKey", "test-metadata-key"); });
     }
 
     MediaItemPtr first(const MediaListPtr &items, const std::function<bool(const MediaItem &)> &wanted = {})
@@ -116,9 +107,6 @@ protected:
         item.kind = MediaKind::movie;
         return item;
     }
-
-    std::unique_ptr<SettingsState> m_settings;
-    std::unique_ptr<ProfilesState> m_profiles;
 };
 
 class AppStateClockTest : public AppStateDetailsTest

@@ -69,8 +69,6 @@ protected:
         test::AppStateFixture::SetUp();
     }
 
-    AppState &state() { return m_harness.state(); }
-
     void add(const Source &source)
     {
         awaitTask(state().addSource(source));
