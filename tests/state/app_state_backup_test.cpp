@@ -37,7 +37,8 @@ class AppStateBackupTest : public test::AppStateFixture
 protected:
     AppStateBackupTest()
     {
-        m_harness.options().clock = [this] { return QDateTime::fromMSecsSinceEpoch(m_now, QTimeZone::utc()); };
+        // The state may read it while the harness tears it down, after this object's members.
+        m_harness.options().clock = [now = m_clock] { return QDateTime::fromMSecsSinceEpoch(*now, QTimeZone::utc()); };
     }
 
     void SetUp() override
@@ -82,7 +83,8 @@ protected:
         return all.dump();
     }
 
-    qint64 m_now = QDateTime::currentMSecsSinceEpoch();
+    std::shared_ptr<qint64> m_clock = std::make_shared<qint64>(QDateTime::currentMSecsSinceEpoch());
+    qint64 &m_now = *m_clock;
 };
 
 } // namespace

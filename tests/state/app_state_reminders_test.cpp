@@ -18,10 +18,13 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace brintle;
 using namespace std::chrono_literals;
+using test::awaitTask;
 
 namespace {
 
@@ -83,7 +86,8 @@ class AppStateRemindersTest : public test::AppStateFixture
 protected:
     AppStateRemindersTest()
     {
-        m_harness.options().clock = [this] { return QDateTime::fromMSecsSinceEpoch(m_now, QTimeZone::utc()); };
+        // The state may read it while the harness tears it down, after this object's members.
+        m_harness.options().clock = [now = m_clock] { return QDateTime::fromMSecsSinceEpoch(*now, QTimeZone::utc()); };
         m_harness.options().reminderWatch = 20ms;
     }
 
@@ -107,7 +111,8 @@ protected:
         return starts;
     }
 
-    qint64 m_now = kT;
+    std::shared_ptr<qint64> m_clock = std::make_shared<qint64>(kT);
+    qint64 &m_now = *m_clock;
 };
 
 // Two starts of one channel whose reminders share a notification id.
@@ -123,8 +128,6 @@ std::pair<qint64, qint64> startsSharingAnId(const QString &ch, qint64 from)
 }
 
 } // namespace
-
-using test::awaitTask;
 
 TEST_F(AppStateRemindersTest, AddingKeepsOneReminderPerProgrammeAndSchedulesItsNotification)
 {
@@ -162,8 +165,9 @@ TEST_F(AppStateRemindersTest, AddingKeepsOneReminderPerProgrammeAndSchedulesItsN
         EXPECT_EQ(notifier->scheduled[0].at, c.fire) << c.label;
         EXPECT_EQ(notifier->scheduled[0].reminder.title, "Evening news") << c.label;
     }
-    EXPECT_EQ(storedStarts(), (QStringList{QString::number(kT + 3 * kMin), QString::number(kT + 5 * kMin),
-                                           QString::number(kT + 10 * kMin), QString::number(kT + 60 * kMin)}))
+    EXPECT_EQ(storedStarts(),
+              (QStringList{QString::number(kT + 3 * kMin), QString::number(kT + 5 * kMin),
+                           QString::number(kT + 10 * kMin), QString::number(kT + 60 * kMin)}))
         << "stored sorted by start";
 
     notifier->granted = false;
@@ -189,8 +193,9 @@ TEST_F(AppStateRemindersTest, TheWatchRaisesEachDueReminderOnceAndDropsOldOnes)
         m_now = start + c.startedAgo;
         state().checkReminders();
         EXPECT_EQ(state().banner().has_value(), c.raised) << c.label;
-        if (c.raised)
+        if (c.raised) {
             EXPECT_EQ(state().banner()->ch, channel(c.label).key()) << c.label;
+        }
         state().dismissBanner();
     }
     state().checkReminders();
