@@ -69,6 +69,8 @@ protected:
         test::AppStateFixture::SetUp();
     }
 
+    AppState &state() { return m_harness.state(); }
+
     void add(const Source &source)
     {
         awaitTask(state().addSource(source));

@@ -218,7 +218,7 @@ TEST_F(AppStateRemindersTest, TheWatchRaisesEachDueReminderOnceAndDropsOldOnes)
     EXPECT_EQ(changed.size(), 2);
 
     // 11 minutes after its start a reminder goes, from memory and from storage.
-    add(channel("tomorrow"), start + 24 * 60 * kMin);
+    add(channel("tomorrow"), start + 24LL * 60 * kMin);
     EXPECT_EQ(storedStarts().size(), 2);
     m_now = start + 10 * kMin;
     state().checkReminders();
@@ -227,7 +227,7 @@ TEST_F(AppStateRemindersTest, TheWatchRaisesEachDueReminderOnceAndDropsOldOnes)
     state().checkReminders();
     ASSERT_EQ(state().reminders().size(), 1u);
     EXPECT_EQ(state().reminders().front().ch, "live:tomorrow");
-    EXPECT_EQ(storedStarts(), QStringList{QString::number(start + 24 * 60 * kMin)});
+    EXPECT_EQ(storedStarts(), QStringList{QString::number(start + 24LL * 60 * kMin)});
 }
 
 TEST_F(AppStateRemindersTest, RemovingTheBannerReminderClearsIt)
