@@ -7,9 +7,9 @@
 #include "provider_server.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +59,8 @@ void warmTilesFromDisk(benchmark::State &state)
     QStringList urls;
     for (int i = 1; i <= 200; ++i)
         urls << QStringLiteral("%1/images/%2/%3.jpg")
-                    .arg(QString::fromStdString(server.baseUrl()), i % 2 ? QStringLiteral("movie") : QStringLiteral("series"))
+                    .arg(QString::fromStdString(server.baseUrl()),
+                         i % 2 ? QStringLiteral("movie") : QStringLiteral("series"))
                     .arg(i);
     {
         NetImageCache filling(dir.path(), {}, &client);

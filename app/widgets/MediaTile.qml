@@ -43,7 +43,7 @@ FocusCard {
         color: Theme.surfaceHi
 
         NetImage {
-            objectName: "picture"
+            objectName: "art"
             anchors.fill: parent
             visible: tileArt.picture !== ""
             url: tileArt.picture

@@ -46,11 +46,11 @@ public:
         Q_EMIT finished();
     }
 
-    QQuickTextureFactory *textureFactory() const override
+    [[nodiscard]] QQuickTextureFactory *textureFactory() const override
     {
         return QQuickTextureFactory::textureFactoryForImage(m_image);
     }
-    QString errorString() const override { return m_error; }
+    [[nodiscard]] QString errorString() const override { return m_error; }
 
     void cancel() override
     {
@@ -93,15 +93,15 @@ QUrl NetImageProvider::sourceFor(const QString &url)
         return {};
     return QUrl(QStringLiteral("image://%1/%2")
                     .arg(QString::fromLatin1(kId),
-                         QString::fromLatin1(url.toUtf8().toBase64(QByteArray::Base64UrlEncoding
-                                                                   | QByteArray::OmitTrailingEquals))));
+                         QString::fromLatin1(
+                             url.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))));
 }
 
 QString NetImageProvider::addressOf(const QString &id)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(
-        id.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals
-                           | QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(id.toLatin1(),
+                                                        QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals
+                                                            | QByteArray::AbortOnBase64DecodingErrors);
     return decoded ? QString::fromUtf8(*decoded) : QString();
 }
 

@@ -4,8 +4,8 @@
 
 #include <QObject>
 #include <QQuickAsyncImageProvider>
-#include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <QUrl>
 
 #include <memory>
 
@@ -49,7 +49,7 @@ class NetImages : public QObject
 
 public:
     using QObject::QObject;
-    Q_INVOKABLE [[nodiscard]] static QUrl source(const QString &url) { return NetImageProvider::sourceFor(url); }
+    Q_INVOKABLE QUrl source(const QString &url) { return NetImageProvider::sourceFor(url); }
 };
 
 } // namespace brintle

@@ -2,8 +2,8 @@
 
 #include <QObject>
 #include <QString>
-#include <QVariant>
 #include <QtQml/qqmlregistration.h>
+#include <QVariant>
 
 // Catalog items for tile tests, as the item lists hand them to QML.
 class TileFixture : public QObject

@@ -71,13 +71,36 @@ protected:
 
     [[nodiscard]] QVariantList tiles() const
     {
-        static const QStringList names{
-            "Northern Lights",   "The Long Road", "Evening News",     "Harbour Nights", "City Sport 24",
-            "Quiet Waters",      "Red Canyon",    "Kitchen Stories",  "Blue Hour",      "Market Street",
-            "The Last Lighthouse", "Morning Show", "Silver Lining",   "Winter Garden",  "Deep Field",
-            "Coastline",         "Paper Moon",    "A Picture That Never Came", "Night Train", "Open Air",
-            "Mountain Radio",    "Old Town",      "Glass House",      "Far Away",       "River Bend",
-            "Sunday Cinema",     "Green Valley",  "The Archive",      "Lantern",        "Echoes"};
+        static const QStringList names{"Northern Lights",
+                                       "The Long Road",
+                                       "Evening News",
+                                       "Harbour Nights",
+                                       "City Sport 24",
+                                       "Quiet Waters",
+                                       "Red Canyon",
+                                       "Kitchen Stories",
+                                       "Blue Hour",
+                                       "Market Street",
+                                       "The Last Lighthouse",
+                                       "Morning Show",
+                                       "Silver Lining",
+                                       "Winter Garden",
+                                       "Deep Field",
+                                       "Coastline",
+                                       "Paper Moon",
+                                       "A Picture That Never Came",
+                                       "Night Train",
+                                       "Open Air",
+                                       "Mountain Radio",
+                                       "Old Town",
+                                       "Glass House",
+                                       "Far Away",
+                                       "River Bend",
+                                       "Sunday Cinema",
+                                       "Green Valley",
+                                       "The Archive",
+                                       "Lantern",
+                                       "Echoes"};
         QVariantList list;
         for (int i = 0; i < 30; ++i) {
             MediaItem item;
@@ -85,8 +108,9 @@ protected:
             item.name = names[i];
             item.kind = i % 5 == 4 ? MediaKind::live : i % 3 == 0 ? MediaKind::series : MediaKind::movie;
             const QString kind = mediaKindName(item.kind);
-            item.poster = i == kFailed ? m_provider.baseUrl() + "/images/damaged/truncated.jpg"
-                                       : QStringLiteral("%1/images/%2/%3.jpg").arg(m_provider.baseUrl(), kind).arg(i + 1);
+            item.poster = i == kFailed
+                ? m_provider.baseUrl() + "/images/damaged/truncated.jpg"
+                : QStringLiteral("%1/images/%2/%3.jpg").arg(m_provider.baseUrl(), kind).arg(i + 1);
             list.append(QVariantMap{{"item", QVariant::fromValue(makeItem(std::move(item)))},
                                     {"favorite", i == kOfflineFavourite || i == 9},
                                     {"offline", i == kOfflineFavourite || i == 24}});
@@ -104,11 +128,11 @@ protected:
     // Image.status of the tile's picture: 1 ready, 3 failed.
     [[nodiscard]] int pictureStatus(int index) const
     {
-        auto *picture = tile(index)->findChild<QQuickItem *>(QStringLiteral("picture"));
+        auto *picture = tile(index)->findChild<QQuickItem *>(QStringLiteral("art"));
         return picture ? picture->property("status").toInt() : -1;
     }
 
-    bool allSettled() const
+    [[nodiscard]] bool allSettled() const
     {
         for (int i = 0; i < 30; ++i)
             if (pictureStatus(i) != 1 && pictureStatus(i) != 3)
@@ -144,7 +168,7 @@ protected:
         // The failed picture shows the film icon on the tile's plain box: its middle is not the
         // dark band and no picture.
         auto *failed = tile(kFailed);
-        EXPECT_TRUE(failed->findChild<QQuickItem *>(QStringLiteral("picture"))->property("failed").toBool());
+        EXPECT_TRUE(failed->findChild<QQuickItem *>(QStringLiteral("art"))->property("failed").toBool());
         // Names sit in white on the dark band: somewhere in the band a near-white pixel.
         const QRectF band = failed->mapRectToScene(QRectF(8, failed->height() - 30, failed->width() - 16, 22));
         int white = 0;

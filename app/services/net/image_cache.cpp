@@ -401,8 +401,7 @@ void NetImageCache::downloaded(const QString &name, QByteArray bytes)
         if (!result.error.isEmpty())
             qCWarning(lcImages).noquote() << "picture" << redactUrls(url) << "refused:" << result.error;
         for (qsizetype i = 0; i < keys.size(); ++i) {
-            const QImage image =
-                std::size_t(i) < result.images.size() ? result.images[std::size_t(i)] : QImage();
+            const QImage image = std::size_t(i) < result.images.size() ? result.images[std::size_t(i)] : QImage();
             finishJob(keys[i], image, image.isNull() ? result.error : QString());
         }
     });

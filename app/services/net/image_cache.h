@@ -121,10 +121,10 @@ private:
     quint64 m_nextTicket = 1;
     qint64 m_clock = 0;
 
-    QHash<QString, std::shared_ptr<Job>> m_jobs; // by "name:width"
-    QHash<quint64, QString> m_tickets;           // ticket -> job key
+    QHash<QString, std::shared_ptr<Job>> m_jobs;           // by "name:width"
+    QHash<quint64, QString> m_tickets;                     // ticket -> job key
     QHash<QString, std::shared_ptr<Download>> m_downloads; // by name
-    std::deque<QString> m_queue;                            // names waiting for a download slot
+    std::deque<QString> m_queue;                           // names waiting for a download slot
     int m_running = 0;
 
     QHash<QString, Decoded> m_decoded; // by job key

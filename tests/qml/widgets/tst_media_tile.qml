@@ -101,10 +101,11 @@ Item {
             compare(findChild(offlineFavourite, "offlineLabel").text, "OFFLINE")
             verify(heart.visible)
             compare(heart.color, Theme.accent)
-            // The heart lies above the veil, 6 in from the top right corner.
-            const inCard = heart.mapToItem(offlineFavourite, 0, 0)
-            compare(inCard.y, 6)
-            compare(offlineFavourite.width - (inCard.x + heart.width), 6)
+            // The heart lies above the veil, 6 in from the top right corner of the content.
+            const content = findChild(offlineFavourite, "content")
+            const inContent = heart.mapToItem(content, 0, 0)
+            compare(inContent.y, 6)
+            compare(content.width - (inContent.x + heart.width), 6)
             verify(heart.parent === veil.parent && heart.z >= veil.z)
             const children = veil.parent.children
             verify(children.indexOf(heart) > children.indexOf(veil))
@@ -185,9 +186,9 @@ Item {
             verify(!findChild(withoutFallback, "picture").visible)
             verify(!findChild(withoutFallback, "fallback").active)
             // A tile whose poster fails shows its kind's icon.
-            const picture = findChild(brokenPoster, "picture")
-            tryCompare(picture, "status", Image.Error, 10000)
-            verify(findChild(picture, "fallback").item !== null)
+            const art = findChild(brokenPoster, "art")
+            tryCompare(art, "status", Image.Error, 10000)
+            verify(findChild(art, "fallback").item !== null)
         }
     }
 }

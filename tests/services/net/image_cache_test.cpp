@@ -203,7 +203,10 @@ TEST_F(ImageCacheTest, ADownloadNobodyWaitsForIsStopped)
     server().clearFaults();
     QTest::qWait(50);
     EXPECT_FALSE(answered);
-    EXPECT_EQ(requestsToImages(), 6u);
+    // Some of the six may have been stopped before they reached the server; the seventh never left.
+    EXPECT_LE(requestsToImages(), 6u);
+    for (const auto &request : server().requests())
+        EXPECT_NE(request.path, "/images/movie/7.jpg");
     EXPECT_EQ(cache->diskFiles(), 0);
 }
 
