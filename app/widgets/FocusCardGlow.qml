@@ -5,8 +5,9 @@ import Brintle
 
 // The accent glow around a focused card in TV mode: FocusCard loads it under its frame.
 RectangularGlow {
-    readonly property FocusCardItem card: parent ? parent.parent as FocusCardItem : null
-    readonly property bool lit: card !== null && card.glowing
+    // The card (Loader, then card); untyped: Qt 6.4's compiler mistranslates a cast to it here.
+    readonly property var card: parent ? parent.parent : null
+    readonly property bool lit: !!card && card.glowing === true
 
     anchors.fill: parent
     anchors.margins: -2 // the shadow's spread

@@ -1,10 +1,10 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Brintle
 
 // The poster or logo tile of a catalog item: its artwork (TileArt), the name on a dark band
 // along the bottom, a veil with "OFFLINE" for an offline channel and a heart for a favourite.
-// Give it `tap` / `longPress` handlers like any FocusCard.
+// Give it `tap` / `longPress` handlers like any FocusCard. (Its components are not bound: the
+// kind's icon is also built by NetImage, in another file's context, when the picture fails.)
 FocusCard {
     id: root
 

@@ -100,8 +100,9 @@ TEST_F(TileArtTest, WhatEachItemShows)
         EXPECT_EQ(art.name(), c.item->name) << c.what;
         EXPECT_EQ(art.cacheWidth(), c.item->kind == MediaKind::live ? 300 : 340) << c.what;
         EXPECT_EQ(art.fit(), c.item->kind == MediaKind::live ? "contain" : "cover") << c.what;
-        if (c.lookups > 0) // the icon shows while the lookup runs
+        if (c.lookups > 0) { // the icon shows while the lookup runs
             EXPECT_TRUE(art.picture().isEmpty()) << c.what;
+        }
         ASSERT_TRUE(settled()) << c.what;
         QTest::qWait(0);
         EXPECT_FALSE(art.looking()) << c.what;

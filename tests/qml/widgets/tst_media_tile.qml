@@ -108,7 +108,15 @@ Item {
             compare(content.width - (inContent.x + heart.width), 6)
             verify(heart.parent === veil.parent && heart.z >= veil.z)
             const children = veil.parent.children
-            verify(children.indexOf(heart) > children.indexOf(veil))
+            let heartAt = -1
+            let veilAt = -1
+            for (let i = 0; i < children.length; ++i) {
+                if (children[i] === heart)
+                    heartAt = i
+                if (children[i] === veil)
+                    veilAt = i
+            }
+            verify(heartAt > veilAt && veilAt >= 0, "the heart is drawn after the veil")
             // Neither on a tile that is neither.
             verify(!findChild(film, "veil").visible)
             verify(!findChild(film, "heart").visible)
