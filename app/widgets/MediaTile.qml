@@ -1,10 +1,10 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Brintle
 
 // The poster or logo tile of a catalog item: its artwork (TileArt), the name on a dark band
 // along the bottom, a veil with "OFFLINE" for an offline channel and a heart for a favourite.
-// Give it `tap` / `longPress` handlers like any FocusCard. (Its components are not bound: the
-// kind's icon is also built by NetImage, in another file's context, when the picture fails.)
+// Give it `tap` / `longPress` handlers like any FocusCard.
 FocusCard {
     id: root
 
@@ -25,38 +25,29 @@ FocusCard {
         appState: root.appState
     }
 
-    Component {
-        id: kindIcon
-        Item {
-            Icon {
-                anchors.centerIn: parent
-                name: tileArt.fallbackIcon
-                size: 36
-                color: Theme.muted
-            }
-        }
-    }
-
     Rectangle {
         objectName: "artwork"
         anchors.fill: parent
         color: Theme.surfaceHi
 
         NetImage {
+            id: picture
             objectName: "art"
             anchors.fill: parent
             visible: tileArt.picture !== ""
             url: tileArt.picture
             fit: tileArt.fit
             cacheWidth: tileArt.cacheWidth
-            fallback: kindIcon
         }
 
-        Loader {
+        // The kind's icon: no picture, or one that failed.
+        Icon {
             objectName: "fallbackIcon"
-            anchors.fill: parent
-            active: tileArt.picture === ""
-            sourceComponent: kindIcon
+            anchors.centerIn: parent
+            visible: picture.failed
+            name: tileArt.fallbackIcon
+            size: 36
+            color: Theme.muted
         }
     }
 

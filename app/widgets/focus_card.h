@@ -9,7 +9,8 @@ namespace brintle {
 // The behaviour of the focus frame around cards (FocusCard.qml draws it): a FocusSurfaceItem
 // that also grows while focused, has a stronger frame in TV mode and knows no menu keys; a
 // long press comes from the pointer only.
-class FocusCardItem : public FocusSurfaceItem
+// Named in full: the QML type registrar finds a base class of the namespace only by its full name.
+class FocusCardItem : public brintle::FocusSurfaceItem
 {
     Q_OBJECT
     QML_ELEMENT

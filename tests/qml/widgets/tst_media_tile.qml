@@ -184,7 +184,7 @@ Item {
         function test_kindIconsWithoutAPicture() {
             compare(offlineFavourite.art.fallbackIcon, "live_tv")
             compare(film.art.fallbackIcon, "local_movies")
-            verify(findChild(film, "fallbackIcon").active)
+            verify(findChild(film, "fallbackIcon").visible)
         }
 
         function test_aPictureThatCannotLoadShowsTheFallback() {
@@ -196,7 +196,7 @@ Item {
             // A tile whose poster fails shows its kind's icon.
             const art = findChild(brokenPoster, "art")
             tryCompare(art, "status", Image.Error, 10000)
-            verify(findChild(art, "fallback").item !== null)
+            verify(findChild(brokenPoster, "fallbackIcon").visible)
         }
     }
 }
