@@ -65,7 +65,7 @@ protected:
     std::unique_ptr<ProfilesState> m_profiles;
 };
 
-MediaItemPtr withPoster(MediaItemPtr item, const QString &poster)
+MediaItemPtr withPoster(const MediaItemPtr &item, const QString &poster)
 {
     MediaItem copy = *item;
     copy.poster = poster;
