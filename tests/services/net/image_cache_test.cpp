@@ -277,10 +277,13 @@ TEST_F(ImageCacheTest, RefusedAddressesAndDamagedPicturesGiveNoPicture)
         QString why; // part of the reason, when the cache itself judged
     };
     const std::vector<Case> cases{
-        {QStringLiteral("file:///etc/passwd"), {}},
-        {QStringLiteral("qrc:/qt/qml/Brintle/Main.qml"), {}},
-        {QStringLiteral("data:image/png;base64,iVBORw0KGgo="), {}},
-        {QStringLiteral("ftp://127.0.0.1/poster.jpg"), {}},
+        // The HTTP layer's one refusal.
+        {QStringLiteral("file:///etc/passwd"), QStringLiteral("Only http and https addresses can be fetched.")},
+        {QStringLiteral("qrc:/qt/qml/Brintle/Main.qml"),
+         QStringLiteral("Only http and https addresses can be fetched.")},
+        {QStringLiteral("data:image/png;base64,iVBORw0KGgo="),
+         QStringLiteral("Only http and https addresses can be fetched.")},
+        {QStringLiteral("ftp://127.0.0.1/poster.jpg"), QStringLiteral("Only http and https addresses can be fetched.")},
         {picture(QStringLiteral("/images/damaged/to-file.jpg")), {}},
         {picture(QStringLiteral("/images/damaged/missing.jpg")), QStringLiteral("404")},
         {picture(QStringLiteral("/images/damaged/truncated.jpg")), QStringLiteral("incomplete")},
@@ -297,6 +300,18 @@ TEST_F(ImageCacheTest, RefusedAddressesAndDamagedPicturesGiveNoPicture)
     EXPECT_EQ(cache->diskFiles(), 0);
     EXPECT_EQ(cache->decodedCount(), 0);
     EXPECT_TRUE(indexedNames().isEmpty());
+}
+
+TEST_F(ImageCacheTest, ABodyPastSixteenMebibytesIsRefused)
+{
+    auto cache = open();
+    for (const char *kind : {"huge:17825792", "huge-chunked:17825792"}) {
+        fault("images", kind);
+        const Answer answer = load(*cache, picture(QStringLiteral("/images/movie/1.jpg")), 340);
+        EXPECT_TRUE(answer.image.isNull()) << kind;
+        EXPECT_FALSE(answer.error.isEmpty()) << kind;
+    }
+    EXPECT_EQ(cache->diskFiles(), 0);
 }
 
 TEST_F(ImageCacheTest, TheCheckReadsOnlyTheHeaderAndTheEnd)
