@@ -16,15 +16,15 @@ Item {
     property int count
     property alias typingWait: bar.typingWait
     readonly property FilterBarModel model: bar
-    readonly property TvTextField field: field
-    readonly property FocusSurface chip: chip
-    readonly property FocusSurface clearButton: clearButton
+    readonly property TvTextField field: filterField
+    readonly property FocusSurface chip: filtersChip
+    readonly property FocusSurface clearButton: clearFilters
 
     readonly property bool tv: TvScope.tv
     readonly property color quietFill: Qt.rgba(Theme.text.r, Theme.text.g, Theme.text.b, 0.08)
 
     implicitWidth: 720
-    implicitHeight: 8 + Math.max(field.height, chip.height) + 4
+    implicitHeight: 8 + Math.max(filterField.height, filtersChip.height) + 4
 
     FilterBarModel {
         id: bar
@@ -35,18 +35,18 @@ Item {
     }
 
     TvTextField {
-        id: field
+        id: filterField
         objectName: "filterField"
         x: 12
         y: 8 + (root.implicitHeight - 12 - height) / 2
-        width: chip.x - 8 - x
+        width: filtersChip.x - 8 - x
         height: root.tv ? 48 : 42
         text: bar.fieldText
         boxRadius: 24
         boxColor: root.quietFill
         startInset: 14 + 20 + 10
         endInset: countLabel.visible ? countLabel.implicitWidth + 28 : 16
-        font.pixelSize: root.tv ? 18 : 15
+        font: Qt.font({ pixelSize: root.tv ? 18 : 15 })
         inputMethodHints: Qt.ImhNoPredictiveText
         onChanged: text => bar.typed(text)
 
@@ -61,13 +61,13 @@ Item {
         Text {
             objectName: "hint"
             anchors.verticalCenter: parent.verticalCenter
-            x: field.startInset
-            width: field.width - field.startInset - field.endInset
-            visible: field.text === ""
+            x: filterField.startInset
+            width: filterField.width - filterField.startInset - filterField.endInset
+            visible: filterField.text === ""
             text: bar.hint
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            font.pixelSize: field.font.pixelSize
+            font.pixelSize: filterField.font.pixelSize
             color: Theme.muted
         }
 
@@ -80,31 +80,31 @@ Item {
             visible: bar.on
             text: bar.countText
             textFormat: Text.PlainText
-            font.pixelSize: field.font.pixelSize
+            font.pixelSize: filterField.font.pixelSize
             font.weight: 700
             color: Theme.muted
         }
     }
 
     FocusSurface {
-        id: chip
+        id: filtersChip
         objectName: "filtersChip"
         readonly property real padH: root.tv ? 18 : 14
         readonly property real padV: root.tv ? 12 : 10
         readonly property color ink: bar.on ? Theme.onAccent : Theme.text
 
-        x: (clearButton.visible ? clearButton.x - 6 : root.width - 12) - width
+        x: (clearFilters.visible ? clearFilters.x - 6 : root.width - 12) - width
         y: 8
         width: chipRow.implicitWidth + 2 * padH + 2 * frameWidth
-        height: Math.max(field.height, chipRow.implicitHeight + 2 * padV + 2 * frameWidth)
+        height: Math.max(filterField.height, chipRow.implicitHeight + 2 * padV + 2 * frameWidth)
         radius: 24
         label: bar.chipLabel
-        onTap: bar.openSheet(chip)
+        onTap: bar.openSheet(filtersChip)
 
         Rectangle {
             objectName: "chipFill"
             anchors.fill: parent
-            radius: chip.clipRadius
+            radius: filtersChip.clipRadius
             color: bar.on ? Theme.accent : root.quietFill
 
             Row {
@@ -116,7 +116,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "tune"
                     size: 18
-                    color: chip.ink
+                    color: filtersChip.ink
                 }
                 Text {
                     objectName: "chipText"
@@ -125,17 +125,17 @@ Item {
                     textFormat: Text.PlainText
                     font.pixelSize: root.tv ? 17 : 14
                     font.weight: 700
-                    color: chip.ink
+                    color: filtersChip.ink
                 }
             }
         }
     }
 
     FocusSurface {
-        id: clearButton
+        id: clearFilters
         objectName: "clearButton"
         x: root.width - 12 - width
-        y: chip.y + (chip.height - height) / 2
+        y: filtersChip.y + (filtersChip.height - height) / 2
         width: 40 + 2 * frameWidth
         height: width
         radius: width / 2
@@ -151,11 +151,11 @@ Item {
         }
 
         T.ToolTip {
-            visible: clearButton.hovered
+            visible: clearFilters.hovered
             delay: 600
-            text: clearButton.label
+            text: clearFilters.label
             contentItem: Text {
-                text: clearButton.label
+                text: clearFilters.label
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 color: Theme.text

@@ -9,15 +9,21 @@ SheetFrame {
     id: root
 
     required property FilterSheetModel sheet
-    readonly property Flickable body: body
+    readonly property Flickable body: flick
 
     maxWidth: 680
+    // A remote starts on the first section's choice.
+    onOpened: {
+        const first = sections.itemAt(0) as FilterSection
+        if (first)
+            first.focusChip(root.sheet.initialChip())
+    }
     padding: 0
     topPadding: 0
     bottomPadding: 0
 
     contentItem: Flickable {
-        id: body
+        id: flick
         objectName: "sheetBody"
         implicitWidth: 680
         implicitHeight: column.implicitHeight
@@ -28,7 +34,7 @@ SheetFrame {
 
         Column {
             id: column
-            width: body.width
+            width: flick.width
             bottomPadding: 12
 
             Item {
@@ -61,48 +67,12 @@ SheetFrame {
             }
 
             Repeater {
+                id: sections
                 model: root.sheet
 
-                delegate: Column {
-                    id: section
-
-                    required property int kind
-                    required property string heading
-                    required property FilterChipList chips
-
-                    objectName: "section" + kind
+                delegate: FilterSection {
                     width: column.width
-                    topPadding: 16
-
-                    Text {
-                        objectName: "heading"
-                        x: 20
-                        width: section.width - 40
-                        bottomPadding: 6
-                        text: section.heading
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font.pixelSize: 13
-                        font.weight: 800
-                        font.letterSpacing: 1.0
-                        color: Theme.muted
-                    }
-
-                    Flow {
-                        x: 16
-                        width: section.width - 32
-                        spacing: 8
-
-                        Repeater {
-                            model: section.chips
-
-                            delegate: FilterChip {
-                                required property int index
-                                objectName: "chip" + section.kind + "_" + index
-                                onTap: root.sheet.choose(section.kind, index)
-                            }
-                        }
-                    }
+                    onPicked: index => root.sheet.choose(kind, index)
                 }
             }
 

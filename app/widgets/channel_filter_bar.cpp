@@ -2,7 +2,6 @@
 
 #include "widgets/filter_sheet_model.h"
 
-
 namespace brintle {
 
 QString qualityLabel(QualityFilter quality)

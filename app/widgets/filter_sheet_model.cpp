@@ -95,8 +95,8 @@ std::vector<SheetSection> channelSections(const ChannelFilter &filter, const Cou
                         tr(QStringLiteral("SHOW ONLY")),
                         {{tr(QStringLiteral("Favorites")), filter.favoritesOnly()},
                          {tr(QStringLiteral("With TV guide")), filter.guideOnly()}}});
-    sections.push_back(
-        {FilterSection::order, tr(QStringLiteral("ORDER")), valueChips(kChannelSorts, filter.sort(), channelSortLabel)});
+    sections.push_back({FilterSection::order, tr(QStringLiteral("ORDER")),
+                        valueChips(kChannelSorts, filter.sort(), channelSortLabel)});
     return sections;
 }
 
@@ -275,13 +275,21 @@ const CountryCounts &FilterSheetModel::countries()
     const CatalogPtr &shown = m_state->shown();
     if (shown != m_countriesOf) {
         AppState *state = m_state;
-        m_countries = countriesIn(*shown->live, [state](const MediaItemPtr &item) {
-            return state->liveCategoryName(*item);
-        });
+        m_countries =
+            countriesIn(*shown->live, [state](const MediaItemPtr &item) { return state->liveCategoryName(*item); });
         m_countriesOf = shown;
         ++m_countryCounts;
     }
     return m_countries;
+}
+
+int FilterSheetModel::initialChip() const
+{
+    if (m_sections.empty())
+        return 0;
+    const std::vector<FilterChip> &chips = m_sections.front().chips;
+    const auto chosen = std::find_if(chips.begin(), chips.end(), [](const FilterChip &chip) { return chip.selected; });
+    return chosen == chips.end() ? 0 : static_cast<int>(chosen - chips.begin());
 }
 
 void FilterSheetModel::choose(int section, int index)
@@ -293,7 +301,8 @@ void FilterSheetModel::choose(int section, int index)
         m_state->setChannelFilter(
             channelChoice(m_state->channelFilter(), kind, index, countries(), m_state->languagesFor(m_list)));
     else
-        m_state->setVodFilter(m_list, vodChoice(m_state->vodFilter(m_list), kind, index, m_state->languagesFor(m_list)));
+        m_state->setVodFilter(m_list,
+                              vodChoice(m_state->vodFilter(m_list), kind, index, m_state->languagesFor(m_list)));
 }
 
 void FilterSheetModel::clearAll()
@@ -377,10 +386,11 @@ QCoro::Task<> showFilterSheet(QQuickItem *context, AppState *state, QString list
     model->setAppState(state);
     QVariantMap properties;
     properties.insert(QStringLiteral("sheet"), QVariant::fromValue(static_cast<QObject *>(model.get())));
-    // GCC 12 cannot build a string literal inside an awaited expression: the address comes first.
     QUrl url(model->live() ? QStringLiteral("qrc:/qt/qml/Brintle/widgets/ChannelFilterSheet.qml")
                            : QStringLiteral("qrc:/qt/qml/Brintle/widgets/VodFilterSheet.qml"));
-    co_await openPopup(context, std::move(url), std::move(properties), std::move(model));
+    // Built before it is awaited: GCC 12 destroys a temporary inside co_await twice.
+    auto opening = openPopup(context, std::move(url), std::move(properties), std::move(model));
+    co_await std::move(opening);
 }
 
 } // namespace brintle

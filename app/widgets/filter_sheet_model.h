@@ -117,6 +117,8 @@ public:
     // How many times the countries were counted.
     [[nodiscard]] int countryCounts() const { return m_countryCounts; }
 
+    // The chip the focus starts on: the chosen one of the first section, else its first.
+    Q_INVOKABLE [[nodiscard]] int initialChip() const;
     Q_INVOKABLE void choose(int section, int index);
     Q_INVOKABLE void clearAll();
 

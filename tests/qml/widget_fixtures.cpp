@@ -33,7 +33,8 @@ void FilterStateFixture::load()
 {
     auto run = [](QPointer<FilterStateFixture> self, test::UiAppState *ui,
                   const test::InProcessProvider *provider) -> QCoro::Task<> {
-        co_await ui->load(*provider);
+        auto loading = ui->load(*provider);
+        co_await std::move(loading);
         if (!self)
             co_return;
         self->m_loaded = self->appState()->shown()->live->size() > 0;
@@ -93,7 +94,8 @@ void FilterStateFixture::openChannelSheet(QQuickItem *context)
 {
     m_sheetClosed = false;
     auto run = [](QPointer<FilterStateFixture> self, QQuickItem *context, AppState *state) -> QCoro::Task<> {
-        co_await showChannelFilterSheet(context, state);
+        auto showing = showChannelFilterSheet(context, state);
+        co_await std::move(showing);
         if (self)
             self->m_sheetClosed = true;
     };

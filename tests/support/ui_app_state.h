@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
 
 #include <chrono>
@@ -32,6 +33,8 @@ public:
     }
     ~UiAppState()
     {
+        // A load still running holds the state; a quiet refresh may follow the first load.
+        (void)QTest::qWaitFor([this] { return !m_state->loading() && !m_state->refreshing(); }, 20000);
         m_state.reset();
         // Saved libraries are written on workers without being awaited; the folder goes next.
         QThreadPool::globalInstance()->waitForDone();
@@ -45,9 +48,10 @@ public:
     // Starts the state and loads the provider's library as its one source.
     QCoro::Task<> load(const InProcessProvider &provider)
     {
-        co_await m_state->init();
-        co_await m_state->addSource(Source{QStringLiteral("TV"), SourceType::xtream, provider.baseUrl(),
-                                           provider.user(), provider.pass()});
+        // Built outside the coroutine: GCC 12 miscompiles a braced record in a coroutine frame.
+        return loadSource(
+            m_state.get(),
+            Source{QStringLiteral("TV"), SourceType::xtream, provider.baseUrl(), provider.user(), provider.pass()});
     }
 
 private:
@@ -56,6 +60,15 @@ private:
         std::make_shared<JsonPreferencesStore>(m_dir.filePath(QStringLiteral("preferences.json")));
     std::shared_ptr<FakeSecureKeyStore> m_keys = std::make_shared<FakeSecureKeyStore>();
     std::unique_ptr<AppState> m_state;
+
+    static QCoro::Task<> loadSource(AppState *state, Source source)
+    {
+        // Tasks are built before they are awaited: GCC 12 destroys a temporary inside co_await twice.
+        auto starting = state->init();
+        co_await std::move(starting);
+        auto adding = state->addSource(std::move(source));
+        co_await std::move(adding);
+    }
 };
 
 } // namespace brintle::test

@@ -84,7 +84,8 @@ protected:
         m_view->setSource(
             QUrl::fromLocalFile(QStringLiteral(BRINTLE_SOURCE_DIR "/tests/qml/widgets/FilterBarScene.qml")));
         ASSERT_NE(m_view->rootObject(), nullptr) << m_view->errors().value(0).toString().toStdString();
-        m_view->resize(1280, 720);
+        // Tall enough for the whole sheet of a 400-channel library.
+        m_view->resize(1280, 1000);
         m_view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
     }
@@ -99,10 +100,7 @@ protected:
     static AppState &state() { return s_ui->state(); }
     [[nodiscard]] QQuickItem *root() const { return m_view->rootObject(); }
     [[nodiscard]] QQuickItem *bar() const { return root()->property("bar").value<QQuickItem *>(); }
-    [[nodiscard]] QQuickItem *barItem(const char *name) const
-    {
-        return bar()->property(name).value<QQuickItem *>();
-    }
+    [[nodiscard]] QQuickItem *barItem(const char *name) const { return bar()->property(name).value<QQuickItem *>(); }
 
     // Grabs until `drawn` holds or five seconds pass, then hands back the last grab.
     QImage grabWhen(const std::function<bool(const QImage &)> &drawn)
@@ -131,21 +129,27 @@ protected:
         return image.pixel(int(r.left() + 9 * scale), int(r.center().y()));
     }
 
-    // Text and the largest country: "Filters · 2", the count at the field's end, the clear button.
+    // The largest country and a word of one of its channels: "Filters · 2", the count at the
+    // field's end, the clear button.
     void filterOn()
     {
         FilterSheetModel sheet;
         sheet.setAppState(&state());
         sheet.choose(static_cast<int>(FilterSection::country), 1);
-        state().setChannelFilter(state().channelFilter().copyWith({.text = QStringLiteral("news")}));
-        root()->setProperty("count", int(state().filterChannels(state().shown()->live)->size()));
+        const MediaListPtr inCountry = state().filterChannels(state().shown()->live);
+        ASSERT_FALSE(inCountry->empty());
+        const QString word = inCountry->front()->name.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(1);
+        state().setChannelFilter(state().channelFilter().copyWith({.text = word}));
+        const auto shown = int(state().filterChannels(state().shown()->live)->size());
+        ASSERT_GT(shown, 0);
+        root()->setProperty("count", shown);
     }
 
     void shoot(UiLayout layout, bool tv, const QString &name)
     {
         useTheme(layout, tv);
         root()->setProperty("tv", tv);
-        filterOn();
+        ASSERT_NO_FATAL_FAILURE(filterOn());
         const LayoutPalette &p = LayoutPalette::forLayout(layout);
         QQuickItem *chip = barItem("chip");
         ASSERT_TRUE(chip);

@@ -110,7 +110,8 @@ TEST(FilterSheet, OffersTheTwentyFourCountriesWithTheMostChannels)
 {
     const CountryCounts found = countriesIn(channelsOfThirtyCountries(), noCategory());
     ASSERT_EQ(found.size(), 30u);
-    const SheetSection *country = sectionOf(channelSections(ChannelFilter(), found, {}), FilterSection::country);
+    const auto sections = channelSections(ChannelFilter(), found, {});
+    const SheetSection *country = sectionOf(sections, FilterSection::country);
     ASSERT_TRUE(country);
     ASSERT_EQ(country->chips.size(), 25u) << "\"All\" and 24 countries";
     EXPECT_EQ(country->chips.front().label, QStringLiteral("All"));
@@ -155,8 +156,7 @@ TEST(FilterSheet, CountryChoicesToggleAndAllIsChosenExactlyWhenNoneIs)
     EXPECT_EQ(two.countries().size(), 2);
     EXPECT_EQ(one.countries().size(), 1) << "the earlier record's set is not changed in place";
 
-    EXPECT_EQ(channelChoice(two, FilterSection::country, 1, found, {}).countries(),
-              QSet<QString>{found[2].first->code})
+    EXPECT_EQ(channelChoice(two, FilterSection::country, 1, found, {}).countries(), QSet<QString>{found[2].first->code})
         << "a chosen country chosen again is removed";
     const ChannelFilter cleared = channelChoice(two, FilterSection::country, 0, found, {});
     EXPECT_TRUE(cleared.countries().isEmpty()) << "\"All\" removes every country";
@@ -170,9 +170,9 @@ TEST(FilterSheet, EveryChipBuildsItsRecord)
     EXPECT_TRUE(channelChoice(base, FilterSection::showOnly, 0, {}, {}).favoritesOnly());
     EXPECT_TRUE(channelChoice(base, FilterSection::showOnly, 1, {}, {}).guideOnly());
     EXPECT_EQ(channelChoice(base, FilterSection::order, 2, {}, {}).sort(), ChannelSort::quality);
-    EXPECT_FALSE(channelChoice(channelChoice(base, FilterSection::showOnly, 1, {}, {}), FilterSection::showOnly, 1,
-                               {}, {})
-                     .guideOnly())
+    EXPECT_FALSE(
+        channelChoice(channelChoice(base, FilterSection::showOnly, 1, {}, {}), FilterSection::showOnly, 1, {}, {})
+            .guideOnly())
         << "a flag flips back";
 
     const VodFilter vod;

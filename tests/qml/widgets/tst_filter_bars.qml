@@ -198,36 +198,30 @@ Item {
                     if (flow.children[c].objectName.startsWith("chip"))
                         expected.push(flow.children[c].objectName)
             }
-            verify(expected.length > 30, "quality, countries, languages, show only and order: " + expected.length)
+            for (const chip of ["chip0_3", "chip1_1", "chip2_1", "chip3_1", "chip4_2"])
+                verify(expected.indexOf(chip) >= 0, "quality, countries, languages, show only and order: " + chip)
 
+            compare(focused().objectName, "chip0_0", "the focus starts on the chosen quality")
+            // Every control the arrows lead to from the start, and from there on.
             const seen = {}
-            const note = () => { if (focused()) seen[focused().objectName] = true }
-            const moveAll = key => {
-                for (let i = 0; i < 40; ++i) {
-                    const before = focused()
+            seen[focused().objectName] = true
+            const queue = [focused()]
+            while (queue.length > 0) {
+                const item = queue.shift()
+                for (const key of [Qt.Key_Left, Qt.Key_Right, Qt.Key_Up, Qt.Key_Down]) {
+                    item.forceActiveFocus()
                     keyClick(key)
-                    note()
-                    if (focused() === before)
-                        return false
+                    const now = focused()
+                    if (now && !seen[now.objectName]) {
+                        seen[now.objectName] = true
+                        queue.push(now)
+                    }
                 }
-                return true
             }
-            keyClick(Qt.Key_Down)
-            note()
-            // Row by row: to the row's start, along it to its end, then down.
-            for (let row = 0; row < 40; ++row) {
-                moveAll(Qt.Key_Left)
-                moveAll(Qt.Key_Right)
-                const before = focused()
-                keyClick(Qt.Key_Down)
-                note()
-                if (focused() === before)
-                    break
-            }
-            moveAll(Qt.Key_Up)
             for (let i = 0; i < expected.length; ++i)
-                verify(seen[expected[i]], expected[i] + " was reached")
+                verify(seen[expected[i]], expected[i] + " was reached; reached: " + Object.keys(seen).join(" "))
 
+            sheetItem("done").forceActiveFocus()
             keyClick(Qt.Key_Back)
             tryVerify(() => focused() === bar.chip, 5000, "the chip has the focus again")
         }
