@@ -43,7 +43,9 @@ void BM_BuildChannelSheet(benchmark::State &state)
         sheet.setAppState(&app);
         benchmark::DoNotOptimize(sheet.rowCount());
     }
-    state.counters["countries"] = static_cast<double>(FilterSheetModel().countries().size());
+    FilterSheetModel sheet;
+    sheet.setAppState(&app);
+    state.counters["countries"] = static_cast<double>(sheet.countries().size());
     state.counters["channels"] = static_cast<double>(app.shown()->live->size());
 }
 BENCHMARK(BM_BuildChannelSheet)->Unit(benchmark::kMillisecond);
