@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -68,7 +70,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     ::benchmark::Initialize(&argc, argv);
-    (void)loaded();
+    try {
+        (void)loaded();
+    } catch (const std::exception &failure) {
+        std::fprintf(stderr, "the library did not load: %s\n", failure.what());
+        return 1;
+    }
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();
     return 0;

@@ -22,9 +22,10 @@ SheetFrame {
     topPadding: 0
     bottomPadding: 0
 
-    contentItem: Flickable {
+    Flickable {
         id: flick
         objectName: "sheetBody"
+        anchors.fill: parent
         implicitWidth: 680
         implicitHeight: column.implicitHeight
         contentWidth: width

@@ -104,6 +104,7 @@ std::vector<SheetSection> vodSections(const VodFilter &filter, const LanguageCou
 {
     std::vector<SheetSection> sections;
     std::vector<FilterChip> ratings;
+    ratings.reserve(kRatingSteps.size());
     for (const double step : kRatingSteps)
         ratings.push_back({ratingLabel(step), filter.minRating() == step});
     sections.push_back({FilterSection::rating, tr(QStringLiteral("RATING")), std::move(ratings)});
