@@ -46,6 +46,7 @@ inline constexpr const char *kUpdateNoInstaller =
 inline constexpr const char *kUpdateAppNotFound = "Could not find the app to replace. Install the new version by hand.";
 inline constexpr const char *kUpdateFolderNotWritable =
     "Brintle cannot change the files in {folder}. Move it to a folder you own, or run it as an administrator.";
+inline constexpr const char *kNoStreamAddress = "This item has no stream address.";
 
 inline constexpr const char *kAddedTexts[] = {
     // One per line, so sentences added on two branches merge cleanly.
@@ -77,6 +78,7 @@ inline constexpr const char *kAddedTexts[] = {
     kUpdateNoInstaller,
     kUpdateAppNotFound,
     kUpdateFolderNotWritable,
+    kNoStreamAddress,
     // clang-format on
 };
 
