@@ -36,6 +36,14 @@ class ActiveTheme : public QObject
     Q_PROPERTY(QColor hoverColor READ hoverColor NOTIFY changed FINAL)
     Q_PROPERTY(QColor navBackground READ navBackground NOTIFY changed FINAL)
     Q_PROPERTY(QColor textFieldFill READ textFieldFill NOTIFY changed FINAL)
+    // The navigation bars and the rail.
+    Q_PROPERTY(QColor navIndicator READ navIndicator NOTIFY changed FINAL)
+    Q_PROPERTY(QColor railBackground READ railBackground NOTIFY changed FINAL)
+    Q_PROPERTY(QColor railSelected READ railSelected NOTIFY changed FINAL)
+    Q_PROPERTY(QColor railIndicator READ railIndicator NOTIFY changed FINAL)
+    Q_PROPERTY(int railIconSize READ railIconSize NOTIFY changed FINAL)
+    Q_PROPERTY(int railMinWidth READ railMinWidth NOTIFY changed FINAL)
+    Q_PROPERTY(QColor railUnselectedIcon READ railUnselectedIcon NOTIFY changed FINAL)
     Q_PROPERTY(bool tv READ tv NOTIFY changed FINAL)
     // Focus border of buttons and chips: drawn only in TV mode.
     Q_PROPERTY(int focusBorder READ focusBorder NOTIFY changed FINAL)
@@ -87,6 +95,13 @@ public:
         return m_current.glass ? withOpacity(m_current.text, 0.12) : m_current.surface;
     }
     [[nodiscard]] QColor textFieldFill() const { return m_current.surfaceHi; }
+    [[nodiscard]] QColor navIndicator() const { return m_target.navIndicator; }
+    [[nodiscard]] QColor railBackground() const { return m_target.railBackground; }
+    [[nodiscard]] QColor railSelected() const { return m_target.railSelected; }
+    [[nodiscard]] QColor railIndicator() const { return m_target.railIndicator; }
+    [[nodiscard]] int railIconSize() const { return m_target.railIconSize.value_or(24); }
+    [[nodiscard]] int railMinWidth() const { return m_target.railMinWidth.value_or(80); }
+    [[nodiscard]] QColor railUnselectedIcon() const { return m_target.railUnselectedIcon.value_or(m_current.muted); }
     [[nodiscard]] bool tv() const { return m_target.tv; }
     [[nodiscard]] int focusBorder() const { return m_target.tvControls ? m_target.tvControls->focusBorder : 0; }
     [[nodiscard]] QColor focusBorderColor() const { return m_current.ring(); }

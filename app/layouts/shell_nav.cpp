@@ -1,6 +1,7 @@
 #include "shell_nav.h"
 
 #include "l10n/l10n.h"
+#include "services/guide/time_format.h"
 
 #include <algorithm>
 
@@ -287,6 +288,11 @@ int NavTables::railHighlight(bool anime, bool companion, int tab)
     const auto order = brintle::railOrder(anime, companion);
     const auto at = std::ranges::find(order, tab);
     return at == order.end() ? 0 : static_cast<int>(at - order.begin());
+}
+
+QString NavTables::time(const QDateTime &now, bool use24h)
+{
+    return fmtTime(now.toLocalTime(), use24h);
 }
 
 } // namespace brintle

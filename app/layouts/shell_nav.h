@@ -2,6 +2,7 @@
 
 #include "models/ui_layout.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -122,6 +123,8 @@ public:
     Q_INVOKABLE [[nodiscard]] static int phoneHighlight(const QString &layout, bool anime, bool companion, int tab);
     // The rail destination to highlight: the tab's position, else the first.
     Q_INVOKABLE [[nodiscard]] static int railHighlight(bool anime, bool companion, int tab);
+    // The clock's text: the local time of day.
+    Q_INVOKABLE [[nodiscard]] static QString time(const QDateTime &now, bool use24h);
 };
 
 } // namespace brintle

@@ -104,6 +104,15 @@ bool ShellModel::isVisited(int tab) const
     return std::ranges::find(m_visited, tab) != m_visited.end();
 }
 
+int ShellModel::visitedMask() const
+{
+    int mask = 0;
+    for (int t : m_visited)
+        if (t >= 0 && t < 31)
+            mask |= 1 << t;
+    return mask;
+}
+
 void ShellModel::setWidth(qreal width)
 {
     if (qFuzzyCompare(width, m_width))

@@ -27,6 +27,8 @@ class ShellModel : public QObject
     Q_PROPERTY(brintle::AppState *app READ app WRITE setApp NOTIFY inputsChanged FINAL)
     Q_PROPERTY(int tab READ tab NOTIFY tabChanged FINAL)
     Q_PROPERTY(QVariantList visited READ visited NOTIFY tabChanged FINAL)
+    // Bit i set once tab i was visited.
+    Q_PROPERTY(int visitedMask READ visitedMask NOTIFY tabChanged FINAL)
     Q_PROPERTY(QString layout READ layoutName NOTIFY layoutChanged FINAL)
     Q_PROPERTY(bool animeVisible READ animeVisible NOTIFY visibilityChanged FINAL)
     Q_PROPERTY(bool marvikVisible READ marvikVisible NOTIFY visibilityChanged FINAL)
@@ -48,6 +50,7 @@ public:
     [[nodiscard]] int tab() const { return m_tab; }
     [[nodiscard]] QVariantList visited() const;
     [[nodiscard]] bool isVisited(int tab) const;
+    [[nodiscard]] int visitedMask() const;
     [[nodiscard]] UiLayout layout() const { return m_layout; }
     [[nodiscard]] QString layoutName() const { return m_layout.name(); }
     [[nodiscard]] bool animeVisible() const;

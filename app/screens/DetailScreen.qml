@@ -1,0 +1,6 @@
+import QtQuick
+
+PendingPage {
+    page: "DetailScreen"
+    comingWith: "Film detail screen"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+PendingPage {
+    page: "SeriesScreen"
+    comingWith: "Series screen"
+}

@@ -1,0 +1,192 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Brintle
+
+// The main screen once a library is loaded: nine tab bodies, each built on its first visit and
+// kept, with the navigation chrome of the layout and width around them.
+Item {
+    id: root
+    objectName: "shell"
+
+    required property SettingsState settings
+    required property AppState app
+    // For the tab bodies and home pages: the current tab and the select operation.
+    readonly property ShellNav nav: ShellNav {
+        tab: root.model.tab
+        onSelectRequested: tab => root.model.select(tab)
+    }
+    readonly property ShellModel model: ShellModel {
+        settings: root.settings
+        app: root.app
+        width: root.width
+        tv: TvScope.tv
+    }
+    readonly property string chrome: model.chrome
+    readonly property bool glassy: model.layout === "glass" || model.layout === "mosaic"
+
+    Component.onCompleted: {
+        model.start();
+        model.afterFirstFrame(root);
+    }
+    Keys.onBackPressed: event => event.accepted = model.back()
+    Keys.onEscapePressed: event => event.accepted = model.back()
+
+    Rectangle {
+        anchors.fill: parent
+        color: root.glassy ? "transparent" : Theme.bg
+    }
+
+    // Tabs still to come show their name and what brings them.
+    readonly property var comingWith: [
+        "Home and browse tabs, layout home and shared shelves",
+        "Home and browse tabs, layout home and shared shelves",
+        "Guide screen and guide preview",
+        "Home and browse tabs, layout home and shared shelves",
+        "Home and browse tabs, layout home and shared shelves",
+        "Search screen", "Settings screens", "Anime screen", "Companion page screen"]
+
+    ShellBackdrop {
+        id: backdrop
+        anchors.fill: parent
+        layout: root.model.layout
+
+        TvSafe {
+            anchors.fill: parent
+
+            Loader {
+                id: rail
+                objectName: "rail"
+                active: root.chrome === "rail"
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                width: active ? implicitWidth : 0
+                sourceComponent: ShellRail {
+                    tab: root.model.tab
+                    animeVisible: root.model.animeVisible
+                    marvikVisible: root.model.marvikVisible
+                    onSelect: tab => root.model.select(tab)
+                }
+            }
+            Loader {
+                id: topBar
+                objectName: "topBar"
+                active: root.chrome === "topNav" || root.chrome === "hubBar"
+                anchors.left: rail.right
+                anchors.right: parent.right
+                anchors.top: parent.top
+                height: active ? implicitHeight : 0
+                sourceComponent: root.chrome === "hubBar" ? hubBar : topNav
+            }
+            Item {
+                id: body
+                objectName: "body"
+                anchors.left: rail.right
+                anchors.right: parent.right
+                anchors.top: topBar.bottom
+                anchors.bottom: bottomBar.top
+                anchors.bottomMargin: root.chrome === "glassPhoneNav" ? -bottomBar.height - 8 : 0
+
+                Repeater {
+                    model: 9
+                    Loader {
+                        id: slot
+                        required property int index
+                        objectName: "slot" + index
+                        anchors.fill: parent
+                        active: (root.model.visitedMask & (1 << index)) !== 0
+                        visible: index === root.model.tab
+                        sourceComponent: TabPlaceholder {
+                            title: (L10n.revision, NavTables.label(root.model.layout, slot.index))
+                            comingWith: root.comingWith[slot.index]
+                        }
+                    }
+                }
+            }
+            Loader {
+                id: bottomBar
+                objectName: "bottomBar"
+                active: root.chrome === "phoneNav" || root.chrome === "glassPhoneNav" || root.chrome === "indexBackBar"
+                        || root.chrome === "glassDock"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.leftMargin: root.chrome === "glassPhoneNav" ? 12 : 0
+                anchors.rightMargin: root.chrome === "glassPhoneNav" ? 12 : 0
+                anchors.bottomMargin: root.chrome === "glassPhoneNav" ? 8 : 0
+                height: active ? implicitHeight : 0
+                sourceComponent: {
+                    switch (root.chrome) {
+                    case "indexBackBar": return indexBackBar;
+                    case "glassDock": return glassDock;
+                    case "glassPhoneNav": return glassPhoneNav;
+                    default: return phoneNav;
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: topNav
+        TopNav {
+            layout: root.model.layout
+            tab: root.model.tab
+            animeVisible: root.model.animeVisible
+            marvikVisible: root.model.marvikVisible
+            use24h: root.settings.use24h
+            onSelect: tab => root.model.select(tab)
+        }
+    }
+    Component {
+        id: hubBar
+        HubBar {
+            layout: root.model.layout
+            tab: root.model.tab
+            use24h: root.settings.use24h
+            onSelect: tab => root.model.select(tab)
+        }
+    }
+    Component {
+        id: phoneNav
+        PhoneNav {
+            layout: root.model.layout
+            tab: root.model.tab
+            animeVisible: root.model.animeVisible
+            marvikVisible: root.model.marvikVisible
+            onSelect: tab => root.model.select(tab)
+        }
+    }
+    Component {
+        id: glassPhoneNav
+        GlassPanel {
+            implicitHeight: 72
+            PhoneNav {
+                anchors.fill: parent
+                layout: root.model.layout
+                tab: root.model.tab
+                animeVisible: root.model.animeVisible
+                marvikVisible: root.model.marvikVisible
+                onSelect: tab => root.model.select(tab)
+            }
+        }
+    }
+    Component {
+        id: indexBackBar
+        IndexBackBar {
+            layout: root.model.layout
+            tab: root.model.tab
+            onSelect: tab => root.model.select(tab)
+        }
+    }
+    Component {
+        id: glassDock
+        GlassDock {
+            layout: root.model.layout
+            tab: root.model.tab
+            animeVisible: root.model.animeVisible
+            marvikVisible: root.model.marvikVisible
+            onSelect: tab => root.model.select(tab)
+        }
+    }
+}

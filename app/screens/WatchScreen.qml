@@ -1,0 +1,6 @@
+import QtQuick
+
+PendingPage {
+    page: "WatchScreen"
+    comingWith: "Watch page: player and playback"
+}
