@@ -39,9 +39,8 @@ constexpr std::array<LayoutDest, 16> kOverrides{{
 
 const LayoutDest *overrideFor(UiLayout layout, int tab)
 {
-    const auto *it = std::ranges::find_if(kOverrides, [&](const LayoutDest &d) {
-        return d.layout == layout && d.tab == tab;
-    });
+    const auto *it =
+        std::ranges::find_if(kOverrides, [&](const LayoutDest &d) { return d.layout == layout && d.tab == tab; });
     return it == kOverrides.end() ? nullptr : it;
 }
 
@@ -52,9 +51,8 @@ const Dest &destOf(int tab)
 
 void dropHidden(std::vector<int> &tabs, bool animeVisible, bool companionVisible)
 {
-    std::erase_if(tabs, [&](int t) {
-        return (t == tab::anime && !animeVisible) || (t == tab::companion && !companionVisible);
-    });
+    std::erase_if(
+        tabs, [&](int t) { return (t == tab::anime && !animeVisible) || (t == tab::companion && !companionVisible); });
 }
 
 UiLayout layoutOf(const QString &name)
@@ -107,8 +105,8 @@ QString destIcon(UiLayout layout, int tab, bool selected)
 std::vector<int> topTabs(UiLayout layout, bool animeVisible, bool companionVisible)
 {
     // In prime Home is the guide, so there is no Guide tab of its own.
-    std::vector<int> tabs = layout == UiLayout::prime ? std::vector<int>{0, 1, 3, 4, 7, 5, 8}
-                                                      : std::vector<int>{0, 1, 2, 3, 4, 7, 5, 8};
+    std::vector<int> tabs =
+        layout == UiLayout::prime ? std::vector<int>{0, 1, 3, 4, 7, 5, 8} : std::vector<int>{0, 1, 2, 3, 4, 7, 5, 8};
     dropHidden(tabs, animeVisible, companionVisible);
     return tabs;
 }
@@ -210,7 +208,7 @@ bool shellBlocksBack(UiLayout layout, int tab, bool tv)
     if (tab == tab::home)
         return false;
     return tv || layout == UiLayout::indexList || layout == UiLayout::cable || layout == UiLayout::easy
-           || layout == UiLayout::playground;
+        || layout == UiLayout::playground;
 }
 
 int shellStartTab(int startTab, int lastTab, bool animeVisible, bool companionVisible)

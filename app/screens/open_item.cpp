@@ -54,10 +54,9 @@ bool playable(QQuickItem *context, const MediaItem &item)
 
 RouteEnv RouteEnv::of(SettingsState *settings, AppState *app)
 {
-    return {[settings] { return settings->isTv() || !settings->watchPage(); },
-            [app](const MediaItem &channel, const Programme &programme) {
-                return app->catchUpUrl(channel, programme);
-            }};
+    return {
+        [settings] { return settings->isTv() || !settings->watchPage(); },
+        [app](const MediaItem &channel, const Programme &programme) { return app->catchUpUrl(channel, programme); }};
 }
 
 MediaList channelList(const MediaList &queue)
@@ -143,8 +142,7 @@ bool pushPage(QQuickItem *context, const PageRequest &request)
     QJSValueList args;
     if (request.replace)
         args << QJSValue(QJSValue::UndefinedValue);
-    args << QJSValue(url.toString())
-         << engine->toScriptValue(QVariantMap{{QStringLiteral("args"), request.args}});
+    args << QJSValue(url.toString()) << engine->toScriptValue(QVariantMap{{QStringLiteral("args"), request.args}});
     const QJSValue result = method.callWithInstance(view, args);
     if (result.isError() || result.isNull() || result.isUndefined()) {
         qCWarning(lcRouting) << "could not open" << request.page << result.toString();

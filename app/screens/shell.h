@@ -6,8 +6,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <QVariantList>
 
 #include <vector>
 

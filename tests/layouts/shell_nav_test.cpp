@@ -195,20 +195,13 @@ TEST(ShellTables, ChromeByWidthLayoutAndTab)
         ShellChrome expected;
     };
     const Case cases[] = {
-        {UiLayout::marquee, true, 0, ShellChrome::rail},
-        {UiLayout::marquee, false, 0, ShellChrome::phoneNav},
-        {UiLayout::hub, true, 0, ShellChrome::none},
-        {UiLayout::hub, true, 1, ShellChrome::hubBar},
-        {UiLayout::mosaic, true, 3, ShellChrome::hubBar},
-        {UiLayout::cable, false, 1, ShellChrome::phoneNav},
-        {UiLayout::hub, false, 1, ShellChrome::phoneNav},
-        {UiLayout::indexList, false, 0, ShellChrome::none},
-        {UiLayout::easy, false, 4, ShellChrome::indexBackBar},
-        {UiLayout::playground, true, 4, ShellChrome::hubBar},
-        {UiLayout::glass, true, 2, ShellChrome::glassDock},
-        {UiLayout::glass, false, 2, ShellChrome::glassPhoneNav},
-        {UiLayout::bento, true, 0, ShellChrome::topNav},
-        {UiLayout::spotlight, true, 6, ShellChrome::topNav},
+        {UiLayout::marquee, true, 0, ShellChrome::rail},       {UiLayout::marquee, false, 0, ShellChrome::phoneNav},
+        {UiLayout::hub, true, 0, ShellChrome::none},           {UiLayout::hub, true, 1, ShellChrome::hubBar},
+        {UiLayout::mosaic, true, 3, ShellChrome::hubBar},      {UiLayout::cable, false, 1, ShellChrome::phoneNav},
+        {UiLayout::hub, false, 1, ShellChrome::phoneNav},      {UiLayout::indexList, false, 0, ShellChrome::none},
+        {UiLayout::easy, false, 4, ShellChrome::indexBackBar}, {UiLayout::playground, true, 4, ShellChrome::hubBar},
+        {UiLayout::glass, true, 2, ShellChrome::glassDock},    {UiLayout::glass, false, 2, ShellChrome::glassPhoneNav},
+        {UiLayout::bento, true, 0, ShellChrome::topNav},       {UiLayout::spotlight, true, 6, ShellChrome::topNav},
         {UiLayout::wall, false, 6, ShellChrome::phoneNav},
     };
     for (const Case &c : cases)

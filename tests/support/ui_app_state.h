@@ -44,6 +44,9 @@ public:
 
     [[nodiscard]] AppState &state() { return *m_state; }
     [[nodiscard]] const AppState &stateConst() const { return *m_state; }
+    // The same preferences and keychain, for a SettingsState beside the state.
+    [[nodiscard]] std::shared_ptr<JsonPreferencesStore> prefsHandle() const { return m_prefs; }
+    [[nodiscard]] std::shared_ptr<FakeSecureKeyStore> keysHandle() const { return m_keys; }
 
     // Starts the state and loads the provider's library as its one source.
     QCoro::Task<> load(const InProcessProvider &provider)

@@ -1,0 +1,65 @@
+#pragma once
+
+// A window standing in for the application root: a StackView over a first page, the popup layer
+// and the place for short notices. Header-only, for the tests of this folder.
+
+#include "controls/toast.h"
+
+#include <QFile>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace brintle::test {
+
+class StackWindow
+{
+public:
+    StackWindow()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("Root.qml"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("import QtQuick\nimport QtQuick.Controls\nimport Brintle\n"
+                   "Item {\n"
+                   "  StackView { objectName: \"stack\"; anchors.fill: parent\n"
+                   "    initialItem: Item { objectName: \"page\" } }\n"
+                   "  PopupLayer { anchors.fill: parent }\n"
+                   "  NoticeLayer { anchors.fill: parent }\n"
+                   "}\n");
+        file.close();
+        m_view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_view.setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view.setSource(QUrl::fromLocalFile(path));
+        m_view.resize(1280, 720);
+        m_view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_view));
+        EXPECT_NE(m_view.rootObject(), nullptr) << m_view.errors().value(0).toString().toStdString();
+    }
+
+    [[nodiscard]] QQuickView &view() { return m_view; }
+    [[nodiscard]] QQuickItem *stack() const { return m_view.rootObject()->findChild<QQuickItem *>(QStringLiteral("stack")); }
+    [[nodiscard]] QQuickItem *page() const { return m_view.rootObject()->findChild<QQuickItem *>(QStringLiteral("page")); }
+    [[nodiscard]] int depth() const { return stack()->property("depth").toInt(); }
+    [[nodiscard]] QQuickItem *top() const { return stack()->property("currentItem").value<QQuickItem *>(); }
+    // What the routing handed to the page on top.
+    [[nodiscard]] QVariantMap args() const { return top()->property("args").toMap(); }
+    [[nodiscard]] QString topPage() const { return top()->property("page").toString(); }
+    [[nodiscard]] QString notice() const
+    {
+        const ToastHost *host = ToastHost::of(page());
+        return host && host->shown() ? host->text() : QString();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QQuickView m_view;
+};
+
+} // namespace brintle::test
