@@ -110,7 +110,8 @@ TEST_F(RoutingTest, TwoCallsWithinTheGapOpenOnePage)
     EXPECT_TRUE(openItem(m_window.page(), env(), film));
     m_now += 699;
     EXPECT_FALSE(openItem(m_window.page(), env(), film));
-    EXPECT_FALSE(playMedia(m_window.page(), env(), playable(MediaKind::movie, QStringLiteral("1"), QStringLiteral("Film")), std::nullopt));
+    EXPECT_FALSE(playMedia(m_window.page(), env(),
+                           playable(MediaKind::movie, QStringLiteral("1"), QStringLiteral("Film")), std::nullopt));
     EXPECT_EQ(m_window.depth(), 2);
     m_now += 1;
     EXPECT_TRUE(openItem(m_window.page(), env(), film));
@@ -122,7 +123,8 @@ TEST_F(RoutingTest, EpisodesPlayInTheirListsOrder)
     const auto series = bare(MediaKind::series, QStringLiteral("s"), QStringLiteral("Show"));
     QList<WatchEpisode> episodes;
     for (const char *name : {"E1", "E2", "E3"})
-        episodes.append({Episode{}, playable(MediaKind::movie, QStringLiteral("ep") + name, QString::fromLatin1(name))});
+        episodes.append(
+            {Episode{}, playable(MediaKind::movie, QStringLiteral("ep") + name, QString::fromLatin1(name))});
 
     ASSERT_TRUE(playMedia(m_window.page(), env(), episodes[1].item, 42000, {}, episodes, series));
     EXPECT_EQ(m_window.topPage(), QStringLiteral("PlayerScreen"));
@@ -130,7 +132,8 @@ TEST_F(RoutingTest, EpisodesPlayInTheirListsOrder)
     EXPECT_EQ(m_window.args().value(QStringLiteral("at")).toLongLong(), 42000);
 
     later();
-    ASSERT_TRUE(playMedia(m_window.page(), env(), playable(MediaKind::movie, QStringLiteral("f"), QStringLiteral("Film")), std::nullopt));
+    ASSERT_TRUE(playMedia(m_window.page(), env(),
+                          playable(MediaKind::movie, QStringLiteral("f"), QStringLiteral("Film")), std::nullopt));
     EXPECT_FALSE(m_window.args().value(QStringLiteral("episodes")).isValid()) << "a film has no episode list";
 
     later();
@@ -151,8 +154,7 @@ TEST_F(RoutingTest, CatchUpPlaysThePastProgrammeInThePlayer)
     const auto channel = makeItem(base);
     const Programme programme{QStringLiteral("Evening"),
                               QDateTime::fromString(QStringLiteral("2024-05-01T20:00:00.500Z"), Qt::ISODateWithMs),
-                              QDateTime::fromString(QStringLiteral("2024-05-01T21:00:00Z"), Qt::ISODate),
-                              std::nullopt};
+                              QDateTime::fromString(QStringLiteral("2024-05-01T21:00:00Z"), Qt::ISODate), std::nullopt};
     m_player = false; // catch-up ignores the watch page
     ASSERT_TRUE(openCatchUp(m_window.page(), env(), channel, programme));
     EXPECT_EQ(m_window.topPage(), QStringLiteral("PlayerScreen"));

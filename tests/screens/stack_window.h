@@ -44,8 +44,14 @@ public:
     }
 
     [[nodiscard]] QQuickView &view() { return m_view; }
-    [[nodiscard]] QQuickItem *stack() const { return m_view.rootObject()->findChild<QQuickItem *>(QStringLiteral("stack")); }
-    [[nodiscard]] QQuickItem *page() const { return m_view.rootObject()->findChild<QQuickItem *>(QStringLiteral("page")); }
+    [[nodiscard]] QQuickItem *stack() const
+    {
+        return m_view.rootObject()->findChild<QQuickItem *>(QStringLiteral("stack"));
+    }
+    [[nodiscard]] QQuickItem *page() const
+    {
+        return m_view.rootObject()->findChild<QQuickItem *>(QStringLiteral("page"));
+    }
     [[nodiscard]] int depth() const { return stack()->property("depth").toInt(); }
     [[nodiscard]] QQuickItem *top() const { return stack()->property("currentItem").value<QQuickItem *>(); }
     // What the routing handed to the page on top.
