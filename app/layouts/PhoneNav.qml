@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Templates as T
 import Brintle
 
 // The bottom bar of narrow screens: a few tabs with their labels, and More for the rest in a
@@ -93,6 +94,8 @@ Item {
     SheetFrame {
         id: sheet
         objectName: "moreSheet"
+        // Placed over the whole window, not over the bar.
+        parent: T.Overlay.overlay
         maxWidth: 560
 
         Column {

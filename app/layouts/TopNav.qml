@@ -22,8 +22,8 @@ Item {
 
     implicitHeight: spotlight ? floating.implicitHeight + 16 : 60
 
-    component TabButtons: Repeater {
-        model: root.tabs
+    Component {
+        id: tabButton
         NavTab {
             required property int modelData
             objectName: "tab" + modelData
@@ -100,7 +100,10 @@ Item {
             Row {
                 id: tabRow
                 spacing: root.square ? 2 : 4
-                TabButtons {}
+                Repeater {
+                    model: root.tabs
+                    delegate: tabButton
+                }
             }
         }
         SettingsTab {
@@ -141,7 +144,10 @@ Item {
                 anchors.centerIn: parent
                 spacing: 4
                 scale: Math.min(1, (pillBox.width - 8) / Math.max(1, implicitWidth))
-                TabButtons {}
+                Repeater {
+                    model: root.tabs
+                    delegate: tabButton
+                }
             }
         }
         SettingsTab {

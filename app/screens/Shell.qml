@@ -1,4 +1,4 @@
-pragma ComponentBehavior: Bound
+// Not bound: Qt 6.4's Loader refuses bound components, and the bars and bodies are loaded.
 import QtQuick
 import Brintle
 

@@ -63,3 +63,24 @@ QObject *CrashNoticeFixture::make(int lines, const QString &step, const QString 
     return new CrashNotice(CrashReport(text), fallback.isEmpty() ? std::nullopt : std::optional(fallback),
                            decoderWasSoftware, this);
 }
+
+ShellFixture::ShellFixture(QObject *parent)
+    : QObject(parent),
+      m_ui(std::make_unique<test::UiAppState>()),
+      m_settings(std::make_unique<SettingsState>(m_ui->prefsHandle(), m_ui->keysHandle()))
+{
+    QCoro::waitFor(m_settings->init());
+    m_ui->state().bindSettings(m_settings.get());
+}
+
+ShellFixture::~ShellFixture() = default;
+
+AppState *ShellFixture::app() const
+{
+    return &m_ui->state();
+}
+
+QString ShellFixture::set(const QString &key, const QVariant &value)
+{
+    return m_settings->trySet(key, value);
+}

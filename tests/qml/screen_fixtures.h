@@ -3,6 +3,8 @@
 #include "platform/json_preferences_store.h"
 #include "screens/crash_notice.h"
 #include "screens/startup_error.h"
+#include "state/settings_state.h"
+#include "support/ui_app_state.h"
 
 #include <QObject>
 #include <QStringList>
@@ -54,4 +56,26 @@ public:
     // A report of `lines` numbered lines whose last one records `step`.
     Q_INVOKABLE QObject *make(int lines, const QString &step, const QString &fallback, bool decoderWasSoftware);
     Q_INVOKABLE static QString clipboardText() { return StartupErrorFixture::clipboardText(); }
+};
+
+// The settings and the central state over real preferences, with no source, for the shell.
+class ShellFixture : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(brintle::SettingsState *settings READ settings CONSTANT FINAL)
+    Q_PROPERTY(brintle::AppState *app READ app CONSTANT FINAL)
+
+public:
+    explicit ShellFixture(QObject *parent = nullptr);
+    ~ShellFixture() override;
+
+    [[nodiscard]] brintle::SettingsState *settings() const { return m_settings.get(); }
+    [[nodiscard]] brintle::AppState *app() const;
+    // Stores a setting the way the settings screens do; the error text, or an empty text.
+    Q_INVOKABLE QString set(const QString &key, const QVariant &value);
+
+private:
+    std::unique_ptr<brintle::test::UiAppState> m_ui;
+    std::unique_ptr<brintle::SettingsState> m_settings;
 };

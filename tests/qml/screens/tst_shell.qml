@@ -1,0 +1,117 @@
+import QtQuick
+import QtTest
+import Brintle
+import BrintleTest
+
+// The shell with its bars: bodies built once and kept, the More sheet, arrow keys, the clock.
+Item {
+    id: root
+    width: 1280
+    height: 720
+
+    ShellFixture { id: fixture }
+
+    Component {
+        id: shellComponent
+        Shell {
+            width: root.width
+            height: root.height
+            settings: fixture.settings
+            app: fixture.app
+        }
+    }
+
+    TestCase {
+        id: testCase
+        name: "Shell"
+        when: windowShown
+
+        function init() {
+            root.width = 1280;
+            fixture.set("layout", "marquee");
+            fixture.set("startTab", 0);
+        }
+
+        function makeShell() {
+            const shell = createTemporaryObject(shellComponent, root);
+            verify(shell !== null);
+            return shell;
+        }
+
+        function test_bodyBuiltOnFirstVisitAndKeptWithItsScroll() {
+            const shell = makeShell();
+            const movies = findChild(shell, "slot3");
+            verify(findChild(shell, "slot0").item !== null);
+            compare(movies.item, null);
+            shell.nav.select(3);
+            verify(movies.item !== null);
+            compare(fixture.settings.lastTab, 3);
+            const body = movies.item;
+            body.contentY = 500;
+            shell.nav.select(0);
+            verify(!movies.visible);
+            shell.nav.select(3);
+            compare(movies.item, body);
+            compare(movies.item.contentY, 500);
+            compare(findChild(shell, "slot4").item, null);
+        }
+
+        function test_moreSheetSelectsAndCloses() {
+            root.width = 600;
+            const shell = makeShell();
+            compare(shell.chrome, "phoneNav");
+            const more = findChild(shell, "more");
+            verify(more.visible);
+            mouseClick(more);
+            const sheet = findChild(shell, "moreSheet");
+            tryCompare(sheet, "opened", true);
+            const row = findChild(sheet.contentItem, "moreRow4");
+            verify(row !== null);
+            const last = findChild(sheet.contentItem, "moreRow6");
+            // The sheet's rows are placed on its next frame.
+            tryVerify(() => last.y > row.y);
+            mouseClick(row);
+            tryCompare(sheet, "visible", false);
+            compare(shell.model.tab, 4);
+            // The current tab is in the More list: More lights up.
+            compare(findChild(shell, "bottomBar").item.highlighted, 4);
+        }
+
+        function test_arrowsWalkTheRailAndTheTopBar() {
+            const shell = makeShell();
+            compare(shell.chrome, "rail");
+            const first = findChild(shell, "rail0");
+            first.forceActiveFocus();
+            keyClick(Qt.Key_Down);
+            tryCompare(findChild(shell, "rail1"), "activeFocus", true);
+            keyClick(Qt.Key_Down);
+            tryCompare(findChild(shell, "rail2"), "activeFocus", true);
+
+            fixture.set("layout", "control");
+            compare(shell.chrome, "topNav");
+            const home = findChild(shell, "tab0");
+            home.forceActiveFocus();
+            keyClick(Qt.Key_Right);
+            tryCompare(findChild(shell, "tab1"), "activeFocus", true);
+            keyClick(Qt.Key_Return);
+            tryCompare(shell.model, "tab", 1);
+        }
+
+        Component {
+            id: clockComponent
+            NavClock {
+                property date fake: new Date(2026, 0, 1, 23, 59, 50)
+                clock: function() { return fake }
+                refreshMs: 50
+                use24h: true
+            }
+        }
+
+        function test_clockTurnsOverMidnight() {
+            const clock = createTemporaryObject(clockComponent, root);
+            compare(clock.text, "23:59");
+            clock.fake = new Date(2026, 0, 2, 0, 0, 5);
+            tryCompare(clock, "text", "00:00");
+        }
+    }
+}
