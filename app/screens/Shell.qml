@@ -31,6 +31,15 @@ Item {
     Keys.onBackPressed: event => event.accepted = model.back()
     Keys.onEscapePressed: event => event.accepted = model.back()
 
+    // The glass and mosaic layouts draw their own frame behind a transparent page.
+    GlassBackdrop {
+        anchors.fill: parent
+        visible: root.model.layout === "glass"
+    }
+    MosaicBackdrop {
+        anchors.fill: parent
+        visible: root.model.layout === "mosaic"
+    }
     Rectangle {
         anchors.fill: parent
         color: root.glassy ? "transparent" : Theme.bg
