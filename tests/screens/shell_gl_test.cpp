@@ -32,8 +32,7 @@ struct ShotCase {
 };
 
 class ShellOnScreen : public ::testing::TestWithParam<ShotCase>
-{
-};
+{};
 
 int countPixels(const QImage &image, QRgb colour)
 {
@@ -104,15 +103,14 @@ TEST_P(ShellOnScreen, DrawsItsChrome)
     TvScope::instance()->setTv(false);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, ShellOnScreen,
-    ::testing::Values(ShotCase{"marquee-1280", "marquee", 1280, false, 0, "rail"},
-                      ShotCase{"bento", "bento", 1280, false, 0, "topNav"},
-                      ShotCase{"hub-live", "hub", 1280, false, 1, "hubBar"},
-                      ShotCase{"glass-600", "glass", 600, false, 0, "glassPhoneNav"},
-                      ShotCase{"marquee-tv", "marquee", 1280, true, 0, "rail"}),
-    [](const auto &info) {
-        std::string name = info.param.name;
-        std::erase(name, '-');
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Layouts, ShellOnScreen,
+                         ::testing::Values(ShotCase{"marquee-1280", "marquee", 1280, false, 0, "rail"},
+                                           ShotCase{"bento", "bento", 1280, false, 0, "topNav"},
+                                           ShotCase{"hub-live", "hub", 1280, false, 1, "hubBar"},
+                                           ShotCase{"glass-600", "glass", 600, false, 0, "glassPhoneNav"},
+                                           ShotCase{"marquee-tv", "marquee", 1280, true, 0, "rail"}),
+                         [](const auto &info) {
+                             std::string name = info.param.name;
+                             std::erase(name, '-');
+                             return name;
+                         });
