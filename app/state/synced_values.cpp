@@ -68,8 +68,9 @@ std::optional<Json> readableSyncedValue(const QString &key, const Json &value)
         return passIf(isRecordList(value, [](const Json &record) { (void)Source::fromJson(record); }), value);
     if (key == QLatin1String("shaderCustom"))
         return passIf(isRecordList(value, [](const Json &record) { (void)ShaderDef::fromJson(record); }), value);
-    if (isOneOf(key, {QLatin1String("profiles"), QLatin1String("active"), QLatin1String("pinHash"),
-                      QLatin1String("pinSalt")}))
+    if (isOneOf(
+            key,
+            {QLatin1String("profiles"), QLatin1String("active"), QLatin1String("pinHash"), QLatin1String("pinSalt")}))
         return passIf(value.is_string(), value);
     if (key == QLatin1String("shaderOrder") || SyncPolicy::baseOf(key) == QLatin1String("reminders"))
         return passIf(isTextList(value), value);

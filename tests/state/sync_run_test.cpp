@@ -14,9 +14,11 @@
 #include "support/await_task.h"
 #include "support/http_test_server.h"
 #include "support/message_log.h"
+#include "support/test_provider.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -476,8 +478,9 @@ TEST_F(SyncRunTest, ValuesNoReaderTakesAreLeftAlone)
         SCOPED_TRACE(c.key);
         EXPECT_EQ(m_b->prefs().value(c.key), c.stored);
         EXPECT_EQ(m_b->base().contains(c.key), c.stored.has_value());
-        if (!c.stored)
+        if (!c.stored) {
             EXPECT_EQ(serverItems()[c.key], before[c.key]) << "a skipped key was uploaded";
+        }
     }
     // Converted values go back in their converted form; the others were taken as they came.
     EXPECT_EQ(serverItems()["seekSecs"]["value"], R"({"t":"i","v":15})");
@@ -495,4 +498,79 @@ TEST_F(SyncRunTest, ValuesNoReaderTakesAreLeftAlone)
     EXPECT_TRUE(m_b->settings().subsOn());
     EXPECT_EQ(m_b->settings().language(), "it");
     EXPECT_EQ(m_b->profiles().profiles().size(), 1u);
+}
+
+namespace {
+
+const QString kProviderSecret = QStringLiteral("secret-of-first");
+const QString kOldSecret = QStringLiteral("old-save-secret");
+
+// Whether any file of the server's database folder holds the text.
+bool databaseHolds(const SyncServerProcess &server, const QString &text)
+{
+    const QDir folder = QFileInfo(server.databasePath()).dir();
+    for (const QFileInfo &file : folder.entryInfoList(QDir::Files)) {
+        QFile data(file.filePath());
+        if (data.open(QIODevice::ReadOnly) && data.readAll().contains(text.toUtf8()))
+            return true;
+    }
+    return false;
+}
+
+bool providerSaw(test::InProcessProvider &provider, const QString &text)
+{
+    for (const auto &request : provider.server().requests())
+        if (QString::fromStdString(request.path + "?" + request.query).contains(text))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(SyncRunTest, ProviderPasswordsNeverLeaveTheDevice)
+{
+    testprovider::ServerOptions firstOptions = test::smallProvider({6, 4, 2, 3});
+    firstOptions.pass = kProviderSecret.toStdString();
+    test::InProcessProvider first(firstOptions);
+    test::InProcessProvider other(test::smallProvider({6, 4, 2, 3}));
+    ASSERT_TRUE(first.started() && other.started());
+
+    awaitTask(m_b->app().addSource(test::xtreamSourceOf("TV", first)));
+    ASSERT_EQ(m_b->app().loadError(), std::nullopt);
+    // An older save that still carries a playlist password in its address and record.
+    QStringList saved = m_b->prefs().getStringList("sources").value_or(QStringList());
+    const QString oldText = qstr(PlainJson{
+        {"name", "Old"},
+        {"type", "m3u"},
+        {"url", utf8("http://me:" + kOldSecret + "@x.example/get.php?password=" + kOldSecret + "&type=m3u")},
+        {"user", ""},
+        {"pass", utf8(kOldSecret)}}.dump());
+    saved << oldText;
+    m_b->prefs().setStringList("sources", saved);
+
+    m_b->sync();
+    EXPECT_FALSE(databaseHolds(m_server, kProviderSecret));
+    EXPECT_FALSE(databaseHolds(m_server, kOldSecret));
+    EXPECT_TRUE(databaseHolds(m_server, QStringLiteral("x.example"))) << "the database was not where it was looked for";
+
+    // Another device moves TV to another host.
+    PlainJson onServer = PlainJson::parse(serverItems()["sources"]["value"].get<std::string>());
+    PlainJson tv = PlainJson::parse(onServer["v"][0].get<std::string>());
+    ASSERT_EQ(tv["name"], "TV");
+    tv["url"] = utf8(other.baseUrl());
+    onServer["v"][0] = tv.dump();
+    serverWrite("sources", onServer);
+
+    m_b->sync();
+    ASSERT_TRUE(m_b->harness().settle());
+    ASSERT_EQ(m_b->app().sources().size(), 2u);
+    const Source &moved = m_b->app().sources().front();
+    EXPECT_EQ(moved.url, other.baseUrl());
+    EXPECT_EQ(moved.pass, QString());
+    EXPECT_TRUE(AppState::sourceNeedsPassword(moved));
+    EXPECT_FALSE(providerSaw(other, kProviderSecret));
+    // The source that came back as it left keeps this device's own text.
+    EXPECT_EQ(m_b->prefs().getStringList("sources").value_or(QStringList()).value(1), oldText);
+    EXPECT_FALSE(databaseHolds(m_server, kProviderSecret));
+    EXPECT_FALSE(databaseHolds(m_server, kOldSecret));
 }

@@ -119,7 +119,7 @@ QCoro::Task<SyncReport> SyncEngine::run()
     for (const QString &key : std::as_const(keys)) {
         KeyMerge merged = mergeKey(key);
         if (merged.next == KeyMerge::upload)
-            uploads.emplace_back(key, std::move(merged.upload));
+            uploads.emplace_back(key, std::move(merged.envelope));
     }
     if (m_writes > 0 && m_onApplied)
         m_onApplied();
@@ -147,7 +147,7 @@ QCoro::Task<SyncReport> SyncEngine::run()
                 m_onApplied();
             if (again.next != KeyMerge::upload)
                 break;
-            value = std::move(again.upload);
+            value = std::move(again.envelope);
         }
     }
 

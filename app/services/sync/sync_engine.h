@@ -60,7 +60,7 @@ private:
     // The outcome of merging one key.
     struct KeyMerge {
         enum Next { agreed, upload, skipped } next = agreed;
-        std::optional<std::string> upload; // the envelope to send; none deletes the key there
+        std::optional<std::string> envelope; // what to send; none deletes the key there
     };
 
     [[nodiscard]] KeyMerge mergeKey(const QString &key);
@@ -76,7 +76,7 @@ private:
 
     QMap<QString, RemoteItem> m_remote;
     std::map<QString, BaseEntry> m_base;
-    QSet<QString> m_skipped;          // keys left alone this run, logged once each
+    QSet<QString> m_skipped; // keys left alone this run, logged once each
     int m_writes = 0;
     bool m_keptFavorites = false;
 };
