@@ -10,8 +10,8 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -92,7 +92,8 @@ public:
     {
         auto *dispatcher = QAbstractEventDispatcher::instance();
         m_clock.start();
-        m_awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this] { m_since = m_clock.nsecsElapsed(); });
+        m_awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake,
+                                   [this] { m_since = m_clock.nsecsElapsed(); });
         m_asleep = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock,
                                     [this] { m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_since); });
     }

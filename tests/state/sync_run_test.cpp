@@ -445,6 +445,11 @@ TEST_F(SyncRunTest, ASnapshotThatIsNotJsonIsReplaced)
     m_a->prefs().setStringList("syncBase", texts({"x"}));
     m_a->sync();
     EXPECT_EQ(m_a->base().size(), 6u);
+
+    // Signing out forgets it, and nothing else.
+    awaitTask(SyncEngine::forget(m_a->harness().prefsHandle()));
+    EXPECT_FALSE(m_a->prefs().contains("syncBase"));
+    EXPECT_EQ(m_a->prefs().getDouble("speed"), 1.5);
 }
 
 TEST_F(SyncRunTest, ValuesNoReaderTakesAreLeftAlone)

@@ -136,7 +136,8 @@ QCoro::Task<SyncReport> SyncEngine::run()
                 break;
             }
             if (attempt == kTries) {
-                qCInfo(lcSync).noquote() << "the server kept a newer copy of" << key << "; it waits for the next run";
+                qCInfo(lcSync).noquote() << "the server held a newer copy of" << key << kTries
+                                         << "times in a row; the key waits for the next run";
                 break;
             }
             // Another device wrote the key since the fetch: merge again over its copy.
