@@ -40,7 +40,9 @@ namespace {
 class SyncRelay
 {
 public:
-    enum class Fault { none, conflict, error };
+    // conflict: answers 409 with the server's copy; error: answers 500; writeFirst: another
+    // device writes `envelope` to the server just before the upload goes on (once).
+    enum class Fault { none, conflict, error, writeFirst };
 
     struct Upload {
         std::string key;
@@ -62,10 +64,11 @@ public:
         return address;
     }
 
-    void fault(const std::string &key, Fault fault)
+    void fault(const std::string &key, Fault fault, PlainJson envelope = {})
     {
         std::lock_guard lock(m_mutex);
         m_faults[key] = fault;
+        m_envelopes[key] = std::move(envelope);
     }
 
     [[nodiscard]] std::vector<Upload> uploads() const
@@ -99,6 +102,15 @@ private:
             path = "/api/data/" + SyncApi::encodeKey(QString::fromStdString(key)).toStdString();
         }
         test::Reply reply;
+        if (fault == Fault::writeFirst) {
+            const std::string key = m_uploads.back().key;
+            const PlainJson items = m_server.get("/api/data", token).body.value("items", PlainJson::object());
+            const std::int64_t rev = items.contains(key) ? items[key]["rev"].get<std::int64_t>() : 0;
+            m_server.putValue(SyncApi::encodeKey(QString::fromStdString(key)).toStdString(), m_envelopes[key].dump(),
+                              rev, token);
+            m_faults[key] = Fault::none;
+            fault = Fault::none;
+        }
         if (fault == Fault::conflict) {
             const test::Reply all = m_server.get("/api/data", token);
             const std::string key = path.substr(10);
@@ -124,6 +136,7 @@ private:
     test::HttpTestServer m_http;
     mutable std::mutex m_mutex;
     std::map<std::string, Fault> m_faults;
+    std::map<std::string, PlainJson> m_envelopes;
     std::vector<Upload> m_uploads;
 };
 
@@ -397,6 +410,26 @@ TEST_F(SyncRunTest, AKeyTheServerKeepsRefusingWaitsForTheNextRun)
     ASSERT_EQ(m_relay->uploads().size(), 1u);
     EXPECT_EQ(m_relay->uploads()[0].body["base"], 0);
     EXPECT_TRUE(m_a->base().contains("favorites"));
+}
+
+TEST_F(SyncRunTest, AnUploadThatMeetsANewerCopyMergesAgain)
+{
+    fillA();
+    m_relay->fault("favorites", SyncRelay::Fault::writeFirst, {{"t", "l"}, {"v", {"live:99"}}});
+    m_a->sync();
+
+    // The server's newer copy is merged in here, told once, and the merge goes up over it.
+    EXPECT_EQ(m_a->uploadsBeforeApplied.size(), 1u);
+    EXPECT_EQ(m_a->prefs().getStringList("favorites"), texts({"live:99", "live:1", "movie:2"}));
+    EXPECT_TRUE(m_a->app().favorites().contains("live:99"));
+    const PlainJson favorites = serverItems()["favorites"];
+    EXPECT_EQ(favorites["value"], R"({"t":"l","v":["live:99","live:1","movie:2"]})");
+    EXPECT_EQ(m_a->base()["favorites"], favorites);
+    std::vector<PlainJson> bases;
+    for (const auto &upload : m_relay->uploads())
+        if (upload.key == "favorites")
+            bases.push_back(upload.body["base"]);
+    EXPECT_EQ(bases, (std::vector<PlainJson>{0, 1}));
 }
 
 TEST_F(SyncRunTest, AFailedUploadKeepsEarlierWritesAndTheOldSnapshot)
