@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "services/playback/mpv_engine.h"
+#include "state/app_state.h"
 #include "state/media_list_model.h"
 #include "state/settings_state.h"
 
@@ -33,6 +34,14 @@ struct SettingsStateForeign {
     QML_FOREIGN(brintle::SettingsState)
     QML_NAMED_ELEMENT(SettingsState)
     QML_UNCREATABLE("Settings are created by the boot sequence")
+};
+
+// The central state; the boot hands the one instance over.
+struct AppStateForeign {
+    Q_GADGET
+    QML_FOREIGN(brintle::AppState)
+    QML_NAMED_ELEMENT(AppState)
+    QML_UNCREATABLE("The state is created by the boot sequence")
 };
 
 // Lists of items that the state objects hand to the views.
