@@ -16,6 +16,7 @@
 #include "support/message_log.h"
 #include "support/test_provider.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -256,6 +257,10 @@ protected:
         prefs.setString("positions", R"({"movie:2":1000,"movie:3":50})");
         prefs.setStringList("sources", {sourceText("A list", "http://a.example/a.m3u")});
         prefs.setStringList("recents", texts({"{}"})); // never synced
+        const qint64 inAnHour = QDateTime::currentMSecsSinceEpoch() + 3600000;
+        prefs.setStringList(
+            "reminders",
+            {qstr(PlainJson{{"ch", "live:1"}, {"name", "One"}, {"title", "News"}, {"at", inAnHour}}.dump())});
     }
 
     void fillB()
@@ -295,7 +300,8 @@ TEST_F(SyncRunTest, TwoDevicesMeetOnTheServer)
     const SyncReport first = m_a->sync();
     EXPECT_FALSE(first.keptFavorites);
     EXPECT_TRUE(m_a->uploadsBeforeApplied.empty()) << "onApplied was called";
-    const std::set<std::string> synced = {"favorites", "positions", "sources", "speed", "subLang", "watched"};
+    const std::set<std::string> synced = {"favorites", "positions", "reminders", "sources",
+                                          "speed",     "subLang",   "watched"};
     EXPECT_EQ(keysOf(m_relay->uploads()), synced);
     for (const auto &upload : m_relay->uploads())
         EXPECT_EQ(upload.body["base"], 0) << upload.key;
@@ -330,6 +336,8 @@ TEST_F(SyncRunTest, TwoDevicesMeetOnTheServer)
     EXPECT_EQ(m_b->settings().subLang(), "fr");
     EXPECT_TRUE(m_b->app().favorites().contains("live:1"));
     EXPECT_EQ(m_b->app().sources().size(), 2u);
+    ASSERT_EQ(m_b->app().reminders().size(), 1u);
+    EXPECT_EQ(m_b->app().reminders().front().title, "News");
 
     // A's next run takes B's additions and sends nothing back.
     m_relay->clear();
@@ -399,8 +407,8 @@ TEST_F(SyncRunTest, AKeyTheServerKeepsRefusingWaitsForTheNextRun)
     EXPECT_FALSE(m_a->base().contains("favorites"));
     EXPECT_FALSE(serverItems().contains("favorites"));
     // The other keys went up and the snapshot was saved with them.
-    EXPECT_EQ(m_a->base().size(), 5u);
-    EXPECT_EQ(serverItems().size(), 5u);
+    EXPECT_EQ(m_a->base().size(), 6u);
+    EXPECT_EQ(serverItems().size(), 6u);
     EXPECT_EQ(m_a->prefs().getStringList("favorites"), texts({"live:1", "movie:2"}));
 
     // Once the server takes it, the key goes up over revision 0 as a new key should.
@@ -470,14 +478,14 @@ TEST_F(SyncRunTest, ASnapshotThatIsNotJsonIsReplaced)
         m_a->sync();
         const PlainJson base = m_a->base();
         ASSERT_TRUE(base.is_object());
-        EXPECT_EQ(base.size(), 6u);
+        EXPECT_EQ(base.size(), 7u);
         EXPECT_EQ(base["speed"]["value"], R"({"t":"d","v":1.5})");
         EXPECT_TRUE(base["speed"]["rev"].is_number_integer());
     }
     // A snapshot held as another type counts as none too.
     m_a->prefs().setStringList("syncBase", texts({"x"}));
     m_a->sync();
-    EXPECT_EQ(m_a->base().size(), 6u);
+    EXPECT_EQ(m_a->base().size(), 7u);
 
     // Signing out forgets it, and nothing else.
     awaitTask(SyncEngine::forget(m_a->harness().prefsHandle()));
