@@ -9,6 +9,7 @@
 #include "support/app_state_harness.h"
 #include "support/await_task.h"
 #include "support/failure_of.h"
+#include "support/state_wiring.h"
 #include "support/test_provider.h"
 
 #include <QTimeZone>
@@ -89,10 +90,8 @@ protected:
         awaitTask(m_settings->init());
         m_profiles = std::make_unique<ProfilesState>(m_harness.prefsHandle());
         m_profiles->init();
-        m_settings->bindProfiles(m_profiles.get());
         m_settings->set("tmdbKey", "test-metadata-key");
-        state().bindSettings(m_settings.get());
-        state().bindProfiles(m_profiles.get());
+        test::wireStates(*m_settings, *m_profiles, &state());
     }
 
     MediaItemPtr first(const MediaListPtr &items, const std::function<bool(const MediaItem &)> &wanted = {})

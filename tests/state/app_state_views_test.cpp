@@ -6,6 +6,7 @@
 #include "state/settings_state.h"
 #include "support/app_state_harness.h"
 #include "support/await_task.h"
+#include "support/state_wiring.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -36,9 +37,7 @@ protected:
         awaitTask(m_settings->init());
         m_profiles = std::make_unique<ProfilesState>(m_harness.prefsHandle());
         m_profiles->init();
-        m_settings->bindProfiles(m_profiles.get());
-        state().bindSettings(m_settings.get());
-        state().bindProfiles(m_profiles.get());
+        test::wireStates(*m_settings, *m_profiles, &state());
     }
 
     AppState &state() { return m_harness.state(); }
