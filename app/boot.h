@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/startup_error.h"
 #include "services/diagnostics/crash_guard.h"
 #include "services/diagnostics/detach.h"
 #include "services/net/redact.h"
@@ -26,7 +27,6 @@ class LocalReminderNotifier;
 class PreferencesStore;
 class ProfilesState;
 class SettingsState;
-class StartupError;
 class SyncState;
 class UiEngine;
 

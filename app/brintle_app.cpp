@@ -95,6 +95,26 @@ BrintleApp::~BrintleApp()
         QCoreApplication::removeTranslator(m_toolkitTexts.get());
 }
 
+AppState *BrintleApp::appState() const
+{
+    return m_app;
+}
+
+SettingsState *BrintleApp::settings() const
+{
+    return m_settings;
+}
+
+ProfilesState *BrintleApp::profiles() const
+{
+    return m_profiles;
+}
+
+SyncState *BrintleApp::sync() const
+{
+    return m_sync;
+}
+
 QString BrintleApp::appVersion()
 {
     return brintle::appVersion(QCoreApplication::applicationVersion());

@@ -80,10 +80,10 @@ public:
     [[nodiscard]] int screensaverMinutes() const;
     [[nodiscard]] bool refreshing() const;
 
-    [[nodiscard]] AppState *appState() const { return m_app; }
-    [[nodiscard]] SettingsState *settings() const { return m_settings; }
-    [[nodiscard]] ProfilesState *profiles() const { return m_profiles; }
-    [[nodiscard]] SyncState *sync() const { return m_sync; }
+    [[nodiscard]] AppState *appState() const;
+    [[nodiscard]] SettingsState *settings() const;
+    [[nodiscard]] ProfilesState *profiles() const;
+    [[nodiscard]] SyncState *sync() const;
 
     Q_INVOKABLE [[nodiscard]] QStringList screensaverPictures() const;
     // The screensaver's clock text for now.

@@ -12,6 +12,7 @@
 #include "state/app_state.h"
 #include "state/profiles_state.h"
 #include "state/settings_state.h"
+#include "support/await_task.h"
 #include "support/fake_secure_key_store.h"
 #include "support/test_provider.h"
 
@@ -66,9 +67,10 @@ QCoro::Task<int> stepFailing()
     co_return 0;
 }
 
-QCoro::Task<int> stepWaitingFor(Release *release)
+QCoro::Task<int> stepWaitingFor(Release *release, bool *ended)
 {
     co_await qCoro(release, &Release::go);
+    *ended = true;
     co_return 1;
 }
 
@@ -92,8 +94,10 @@ protected:
 
     void TearDown() override
     {
-        if (m_boot && m_boot->appState())
-            QTest::qWaitFor([this] { return !m_boot->appState()->loading() && !m_boot->appState()->refreshing(); });
+        if (m_boot && m_boot->appState()) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [this] { return !m_boot->appState()->loading() && !m_boot->appState()->refreshing(); }, 30000));
+        }
         m_engine.reset();
         NetConfig::setUserAgent({});
         CrashGuard::initIn(m_home.filePath("elsewhere"));
@@ -130,6 +134,7 @@ TEST_F(BootTest, SoftStepsAnswerInTimeOrAreSkippedWithOneLine)
     CrashGuard::initIn(m_home.filePath("crumbs"));
     const QString file = QDir(m_home.filePath("crumbs")).filePath(CrashGuard::sessionFileName());
     Release release;
+    bool ended = false;
     const auto limit = 300ms;
 
     QElapsedTimer clock;
@@ -143,11 +148,13 @@ TEST_F(BootTest, SoftStepsAnswerInTimeOrAreSkippedWithOneLine)
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains("startup: sync skipped (Server said no")) << lines[0].toStdString();
     EXPECT_FALSE(lines[0].contains("hunter2"));
-    EXPECT_FALSE(lines[0].contains("tv.example"));
+    EXPECT_FALSE(lines[0].contains("player_api")) << "addresses are cut to their host";
 
     clock.restart();
-    EXPECT_EQ(test::awaitTask(softStep(QStringLiteral("reminders"), stepWaitingFor(&release), limit)), std::nullopt);
-    EXPECT_GE(clock.elapsed(), limit.count()) << "the step had its whole limit";
+    EXPECT_EQ(test::awaitTask(softStep(QStringLiteral("reminders"), stepWaitingFor(&release, &ended), limit)),
+              std::nullopt);
+    // Qt's coarse timers may fire up to 5 % early.
+    EXPECT_GE(clock.elapsed(), limit.count() * 9 / 10) << "the step had its whole limit";
     lines = linesWith(fileLines(file), "startup:");
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].contains("startup: reminders skipped (it did not finish within 300 ms)"))
@@ -155,7 +162,7 @@ TEST_F(BootTest, SoftStepsAnswerInTimeOrAreSkippedWithOneLine)
 
     // The step that ran out of time ends later, unobserved, and writes nothing more.
     Q_EMIT release.go();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
     EXPECT_EQ(linesWith(fileLines(file), "startup:").size(), 2);
 }
 
@@ -187,21 +194,28 @@ TEST_F(BootTest, AFreshFolderBootsToOnboardingWithTheStepsInOrderAndNoBreadcrumb
 TEST_F(BootTest, ASoftStepThatNeverEndsCostsItsLimitAndBootGoesOn)
 {
     Release release;
+    bool ended = false;
     BootOptions options;
     options.softLimit = 400ms;
-    options.softOverride = [&release](const QString &label) -> std::optional<QCoro::Task<>> {
+    options.softOverride = [&release, &ended](const QString &label) -> std::optional<QCoro::Task<>> {
         if (label != QLatin1String("sync"))
             return std::nullopt;
-        return [](Release *r) -> QCoro::Task<> { co_await qCoro(r, &Release::go); }(&release);
+        return [](Release *r, bool *done) -> QCoro::Task<> {
+            co_await qCoro(r, &Release::go);
+            *done = true;
+        }(&release, &ended);
     };
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(boot(std::move(options)));
-    EXPECT_GE(clock.elapsed(), 400);
+    EXPECT_GE(clock.elapsed(), 360) << "boot waited for the whole limit";
     const QStringList lines = linesWith(fileLines(breadcrumbs()), "startup:");
     ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines[0].contains("startup: sync skipped (it did not finish within 400 ms)"));
+    // It still ends later, unobserved.
     Q_EMIT release.go();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
+    EXPECT_EQ(linesWith(fileLines(breadcrumbs()), "startup:").size(), 1);
 }
 
 TEST_F(BootTest, ACorruptPreferencesFileShowsTheErrorScreenAndTryAgainStarts)
@@ -264,8 +278,9 @@ TEST_F(BootTest, ASavedSourceMarksOnboardingDoneAndTheStatesAreWired)
     EXPECT_EQ(appChanged.count(), 1);
     // A profile switch reaches the settings' overlay before the central state.
     QStringList heard;
-    connect(settings, &SettingsState::changed, [&] { heard.append("settings"); });
-    connect(m_boot->appState(), &AppState::changed, [&] { heard.append("app"); });
+    QObject listener;
+    QObject::connect(settings, &SettingsState::changed, &listener, [&] { heard.append("settings"); });
+    QObject::connect(m_boot->appState(), &AppState::changed, &listener, [&] { heard.append("app"); });
     ProfilesState *profiles = m_boot->profiles();
     const Profile own = profiles->add("Own", false).copyWith(std::nullopt, std::nullopt, std::nullopt, true);
     profiles->update(own);

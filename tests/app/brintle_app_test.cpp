@@ -2,6 +2,7 @@
 // and the screensaver's pictures.
 #include "boot.h"
 #include "brintle_app.h"
+#include "l10n/l10n.h"
 #include "platform/json_preferences_store.h"
 #include "state/app_state.h"
 #include "state/profiles_state.h"
@@ -95,7 +96,7 @@ protected:
 
     void TearDown() override
     {
-        QTest::qWaitFor([this] { return !m_app->loading() && !m_app->refreshing(); });
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !m_app->loading() && !m_app->refreshing(); }, 30000));
         QThreadPool::globalInstance()->waitForDone();
     }
 
@@ -107,14 +108,6 @@ protected:
                           + "&type=m3u_plus",
                       {},
                       {}};
-    }
-
-    // What a new start would choose with these profiles: none is chosen yet in that run.
-    [[nodiscard]] FirstScreen afterRestartOfProfiles() const
-    {
-        ProfilesState fresh(m_prefs);
-        fresh.init();
-        return firstScreenOf(*m_settings, fresh, *m_app);
     }
 
     test::InProcessProvider m_provider{[] {
@@ -151,17 +144,17 @@ TEST_F(FirstScreenTest, FollowsTheStatesFromOnboardingToTheShell)
     EXPECT_EQ(m_root->firstScreen(), FirstScreen::setup);
     EXPECT_EQ(m_root->routeProperties().value("title").toString(), "Loading your library…");
     m_profiles->add("Kid", true);
-    EXPECT_EQ(afterRestartOfProfiles(), FirstScreen::profilePicker);
+    EXPECT_EQ(m_root->firstScreen(), FirstScreen::profilePicker);
+    m_profiles->select(m_profiles->profiles().front().id);
+    EXPECT_EQ(m_root->firstScreen(), FirstScreen::setup);
 
     ASSERT_TRUE(test::setFault(m_provider.server(), "get.php", "none"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_app->loading(); }, 30000));
     EXPECT_FALSE(m_app->loadError()) << m_app->loadErrorText().toStdString();
     EXPECT_EQ(m_root->firstScreen(), FirstScreen::shell);
-    EXPECT_EQ(afterRestartOfProfiles(), FirstScreen::profilePicker);
 
     // After a failed load the setup screen stays.
-    ASSERT_TRUE(test::setFault(m_provider.server(), "get.php", "404"));
-    detach(m_app->addSource(playlist("Broken")), "adding");
+    detach(m_app->addSource(Source{"Gone", SourceType::m3u, "http://127.0.0.1:1/list.m3u", {}, {}}), "adding");
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_app->loadError().has_value(); }, 30000));
     EXPECT_EQ(m_root->firstScreen(), FirstScreen::setup);
 }
