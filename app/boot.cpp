@@ -380,12 +380,11 @@ void Boot::showRoot(std::unique_ptr<States> states)
 {
     states->root = std::make_unique<BrintleApp>(states->app.get(), states->settings.get(), states->profiles.get(),
                                                 states->sync.get());
-    // A tree built by an earlier attempt may have read other state objects.
-    if (m_attempts > 1)
-        m_engine->qmlEngine()->clearSingletons();
     ProvidedStates::provide(states->app.get(), states->settings.get(), states->profiles.get(), states->sync.get());
     if (!m_engine->showRoot(kMain, {{QStringLiteral("app"), QVariant::fromValue<QObject *>(states->root.get())}})) {
-        ProvidedStates::clear();
+        // The engine keeps the singletons the failed tree read for its whole life, so these
+        // objects must stay too.
+        m_abandoned.push_back(std::move(states));
         throw std::runtime_error("The main screen could not be built.");
     }
     if (m_states) {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace brintle {
 
@@ -141,6 +142,7 @@ private:
     QPointer<UiEngine> m_engine;
     BootOptions m_options;
     std::unique_ptr<States> m_states;
+    std::vector<std::unique_ptr<States>> m_abandoned;
     QPointer<StartupError> m_error;
     QString m_step;
     bool m_deviceTv = false;

@@ -27,7 +27,8 @@ Rectangle {
         id: title
         objectName: "placeholderTitle"
         anchors.centerIn: parent
-        text: L10n.revision, L10n.tr(root.title)
+        // A ternary, not a comma: the compiled binding would drop an unused first operand.
+        text: L10n.revision >= 0 ? L10n.tr(root.title) : ""
         textFormat: Text.PlainText
         color: Theme.text
         font.pixelSize: 40

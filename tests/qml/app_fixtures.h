@@ -15,7 +15,8 @@
 #include <memory>
 
 // The four state objects over a fresh preferences file, wired and provided as the boot does it,
-// and the root's model over them, for the root view to show.
+// and the root's model over them, for the root view to show. The QML engine keeps the first
+// state objects it read as its singletons, so one fixture serves a whole test case.
 class RootFixture : public QObject
 {
     Q_OBJECT

@@ -11,9 +11,8 @@ TestCase {
     height: 500
     when: windowShown
 
-    Component {
-        id: fixtureComponent
-        RootFixture {}
+    RootFixture {
+        id: fixture
     }
 
     Component {
@@ -32,11 +31,25 @@ TestCase {
         }
     }
 
+    property var shown: null
+
     function makeRoot() {
-        const fixture = createTemporaryObject(fixtureComponent, testCase)
         const main = createTemporaryObject(mainComponent, testCase, { app: fixture.app })
         verify(main)
+        shown = main
         return { fixture: fixture, main: main }
+    }
+
+    // The root goes before the state objects it reads, as in the program; the settings go back
+    // to a fresh start.
+    function cleanup() {
+        if (shown) {
+            shown.destroy()
+            shown = null
+            wait(0)
+        }
+        for (const [key, value] of [["language", "en"], ["tvMode", "off"], ["uiScale", 1.0], ["onboarded", false]])
+            compare(fixture.set(key, value), "")
     }
 
     function test_aFreshStartShowsOnboarding() {
