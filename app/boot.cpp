@@ -63,6 +63,13 @@ void setUpImageCache(QQmlEngine *engine, int count, qint64 bytes)
     Q_UNUSED(bytes)
 }
 
+// Opens the channel of a chosen reminder notification, once the central state can.
+void openFromNotification(AppState &app, const QString &channelKey)
+{
+    Q_UNUSED(app)
+    Q_UNUSED(channelKey)
+}
+
 // Hands the reminder notifier to the central state and starts its 20 s watch, once the central
 // state takes one. No notification ever starts this program here, so there is no launch payload.
 void attachReminders(AppState &app, const std::shared_ptr<LocalReminderNotifier> &notifier,
@@ -334,9 +341,8 @@ QCoro::Task<> Boot::startReminders(States &states)
     QPointer<AppState> app(states.app.get());
     states.notifier = std::make_shared<LocalReminderNotifier>(m_engine->plugins().find<LocalNotifications>(),
                                                               [app](const QString &channelKey) {
-                                                                  Q_UNUSED(channelKey)
-                                                                  if (!app)
-                                                                      return;
+                                                                  if (app)
+                                                                      openFromNotification(*app, channelKey);
                                                               });
     std::optional<std::optional<QString>> launched =
         co_await softStep(QStringLiteral("reminders"), states.notifier->init(), m_options.softLimit);

@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -189,6 +191,28 @@ TEST_F(BootTest, AFreshFolderBootsToOnboardingWithTheStepsInOrderAndNoBreadcrumb
 
     EXPECT_FALSE(QFile::exists(breadcrumbs())) << fileLines(breadcrumbs()).join('\n').toStdString();
     EXPECT_FALSE(m_boot->settings()->onboarded());
+}
+
+TEST_F(BootTest, QmlErrorsAndUnhandledFailuresReachTheBreadcrumbs)
+{
+    ASSERT_TRUE(boot());
+    QQmlComponent component(m_engine->qmlEngine());
+    component.setData("import QtQuick\nItem { width: undefined.size }", QUrl("qrc:/broken.qml"));
+    std::unique_ptr<QObject> broken(component.create());
+    ASSERT_TRUE(broken);
+    detach(
+        []() -> QCoro::Task<> {
+            throw std::runtime_error("Lost at http://tv.example/get.php?username=u&password=hunter2");
+            co_return;
+        }(),
+        "late work");
+    const QStringList lines = fileLines(breadcrumbs());
+    const QStringList qtErrors = linesWith(lines, "qt error ");
+    ASSERT_EQ(qtErrors.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(qtErrors[0].contains("TypeError")) << qtErrors[0].toStdString();
+    const QStringList unhandled = linesWith(lines, "unhandled late work: Lost at http://tv.example/");
+    ASSERT_EQ(unhandled.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_FALSE(unhandled[0].contains("hunter2"));
 }
 
 TEST_F(BootTest, ASoftStepThatNeverEndsCostsItsLimitAndBootGoesOn)
