@@ -17,6 +17,7 @@
 #include "state/profiles_state.h"
 #include "state/settings_state.h"
 #include "state/sync_state.h"
+#include "widgets/net_image.h"
 
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
@@ -33,9 +34,6 @@ const QUrl kMain(QStringLiteral("qrc:/qt/qml/Brintle/Main.qml"));
 const QUrl kStartupError(QStringLiteral("qrc:/qt/qml/Brintle/screens/StartupErrorApp.qml"));
 // The failed step and the exceptions nested in the failure; g++ 12 has no stack traces.
 constexpr int kDetailLines = 12;
-// The network-image cache: decoded pictures kept in memory at most.
-constexpr int kImageCacheCount = 300;
-constexpr qint64 kImageCacheBytes = 48LL * 1024 * 1024;
 
 QString textOf(const std::exception &error)
 {
@@ -53,14 +51,6 @@ void appendNested(const std::exception &error, QStringList &lines)
     } catch (...) {
         lines.append(QStringLiteral("caused by: a failure that is not an exception"));
     }
-}
-
-// The network-image cache's registration and limits, in one call, once it exists.
-void setUpImageCache(QQmlEngine *engine, int count, qint64 bytes)
-{
-    Q_UNUSED(engine)
-    Q_UNUSED(count)
-    Q_UNUSED(bytes)
 }
 
 // Opens the channel of a chosen reminder notification, once the central state can.
@@ -262,7 +252,13 @@ QCoro::Task<> Boot::boot()
         throw std::runtime_error("The preferences or the secure key store are missing.");
 
     enter(QStringLiteral("image cache"));
-    setUpImageCache(m_engine->qmlEngine(), kImageCacheCount, kImageCacheBytes);
+    // Once per engine: a second attempt finds the cache the first one registered.
+    if (!m_engine->qmlEngine()->imageProvider(QString::fromLatin1(NetImageProvider::kId))) {
+        NetImageLimits limits;
+        limits.decodedImages = 300;
+        limits.decodedBytes = qint64(48) << 20;
+        m_imageCache = NetImageProvider::install(*m_engine->qmlEngine(), limits);
+    }
 
     enter(QStringLiteral("error hooks"));
     installErrorHooks();

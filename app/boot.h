@@ -25,6 +25,7 @@ namespace brintle {
 class AppState;
 class BrintleApp;
 class LocalReminderNotifier;
+class NetImageCache;
 class PreferencesStore;
 class ProfilesState;
 class SettingsState;
@@ -119,6 +120,8 @@ public:
     // The label of the step that runs now, or that failed.
     [[nodiscard]] const QString &step() const { return m_step; }
     [[nodiscard]] int attempts() const { return m_attempts; }
+    // The network-image cache this boot registered, for "Clear image cache".
+    [[nodiscard]] const std::shared_ptr<NetImageCache> &imageCache() const { return m_imageCache; }
 
 Q_SIGNALS:
     // The root is up.
@@ -142,6 +145,7 @@ private:
     QPointer<UiEngine> m_engine;
     BootOptions m_options;
     std::unique_ptr<States> m_states;
+    std::shared_ptr<NetImageCache> m_imageCache;
     std::vector<std::unique_ptr<States>> m_abandoned;
     QPointer<StartupError> m_error;
     QString m_step;

@@ -40,6 +40,8 @@ QVariant MediaListModel::data(const QModelIndex &index, int role) const
         return mediaKindName(item.kind);
     case PosterRole:
         return item.poster.value_or(QString());
+    case ItemRole:
+        return QVariant::fromValue((*m_list)[static_cast<std::size_t>(index.row())]);
     case CategoryRole:
         return item.cat;
     default:
@@ -49,8 +51,8 @@ QVariant MediaListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> MediaListModel::roleNames() const
 {
-    return {
-        {KeyRole, "key"}, {NameRole, "name"}, {KindRole, "kind"}, {PosterRole, "poster"}, {CategoryRole, "category"}};
+    return {{KeyRole, "key"},       {NameRole, "name"},         {KindRole, "kind"},
+            {PosterRole, "poster"}, {CategoryRole, "category"}, {ItemRole, "item"}};
 }
 
 } // namespace brintle

@@ -16,7 +16,8 @@ class MediaListModel : public QAbstractListModel
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
 
 public:
-    enum Roles { KeyRole = Qt::UserRole + 1, NameRole, KindRole, PosterRole, CategoryRole };
+    // ItemRole: the MediaItemPtr itself, for the tiles.
+    enum Roles { KeyRole = Qt::UserRole + 1, NameRole, KindRole, PosterRole, CategoryRole, ItemRole };
     Q_ENUM(Roles)
 
     explicit MediaListModel(QObject *parent = nullptr);

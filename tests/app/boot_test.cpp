@@ -15,6 +15,7 @@
 #include "support/await_task.h"
 #include "support/fake_secure_key_store.h"
 #include "support/test_provider.h"
+#include "widgets/net_image.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -191,6 +192,11 @@ TEST_F(BootTest, AFreshFolderBootsToOnboardingWithTheStepsInOrderAndNoBreadcrumb
 
     EXPECT_FALSE(QFile::exists(breadcrumbs())) << fileLines(breadcrumbs()).join('\n').toStdString();
     EXPECT_FALSE(m_boot->settings()->onboarded());
+    // The picture cache is registered with the engine, with its memory limits.
+    EXPECT_TRUE(m_engine->qmlEngine()->imageProvider(QString::fromLatin1(NetImageProvider::kId)));
+    ASSERT_TRUE(m_boot->imageCache());
+    EXPECT_EQ(m_boot->imageCache()->limits().decodedImages, 300);
+    EXPECT_EQ(m_boot->imageCache()->limits().decodedBytes, 50331648);
 }
 
 TEST_F(BootTest, QmlErrorsAndUnhandledFailuresReachTheBreadcrumbs)

@@ -4,10 +4,16 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+// libjpeg's header needs FILE declared first.
+#include <jpeglib.h>
 
 #ifndef TEST_PROVIDER_MEDIA_DIR
 #define TEST_PROVIDER_MEDIA_DIR ""
@@ -279,6 +285,62 @@ std::string pngImage(int width, int height, std::uint64_t key)
     header += std::string("\x08\x02\x00\x00\x00", 5); // 8-bit RGB
     appendChunk(out, "IHDR", header);
     appendChunk(out, "IDAT", packed);
+    appendChunk(out, "IEND", {});
+    return out;
+}
+
+std::string jpegImage(int width, int height, std::uint64_t key, int quality)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    const int r = static_cast<int>(40 + key * 47 % 150);
+    const int g = static_cast<int>(40 + key * 89 % 150);
+    const int b = static_cast<int>(40 + key * 131 % 150);
+    const double cx = width / 2.0;
+    const double cy = height / 2.0;
+    const double disc = std::min(width, height) / 4.0;
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double ramp = (double(x) / width + double(y) / height) / 2.0;
+            const bool inside = (x - cx) * (x - cx) + (y - cy) * (y - cy) < disc * disc;
+            const int lift = inside ? 70 : 0;
+            auto *px = &row[static_cast<std::size_t>(x) * 3];
+            px[0] = static_cast<unsigned char>(std::min(255, int(r * (0.5 + ramp)) + lift));
+            px[1] = static_cast<unsigned char>(std::min(255, int(g * (0.5 + ramp)) + lift));
+            px[2] = static_cast<unsigned char>(std::min(255, int(b * (1.5 - ramp)) + lift));
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::string out(reinterpret_cast<const char *>(buffer), size);
+    jpeg_destroy_compress(&info);
+    free(buffer); // NOLINT(cppcoreguidelines-no-malloc): jpeg_mem_dest allocates with malloc
+    return out;
+}
+
+std::string pngClaiming(std::uint32_t width, std::uint32_t height)
+{
+    std::string out("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    appendBe32(header, width);
+    appendBe32(header, height);
+    header += std::string("\x08\x02\x00\x00\x00", 5);
+    appendChunk(out, "IHDR", header);
+    appendChunk(out, "IDAT", std::string(64, '\0'));
     appendChunk(out, "IEND", {});
     return out;
 }

@@ -55,5 +55,10 @@ private:
 
 // A solid-colour PNG image; the colour follows the key, so tiles look different.
 [[nodiscard]] std::string pngImage(int width, int height, std::uint64_t key);
+// A baseline JPEG of a diagonal colour ramp with a lighter disc in the middle, its colours
+// chosen by `key`, so a picture looks like a picture and two keys differ.
+[[nodiscard]] std::string jpegImage(int width, int height, std::uint64_t key, int quality = 85);
+// A PNG whose header claims width x height while it carries only a few bytes of data.
+[[nodiscard]] std::string pngClaiming(std::uint32_t width, std::uint32_t height);
 
 } // namespace brintle::testprovider

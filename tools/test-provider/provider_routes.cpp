@@ -270,8 +270,33 @@ Reply ProviderServer::Impl::route(const httplib::Request &req)
             return reply(200, media.vodPlaylist("/hls/"), kHls);
         return notFound();
     }
+    if (head == "images" && parts.size() == 3 && parts[1] == "damaged") {
+        // Pictures an image view must refuse without decoding them.
+        if (parts[2] == "truncated.jpg") {
+            std::string whole = jpegImage(320, 480, 7);
+            whole.resize(whole.size() / 2);
+            return reply(200, std::move(whole), "image/jpeg");
+        }
+        if (parts[2] == "huge.png")
+            return reply(200, pngClaiming(50000, 50000), "image/png");
+        if (parts[2] == "to-file.jpg") {
+            Reply moved = reply(302, "");
+            moved.location = "file:///etc/passwd";
+            return moved;
+        }
+        return notFound();
+    }
     if (head == "images" && parts.size() == 3) {
         const auto file = idAndExtension(parts[2]);
+        if (file && file->second == "jpg") {
+            // Films and series get posters, channels square logos, anything else a backdrop.
+            const bool portrait = parts[1] == "movie" || parts[1] == "series";
+            const bool square = parts[1] == "live";
+            const int width = square ? 256 : portrait ? 400 : 1920;
+            const int height = square ? 256 : portrait ? 600 : 1080;
+            return reply(200, jpegImage(width, height, hashText(parts[1]) + static_cast<std::uint64_t>(file->first)),
+                         "image/jpeg");
+        }
         if (!file || file->second != "png")
             return notFound();
         const bool portrait = parts[1] == "movie" || parts[1] == "series";
