@@ -30,7 +30,7 @@ MediaItemPtr itemWithPoster(int n, std::optional<QString> poster)
     item.id = QString::number(n);
     item.name = QStringLiteral("Item %1").arg(n);
     item.kind = MediaKind::movie;
-    item.poster = poster;
+    item.poster = std::move(poster);
     return std::make_shared<const MediaItem>(std::move(item));
 }
 

@@ -107,7 +107,9 @@ TEST_F(AppStateChecksTest, EachEditIsStoredOnceAndRebuildsTheShownCatalogOnce)
     m_settings->set("mergeDuplicates", false);
     m_settings->set("hideAdult", false);
     const MediaList channels = *state().catalog()->live;
-    const MediaItemPtr a = channels[0], b = channels[1], c = channels[2];
+    const MediaItemPtr &a = channels[0];
+    const MediaItemPtr &b = channels[1];
+    const MediaItemPtr &c = channels[2];
     const auto step = [this](const std::function<void()> &edit) {
         (void)state().shown();
         const int generation = state().generation();

@@ -132,7 +132,7 @@ protected:
     AppStateClockTest() : AppStateDetailsTest(aheadProvider()) {}
 
     // The provider's own catch-up address of a programme at 12:00 UTC, an hour ahead.
-    QString expectedAddress(const MediaItem &channel) const
+    [[nodiscard]] QString expectedAddress(const MediaItem &channel) const
     {
         return m_provider.baseUrl() + "/timeshift/" + m_provider.user() + "/" + m_provider.pass()
             + "/45/2025-03-07:13-00/" + channel.id + ".ts";
@@ -170,9 +170,9 @@ TEST_F(AppStateDetailsTest, CatchUpIsForStartedProgrammesWithinTheChannelsDays)
         {"starts in a second", twoDays, at(-1), false},
         {"starts now", twoDays, at(0), true},
         {"started an hour ago", twoDays, at(3600), true},
-        {"a second inside the days", twoDays, at(2 * 86400 - 1), true},
-        {"exactly the days ago", twoDays, at(2 * 86400), false},
-        {"three days ago", twoDays, at(3 * 86400), false},
+        {"a second inside the days", twoDays, at((2 * 86400) - 1), true},
+        {"exactly the days ago", twoDays, at(qint64(2) * 86400), false},
+        {"three days ago", twoDays, at(qint64(3) * 86400), false},
         {"no catch-up days", none, at(3600), false},
         {"not a channel", asFilm, at(3600), false},
         {"no client", noClient, at(3600), false},
@@ -251,6 +251,7 @@ TEST_F(AppStateDetailsTest, ShortGuideRunsFourAtOnceNewestWaitingFirst)
     const MediaList &live = *state().catalog()->live;
     ASSERT_GE(live.size(), 20u);
     std::vector<QCoro::Task<std::vector<EpgEntry>>> calls;
+    calls.reserve(20);
     for (int i = 0; i < 20; ++i)
         calls.push_back(state().epg(*live[std::size_t(i)]));
     EXPECT_EQ(state().shortGuideGate().running(), 4);
@@ -317,6 +318,7 @@ TEST_F(AppStateDetailsTest, PostersAreLookedUpThreeAtATimeInArrivalOrder)
 
     fault("metadata", "slow:300");
     std::vector<QCoro::Task<std::optional<QString>>> lookups;
+    lookups.reserve(11);
     const QStringList unknown{"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot", "Golf", "Hotel", "India"};
     for (int i = 0; i < 9; ++i)
         lookups.push_back(state().posterFor(film(QString::number(100 + i), unknown[i])));
@@ -325,6 +327,7 @@ TEST_F(AppStateDetailsTest, PostersAreLookedUpThreeAtATimeInArrivalOrder)
     lookups.push_back(state().posterFor(film("200", "The Long Road")));
     EXPECT_EQ(state().posterCache().running(), 3);
     std::vector<std::optional<QString>> answers;
+    answers.reserve(lookups.size());
     for (auto &lookup : lookups)
         answers.push_back(awaitTask(std::move(lookup)));
     for (int i = 0; i < 10; ++i)
@@ -391,7 +394,7 @@ TEST_F(AppStateDetailsTest, TheCacheKeepsTheNewest4000AndReadsDamageAsEmpty)
     EXPECT_TRUE(written.endsWith("\"movie:new\":\"" + m_provider.baseUrl() + "/t/p/w342/long-road.jpg\"}"));
 
     // A damaged cache reads as an empty one; values of other kinds are read as text.
-    m_harness.prefs().setString("posterCache", "{\"movie:old1\": \"\", ");
+    m_harness.prefs().setString("posterCache", R"({"movie:old1": "", )");
     m_harness.restart();
     bindSettings();
     m_provider.server().clearRequests();
