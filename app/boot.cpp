@@ -53,21 +53,16 @@ void appendNested(const std::exception &error, QStringList &lines)
     }
 }
 
-// Opens the channel of a chosen reminder notification, once the central state can.
-void openFromNotification(AppState &app, const QString &channelKey)
-{
-    Q_UNUSED(app)
-    Q_UNUSED(channelKey)
-}
-
-// Hands the reminder notifier to the central state and starts its 20 s watch, once the central
-// state takes one. No notification ever starts this program here, so there is no launch payload.
+// The reminder notifier goes to the central state, which schedules through it and watches for
+// due reminders every 20 s. No notification ever starts this program here, so the launch
+// payload is always none.
 void attachReminders(AppState &app, const std::shared_ptr<LocalReminderNotifier> &notifier,
                      const std::optional<QString> &launchPayload)
 {
-    Q_UNUSED(app)
-    Q_UNUSED(notifier)
-    Q_UNUSED(launchPayload)
+    app.attachNotifier(notifier);
+    if (launchPayload)
+        app.setNotificationPayload(launchPayload);
+    app.startReminderWatch();
 }
 
 } // namespace
@@ -338,7 +333,7 @@ QCoro::Task<> Boot::startReminders(States &states)
     states.notifier = std::make_shared<LocalReminderNotifier>(m_engine->plugins().find<LocalNotifications>(),
                                                               [app](const QString &channelKey) {
                                                                   if (app)
-                                                                      openFromNotification(*app, channelKey);
+                                                                      app->openFromNotification(channelKey);
                                                               });
     std::optional<std::optional<QString>> launched =
         co_await softStep(QStringLiteral("reminders"), states.notifier->init(), m_options.softLimit);

@@ -13,6 +13,11 @@ TvTextFieldItem {
     property string placeholderText
     property alias font: editor.font
     property alias inputMethodHints: editor.inputMethodHints
+    // The box and the room kept free at its sides, for fields that draw an icon or a count there.
+    property real boxRadius: Theme.textFieldRadius
+    property color boxColor: Theme.textFieldFill
+    property real startInset: 16
+    property real endInset: 16
     readonly property bool lookFocused: activeFocus || editor.activeFocus
     readonly property bool raised: text !== "" || editor.activeFocus
 
@@ -23,8 +28,8 @@ TvTextFieldItem {
     Rectangle {
         objectName: "box"
         anchors.fill: parent
-        radius: Theme.textFieldRadius
-        color: Theme.textFieldFill
+        radius: root.boxRadius
+        color: root.boxColor
         border.width: root.lookFocused ? (TvScope.tv ? 3 : 2) : 0
         border.color: TvScope.tv ? Theme.ring : Theme.accent
     }
@@ -45,8 +50,8 @@ TvTextFieldItem {
     Text {
         objectName: "display"
         anchors.fill: parent
-        leftPadding: 16
-        rightPadding: 16
+        leftPadding: root.startInset
+        rightPadding: root.endInset
         topPadding: root.label !== "" ? 26 : 0
         verticalAlignment: root.label !== "" ? Text.AlignTop : Text.AlignVCenter
         visible: root.showsBox
@@ -60,8 +65,8 @@ TvTextFieldItem {
 
     Text {
         anchors.fill: parent
-        leftPadding: 16
-        rightPadding: 16
+        leftPadding: root.startInset
+        rightPadding: root.endInset
         topPadding: editor.topPadding
         verticalAlignment: editor.verticalAlignment
         visible: editor.visible && editor.activeFocus && root.text === "" && root.placeholderText !== ""
@@ -76,8 +81,8 @@ TvTextFieldItem {
         id: editor
         objectName: "editor"
         anchors.fill: parent
-        leftPadding: 16
-        rightPadding: 16
+        leftPadding: root.startInset
+        rightPadding: root.endInset
         topPadding: root.label !== "" ? 26 : 0
         verticalAlignment: root.label !== "" ? TextInput.AlignTop : TextInput.AlignVCenter
         visible: !root.showsBox

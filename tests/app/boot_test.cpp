@@ -192,6 +192,10 @@ TEST_F(BootTest, AFreshFolderBootsToOnboardingWithTheStepsInOrderAndNoBreadcrumb
 
     EXPECT_FALSE(QFile::exists(breadcrumbs())) << fileLines(breadcrumbs()).join('\n').toStdString();
     EXPECT_FALSE(m_boot->settings()->onboarded());
+    // The reminder notifier is attached; without a notification service it stays unsupported.
+    ASSERT_TRUE(m_boot->appState()->reminderNotifier());
+    EXPECT_FALSE(m_boot->appState()->reminderNotifier()->supported());
+    EXPECT_FALSE(m_boot->appState()->notificationPayload()) << "no notification starts this program";
     // The picture cache is registered with the engine, with its memory limits.
     EXPECT_TRUE(m_engine->qmlEngine()->imageProvider(QString::fromLatin1(NetImageProvider::kId)));
     ASSERT_TRUE(m_boot->imageCache());

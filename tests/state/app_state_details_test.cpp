@@ -9,7 +9,6 @@
 #include "support/app_state_harness.h"
 #include "support/await_task.h"
 #include "support/failure_of.h"
-#include "support/state_wiring.h"
 #include "support/test_provider.h"
 
 #include <QTimeZone>
@@ -81,17 +80,10 @@ protected:
         ASSERT_EQ(state().loadError(), std::nullopt);
     }
 
-    AppState &state() { return m_harness.state(); }
-
-    // Settings over the same preferences, bound as the boot binds them, with the metadata key.
+    // Settings and profiles as the boot binds them, with the metadata key.
     void bindSettings()
     {
-        m_settings = std::make_unique<SettingsState>(m_harness.prefsHandle(), m_harness.keysHandle());
-        awaitTask(m_settings->init());
-        m_profiles = std::make_unique<ProfilesState>(m_harness.prefsHandle());
-        m_profiles->init();
-        m_settings->set("tmdbKey", "test-metadata-key");
-        test::wireStates(*m_settings, *m_profiles, &state());
+        bindSettingsAndProfiles([](SettingsState &settings) { settings.set("tmdbKey", "test-metadata-key"); });
     }
 
     MediaItemPtr first(const MediaListPtr &items, const std::function<bool(const MediaItem &)> &wanted = {})
@@ -115,9 +107,6 @@ protected:
         item.kind = MediaKind::movie;
         return item;
     }
-
-    std::unique_ptr<SettingsState> m_settings;
-    std::unique_ptr<ProfilesState> m_profiles;
 };
 
 class AppStateClockTest : public AppStateDetailsTest
@@ -170,9 +159,9 @@ TEST_F(AppStateDetailsTest, CatchUpIsForStartedProgrammesWithinTheChannelsDays)
         {"starts in a second", twoDays, at(-1), false},
         {"starts now", twoDays, at(0), true},
         {"started an hour ago", twoDays, at(3600), true},
-        {"a second inside the days", twoDays, at((2 * 86400) - 1), true},
-        {"exactly the days ago", twoDays, at(qint64(2) * 86400), false},
-        {"three days ago", twoDays, at(qint64(3) * 86400), false},
+        {"a second inside the days", twoDays, at(2LL * 86400 - 1), true},
+        {"exactly the days ago", twoDays, at(2LL * 86400), false},
+        {"three days ago", twoDays, at(3LL * 86400), false},
         {"no catch-up days", none, at(3600), false},
         {"not a channel", asFilm, at(3600), false},
         {"no client", noClient, at(3600), false},

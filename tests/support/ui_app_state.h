@@ -1,0 +1,74 @@
+#pragma once
+
+// An AppState for tests of the UI layer, which link App and so the state layer inside it (the
+// AppState harness would add a second copy): a real preferences file in a temporary folder, the
+// in-memory keychain, and on request the library of a test provider on 127.0.0.1. Header-only:
+// the test that includes it links App and brintle_platform.
+
+#include "platform/json_preferences_store.h"
+#include "state/app_state.h"
+#include "support/fake_secure_key_store.h"
+#include "support/test_provider.h"
+
+#include <QCoro/QCoroTask>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+
+#include <chrono>
+#include <memory>
+
+namespace brintle::test {
+
+class UiAppState
+{
+public:
+    UiAppState()
+    {
+        using namespace std::chrono_literals;
+        AppStateOptions options;
+        options.loader.cacheFolder = m_dir.path();
+        options.loader.apiLimit = 10s;
+        m_state = std::make_unique<AppState>(m_prefs, m_keys, options);
+    }
+    ~UiAppState()
+    {
+        // A load still running holds the state; a quiet refresh may follow the first load.
+        (void)QTest::qWaitFor([this] { return !m_state->loading() && !m_state->refreshing(); }, 20000);
+        m_state.reset();
+        // Saved libraries are written on workers without being awaited; the folder goes next.
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    UiAppState(const UiAppState &) = delete;
+    UiAppState &operator=(const UiAppState &) = delete;
+
+    [[nodiscard]] AppState &state() { return *m_state; }
+    [[nodiscard]] const AppState &stateConst() const { return *m_state; }
+
+    // Starts the state and loads the provider's library as its one source.
+    QCoro::Task<> load(const InProcessProvider &provider)
+    {
+        // Built outside the coroutine: GCC 12 miscompiles a braced record in a coroutine frame.
+        return loadSource(
+            m_state.get(),
+            Source{QStringLiteral("TV"), SourceType::xtream, provider.baseUrl(), provider.user(), provider.pass()});
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::shared_ptr<JsonPreferencesStore> m_prefs =
+        std::make_shared<JsonPreferencesStore>(m_dir.filePath(QStringLiteral("preferences.json")));
+    std::shared_ptr<FakeSecureKeyStore> m_keys = std::make_shared<FakeSecureKeyStore>();
+    std::unique_ptr<AppState> m_state;
+
+    static QCoro::Task<> loadSource(AppState *state, Source source)
+    {
+        // Tasks are built before they are awaited: GCC 12 destroys a temporary inside co_await twice.
+        auto starting = state->init();
+        co_await std::move(starting);
+        auto adding = state->addSource(std::move(source));
+        co_await std::move(adding);
+    }
+};
+
+} // namespace brintle::test
