@@ -81,14 +81,6 @@ public:
     static SyncState *create(QQmlEngine *, QJSEngine *) { return keptByCpp(ProvidedStates::sync()); }
 };
 
-// The central state; the boot hands the one instance over.
-struct AppStateForeign {
-    Q_GADGET
-    QML_FOREIGN(brintle::AppState)
-    QML_NAMED_ELEMENT(AppState)
-    QML_UNCREATABLE("The state is created by the boot sequence")
-};
-
 // Lists of items that the state objects hand to the views.
 struct MediaListModelForeign {
     Q_GADGET
