@@ -1,39 +1,87 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls.Basic
 import Brintle
 
-// The application's root: the TV canvas around everything, TV mode for every control, and the
-// layers for sheets, dialogs and short notices over the content.
+// The application root. Outside in: the TV canvas, TV mode for every control, the text scale,
+// the idle screensaver's place, then the stack of the route, the refresh line, the reminder
+// banner's place, the sync host and the mini player's place. Sheets, dialogs and short notices
+// lie over all of it.
 Item {
     id: root
 
-    // Taken from the settings once the boot sequence sets them.
-    property bool tvMode: false
-    property int tvWidth: 1280
+    required property BrintleApp app
 
     Binding {
         target: TvScope
         property: "tv"
-        value: root.tvMode
+        value: root.app.tv
+    }
+
+    Binding {
+        target: TextScale
+        property: "factor"
+        value: root.app.uiScale
     }
 
     TvCanvas {
+        objectName: "canvas"
         anchors.fill: parent
-        active: root.tvMode
-        canvasWidth: root.tvWidth
+        active: root.app.tv
+        canvasWidth: root.app.tvWidth
 
-        Rectangle {
-            objectName: "placeholder"
+        Item {
+            // The idle screensaver lays its view over this after screensaverMinutes idle
+            // minutes, counting in 10 s ticks while Screensaver.busy is 0.
+            id: screensaverSlot
+            objectName: "screensaverSlot"
             anchors.fill: parent
-            color: "#10131a"
 
-            Text {
-                objectName: "productName"
-                anchors.centerIn: parent
-                text: "Brintle"
-                color: "#e8ecf4"
-                font.pixelSize: 48
-                font.weight: Font.DemiBold
+            readonly property int timeoutMinutes: root.app.screensaverMinutes
+            readonly property int tickSeconds: 10
+
+            StackView {
+                id: stack
+                objectName: "route"
+                anchors.fill: parent
+                initialItem: homeRoute
+                Component.onCompleted: MiniPlayer.navigatorKey = stack
+            }
+
+            Component {
+                id: homeRoute
+
+                // The first screen is no navigation step: it follows the state objects.
+                ScreenPart {
+                    objectName: "homeRoute"
+                    source: root.app.routeUrl
+                    properties: root.app.routeProperties
+                }
+            }
+
+            Rectangle {
+                objectName: "refreshLine"
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                height: 2
+                visible: root.app.refreshing
+                color: Theme.accent
+            }
+
+            Item {
+                objectName: "bannerSlot"
+                anchors.fill: parent
+            }
+
+            SyncHost {
+                objectName: "syncHost"
+                sync: SyncState
+            }
+
+            Item {
+                objectName: "miniPlayerSlot"
+                anchors.fill: parent
             }
         }
 

@@ -1,13 +1,19 @@
-#include "app_info.h"
+#include "boot.h"
 
 #include "engine/ui_engine.h"
+#include "services/diagnostics/detach.h"
+#include "services/diagnostics/perf_log.h"
 
-#include <QUrl>
+#include <QTimer>
 
-// The one symbol the host resolves. Answers 0 when the first screen is up.
+// The one symbol the host resolves. Queues the start and answers 0: the boot runs in the
+// host's event loop, and a failed boot shows the start-up error screen instead of ending.
 extern "C" Q_DECL_EXPORT int brintle_app_main(brintle::UiEngine *engine)
 {
     if (!engine)
         return 1;
-    return engine->showRoot(QUrl(QStringLiteral("qrc:/qt/qml/Brintle/Main.qml"))) ? 0 : 2;
+    brintle::PerfLog::start();
+    auto *boot = new brintle::Boot(engine, {}, engine);
+    QTimer::singleShot(0, boot, [boot] { brintle::detach(boot->start(), QStringLiteral("start-up")); });
+    return 0;
 }

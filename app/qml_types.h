@@ -1,11 +1,15 @@
 #pragma once
 
 #include "l10n/l10n.h"
+#include "provided_states.h"
 #include "services/playback/mpv_engine.h"
 #include "state/app_state.h"
 #include "state/media_list_model.h"
+#include "state/profiles_state.h"
 #include "state/settings_state.h"
+#include "state/sync_state.h"
 
+#include <QJSEngine>
 #include <QObject>
 #include <QtQml/qqml.h>
 
@@ -28,20 +32,53 @@ struct MpvEngineForeign {
     QML_UNCREATABLE("Engines are created by the players")
 };
 
-// QML reads settings through its typed properties; the boot hands the one instance over.
-struct SettingsStateForeign {
-    Q_GADGET
-    QML_FOREIGN(brintle::SettingsState)
-    QML_NAMED_ELEMENT(SettingsState)
-    QML_UNCREATABLE("Settings are created by the boot sequence")
-};
+// The four state objects, as the boot provided them; C++ keeps them.
+template<typename T>
+T *keptByCpp(T *state)
+{
+    if (state)
+        QJSEngine::setObjectOwnership(state, QJSEngine::CppOwnership);
+    return state;
+}
 
-// The central state; the boot hands the one instance over.
 struct AppStateForeign {
     Q_GADGET
     QML_FOREIGN(brintle::AppState)
     QML_NAMED_ELEMENT(AppState)
-    QML_UNCREATABLE("The state is created by the boot sequence")
+    QML_SINGLETON
+
+public:
+    static AppState *create(QQmlEngine *, QJSEngine *) { return keptByCpp(ProvidedStates::app()); }
+};
+
+struct SettingsStateForeign {
+    Q_GADGET
+    QML_FOREIGN(brintle::SettingsState)
+    QML_NAMED_ELEMENT(SettingsState)
+    QML_SINGLETON
+
+public:
+    static SettingsState *create(QQmlEngine *, QJSEngine *) { return keptByCpp(ProvidedStates::settings()); }
+};
+
+struct ProfilesStateForeign {
+    Q_GADGET
+    QML_FOREIGN(brintle::ProfilesState)
+    QML_NAMED_ELEMENT(ProfilesState)
+    QML_SINGLETON
+
+public:
+    static ProfilesState *create(QQmlEngine *, QJSEngine *) { return keptByCpp(ProvidedStates::profiles()); }
+};
+
+struct SyncStateForeign {
+    Q_GADGET
+    QML_FOREIGN(brintle::SyncState)
+    QML_NAMED_ELEMENT(SyncState)
+    QML_SINGLETON
+
+public:
+    static SyncState *create(QQmlEngine *, QJSEngine *) { return keptByCpp(ProvidedStates::sync()); }
 };
 
 // Lists of items that the state objects hand to the views.

@@ -107,18 +107,23 @@ QDateTime AppState::now() const
 void AppState::bindSettings(SettingsState *settings)
 {
     m_settings = settings;
-    const auto read = [settings] {
-        return ShownSettings{settings->hideAdult(), settings->sortAz(), settings->hideDead(),
-                             settings->mergeDuplicates()};
-    };
-    m_shownSettings = read();
-    connect(settings, &SettingsState::changed, this, [this, read] {
-        const ShownSettings now = read();
-        if (now == m_shownSettings)
-            return;
-        m_shownSettings = now;
-        notify();
-    });
+    m_shownSettings = shownSettingsOf(*settings);
+}
+
+void AppState::onSettingsChanged()
+{
+    if (!m_settings)
+        return;
+    const ShownSettings now = shownSettingsOf(*m_settings);
+    if (now == m_shownSettings)
+        return;
+    m_shownSettings = now;
+    notify();
+}
+
+AppState::ShownSettings AppState::shownSettingsOf(const SettingsState &settings)
+{
+    return ShownSettings{settings.hideAdult(), settings.sortAz(), settings.hideDead(), settings.mergeDuplicates()};
 }
 
 void AppState::bindProfiles(ProfilesState *profiles)
@@ -126,19 +131,23 @@ void AppState::bindProfiles(ProfilesState *profiles)
     m_profiles = profiles;
     m_lists.setProfileId(profiles->currentId());
     m_kids = profiles->current().kids;
-    connect(profiles, &ProfilesState::changed, this, [this, profiles] {
-        const Profile current = profiles->current();
-        const bool switched = current.id != m_lists.profileId();
-        if (switched) {
-            m_lists.setProfileId(current.id);
-            loadPersonal();
-        }
-        if (!switched && current.kids == m_kids)
-            return;
-        m_kids = current.kids;
-        ++m_generation;
-        notify();
-    });
+}
+
+void AppState::onProfilesChanged()
+{
+    if (!m_profiles)
+        return;
+    const Profile current = m_profiles->current();
+    const bool switched = current.id != m_lists.profileId();
+    if (switched) {
+        m_lists.setProfileId(current.id);
+        loadPersonal();
+    }
+    if (!switched && current.kids == m_kids)
+        return;
+    m_kids = current.kids;
+    ++m_generation;
+    notify();
 }
 
 QCoro::Task<> AppState::init()

@@ -108,8 +108,14 @@ public:
              AppStateOptions options = {}, QObject *parent = nullptr);
     ~AppState() override;
 
+    // Take the other state objects this one reads. The boot connects their changes to
+    // onSettingsChanged and onProfilesChanged (the settings' own overlay first).
     void bindSettings(SettingsState *settings);
     void bindProfiles(ProfilesState *profiles);
+    // Re-filters when a setting that changes what is shown changed.
+    void onSettingsChanged();
+    // Reads the profile's lists after a switch; re-filters on a switch or a new kids flag.
+    void onProfilesChanged();
     // Reads the saved sources and starts loading the active one without waiting for it.
     // Throws PreferencesError when the preferences cannot be read.
     QCoro::Task<> init();
@@ -371,6 +377,7 @@ private:
         bool mergeDuplicates = false;
         bool operator==(const ShownSettings &) const = default;
     };
+    [[nodiscard]] static ShownSettings shownSettingsOf(const SettingsState &settings);
 
     [[nodiscard]] QDateTime now() const;
     // No active source any more: a load still running is dropped and nothing is shown.

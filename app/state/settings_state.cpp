@@ -5,7 +5,6 @@
 #include "engine/plugins/preferences_store.h"
 #include "engine/plugins/secure_key_store.h"
 #include "services/diagnostics/detach.h"
-#include "services/net/net_config.h"
 #include "state/profiles_state.h"
 #include "state/setting_values.h"
 
@@ -16,8 +15,6 @@ Q_LOGGING_CATEGORY(lcSettings, "brintle.settings")
 namespace brintle {
 
 namespace {
-
-bool deviceTvFlag = false;
 
 QString keyOf(const SettingInfo &info)
 {
@@ -45,14 +42,12 @@ const SettingsState::Defaults &SettingsState::defaults()
     return table;
 }
 
-bool SettingsState::deviceIsTv()
-{
-    return deviceTvFlag;
-}
-
 void SettingsState::setDeviceIsTv(bool tv)
 {
-    deviceTvFlag = tv;
+    if (tv == m_deviceIsTv)
+        return;
+    m_deviceIsTv = tv;
+    Q_EMIT changed();
 }
 
 QCoro::Task<void> SettingsState::init()
@@ -75,7 +70,6 @@ QCoro::Task<void> SettingsState::init()
             m_prefs->remove(key);
         }
     }
-    NetConfig::setUserAgent(userAgent());
 }
 
 void SettingsState::loadValues(bool resetMissing)
@@ -118,8 +112,6 @@ void SettingsState::set(const QString &key, const QVariant &value, bool notify)
         m_values.insert(key, *coerced);
         persist(*info, *coerced);
     }
-    if (key == QLatin1String(setting::userAgent.key))
-        NetConfig::setUserAgent(coerced->toString());
     if (notify)
         Q_EMIT changed();
 }
@@ -155,7 +147,6 @@ void SettingsState::bindProfiles(ProfilesState *profiles)
 {
     m_profiles = profiles;
     syncProfile(false);
-    connect(profiles, &ProfilesState::changed, this, [this] { syncProfile(true); });
 }
 
 void SettingsState::syncProfile(bool notify)
@@ -187,7 +178,6 @@ void SettingsState::reloadFromPrefs()
         return;
     loadValues(true);
     m_shaders.load();
-    NetConfig::setUserAgent(userAgent());
     // The current profile's values are read again from the store.
     m_overlay.close();
     syncProfile(false);
@@ -202,7 +192,6 @@ void SettingsState::resetAll()
     m_overlay.resetToDefaults();
     for (const auto &[key, fallback] : defaults())
         m_values.insert(key, fallback);
-    NetConfig::setUserAgent(QString());
     m_shaders.reset();
     if (m_prefs->isOpen())
         for (const QString &key : settingKeysWith(kKeychain))

@@ -113,9 +113,9 @@ public:
     [[nodiscard]] static const QStringList &overlayKeys() { return settingKeysWith(kPerProfile); }
     [[nodiscard]] static const QStringList &secretKeys() { return settingKeysWith(kSecret); }
     [[nodiscard]] static const QStringList &deviceKeys() { return settingKeysWith(kDevice); }
-    // The TV flag of this device, copied in by the start-up probe; read by `isTv`.
-    [[nodiscard]] static bool deviceIsTv();
-    static void setDeviceIsTv(bool tv);
+    // The TV flag of this device, copied in by the boot from its probe; read by `isTv`.
+    [[nodiscard]] bool deviceIsTv() const { return m_deviceIsTv; }
+    void setDeviceIsTv(bool tv);
 
     // Opens the preferences and loads every setting. Throws PreferencesError (or RecordError for a
     // stored shader) when what is stored cannot be read.
@@ -135,7 +135,10 @@ public:
         return settingAs<T>(effective(QString::fromLatin1(setting.key)));
     }
 
+    // Takes the profiles whose overlay applies; the boot calls onProfilesChanged on each of
+    // their changes, before any other listener.
     void bindProfiles(ProfilesState *profiles);
+    void onProfilesChanged() { syncProfile(true); }
     void reloadFromPrefs();
     void resetAll();
     [[nodiscard]] Json toMap() const;
@@ -232,6 +235,7 @@ private:
     ProfileOverlay m_overlay;
     ShaderLists m_shaders;
     ProfilesState *m_profiles = nullptr;
+    bool m_deviceIsTv = false;
 };
 
 } // namespace brintle

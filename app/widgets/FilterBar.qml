@@ -9,7 +9,8 @@ import Brintle
 Item {
     id: root
 
-    required property AppState appState
+    // AppState is the state singleton's name in QML, so the object comes typed as QtObject.
+    required property QtObject appState
     property string list: "live"
     property string noun
     // How many items the list under the bar shows now.

@@ -3,11 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/json_preferences_store.h"
-#include "services/net/net_config.h"
 #include "state/profiles_state.h"
 #include "support/await_task.h"
 #include "support/failure_of.h"
 #include "support/fake_secure_key_store.h"
+#include "support/state_wiring.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -29,11 +29,6 @@ protected:
     std::unique_ptr<SettingsState> m_settings;
 
     void SetUp() override { start(); }
-    void TearDown() override
-    {
-        NetConfig::setUserAgent(QString());
-        SettingsState::setDeviceIsTv(false);
-    }
 
     // The start-up order: settings, profiles, then the binding of the two.
     void start()
@@ -43,7 +38,7 @@ protected:
         test::awaitTask(m_settings->init());
         m_profiles = std::make_unique<ProfilesState>(m_prefs);
         m_profiles->init();
-        m_settings->bindProfiles(m_profiles.get());
+        test::wireStates(*m_settings, *m_profiles);
     }
 
     void restart()
@@ -365,7 +360,7 @@ TEST_F(SettingsStateTest, ResetRestoresDefaultsButKeepsCustomShadersAndOtherProf
     EXPECT_EQ(m_prefs->getString("profileSettings:someone"), R"({"uiScale":0.85})");
     EXPECT_FALSE(m_prefs->contains("bufferSecs"));
     EXPECT_FALSE(m_prefs->contains("uiScale"));
-    EXPECT_EQ(NetConfig::userAgent(), "");
+    EXPECT_EQ(m_settings->userAgent(), "");
     EXPECT_FALSE(m_keys->entries.contains("osPass"));
     EXPECT_TRUE(m_settings->activeShaders().empty());
     EXPECT_TRUE(m_settings->shaderOrder().isEmpty());
@@ -418,15 +413,13 @@ TEST_F(SettingsStateTest, APasswordLeftInThePreferencesMovesToTheKeychain)
     }
 }
 
-TEST_F(SettingsStateTest, UserAgentOfProviderRequestsFollowsTheSetting)
+TEST_F(SettingsStateTest, UserAgentIsKeptAcrossARestartAndClearedByAReset)
 {
     m_settings->set("userAgent", QStringLiteral("VLC/3.0.20 LibVLC/3.0.20"));
-    EXPECT_EQ(NetConfig::headers().value("User-Agent"), "VLC/3.0.20 LibVLC/3.0.20");
-    NetConfig::setUserAgent(QString());
     restart();
-    EXPECT_EQ(NetConfig::userAgent(), "VLC/3.0.20 LibVLC/3.0.20");
+    EXPECT_EQ(m_settings->userAgent(), "VLC/3.0.20 LibVLC/3.0.20");
     m_settings->resetAll();
-    EXPECT_TRUE(NetConfig::headers().isEmpty());
+    EXPECT_EQ(m_settings->userAgent(), "");
 }
 
 TEST_F(SettingsStateTest, DerivedGetters)
@@ -444,7 +437,7 @@ TEST_F(SettingsStateTest, DerivedGetters)
         {"auto", false, "soon", false, 0},
     };
     for (const Case &c : cases) {
-        SettingsState::setDeviceIsTv(c.deviceTv);
+        m_settings->setDeviceIsTv(c.deviceTv);
         m_settings->set("tvMode", QString::fromLatin1(c.tvMode));
         m_settings->set("screensaver", QString::fromLatin1(c.screensaver));
         EXPECT_EQ(m_settings->isTv(), c.isTv) << c.tvMode << " " << c.deviceTv;
@@ -512,7 +505,7 @@ TEST_F(SettingsStateTest, ReloadReadsWhatTheSyncWrote)
     EXPECT_TRUE(m_settings->hideAdult());
     EXPECT_EQ(m_settings->osPass(), "os-secret");
     EXPECT_EQ(m_settings->uiScale(), 0.85);
-    EXPECT_EQ(NetConfig::userAgent(), "Synced/1.0");
+    EXPECT_EQ(m_settings->userAgent(), "Synced/1.0");
     EXPECT_EQ(m_settings->enabledShaders(), QStringList{"warm"});
 }
 

@@ -3,6 +3,7 @@
 #include "state/profiles_state.h"
 #include "state/settings_state.h"
 #include "support/await_task.h"
+#include "support/state_wiring.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,11 +103,10 @@ void AppStateFixture::bindSettingsAndProfiles(const std::function<void(SettingsS
     awaitTask(m_settings->init());
     m_profiles = std::make_unique<ProfilesState>(m_harness.prefsHandle());
     m_profiles->init();
-    m_settings->bindProfiles(m_profiles.get());
+    wireSettings(*m_settings, *m_profiles);
     if (configure)
         configure(*m_settings);
-    state().bindSettings(m_settings.get());
-    state().bindProfiles(m_profiles.get());
+    wireApp(*m_settings, *m_profiles, state());
 }
 
 Source xtreamSourceOf(const QString &name, const InProcessProvider &provider, std::optional<QString> password)

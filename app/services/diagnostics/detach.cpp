@@ -1,5 +1,6 @@
 #include "services/diagnostics/detach.h"
 
+#include "services/diagnostics/crash_guard.h"
 #include "services/net/redact.h"
 
 #include <QLoggingCategory>
@@ -18,7 +19,10 @@ void logUnhandled(const QString &label, const std::exception_ptr &failure)
     } catch (...) {
         text = QStringLiteral("a failure that is not an exception");
     }
-    qCWarning(lcDetached).noquote() << "unhandled" << label + QLatin1Char(':') << redactUrls(redactSecrets(text));
+    const QString line = QStringLiteral("unhandled ") + label + QStringLiteral(": ") + redactUrls(redactSecrets(text));
+    qCWarning(lcDetached).noquote() << line;
+    // Kept with the breadcrumbs too, so the next start can tell that something went wrong.
+    CrashGuard::log(line);
 }
 
 } // namespace brintle

@@ -10,7 +10,7 @@
 namespace brintle {
 
 // Logs a failure that escaped a task nobody waits for, as "unhandled <label>: <text>", with
-// secrets and addresses removed.
+// secrets and addresses removed, to the console and to the breadcrumbs.
 void logUnhandled(const QString &label, const std::exception_ptr &failure);
 
 namespace detail {

@@ -1,30 +1,108 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtTest
 import Brintle
+import BrintleTest
 
 TestCase {
     id: testCase
     name: "Main"
-    width: 400
-    height: 300
+    width: 800
+    height: 500
     when: windowShown
 
-    Main {
-        id: main
-        anchors.fill: parent
+    RootFixture {
+        id: fixture
     }
 
-    function test_rootShowsTheProductName() {
-        compare(findChild(main, "productName").text, "Brintle")
+    Component {
+        id: mainComponent
+        Main {
+            anchors.fill: parent
+        }
     }
 
-    function test_theRootHasTheCanvasAndTheLayers() {
-        verify(findChild(main, "popups"))
-        verify(findChild(main, "notices"))
+    Component {
+        id: brokenPart
+        ScreenPart {
+            width: 300
+            height: 200
+            source: Qt.resolvedUrl("NoSuchScreen.qml")
+        }
+    }
+
+    property var shown: null
+
+    function makeRoot() {
+        const main = createTemporaryObject(mainComponent, testCase, { app: fixture.app })
+        verify(main)
+        shown = main
+        return { fixture: fixture, main: main }
+    }
+
+    // The root goes before the state objects it reads, as in the program; the settings go back
+    // to a fresh start.
+    function cleanup() {
+        if (shown) {
+            shown.destroy()
+            shown = null
+            wait(0)
+        }
+        for (const [key, value] of [["language", "en"], ["tvMode", "off"], ["uiScale", 1.0], ["onboarded", false]])
+            compare(fixture.set(key, value), "")
+    }
+
+    function test_aFreshStartShowsOnboarding() {
+        const root = makeRoot()
+        compare(root.fixture.app.firstScreen, "onboarding")
+        const placeholder = findChild(root.main, "placeholder-onboarding")
+        verify(placeholder, "the onboarding placeholder is the home route")
+        compare(findChild(placeholder, "placeholderTitle").text, "Welcome")
+        compare(findChild(placeholder, "productName").text, "Brintle")
+        verify(!findChild(root.main, "refreshLine").visible, "nothing refreshes")
+        compare(MiniPlayer.navigatorKey, findChild(root.main, "route"))
+        verify(findChild(root.main, "popups"))
+        verify(findChild(root.main, "notices"))
+        compare(findChild(root.main, "syncHost").sync, SyncState)
+    }
+
+    function test_settingTheLanguageTranslatesWhatIsShown() {
+        const root = makeRoot()
+        const title = findChild(findChild(root.main, "placeholder-onboarding"), "placeholderTitle")
+        compare(title.text, "Welcome")
+        compare(root.fixture.set("language", "es"), "")
+        compare(title.text, "Bienvenido")
+        compare(root.fixture.set("language", "en"), "")
+        compare(title.text, "Welcome")
+    }
+
+    function test_finishingOnboardingChangesTheHomeRoute() {
+        const root = makeRoot()
+        root.fixture.app.finishOnboarding()
+        tryVerify(() => findChild(root.main, "placeholder-setup") !== null)
+        compare(findChild(root.main, "placeholder-onboarding"), null)
+    }
+
+    function test_tvModeAndTextScaleReachEveryControl() {
+        const root = makeRoot()
         compare(TvScope.tv, false)
-        main.tvMode = true
-        compare(TvScope.tv, true, "the root sets TV mode for every control")
-        main.tvMode = false
+        compare(root.fixture.set("tvMode", "on"), "")
+        compare(TvScope.tv, true)
+        verify(findChild(root.main, "canvas").active)
+        compare(root.fixture.set("uiScale", 1.3), "")
+        compare(TextScale.factor, 1.3)
+        compare(root.fixture.set("tvMode", "off"), "")
+        compare(root.fixture.set("uiScale", 1.0), "")
         compare(TvScope.tv, false)
+    }
+
+    function test_aPartThatFailsToBuildShowsTheErrorPanel() {
+        const part = createTemporaryObject(brokenPart, testCase)
+        verify(part.error.length > 0)
+        const text = findChild(part, "errorText")
+        verify(text, "the error panel stands in")
+        compare(text.text, part.error)
+        compare(text.textFormat, Text.PlainText)
+        verify(part.item.color === Qt.color("#14161d") || String(part.item.color) === "#14161d")
     }
 }

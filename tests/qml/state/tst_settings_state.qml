@@ -17,7 +17,7 @@ TestCase {
     Component {
         id: readerComponent
         QtObject {
-            required property SettingsState settings
+            required property QtObject settings
             readonly property int bufferSecs: settings.bufferSecs
             readonly property double uiScale: settings.uiScale
             readonly property string layout: settings.layout

@@ -7,7 +7,8 @@ import Brintle
 Item {
     id: scene
 
-    required property AppState appState
+    // AppState is the state singleton's name in QML, so the object comes typed as QtObject.
+    required property QtObject appState
     property bool tv: false
     property int count: 0
     readonly property alias bar: bar
