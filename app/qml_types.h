@@ -4,6 +4,7 @@
 #include "services/playback/mpv_engine.h"
 #include "state/app_state.h"
 #include "state/media_list_model.h"
+#include "state/profiles_state.h"
 #include "state/settings_state.h"
 
 #include <QObject>
@@ -34,6 +35,14 @@ struct SettingsStateForeign {
     QML_FOREIGN(brintle::SettingsState)
     QML_NAMED_ELEMENT(SettingsState)
     QML_UNCREATABLE("Settings are created by the boot sequence")
+};
+
+// The profiles and the PIN lock; the boot hands the one instance over.
+struct ProfilesStateForeign {
+    Q_GADGET
+    QML_FOREIGN(brintle::ProfilesState)
+    QML_NAMED_ELEMENT(ProfilesState)
+    QML_UNCREATABLE("Profiles are created by the boot sequence")
 };
 
 // The central state; the boot hands the one instance over.
