@@ -186,14 +186,15 @@ void OnboardingModel::setRevisit(bool revisit)
 
 QString OnboardingModel::stepText() const
 {
-    return brintle::trf(QStringLiteral("Step {n} of {total}"),
-               {{QStringLiteral("n"), QString::number(m_step + 1)}, {QStringLiteral("total"), QString::number(kSteps)}});
+    return brintle::trf(
+        QStringLiteral("Step {n} of {total}"),
+        {{QStringLiteral("n"), QString::number(m_step + 1)}, {QStringLiteral("total"), QString::number(kSteps)}});
 }
 
 QString OnboardingModel::title() const
 {
     static const std::array<const char *, kSteps> titles = {"Welcome", "Your screen", "Pick a look", "Playback",
-                                                             "Connect your provider"};
+                                                            "Connect your provider"};
     return brintle::tr(QString::fromUtf8(titles[std::size_t(m_step)]));
 }
 
@@ -201,29 +202,32 @@ QString OnboardingModel::intro() const
 {
     switch (m_step) {
     case 0:
-        return brintle::tr(QStringLiteral("Brintle plays video from a provider you already have. It does not supply any "
-                                 "channels, movies or subscriptions itself."));
+        return brintle::tr(
+            QStringLiteral("Brintle plays video from a provider you already have. It does not supply any "
+                           "channels, movies or subscriptions itself."));
     case 1:
-        return SettingsState::deviceIsTv() ? brintle::tr(QStringLiteral("This device looks like a TV."))
-                                           : brintle::tr(QStringLiteral("This device looks like a phone, tablet or computer."));
+        return SettingsState::deviceIsTv()
+            ? brintle::tr(QStringLiteral("This device looks like a TV."))
+            : brintle::tr(QStringLiteral("This device looks like a phone, tablet or computer."));
     case 2:
         return brintle::tr(QStringLiteral("Choose how Brintle is laid out. The colors change right away."));
     case 3:
         return brintle::tr(QStringLiteral("A few playback defaults."));
     default:
-        return m_revisit ? brintle::tr(QStringLiteral("You are all set. Your provider and everything else stay as they are."))
-                         : brintle::tr(QStringLiteral("Last step: add your provider. Have one of these ready:"));
+        return m_revisit
+            ? brintle::tr(QStringLiteral("You are all set. Your provider and everything else stay as they are."))
+            : brintle::tr(QStringLiteral("Last step: add your provider. Have one of these ready:"));
     }
 }
 
 QVariantList OnboardingModel::points() const
 {
     if (m_step == 0)
-        return {point("dns", "Bring your own provider",
-                      "An Xtream login (server, username, password) or an M3U playlist link."),
-                point("tune", "Set it up your way", "A couple of quick choices about your screen and how the app looks."),
-                point("restore", "Change anything later",
-                      "Everything here lives in Settings. Skip setup if you like.")};
+        return {
+            point("dns", "Bring your own provider",
+                  "An Xtream login (server, username, password) or an M3U playlist link."),
+            point("tune", "Set it up your way", "A couple of quick choices about your screen and how the app looks."),
+            point("restore", "Change anything later", "Everything here lives in Settings. Skip setup if you like.")};
     if (m_step == kSteps - 1 && !m_revisit)
         return {point("badge", "Xtream login", "Server address, username and password, as your provider gave them."),
                 point("link", "M3U link", "A playlist address. Links that contain a username and password work too."),

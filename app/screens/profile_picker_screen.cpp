@@ -119,7 +119,7 @@ QVariant ProfilePickerModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ProfilePickerModel::roleNames() const
 {
-    return {{ProfileIdRole, "profileId"}, {NameRole, "name"},   {KidsRole, "kids"},    {LockBadgeRole, "lockBadge"},
+    return {{ProfileIdRole, "profileId"}, {NameRole, "name"},       {KidsRole, "kids"},    {LockBadgeRole, "lockBadge"},
             {CurrentRole, "current"},     {ColorRole, "discColor"}, {LetterRole, "letter"}};
 }
 

@@ -43,7 +43,15 @@ class ProfilePickerModel : public QAbstractListModel
     Q_PROPERTY(int currentRow READ currentRow NOTIFY currentRowChanged FINAL)
 
 public:
-    enum Roles { ProfileIdRole = Qt::UserRole + 1, NameRole, KidsRole, LockBadgeRole, CurrentRole, ColorRole, LetterRole };
+    enum Roles {
+        ProfileIdRole = Qt::UserRole + 1,
+        NameRole,
+        KidsRole,
+        LockBadgeRole,
+        CurrentRole,
+        ColorRole,
+        LetterRole
+    };
 
     explicit ProfilePickerModel(QObject *parent = nullptr);
 

@@ -73,8 +73,8 @@ PinPadModel::Validate PinPadModel::checkWith(ProfilesState *profiles)
             return brintle::tr(QStringLiteral("Wrong PIN"));
         case PinResult::lockedOut:
             // Composed from a number, so it stays English.
-            return QStringLiteral("Too many tries. Wait ") + QString::number(profiles->lockedSeconds()) +
-                   QStringLiteral(" seconds.");
+            return QStringLiteral("Too many tries. Wait ") + QString::number(profiles->lockedSeconds())
+                + QStringLiteral(" seconds.");
         }
         return brintle::tr(QStringLiteral("Wrong PIN"));
     };
