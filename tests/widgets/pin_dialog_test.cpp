@@ -176,7 +176,8 @@ TEST_F(PinDialogTest, ANewPinIsEnteredTwice)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             QQuickItem *title = m_scene.find(QStringLiteral("title"));
-            return title && title->isVisible() && title->property("text").toString() == QStringLiteral("Enter it again");
+            return title && title->isVisible()
+                && title->property("text").toString() == QStringLiteral("Enter it again");
         },
         5000));
     EXPECT_FALSE(m_scene.find(QStringLiteral("hint"))->isVisible()) << "no hint the second time";
