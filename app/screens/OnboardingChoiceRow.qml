@@ -29,13 +29,14 @@ Column {
                 id: chip
 
                 required property int index
-                required property string label
+                required property string caption
                 required property bool selected
 
                 objectName: "chip_" + root.choices.key + "_" + index
                 width: chipRow.implicitWidth + 36 + 2 * chip.frameWidth
                 height: 44 + 2 * chip.frameWidth
                 radius: 22
+                label: chip.caption
                 onTap: root.choices.pick(index)
 
                 Rectangle {
@@ -59,7 +60,7 @@ Column {
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: chip.label
+                            text: chip.caption
                             textFormat: Text.PlainText
                             font.pixelSize: 15
                             font.weight: chip.selected ? 700 : 500

@@ -90,7 +90,7 @@ QVariant OnboardingChoices::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> OnboardingChoices::roleNames() const
 {
-    return {{LabelRole, "label"}, {SelectedRole, "selected"}};
+    return {{LabelRole, "caption"}, {SelectedRole, "selected"}};
 }
 
 void OnboardingChoices::pick(int row)

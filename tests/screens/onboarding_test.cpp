@@ -82,8 +82,7 @@ TEST_F(Onboarding, WelcomeAndProviderStepsExplainTheirPoints)
               QStringList({"Xtream login", "M3U link", "No typing on a TV", "No provider yet?"}));
 
     m_wizard.setRevisit(true);
-    EXPECT_EQ(m_wizard.intro(),
-              QStringLiteral("You are all set. Your provider and everything else stay as they are."));
+    EXPECT_EQ(m_wizard.intro(), QStringLiteral("You are all set. Your provider and everything else stay as they are."));
     EXPECT_TRUE(m_wizard.points().isEmpty()) << "one sentence and nothing more";
     EXPECT_EQ(m_wizard.nextText(), QStringLiteral("Done"));
 }
@@ -145,8 +144,7 @@ TEST_F(Onboarding, EachPickIsWrittenAndOnlyAnExactValueIsSelected)
         EXPECT_EQ(m_settings.value(c.choices->key()), c.stored) << key;
         EXPECT_EQ(c.choices->selectedRow(), c.row) << key;
         EXPECT_TRUE(c.choices->data(c.choices->index(c.row), OnboardingChoices::SelectedRole).toBool()) << key;
-        EXPECT_FALSE(c.choices->data(c.choices->index(c.defaultRow), OnboardingChoices::SelectedRole).toBool())
-            << key;
+        EXPECT_FALSE(c.choices->data(c.choices->index(c.defaultRow), OnboardingChoices::SelectedRole).toBool()) << key;
     }
     EXPECT_EQ(m_wizard.layouts()->rowCount(), 21);
     EXPECT_TRUE(file().contains("\"fr,fre,fra\"")) << "written at once";
