@@ -47,6 +47,8 @@ inline constexpr const char *kUpdateAppNotFound = "Could not find the app to rep
 inline constexpr const char *kUpdateFolderNotWritable =
     "Brintle cannot change the files in {folder}. Move it to a folder you own, or run it as an administrator.";
 
+inline constexpr const char *kChooseAPin = "Choose a PIN";
+
 inline constexpr const char *kAddedTexts[] = {
     // One per line, so sentences added on two branches merge cleanly.
     // clang-format off
@@ -77,6 +79,7 @@ inline constexpr const char *kAddedTexts[] = {
     kUpdateNoInstaller,
     kUpdateAppNotFound,
     kUpdateFolderNotWritable,
+    kChooseAPin,
     // clang-format on
 };
 
