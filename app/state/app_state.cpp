@@ -76,7 +76,17 @@ AppState::AppState(std::shared_ptr<PreferencesStore> prefs, std::shared_ptr<Secu
                     [this]() -> ChannelEdits & { return m_lists.channelEdits(); },
                     [this] { return m_lists.k(QStringLiteral("channelEdits")); },
                 }),
-      m_liveCheck(std::move(prefs), m_options.liveCheck),
+      m_liveCheck(prefs, m_options.liveCheck),
+      m_reminders(std::move(prefs),
+                  ReminderBook::Context{
+                      [this]() -> ReminderList & { return m_lists.reminders(); },
+                      [this] { return m_lists.k(QStringLiteral("reminders")); },
+                      [this] { return now().toMSecsSinceEpoch(); },
+                      [this] { return reminderLead(); },
+                      [this] { return m_settings && m_settings->use24h(); },
+                      [this] { notify(); },
+                  },
+                  m_options.reminderWatch),
       m_watchNext(m_options.watchNext ? m_options.watchNext : std::make_shared<NoopWatchNext>())
 {
     m_watchNextTimer.setSingleShot(true);
@@ -279,11 +289,6 @@ void AppState::loadDead()
 {
     m_liveCheck.load();
     m_views.setDeadStreams(m_liveCheck.deadStreams());
-}
-
-QCoro::Task<> AppState::rescheduleReminders()
-{
-    co_return;
 }
 
 } // namespace brintle

@@ -10,6 +10,7 @@
 #include "state/personal_lists.h"
 #include "state/poster_cache.h"
 #include "state/provider_details.h"
+#include "state/reminder_book.h"
 #include "state/shown_views.h"
 #include "state/source_book.h"
 
@@ -54,6 +55,8 @@ struct AppStateOptions {
     std::chrono::milliseconds metadataLimit = TmdbService::defaultTimeout;
     // The live check's probe limit and how often it announces its progress.
     LiveCheckOptions liveCheck;
+    // How often the reminder watch looks for a due reminder.
+    std::chrono::milliseconds reminderWatch = ReminderBook::kWatchInterval;
 };
 
 // The central state: the user's sources, the active one and its loaded library, the library as
@@ -65,7 +68,8 @@ struct AppStateOptions {
 // the shown catalog and the views derived from it, PersonalLists the profile's lists, GuideBook
 // the programme guide, ProviderDetails what the player API tells about single items,
 // PosterCache the posters found for titles without one, ChannelEditing the profile's channel
-// edits and LiveCheck the live checks and their marks. A new
+// edits, LiveCheck the live checks and their marks and ReminderBook the reminders' banner and
+// notifications. A new
 // concern comes as a new part, not as more members here. Signing out and removing the active
 // source end a running activation as a newer activation would.
 class AppState : public QObject
@@ -97,6 +101,7 @@ class AppState : public QObject
     Q_PROPERTY(int checkDone READ checkDone NOTIFY changed FINAL)
     Q_PROPERTY(int checkTotal READ checkTotal NOTIFY changed FINAL)
     Q_PROPERTY(int checkDead READ checkDead NOTIFY changed FINAL)
+    Q_PROPERTY(QString notificationPayload READ notificationPayloadText NOTIFY changed FINAL)
 
 public:
     AppState(std::shared_ptr<PreferencesStore> prefs, std::shared_ptr<SecureKeyStore> keys,
@@ -286,6 +291,43 @@ public:
     [[nodiscard]] const ChannelEdits &channelEdits() const { return m_lists.channelEdits(); }
     [[nodiscard]] const ReminderList &reminders() const { return m_lists.reminders(); }
 
+    // Reminders of the current profile: an in-app banner while the application runs and a
+    // system notification through the attached notifier. Adding answers whether the programme
+    // has a reminder and whether the system may notify it; a programme that has started gets
+    // none.
+    QCoro::Task<ReminderBook::Added> addReminder(const MediaItem &channel, const Programme &programme);
+    [[nodiscard]] bool hasReminder(const MediaItem &channel, const Programme &programme) const
+    {
+        return m_reminders.has(channel, programme);
+    }
+    QCoro::Task<> removeReminder(Reminder reminder);
+    // Minutes before the start that a reminder is due.
+    [[nodiscard]] int reminderLead() const;
+    // Looks for a due reminder at every watch interval from now on.
+    void startReminderWatch() { m_reminders.startWatch(); }
+    void checkReminders() { m_reminders.check(); }
+    [[nodiscard]] const std::optional<Reminder> &banner() const { return m_reminders.banner(); }
+    Q_INVOKABLE void dismissBanner() { m_reminders.dismissBanner(); }
+    void attachNotifier(std::shared_ptr<ReminderNotifier> notifier);
+    [[nodiscard]] const std::shared_ptr<ReminderNotifier> &reminderNotifier() const { return m_reminders.notifier(); }
+    // Schedules every reminder again, after a change of the lead among others.
+    QCoro::Task<> rescheduleReminders() { return m_reminders.reschedule(); }
+    // The channel of a chosen notification waits here until the interface opens it.
+    void openFromNotification(const QString &payload);
+    [[nodiscard]] const std::optional<QString> &notificationPayload() const
+    {
+        return m_reminders.notificationPayload();
+    }
+    [[nodiscard]] QString notificationPayloadText() const { return notificationPayload().value_or(QString()); }
+    void setNotificationPayload(std::optional<QString> payload);
+    [[nodiscard]] QString reminderBody(const Reminder &reminder) const { return m_reminders.body(reminder); }
+
+    // The application half of a backup: sources without passwords and the current profile's
+    // lists. Importing merges it into what is here and never removes anything; a value of the
+    // wrong type throws RecordError before anything changed.
+    [[nodiscard]] Json exportData() const;
+    void importData(const Json &map);
+
     // The current profile's channel edits. Each change is stored at once and rebuilds what is
     // shown.
     [[nodiscard]] bool isPinned(const QString &key) const { return m_editing.isPinned(key); }
@@ -354,7 +396,6 @@ private:
     // The probes at once: fewer where a player API account is involved, whose servers limit
     // connections per account.
     [[nodiscard]] int checkWorkers() const;
-    QCoro::Task<> rescheduleReminders();
 
     AppStateOptions m_options;
 
@@ -368,6 +409,7 @@ private:
     PosterCache m_posters;
     ChannelEditing m_editing;
     LiveCheck m_liveCheck;
+    ReminderBook m_reminders;
 
     std::shared_ptr<WatchNextSink> m_watchNext;
     QTimer m_watchNextTimer;

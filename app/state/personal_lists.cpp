@@ -3,6 +3,7 @@
 #include "engine/plugins/preferences_store.h"
 #include "models/profile.h"
 #include "services/sync/sync_policy.h"
+#include "state/backup_exchange.h"
 
 #include <nlohmann/json.hpp>
 
@@ -276,15 +277,54 @@ void PersonalLists::writeRecents()
         return;
     QStringList texts;
     texts.reserve(static_cast<qsizetype>(m_recents.size()));
-    for (const MediaItemPtr &item : m_recents) {
-        Json json = item->toJson();
-        if (item->url) {
-            const QString password = m_context.passwordOf ? m_context.passwordOf(*item) : QString();
-            json["url"] = utf8(SyncPolicy::stripKnownPassword(*item->url, password));
-        }
-        texts.append(qstr(jsonText(json)));
-    }
+    for (const MediaItemPtr &item : m_recents)
+        texts.append(qstr(jsonText(recentJson(*item))));
     m_prefs->setStringList(k(kRecents), texts);
+}
+
+Json PersonalLists::recentJson(const MediaItem &item) const
+{
+    Json json = item.toJson();
+    if (item.url) {
+        const QString password = m_context.passwordOf ? m_context.passwordOf(item) : QString();
+        json["url"] = utf8(SyncPolicy::stripKnownPassword(*item.url, password));
+    }
+    return json;
+}
+
+void PersonalLists::merge(const BackupData &backup)
+{
+    for (const QString &key : backup.favorites) {
+        if (!m_favoriteSet.contains(key)) {
+            m_favoriteSet.insert(key);
+            m_favorites.append(key);
+        }
+    }
+    for (const auto &[key, position] : backup.positions)
+        m_positions.insert(key, position);
+    for (const QString &key : backup.watched)
+        m_watched.insert(key);
+    QSet<QString> recentKeys;
+    for (const MediaItemPtr &item : m_recents)
+        recentKeys.insert(item->key());
+    for (const MediaItemPtr &item : backup.recents)
+        if (!recentKeys.contains(item->key())) {
+            recentKeys.insert(item->key());
+            m_recents.push_back(item);
+        }
+    for (const auto &[name, keys] : backup.collections) {
+        auto collection = findCollection(name);
+        if (collection == m_collections.end())
+            collection = m_collections.insert(m_collections.end(), Collection(name, {}));
+        for (const QString &key : keys)
+            if (!collection->second.contains(key))
+                collection->second.append(key);
+    }
+    writeWatched();
+    writeCollections();
+    writeFavorites();
+    writePositions();
+    writeRecents();
 }
 
 void PersonalLists::writeSearches()

@@ -20,6 +20,7 @@
 namespace brintle {
 
 class PreferencesStore;
+struct BackupData;
 
 // One profile's own lists: favourites, recently played, searches, resume positions and
 // durations, watched marks, collections, learned intros, deck skips, and the stored channel
@@ -116,6 +117,13 @@ public:
     [[nodiscard]] const ChannelEdits &channelEdits() const { return m_channelEdits; }
     [[nodiscard]] ReminderList &reminders() { return m_reminders; }
     [[nodiscard]] const ReminderList &reminders() const { return m_reminders; }
+
+    // A recent item as stored and backed up: its address without the source's password.
+    [[nodiscard]] Json recentJson(const MediaItem &item) const;
+    // Adds a backup's favourites, watched marks, recents and collections to these lists, and
+    // its positions over these; nothing is removed and the recents have no limit here. Writes
+    // each of them.
+    void merge(const BackupData &backup);
 
     // Removes every stored list of another profile, deleted by the user.
     void forgetProfile(const QString &profileId);

@@ -140,6 +140,20 @@ QCoro::Task<> SourceBook::put(Source source)
         saveSources();
 }
 
+bool SourceBook::addImported(const std::vector<Source> &sources)
+{
+    bool added = false;
+    for (const Source &source : sources) {
+        if (savedSource(source.name))
+            continue;
+        m_sources.push_back(source);
+        added = true;
+    }
+    if (added)
+        saveSources();
+    return added;
+}
+
 QCoro::Task<std::optional<Source>> SourceBook::setPassword(Source source, QString password)
 {
     const std::weak_ptr<const bool> alive = m_alive;

@@ -55,6 +55,9 @@ public:
     QCoro::Task<> put(Source source);
     // The source with its new password, stored and saved; none when no source has its name.
     QCoro::Task<std::optional<Source>> setPassword(Source source, QString password);
+    // Adds the sources of a backup whose names the list does not have yet, at the end, and saves
+    // the list; their passwords are left for the user. True when one was added.
+    bool addImported(const std::vector<Source> &sources);
     // Takes the source out of the list and the extras and forgets its password.
     QCoro::Task<> remove(QString name);
     // Adds or removes an extra source; false when it already was so.

@@ -36,29 +36,15 @@ protected:
     void SetUp() override
     {
         AppStateFixture::SetUp();
-        bind();
-    }
-
-    // Settings and profiles over the same preferences, bound as the boot binds them.
-    void bind()
-    {
-        m_settings = std::make_unique<SettingsState>(m_harness.prefsHandle(), m_harness.keysHandle());
-        awaitTask(m_settings->init());
-        m_profiles = std::make_unique<ProfilesState>(m_harness.prefsHandle());
-        m_profiles->init();
-        m_settings->bindProfiles(m_profiles.get());
-        state().bindSettings(m_settings.get());
-        state().bindProfiles(m_profiles.get());
+        bindSettingsAndProfiles();
     }
 
     void restart()
     {
         m_harness.restart();
-        bind();
+        bindSettingsAndProfiles();
         ASSERT_TRUE(m_harness.settle());
     }
-
-    AppState &state() { return m_harness.state(); }
 
     // A plain playlist: no player API client reads it.
     void addPlain()
@@ -91,9 +77,6 @@ protected:
         ADD_FAILURE() << "no saved source " << name.toStdString();
         return {};
     }
-
-    std::unique_ptr<SettingsState> m_settings;
-    std::unique_ptr<ProfilesState> m_profiles;
 };
 
 // What an edit did: whether it was stored, and how often the shown catalog was built for it.
@@ -108,7 +91,7 @@ TEST_F(AppStateChecksTest, EachEditIsStoredOnceAndRebuildsTheShownCatalogOnce)
     m_settings->set("mergeDuplicates", false);
     m_settings->set("hideAdult", false);
     const MediaList channels = *state().catalog()->live;
-    const MediaItemPtr a = channels[0], b = channels[1], c = channels[2];
+    const MediaItemPtr &a = channels[0], &b = channels[1], &c = channels[2];
     const auto step = [this](const std::function<void()> &edit) {
         (void)state().shown();
         const int generation = state().generation();

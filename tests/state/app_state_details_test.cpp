@@ -80,19 +80,10 @@ protected:
         ASSERT_EQ(state().loadError(), std::nullopt);
     }
 
-    AppState &state() { return m_harness.state(); }
-
-    // Settings over the same preferences, bound as the boot binds them, with the metadata key.
+    // Settings and profiles as the boot binds them, with the metadata key.
     void bindSettings()
     {
-        m_settings = std::make_unique<SettingsState>(m_harness.prefsHandle(), m_harness.keysHandle());
-        awaitTask(m_settings->init());
-        m_profiles = std::make_unique<ProfilesState>(m_harness.prefsHandle());
-        m_profiles->init();
-        m_settings->bindProfiles(m_profiles.get());
-        m_settings->set("tmdbKey", "test-metadata-key");
-        state().bindSettings(m_settings.get());
-        state().bindProfiles(m_profiles.get());
+        bindSettingsAndProfiles([](SettingsState &settings) { settings.set("tmdbKey", "test-metadata-key"); });
     }
 
     MediaItemPtr first(const MediaListPtr &items, const std::function<bool(const MediaItem &)> &wanted = {})
@@ -116,9 +107,6 @@ protected:
         item.kind = MediaKind::movie;
         return item;
     }
-
-    std::unique_ptr<SettingsState> m_settings;
-    std::unique_ptr<ProfilesState> m_profiles;
 };
 
 class AppStateClockTest : public AppStateDetailsTest
@@ -133,7 +121,7 @@ protected:
     AppStateClockTest() : AppStateDetailsTest(aheadProvider()) {}
 
     // The provider's own catch-up address of a programme at 12:00 UTC, an hour ahead.
-    QString expectedAddress(const MediaItem &channel) const
+    [[nodiscard]] QString expectedAddress(const MediaItem &channel) const
     {
         return m_provider.baseUrl() + "/timeshift/" + m_provider.user() + "/" + m_provider.pass()
             + "/45/2025-03-07:13-00/" + channel.id + ".ts";
@@ -171,9 +159,9 @@ TEST_F(AppStateDetailsTest, CatchUpIsForStartedProgrammesWithinTheChannelsDays)
         {"starts in a second", twoDays, at(-1), false},
         {"starts now", twoDays, at(0), true},
         {"started an hour ago", twoDays, at(3600), true},
-        {"a second inside the days", twoDays, at(2 * 86400 - 1), true},
-        {"exactly the days ago", twoDays, at(2 * 86400), false},
-        {"three days ago", twoDays, at(3 * 86400), false},
+        {"a second inside the days", twoDays, at(2LL * 86400 - 1), true},
+        {"exactly the days ago", twoDays, at(2LL * 86400), false},
+        {"three days ago", twoDays, at(3LL * 86400), false},
         {"no catch-up days", none, at(3600), false},
         {"not a channel", asFilm, at(3600), false},
         {"no client", noClient, at(3600), false},
@@ -252,6 +240,7 @@ TEST_F(AppStateDetailsTest, ShortGuideRunsFourAtOnceNewestWaitingFirst)
     const MediaList &live = *state().catalog()->live;
     ASSERT_GE(live.size(), 20u);
     std::vector<QCoro::Task<std::vector<EpgEntry>>> calls;
+    calls.reserve(20);
     for (int i = 0; i < 20; ++i)
         calls.push_back(state().epg(*live[std::size_t(i)]));
     EXPECT_EQ(state().shortGuideGate().running(), 4);
@@ -318,6 +307,7 @@ TEST_F(AppStateDetailsTest, PostersAreLookedUpThreeAtATimeInArrivalOrder)
 
     fault("metadata", "slow:300");
     std::vector<QCoro::Task<std::optional<QString>>> lookups;
+    lookups.reserve(11);
     const QStringList unknown{"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot", "Golf", "Hotel", "India"};
     for (int i = 0; i < 9; ++i)
         lookups.push_back(state().posterFor(film(QString::number(100 + i), unknown[i])));
@@ -326,6 +316,7 @@ TEST_F(AppStateDetailsTest, PostersAreLookedUpThreeAtATimeInArrivalOrder)
     lookups.push_back(state().posterFor(film("200", "The Long Road")));
     EXPECT_EQ(state().posterCache().running(), 3);
     std::vector<std::optional<QString>> answers;
+    answers.reserve(lookups.size());
     for (auto &lookup : lookups)
         answers.push_back(awaitTask(std::move(lookup)));
     for (int i = 0; i < 10; ++i)
@@ -392,7 +383,7 @@ TEST_F(AppStateDetailsTest, TheCacheKeepsTheNewest4000AndReadsDamageAsEmpty)
     EXPECT_TRUE(written.endsWith("\"movie:new\":\"" + m_provider.baseUrl() + "/t/p/w342/long-road.jpg\"}"));
 
     // A damaged cache reads as an empty one; values of other kinds are read as text.
-    m_harness.prefs().setString("posterCache", "{\"movie:old1\": \"\", ");
+    m_harness.prefs().setString("posterCache", R"({"movie:old1": "", )");
     m_harness.restart();
     bindSettings();
     m_provider.server().clearRequests();

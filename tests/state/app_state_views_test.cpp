@@ -24,24 +24,10 @@ protected:
     void SetUp() override
     {
         AppStateFixture::SetUp();
-        bind();
+        bindSettingsAndProfiles();
         awaitTask(state().addSource(test::xtreamSourceOf("TV", m_provider)));
         ASSERT_EQ(state().loadError(), std::nullopt);
     }
-
-    // Settings and profiles over the same preferences, bound as the boot binds them.
-    void bind()
-    {
-        m_settings = std::make_unique<SettingsState>(m_harness.prefsHandle(), m_harness.keysHandle());
-        awaitTask(m_settings->init());
-        m_profiles = std::make_unique<ProfilesState>(m_harness.prefsHandle());
-        m_profiles->init();
-        m_settings->bindProfiles(m_profiles.get());
-        state().bindSettings(m_settings.get());
-        state().bindProfiles(m_profiles.get());
-    }
-
-    AppState &state() { return m_harness.state(); }
 
     // A shown channel that has merged copies, and one of them.
     std::pair<MediaItemPtr, MediaItemPtr> mergedChannel()
@@ -51,9 +37,6 @@ protected:
                 return {item, copies.front()};
         return {};
     }
-
-    std::unique_ptr<SettingsState> m_settings;
-    std::unique_ptr<ProfilesState> m_profiles;
 };
 
 TEST_F(AppStateViewsTest, ShownIsBuiltOnlyWhenItsInputsChange)
@@ -190,7 +173,7 @@ TEST_F(AppStateViewsTest, ABurstOfChangesPublishesTheWatchNextRowOnce)
     m_harness.options().watchNext = sink;
     m_harness.options().watchNextDelay = 200ms;
     m_harness.restart();
-    bind();
+    bindSettingsAndProfiles();
     ASSERT_TRUE(m_harness.settle());
     // The lists read at the start are published once.
     ASSERT_TRUE(test::AppStateHarness::waitUntil([&] { return sink->published.size() == 1; }));

@@ -1,5 +1,7 @@
 #include "support/app_state_harness.h"
 
+#include "state/profiles_state.h"
+#include "state/settings_state.h"
 #include "support/await_task.h"
 
 #include <QDir>
@@ -81,6 +83,8 @@ testprovider::ServerOptions smallProvider(testprovider::CatalogSpec catalog)
 
 AppStateFixture::AppStateFixture(testprovider::ServerOptions provider) : m_provider(std::move(provider)) {}
 
+AppStateFixture::~AppStateFixture() = default;
+
 void AppStateFixture::SetUp()
 {
     ASSERT_TRUE(m_provider.started());
@@ -90,6 +94,19 @@ void AppStateFixture::SetUp()
 void AppStateFixture::fault(const std::string &route, std::string_view kind)
 {
     ASSERT_TRUE(setFault(m_provider.server(), route, kind)) << route << "=" << kind;
+}
+
+void AppStateFixture::bindSettingsAndProfiles(const std::function<void(SettingsState &)> &configure)
+{
+    m_settings = std::make_unique<SettingsState>(m_harness.prefsHandle(), m_harness.keysHandle());
+    awaitTask(m_settings->init());
+    m_profiles = std::make_unique<ProfilesState>(m_harness.prefsHandle());
+    m_profiles->init();
+    m_settings->bindProfiles(m_profiles.get());
+    if (configure)
+        configure(*m_settings);
+    state().bindSettings(m_settings.get());
+    state().bindProfiles(m_profiles.get());
 }
 
 Source xtreamSourceOf(const QString &name, const InProcessProvider &provider, std::optional<QString> password)

@@ -16,6 +16,11 @@
 #include <string>
 #include <string_view>
 
+namespace brintle {
+class ProfilesState;
+class SettingsState;
+} // namespace brintle
+
 namespace brintle::test {
 
 // An AppState over a real preferences file, the in-memory keychain and a catalog cache in a
@@ -73,13 +78,23 @@ class AppStateFixture : public ::testing::Test
 {
 protected:
     explicit AppStateFixture(testprovider::ServerOptions provider = smallProvider());
+    ~AppStateFixture() override;
 
     void SetUp() override;
     // Switches a fault on at the provider, as "--fault ROUTE=KIND" would.
     void fault(const std::string &route, std::string_view kind);
 
+    // New settings and profiles over the same preferences, bound to the state as the boot binds
+    // them; `configure` sees the settings before the state is bound to them.
+    void bindSettingsAndProfiles(const std::function<void(SettingsState &)> &configure = {});
+
+    [[nodiscard]] AppState &state() { return m_harness.state(); }
+
     InProcessProvider m_provider;
     AppStateHarness m_harness;
+    // Declared after the harness so that they go before the state that points at them.
+    std::unique_ptr<SettingsState> m_settings;
+    std::unique_ptr<ProfilesState> m_profiles;
 };
 
 // A player API source on the provider; the password defaults to the right one.
