@@ -8,7 +8,6 @@ DialogFrame {
     id: root
 
     required property PinPadModel pad
-    readonly property Item firstKey: keys.itemAt(0)
 
     title: pad.title
     onOpened: (keys.itemAt(0) as Item).forceActiveFocus(Qt.TabFocusReason)
@@ -118,7 +117,6 @@ DialogFrame {
                 FocusSurface {
                     id: key
                     required property int modelData
-                    required property int index
                     objectName: "key" + (key.modelData >= 0 ? key.modelData : key.modelData === -1 ? "Cancel" : "Delete")
                     width: 56 * 1.45 + 2 * key.frameWidth
                     height: 56 + 2 * key.frameWidth
