@@ -48,6 +48,8 @@ inline constexpr const char *kUpdateFolderNotWritable =
     "Brintle cannot change the files in {folder}. Move it to a folder you own, or run it as an administrator.";
 inline constexpr const char *kNoStreamAddress = "This item has no stream address.";
 
+inline constexpr const char *kChooseAPin = "Choose a PIN";
+
 inline constexpr const char *kAddedTexts[] = {
     // One per line, so sentences added on two branches merge cleanly.
     // clang-format off
@@ -79,6 +81,7 @@ inline constexpr const char *kAddedTexts[] = {
     kUpdateAppNotFound,
     kUpdateFolderNotWritable,
     kNoStreamAddress,
+    kChooseAPin,
     // clang-format on
 };
 
