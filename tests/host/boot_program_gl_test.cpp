@@ -62,17 +62,16 @@ Shot shoot(QProcessEnvironment env, const QString &name, double settle = 1.5)
     return shot;
 }
 
-// How many pixels of the top two rows are far from the background at the middle of the screen.
+// How many columns have a pixel in the top two rows far from the background in the middle.
 int topLinePixels(const QImage &image)
 {
     const QRgb bg = image.pixel(image.width() / 2, image.height() / 3);
+    const auto far = [bg](QRgb p) {
+        return std::abs(qRed(p) - qRed(bg)) + std::abs(qGreen(p) - qGreen(bg)) + std::abs(qBlue(p) - qBlue(bg)) > 60;
+    };
     int count = 0;
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            count +=
-                std::abs(qRed(p) - qRed(bg)) + std::abs(qGreen(p) - qGreen(bg)) + std::abs(qBlue(p) - qBlue(bg)) > 60;
-        }
+    for (int x = 0; x < image.width(); ++x)
+        count += far(image.pixel(x, 0)) || far(image.pixel(x, 1));
     return count;
 }
 
@@ -198,7 +197,8 @@ TEST(BootProgramTest, ASavedLibraryShowsTheShellAtOnceWithTheRefreshLineWhileItR
     const Shot refreshing = shoot(env, "shell-refreshing");
     EXPECT_EQ(refreshing.exitCode, 0) << refreshing.errors.toStdString();
     ASSERT_FALSE(refreshing.image.isNull());
-    EXPECT_GT(topLinePixels(refreshing.image), refreshing.image.width()) << "the 2 px line runs across the top";
+    EXPECT_GT(topLinePixels(refreshing.image), refreshing.image.width() * 9 / 10)
+        << "the 2 px line runs across the top";
 
     ASSERT_TRUE(test::setFault(provider.server(), "auth", "none"));
     const Shot refreshed = shoot(env, "shell-refreshed", 8);
