@@ -206,7 +206,7 @@ QString OnboardingModel::intro() const
             QStringLiteral("Brintle plays video from a provider you already have. It does not supply any "
                            "channels, movies or subscriptions itself."));
     case 1:
-        return SettingsState::deviceIsTv()
+        return m_settings && m_settings->deviceIsTv()
             ? brintle::tr(QStringLiteral("This device looks like a TV."))
             : brintle::tr(QStringLiteral("This device looks like a phone, tablet or computer."));
     case 2:

@@ -27,7 +27,7 @@ protected:
         QCoro::waitFor(m_settings.init());
         m_wizard.setSettings(&m_settings);
     }
-    void TearDown() override { SettingsState::setDeviceIsTv(false); }
+    void TearDown() override { m_settings.setDeviceIsTv(false); }
 
     [[nodiscard]] QByteArray file()
     {
@@ -114,7 +114,7 @@ TEST_F(Onboarding, ChoosingTvShowsTheTvRowAndWidensTheFrame)
 
     m_wizard.tvModes()->pick(0);
     EXPECT_FALSE(m_wizard.tv()) << "Automatic on a computer";
-    SettingsState::setDeviceIsTv(true);
+    m_settings.setDeviceIsTv(true);
     m_wizard.tvModes()->pick(2);
     m_wizard.tvModes()->pick(0);
     EXPECT_TRUE(m_wizard.tv()) << "Automatic on a TV";
