@@ -44,6 +44,7 @@ Item {
                 id: stack
                 objectName: "route"
                 anchors.fill: parent
+                focus: true
                 initialItem: homeRoute
                 Component.onCompleted: MiniPlayer.navigatorKey = stack
             }
@@ -54,6 +55,7 @@ Item {
                 // The first screen is no navigation step: it follows the state objects.
                 ScreenPart {
                     objectName: "homeRoute"
+                    focus: true
                     source: root.app.routeUrl
                     properties: root.app.routeProperties
                 }

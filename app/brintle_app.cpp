@@ -193,27 +193,32 @@ QString BrintleApp::firstScreenName() const
 
 QUrl BrintleApp::routeUrl() const
 {
-    // Each first screen is a named stand-in until its own screen exists.
+    // Setup is a named stand-in until its own screen exists.
+    switch (m_firstScreen) {
+    case FirstScreen::onboarding:
+        return QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/OnboardingRoute.qml"));
+    case FirstScreen::profilePicker:
+        return QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/ProfilePickerRoute.qml"));
+    case FirstScreen::shell:
+        return QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/ShellRoute.qml"));
+    case FirstScreen::setup:
+        break;
+    }
     return QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/FirstScreenPlaceholder.qml"));
 }
 
 QVariantMap BrintleApp::routeProperties() const
 {
-    QString title;
     switch (m_firstScreen) {
     case FirstScreen::onboarding:
-        title = QStringLiteral("Welcome");
-        break;
+        return {{QStringLiteral("brintle"), QVariant::fromValue(const_cast<BrintleApp *>(this))}};
     case FirstScreen::profilePicker:
-        title = QStringLiteral("Who's watching?");
-        break;
-    case FirstScreen::setup:
-        title = m_app && m_app->loading() ? QStringLiteral("Loading your library…") : QStringLiteral("Setup");
-        break;
     case FirstScreen::shell:
-        title = QStringLiteral("Home");
+        return {};
+    case FirstScreen::setup:
         break;
     }
+    const QString title = m_app && m_app->loading() ? QStringLiteral("Loading your library…") : QStringLiteral("Setup");
     return {{QStringLiteral("screen"), firstScreenName()}, {QStringLiteral("title"), title}};
 }
 

@@ -8,7 +8,11 @@
 
 namespace brintle {
 
-ScreenPart::ScreenPart(QQuickItem *parent) : QQuickItem(parent) {}
+ScreenPart::ScreenPart(QQuickItem *parent) : QQuickItem(parent)
+{
+    // The screen inside takes the keys whenever the part has them.
+    setFlag(ItemIsFocusScope);
+}
 
 ScreenPart::~ScreenPart()
 {

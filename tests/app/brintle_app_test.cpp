@@ -166,7 +166,8 @@ TEST_F(FirstScreenTest, OnboardingIsNotNeededOnceASourceIsSaved)
     EXPECT_FALSE(m_settings->onboarded());
     EXPECT_FALSE(needsOnboarding(*m_settings, *m_app));
     EXPECT_EQ(m_root->firstScreen(), FirstScreen::shell);
-    EXPECT_EQ(m_root->routeProperties().value("screen").toString(), "shell");
+    EXPECT_TRUE(m_root->routeUrl().toString().endsWith("/ShellRoute.qml"))
+        << m_root->routeUrl().toString().toStdString();
 }
 
 TEST_F(FirstScreenTest, LayersFollowTheSettings)

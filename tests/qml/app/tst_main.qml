@@ -55,10 +55,11 @@ TestCase {
     function test_aFreshStartShowsOnboarding() {
         const root = makeRoot()
         compare(root.fixture.app.firstScreen, "onboarding")
-        const placeholder = findChild(root.main, "placeholder-onboarding")
-        verify(placeholder, "the onboarding placeholder is the home route")
-        compare(findChild(placeholder, "placeholderTitle").text, "Welcome")
-        compare(findChild(placeholder, "productName").text, "Brintle")
+        const onboarding = findChild(root.main, "onboardingRoute")
+        verify(onboarding, "onboarding is the home route")
+        compare(findChild(onboarding, "stepTitle").text, "Welcome")
+        tryVerify(() => onboarding.activeFocus || findChild(onboarding, "next").activeFocus,
+                  5000, "the wizard takes the keys")
         verify(!findChild(root.main, "refreshLine").visible, "nothing refreshes")
         compare(MiniPlayer.navigatorKey, findChild(root.main, "route"))
         verify(findChild(root.main, "popups"))
@@ -68,19 +69,19 @@ TestCase {
 
     function test_settingTheLanguageTranslatesWhatIsShown() {
         const root = makeRoot()
-        const title = findChild(findChild(root.main, "placeholder-onboarding"), "placeholderTitle")
-        compare(title.text, "Welcome")
+        const skip = findChild(findChild(root.main, "onboardingRoute"), "skip")
+        compare(skip.text, "Skip setup")
         compare(root.fixture.set("language", "es"), "")
-        compare(title.text, "Bienvenido")
+        compare(skip.text, "Omitir configuración")
         compare(root.fixture.set("language", "en"), "")
-        compare(title.text, "Welcome")
+        compare(skip.text, "Skip setup")
     }
 
     function test_finishingOnboardingChangesTheHomeRoute() {
         const root = makeRoot()
         root.fixture.app.finishOnboarding()
         tryVerify(() => findChild(root.main, "placeholder-setup") !== null)
-        compare(findChild(root.main, "placeholder-onboarding"), null)
+        compare(findChild(root.main, "onboardingRoute"), null)
     }
 
     function test_tvModeAndTextScaleReachEveryControl() {
