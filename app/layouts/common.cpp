@@ -89,8 +89,11 @@ void FocusSurfaceItem::connectNotify(const QMetaMethod &signal)
 void FocusSurfaceItem::disconnectNotify(const QMetaMethod &signal)
 {
     QQuickItem::disconnectNotify(signal);
+    // A receiver that is being destroyed disconnects while holding the signal lock, which
+    // isSignalConnected takes again: asking now would hang the program at exit.
     if (isComponentComplete())
-        updateActions();
+        QMetaObject::invokeMethod(
+            this, [this] { updateActions(); }, Qt::QueuedConnection);
 }
 
 void FocusSurfaceItem::updateActions()
