@@ -21,7 +21,7 @@ FocusScope {
         appState: root.browse.appState
         list: root.browse.filterList
         noun: root.browse.noun
-        count: root.browse.sections.length > 0 ? root.browse.sections[0].items.length : 0
+        count: root.browse.sections.length > 0 ? root.browse.sections[0].count : 0
     }
 
     SpotlightView {

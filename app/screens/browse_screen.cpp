@@ -6,6 +6,8 @@
 #include "state/settings_state.h"
 #include "widgets/item_menu.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 
@@ -51,15 +53,6 @@ MediaListPtr inCategory(const MediaList &items, const QString &id)
         if (item->cat == id)
             out.push_back(item);
     return makeList(std::move(out));
-}
-
-QVariantList variantsOf(const MediaList &items)
-{
-    QVariantList out;
-    out.reserve(static_cast<qsizetype>(items.size()));
-    for (const auto &item : items)
-        out.append(QVariant::fromValue(item));
-    return out;
 }
 
 } // namespace
@@ -144,9 +137,19 @@ std::vector<Section> spotlightSections(AppState &state, const Catalog &catalog, 
 {
     const MediaListPtr &all = itemsOf(catalog, kind);
     const MediaListPtr items = kind == MediaKind::live ? all : state.filterVod(filterListOf(kind), all);
+    const CategoryList &categories = *categoriesOf(catalog, kind);
+    // One pass over the items, however many categories there are.
+    QHash<QString, std::size_t> slotOf;
+    for (std::size_t i = 0; i < categories.size(); ++i)
+        if (!slotOf.contains(categories[i].id))
+            slotOf.insert(categories[i].id, i);
+    std::vector<MediaList> buckets(categories.size());
+    for (const auto &item : *items)
+        if (const auto found = slotOf.constFind(item->cat); found != slotOf.constEnd())
+            buckets[*found].push_back(item);
     std::vector<Section> sections{{tr(QStringLiteral("All")), items}};
-    for (const Category &category : *categoriesOf(catalog, kind))
-        sections.push_back({category.name, inCategory(*items, category.id)});
+    for (const Category &category : categories)
+        sections.push_back({category.name, makeList(buckets[slotOf.value(category.id)])});
     return sections;
 }
 
@@ -274,6 +277,9 @@ void BrowseModel::rebuild()
         m_cut.reset();
     }
     m_items.setList(std::move(filtered));
+    m_sections.clear();
+    if (m_view == BrowseView::spotlight && m_app)
+        m_sections = spotlightSections(*m_app, *m_catalog, m_kind);
     Q_EMIT listsChanged();
 }
 
@@ -308,12 +314,11 @@ QVariant BrowseModel::catalog() const
 
 QVariantList BrowseModel::sections() const
 {
-    if (m_view != BrowseView::spotlight || !m_app || !m_catalog)
-        return {};
     QVariantList out;
-    for (const Section &section : spotlightSections(*m_app, *m_catalog, m_kind))
+    for (const Section &section : m_sections)
         out.append(QVariantMap{{QStringLiteral("title"), section.title},
-                               {QStringLiteral("items"), variantsOf(*section.items)}});
+                               {QStringLiteral("count"), static_cast<int>(section.items->size())},
+                               {QStringLiteral("items"), QVariant::fromValue(section.items)}});
     return out;
 }
 

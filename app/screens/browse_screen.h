@@ -86,7 +86,7 @@ class BrowseModel : public QObject
     Q_PROPERTY(int revision READ revision NOTIFY listsChanged FINAL)
     // The catalog as shown (a CatalogPtr), for the layouts' own views.
     Q_PROPERTY(QVariant catalog READ catalog NOTIFY listsChanged FINAL)
-    // The spotlight view's sections: { title, items } with items a list of MediaItemPtr.
+    // The spotlight view's sections: { title, count, items } with items the section's MediaListPtr.
     Q_PROPERTY(QVariantList sections READ sections NOTIFY listsChanged FINAL)
 
 public:
@@ -166,6 +166,7 @@ private:
     MediaListPtr m_cutFrom;
     QString m_cutCategory;
     MediaListPtr m_cut;
+    std::vector<Section> m_sections;
 };
 
 } // namespace brintle

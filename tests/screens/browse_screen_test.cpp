@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <map>
 
 using namespace brintle;
@@ -207,9 +209,12 @@ TEST_F(BrowseWithProvider, TilesOpenTheirPages)
     load();
     test::StackWindow window;
     const auto live = browse(MediaKind::live);
-    // A channel filter narrows the queue the same way it narrows the grid.
-    const QString first = m_ui.state().shown()->live->front()->name;
-    m_ui.state().setChannelFilter(ChannelFilter().copyWith({.text = first.left(3)}));
+    // A category narrows the queue the same way it narrows the grid.
+    for (int chip = 1; chip < live->chips().size(); ++chip) {
+        live->choose(chip);
+        if (live->count() >= 2)
+            break;
+    }
     ASSERT_GE(live->count(), 2);
     ASSERT_LT(live->count(), 40);
     ASSERT_TRUE(live->open(window.page(), 1));
@@ -247,11 +252,13 @@ TEST_F(BrowseWithProvider, LayoutPicksTheBody)
     const QVariantList sections = movies->sections();
     ASSERT_EQ(sections.size(), static_cast<qsizetype>(m_ui.state().shown()->movieCategories->size() + 1));
     EXPECT_EQ(sections.at(0).toMap().value(QStringLiteral("title")), QStringLiteral("All"));
-    EXPECT_EQ(sections.at(0).toMap().value(QStringLiteral("items")).toList().size(), 60);
+    EXPECT_EQ(sections.at(0).toMap().value(QStringLiteral("count")), 60);
+    EXPECT_EQ(sections.at(0).toMap().value(QStringLiteral("items")).value<MediaListPtr>(),
+              m_ui.state().shown()->movies);
 
     // Spotlight on Live ignores the channel filter.
     m_ui.state().setChannelFilter(ChannelFilter().copyWith({.text = QStringLiteral("zzqx-nothing")}));
-    EXPECT_EQ(live->sections().at(0).toMap().value(QStringLiteral("items")).toList().size(), 40);
+    EXPECT_EQ(live->sections().at(0).toMap().value(QStringLiteral("count")), 40);
 }
 
 TEST_F(BrowseWithProvider, PosterSizeScalesTheTiles)
