@@ -24,7 +24,11 @@ FocusScope {
         onViewChanged: root.load()
     }
 
+    property bool completed: false
+
     function load() {
+        if (!completed)
+            return;
         switch (browse.view) {
         case "control":
             body.setSource("../layouts/ControlView.qml", { kind: browse.kind, catalog: browse.catalog });
@@ -37,7 +41,18 @@ FocusScope {
         }
     }
 
-    Component.onCompleted: load()
+    Component.onCompleted: {
+        completed = true;
+        load();
+    }
+
+    // The control view follows the catalog through reloads.
+    Binding {
+        target: body.item
+        property: "catalog"
+        value: browse.catalog
+        when: browse.view === "control" && body.item !== null
+    }
 
     Loader {
         id: body

@@ -16,9 +16,10 @@ FocusScope {
     readonly property Item home: body.item
 
     property string shownLayout
+    property bool completed: false
 
     function load() {
-        if (shownLayout === layout && body.item)
+        if (!completed || (shownLayout === layout && body.item))
             return;
         shownLayout = layout;
         body.setSource("../layouts/LayoutHome.qml",
@@ -26,7 +27,10 @@ FocusScope {
     }
 
     onLayoutChanged: load()
-    Component.onCompleted: load()
+    Component.onCompleted: {
+        completed = true;
+        load();
+    }
 
     Loader {
         id: body

@@ -98,8 +98,8 @@ GridGeometry gridGeometry(double width, double maxTile, double aspect, double ga
     GridGeometry out;
     if (width <= 0 || maxTile <= 0 || aspect <= 0)
         return out;
-    // As many columns as it takes for no tile to be wider than the most allowed.
-    out.columns = std::max(1, static_cast<int>(std::ceil(width / (maxTile + gap))));
+    // The fewest columns with no tile wider than the most allowed.
+    out.columns = std::max(1, static_cast<int>(std::ceil((width + gap) / (maxTile + gap))));
     out.tileWidth = std::max(0.0, (width - gap * (out.columns - 1)) / out.columns);
     out.tileHeight = out.tileWidth / aspect;
     return out;
@@ -147,7 +147,7 @@ std::vector<Section> spotlightSections(AppState &state, const Catalog &catalog, 
     for (const auto &item : *items)
         if (const auto found = slotOf.constFind(item->cat); found != slotOf.constEnd())
             buckets[*found].push_back(item);
-    std::vector<Section> sections{{tr(QStringLiteral("All")), items}};
+    std::vector<Section> sections{{brintle::tr(QStringLiteral("All")), items}};
     for (const Category &category : categories)
         sections.push_back({category.name, makeList(buckets[slotOf.value(category.id)])});
     return sections;
@@ -252,7 +252,7 @@ void BrowseModel::rebuild()
     m_nothing = all->empty();
     m_categories = categoriesOf(*m_catalog, m_kind);
 
-    QStringList chips{tr(QStringLiteral("All"))};
+    QStringList chips{brintle::tr(QStringLiteral("All"))};
     bool known = false;
     for (const Category &category : *m_categories) {
         chips.append(category.name);
@@ -293,13 +293,13 @@ int BrowseModel::chip() const
 
 QString BrowseModel::nothingText() const
 {
-    return tr(QStringLiteral("Nothing here yet."));
+    return brintle::tr(QStringLiteral("Nothing here yet."));
 }
 
 QString BrowseModel::noMatchText() const
 {
-    return m_kind == MediaKind::live ? tr(QStringLiteral("No channels match the filters."))
-                                     : tr(QStringLiteral("No titles match the filters."));
+    return m_kind == MediaKind::live ? brintle::tr(QStringLiteral("No channels match the filters."))
+                                     : brintle::tr(QStringLiteral("No titles match the filters."));
 }
 
 double BrowseModel::maxTile() const

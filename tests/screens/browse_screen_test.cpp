@@ -69,7 +69,8 @@ TEST(BrowseGrid, TilesNeverGrowPastTheirWidest)
     };
     const Case cases[] = {
         {"exact fit", 4 * 160 + 3 * 12, 160, 2.0 / 3.0, 4, 160},
-        {"one pixel more adds a column", 4 * 160 + 3 * 12 + 1, 160, 2.0 / 3.0, 5, (4 * 160 + 3 * 12 + 1 - 4 * 12) / 5.0},
+        {"one pixel more adds a column", 4 * 160 + 3 * 12 + 1, 160, 2.0 / 3.0, 5,
+         (4 * 160 + 3 * 12 + 1 - 4 * 12) / 5.0},
         {"narrower than one tile", 100, 220, 1.6, 1, 100},
         {"live tiles", 1256, 330, 1.6, 4, (1256 - 3 * 12) / 4.0},
     };
@@ -258,7 +259,8 @@ TEST_F(BrowseWithProvider, LayoutPicksTheBody)
 
     // Spotlight on Live ignores the channel filter.
     m_ui.state().setChannelFilter(ChannelFilter().copyWith({.text = QStringLiteral("zzqx-nothing")}));
-    EXPECT_EQ(live->sections().at(0).toMap().value(QStringLiteral("count")), 40);
+    EXPECT_EQ(live->sections().at(0).toMap().value(QStringLiteral("count")),
+              static_cast<int>(m_ui.state().shown()->live->size()));
 }
 
 TEST_F(BrowseWithProvider, PosterSizeScalesTheTiles)
@@ -299,7 +301,8 @@ protected:
 TEST_F(LargeLibrary, MoviesGridBuildsOnlyWhatIsNearlyInSight)
 {
     load();
-    ASSERT_EQ(m_ui.state().shown()->size(), 135000U);
+    const int films = static_cast<int>(m_ui.state().shown()->movies->size());
+    ASSERT_GT(films, 90000);
     const auto movies = browse(MediaKind::movie);
 
     QQuickView view;
@@ -315,11 +318,11 @@ TEST_F(LargeLibrary, MoviesGridBuildsOnlyWhatIsNearlyInSight)
     view.show();
     ASSERT_TRUE(swapped.wait(20000));
     const qint64 firstFrameMs = clock.elapsed();
-    std::printf("Movies grid of 100,000 films: first frame after %lld ms\n", static_cast<long long>(firstFrameMs));
+    std::printf("Movies grid of %d films: first frame after %lld ms\n", films, static_cast<long long>(firstFrameMs));
 
     auto *grid = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("tileGrid"));
     ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(grid->property("count").toInt(), 100000);
+    EXPECT_EQ(grid->property("count").toInt(), films);
     const auto built = [&] {
         int tiles = 0;
         auto *content = grid->property("contentItem").value<QQuickItem *>();

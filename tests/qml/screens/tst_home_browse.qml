@@ -111,8 +111,8 @@ Item {
             const view = screen.view;
             tryVerify(() => view.grid.count > 0);
             verify(view.geometry.tileWidth <= 240);
-            // 1256 pixels take five tiles of at most 240 with their gaps, eight of at most 160.
-            compare(view.geometry.columns, 5);
+            // 1256 pixels take six tiles of at most 240 with their gaps, eight of at most 160.
+            compare(view.geometry.columns, 6);
             fixture.set("posterSize", 1.0);
             compare(view.geometry.columns, 8);
         }
