@@ -171,6 +171,11 @@ HomeModel::HomeModel(QObject *parent) : QObject(parent) {}
 
 HomeModel::~HomeModel() = default;
 
+AppState *HomeModel::appState() const
+{
+    return m_app;
+}
+
 void HomeModel::setAppState(AppState *state)
 {
     if (m_app == state)

@@ -88,7 +88,7 @@ public:
     explicit HomeModel(QObject *parent = nullptr);
     ~HomeModel() override;
 
-    [[nodiscard]] AppState *appState() const { return m_app; }
+    [[nodiscard]] AppState *appState() const;
     void setAppState(AppState *state);
     [[nodiscard]] QObject *appStateObject() const;
     void setAppStateObject(QObject *state);

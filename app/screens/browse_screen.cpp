@@ -157,6 +157,16 @@ BrowseModel::BrowseModel(QObject *parent) : QObject(parent) {}
 
 BrowseModel::~BrowseModel() = default;
 
+AppState *BrowseModel::appState() const
+{
+    return m_app;
+}
+
+SettingsState *BrowseModel::settingsState() const
+{
+    return m_settings;
+}
+
 void BrowseModel::setAppState(AppState *state)
 {
     if (m_app == state)

@@ -93,11 +93,11 @@ public:
     explicit BrowseModel(QObject *parent = nullptr);
     ~BrowseModel() override;
 
-    [[nodiscard]] AppState *appState() const { return m_app; }
+    [[nodiscard]] AppState *appState() const;
     void setAppState(AppState *state);
     [[nodiscard]] QObject *appStateObject() const;
     void setAppStateObject(QObject *state);
-    [[nodiscard]] SettingsState *settingsState() const { return m_settings; }
+    [[nodiscard]] SettingsState *settingsState() const;
     void setSettings(SettingsState *settings);
     [[nodiscard]] QObject *settingsObject() const;
     void setSettingsObject(QObject *settings);
