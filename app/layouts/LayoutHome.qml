@@ -14,7 +14,7 @@ FocusScope {
     required property QtObject appState
     required property QtObject settings
     readonly property HomeModel model: home
-    readonly property Item view: body.item
+    readonly property QtObject view: body.item
 
     HomeModel {
         id: home

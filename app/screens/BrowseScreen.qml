@@ -14,7 +14,7 @@ FocusScope {
     required property QtObject appState
     required property QtObject settings
     readonly property BrowseModel model: browse
-    readonly property Item view: body.item
+    readonly property QtObject view: body.item
 
     BrowseModel {
         id: browse

@@ -13,7 +13,7 @@ FocusScope {
     // The layout's name, read once per change of it.
     property string layout
 
-    readonly property Item home: body.item
+    readonly property QtObject home: body.item
 
     property string shownLayout
     property bool completed: false
