@@ -1,12 +1,10 @@
 // The Live tab's grid in TV mode on the test display: logo tiles, the focused one grown and
 // framed in the ring colour. With BRINTLE_SHOT_DIR set the frame is also saved there as a PNG.
-#include "active_theme.h"
 #include "state/settings_state.h"
 #include "support/await_task.h"
+#include "support/gl_shots.h"
 #include "support/ui_app_state.h"
-#include "widgets/tv.h"
 
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QQmlEngine>
@@ -19,15 +17,6 @@
 
 using namespace brintle;
 
-namespace {
-
-int colourDistance(QRgb a, QRgb b)
-{
-    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
-}
-
-} // namespace
-
 TEST(BrowseOnScreen, TvLiveGridGrowsAndFramesTheFocusedTile)
 {
     test::InProcessProvider provider;
@@ -38,9 +27,7 @@ TEST(BrowseOnScreen, TvLiveGridGrowsAndFramesTheFocusedTile)
     ui.state().bindSettings(&settings);
     test::awaitTask(ui.load(provider));
 
-    ActiveTheme::instance()->setAnimationDuration(0);
-    ActiveTheme::instance()->apply(Kelm::theme(std::nullopt, QStringLiteral("layout"), UiLayout::marquee, true));
-    TvScope::instance()->setTv(true);
+    test::useTheme(UiLayout::marquee, true);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Root.qml"));
@@ -82,18 +69,11 @@ TEST(BrowseOnScreen, TvLiveGridGrowsAndFramesTheFocusedTile)
     EXPECT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(tile->scale(), 1.12); }, 5000))
         << "the focused tile grows to " << tile->scale();
 
-    QImage image;
     const QRgb ring = ActiveTheme::instance()->ring().rgb();
-    const QPointF corner = tile->mapToScene(QPointF(tile->width() / 2, 1));
-    (void)QTest::qWaitFor(
-        [&] {
-            image = view.grabWindow();
-            return colourDistance(image.pixel(corner.toPoint()), ring) < 60;
-        },
-        10000);
-    const QString dirName = qEnvironmentVariable("BRINTLE_SHOT_DIR");
-    if (!dirName.isEmpty())
-        image.save(QDir(dirName).filePath(QStringLiteral("browse-live-tv.png")));
-    EXPECT_LT(colourDistance(image.pixel(corner.toPoint()), ring), 60) << "the frame is drawn in the ring colour";
+    const QPoint frame = tile->mapToScene(QPointF(tile->width() / 2, 1)).toPoint();
+    const QImage image = test::grabWhen(
+        view, [&](const QImage &shot) { return test::colourDistance(shot.pixel(frame), ring) < 60; }, 10000);
+    test::saveShot(image, QStringLiteral("browse-live-tv"));
+    EXPECT_LT(test::colourDistance(image.pixel(frame), ring), 60) << "the frame is drawn in the ring colour";
     TvScope::instance()->setTv(false);
 }
