@@ -20,6 +20,7 @@ Item {
     readonly property TvTextField field: filterField
     readonly property FocusSurface chip: filtersChip
     readonly property FocusSurface clearButton: clearFilters
+    readonly property FocusSurface voiceButton: microphone
 
     readonly property bool tv: TvScope.tv
     readonly property color quietFill: Qt.rgba(Theme.text.r, Theme.text.g, Theme.text.b, 0.08)
@@ -40,7 +41,7 @@ Item {
         objectName: "filterField"
         x: 12
         y: 8 + (root.implicitHeight - 12 - height) / 2
-        width: filtersChip.x - 8 - x
+        width: microphone.x - 6 - x
         height: root.tv ? 48 : 42
         text: bar.fieldText
         boxRadius: 24
@@ -85,6 +86,15 @@ Item {
             font.weight: 700
             color: Theme.muted
         }
+    }
+
+    VoiceButton {
+        id: microphone
+        objectName: "voiceButton"
+        x: filtersChip.x - 6 - width
+        y: filtersChip.y + (filtersChip.height - height) / 2
+        phrases: () => bar.spokenNames()
+        onText: words => bar.applySpoken(words)
     }
 
     FocusSurface {

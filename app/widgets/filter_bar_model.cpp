@@ -191,6 +191,31 @@ void FilterBarModel::applySpoken(const QString &text)
     syncField();
 }
 
+QStringList FilterBarModel::spokenNames() const
+{
+    QStringList names;
+    if (!m_state)
+        return names;
+    const CatalogPtr &shown = m_state->shown();
+    const auto add = [&](const MediaListPtr &items) {
+        if (!items)
+            return;
+        for (const auto &item : *items)
+            names.append(item->name);
+    };
+    if (live())
+        add(shown->live);
+    else if (m_list == u"series")
+        add(shown->series);
+    else if (m_list == u"movie")
+        add(shown->movies);
+    else {
+        add(shown->movies);
+        add(shown->series);
+    }
+    return names;
+}
+
 void FilterBarModel::openSheet(QQuickItem *context)
 {
     if (m_state)

@@ -79,6 +79,8 @@ public:
     Q_INVOKABLE void clear();
     // A recognised spoken text becomes the filter's text at once.
     Q_INVOKABLE void applySpoken(const QString &text);
+    // The names of the shown list, which voice search listens for.
+    Q_INVOKABLE [[nodiscard]] QStringList spokenNames() const;
     // The filters chip: the sheet of this bar's filter, over the window of `context`.
     Q_INVOKABLE void openSheet(QQuickItem *context);
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace brintle {
+
+// What recognition listens for: a JSGF grammar of catalog names. Recognition against a short
+// list of names is far more accurate than the generic language model, but it fails outright on
+// one word the dictionary lacks, and gets worse as the list grows; so names with an unknown word
+// are left out and the list is capped.
+struct SpeechGrammar {
+    QString jsgf;
+    // Each phrase of the grammar (lower case words, one space apart) to the name it came from.
+    QHash<QString, QString> names;
+
+    [[nodiscard]] bool empty() const { return names.isEmpty(); }
+};
+
+// Grammars beyond this many names lose more than they gain (see bench/README.md).
+inline constexpr int kGrammarCap = 200;
+
+// The words of a name as the dictionary spells them: lower case letters and apostrophes;
+// empty when something else in it (a digit, another script) cannot be spoken from the dictionary.
+[[nodiscard]] QStringList spokenWords(const QString &name);
+
+// The first `cap` distinct names, in order, whose words are all `known`.
+[[nodiscard]] SpeechGrammar speechGrammar(const QStringList &names, const std::function<bool(const QString &)> &known,
+                                          int cap = kGrammarCap);
+
+} // namespace brintle

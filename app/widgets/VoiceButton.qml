@@ -1,0 +1,48 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Templates as T
+import Brintle
+
+// The microphone beside a search or filter field: opens the listening dialog and hands the
+// recognised words to its owner through `text`, unless the button has gone meanwhile.
+FocusSurface {
+    id: root
+
+    // Gives the names worth listening for (those of the list the field searches) when pressed.
+    property var phrases: () => []
+    signal text(string words)
+
+    width: 40 + 2 * frameWidth
+    height: width
+    radius: width / 2
+    label: L10n.revision >= 0 ? L10n.tr("Search by voice") : ""
+    onTap: asker.ask(root, root.phrases())
+
+    VoiceAsker {
+        id: asker
+        onHeard: words => root.text(words)
+    }
+
+    Icon {
+        anchors.centerIn: parent
+        name: "mic_none"
+        size: 22
+        color: Theme.muted
+    }
+
+    T.ToolTip {
+        visible: root.hovered
+        delay: 600
+        text: root.label
+        contentItem: Text {
+            text: root.label
+            textFormat: Text.PlainText
+            font.pixelSize: 13
+            color: Theme.text
+        }
+        background: Rectangle {
+            radius: 6
+            color: Theme.surfaceHi
+        }
+    }
+}
