@@ -116,12 +116,14 @@ void VoiceAsker::ask(QQuickItem *button, const QStringList &phrases)
 {
     const QPointer<VoiceAsker> self(this);
     const QPointer<QQuickItem> shown(button);
-    detach([](QPointer<VoiceAsker> self, QPointer<QQuickItem> shown, QStringList phrases) -> QCoro::Task<> {
-        auto asking = askByVoice(shown, std::move(phrases));
-        const std::optional<QString> text = co_await std::move(asking);
-        if (text && self && shown && shown->window() && shown->isVisible())
-            Q_EMIT self->heard(*text);
-    }(self, shown, phrases), QStringLiteral("voice search"));
+    detach(
+        [](QPointer<VoiceAsker> self, QPointer<QQuickItem> shown, QStringList phrases) -> QCoro::Task<> {
+            auto asking = askByVoice(shown, std::move(phrases));
+            const std::optional<QString> text = co_await std::move(asking);
+            if (text && self && shown && shown->window() && shown->isVisible())
+                Q_EMIT self->heard(*text);
+        }(self, shown, phrases),
+        QStringLiteral("voice search"));
 }
 
 } // namespace brintle

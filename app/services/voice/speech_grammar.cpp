@@ -1,28 +1,37 @@
 #include "services/voice/speech_grammar.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace brintle {
 
 QStringList spokenWords(const QString &name)
 {
+    static const QString separators = QStringLiteral(" \t-:,.!?&|()\"/");
     QStringList words;
-    QString word;
+    QString token;
+    bool ok = true;
     const auto flush = [&] {
-        if (!word.isEmpty())
-            words.append(std::exchange(word, {}));
+        if (token.isEmpty())
+            return;
+        const QString word = token.toLower();
+        ok = ok && !word.startsWith(u'\'')
+            && std::all_of(word.begin(), word.end(), [](QChar c) { return (c >= u'a' && c <= u'z') || c == u'\''; });
+        words.append(word);
+        token.clear();
     };
-    for (const QChar c : name.toLower()) {
-        if (c >= u'a' && c <= u'z')
-            word.append(c);
-        else if (c == u'\'' && !word.isEmpty())
-            word.append(c);
-        else if (c.isSpace() || c == u'-' || c == u':' || c == u',' || c == u'.' || c == u'!' || c == u'?'
-                 || c == u'&' || c == u'|' || c == u'(' || c == u')' || c == u'"' || c == u'/')
+    // Providers write a country code in front of names ("DE: ", "UK - ", "FR| "); nobody says it.
+    static const QRegularExpression prefix(QStringLiteral("^\\s*[A-Z]{2,3}\\s*(:|\\||-\\s)\\s*"));
+    const QString spoken = QString(name).remove(prefix);
+    for (const QChar c : spoken) {
+        if (separators.contains(c))
             flush();
         else
-            return {};
+            token.append(c);
     }
     flush();
-    return words;
+    return ok ? words : QStringList{};
 }
 
 SpeechGrammar speechGrammar(const QStringList &names, const std::function<bool(const QString &)> &known, int cap)
@@ -39,11 +48,12 @@ SpeechGrammar speechGrammar(const QStringList &names, const std::function<bool(c
         if (grammar.names.contains(phrase))
             continue;
         grammar.names.insert(phrase, name.trimmed());
+        grammar.kept.append(name.trimmed());
         phrases.append(phrase);
     }
     if (!phrases.isEmpty())
-        grammar.jsgf = QStringLiteral("#JSGF V1.0;\ngrammar names;\npublic <name> = ") + phrases.join(QStringLiteral(" | "))
-            + QStringLiteral(";\n");
+        grammar.jsgf = QStringLiteral("#JSGF V1.0;\ngrammar names;\npublic <name> = ")
+            + phrases.join(QStringLiteral(" | ")) + QStringLiteral(";\n");
     return grammar;
 }
 

@@ -16,15 +16,18 @@ struct SpeechGrammar {
     QString jsgf;
     // Each phrase of the grammar (lower case words, one space apart) to the name it came from.
     QHash<QString, QString> names;
+    // The names kept, in order.
+    QStringList kept;
 
     [[nodiscard]] bool empty() const { return names.isEmpty(); }
 };
 
 // Grammars beyond this many names lose more than they gain (see bench/README.md).
-inline constexpr int kGrammarCap = 200;
+inline constexpr int kGrammarCap = 25;
 
-// The words of a name as the dictionary spells them: lower case letters and apostrophes;
-// empty when something else in it (a digit, another script) cannot be spoken from the dictionary.
+// The words of a name as people say it and the dictionary spells it: lower case letters and
+// apostrophes, without the provider's country code in front; empty when something else in it (a
+// digit, another script) cannot be spoken from the dictionary.
 [[nodiscard]] QStringList spokenWords(const QString &name);
 
 // The first `cap` distinct names, in order, whose words are all `known`.

@@ -98,7 +98,8 @@ QCoro::Task<bool> SpeechVoiceInput::start(OnError onError, OnResult onResult)
         recogniser->owner->end();
     ps_decoder_t *decoder = recogniser->decoder;
     const SpeechGrammar grammar = speechGrammar(
-        m_phrases, [decoder](const QString &word) { return ps_lookup_word(decoder, word.toUtf8().constData()) != nullptr; },
+        m_phrases,
+        [decoder](const QString &word) { return ps_lookup_word(decoder, word.toUtf8().constData()) != nullptr; },
         m_options.grammarCap);
     bool ready = false;
     if (grammar.empty())
@@ -114,7 +115,7 @@ QCoro::Task<bool> SpeechVoiceInput::start(OnError onError, OnResult onResult)
     }
     recogniser->owner = this;
     m_names = grammar.names;
-    m_grammarSize = int(grammar.names.size());
+    m_grammarNames = grammar.kept;
     m_feed = std::move(feed);
     m_listening = true;
     m_spoke = false;
@@ -152,7 +153,8 @@ void SpeechVoiceInput::heard(const QByteArray &pcm)
         return;
     Recogniser *recogniser = recogniserFor(m_options.modelDir);
     const auto count = std::size_t(pcm.size() / 2);
-    if (ps_process_raw(recogniser->decoder, reinterpret_cast<const int16 *>(pcm.constData()), count, FALSE, FALSE) < 0) {
+    if (ps_process_raw(recogniser->decoder, reinterpret_cast<const int16 *>(pcm.constData()), count, FALSE, FALSE)
+        < 0) {
         fail(QStringLiteral("error_audio"));
         return;
     }

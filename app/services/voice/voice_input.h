@@ -75,8 +75,8 @@ public:
     QCoro::Task<> cancel() override;
 
     [[nodiscard]] bool listening() const { return m_listening; }
-    // How many names the last start listened for; 0 with the generic model.
-    [[nodiscard]] int grammarSize() const { return m_grammarSize; }
+    // The names the last start listened for; none with the generic model.
+    [[nodiscard]] const QStringList &grammarNames() const { return m_grammarNames; }
 
 private:
     void heard(const QByteArray &pcm);
@@ -98,7 +98,7 @@ private:
     qint64 m_samples = 0;
     qint64 m_lastSpeech = 0;
     QString m_partial;
-    int m_grammarSize = 0;
+    QStringList m_grammarNames;
 };
 
 } // namespace brintle
