@@ -45,16 +45,18 @@ protected:
         const QString raw = m_dir.filePath(QStringLiteral("raw%1.wav").arg(m_files));
         const QString out = m_dir.filePath(QStringLiteral("voice%1.wav").arg(m_files++));
         if (!text.isEmpty()) {
-            EXPECT_EQ(QProcess::execute(QStringLiteral("espeak-ng"),
-                                        {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-w"), raw, text}),
-                      0);
+            EXPECT_EQ(
+                QProcess::execute(QStringLiteral("espeak-ng"),
+                                  {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-w"), raw, text}),
+                0);
         }
         QStringList args{QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y")};
         if (text.isEmpty())
             args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
                  << QStringLiteral("anullsrc=r=16000:cl=mono") << QStringLiteral("-t") << QString::number(silenceS);
         else
-            args << QStringLiteral("-i") << raw << QStringLiteral("-af") << QStringLiteral("apad=pad_dur=%1").arg(silenceS);
+            args << QStringLiteral("-i") << raw << QStringLiteral("-af")
+                 << QStringLiteral("apad=pad_dur=%1").arg(silenceS);
         args << QStringLiteral("-ar") << QStringLiteral("16000") << QStringLiteral("-ac") << QStringLiteral("1")
              << QStringLiteral("-c:a") << QStringLiteral("pcm_s16le") << out;
         EXPECT_EQ(QProcess::execute(QStringLiteral("ffmpeg"), args), 0);
@@ -110,11 +112,12 @@ TEST(SpeechErrors, EveryCodeReadsAsOneSentence)
 
 TEST(SpeechGrammarTest, KeepsOnlyNamesTheDictionarySpellsUpToTheCap)
 {
-    const QSet<QString> dictionary{QStringLiteral("news"), QStringLiteral("world"), QStringLiteral("sport"),
+    const QSet<QString> dictionary{QStringLiteral("news"),    QStringLiteral("world"), QStringLiteral("sport"),
                                    QStringLiteral("cooking"), QStringLiteral("today"), QStringLiteral("it's")};
     const auto known = [&](const QString &word) { return dictionary.contains(word); };
-    const QStringList names{QStringLiteral("World News"), QStringLiteral("Uk Sport"),    QStringLiteral("Channel 4"),
-                            QStringLiteral("WORLD  news"), QStringLiteral("Cooking Today"), QStringLiteral("It's News!"),
+    const QStringList names{QStringLiteral("World News"),    QStringLiteral("Uk Sport"),
+                            QStringLiteral("Channel 4"),     QStringLiteral("WORLD  news"),
+                            QStringLiteral("Cooking Today"), QStringLiteral("It's News!"),
                             QStringLiteral("Sport")};
     const SpeechGrammar all = speechGrammar(names, known, 10);
     EXPECT_EQ(all.names.size(), 4) << all.jsgf.toStdString();
@@ -126,8 +129,10 @@ TEST(SpeechGrammarTest, KeepsOnlyNamesTheDictionarySpellsUpToTheCap)
     EXPECT_EQ(speechGrammar(names, known, 2).names.size(), 2);
     EXPECT_TRUE(speechGrammar({QStringLiteral("Canal 5")}, known).empty());
     EXPECT_TRUE(spokenWords(QStringLiteral("Новини")).isEmpty());
-    EXPECT_EQ(spokenWords(QStringLiteral("UK: Alpen-Sport")), (QStringList{QStringLiteral("alpen"), QStringLiteral("sport")}));
-    EXPECT_EQ(spokenWords(QStringLiteral("EN - The Road")), (QStringList{QStringLiteral("the"), QStringLiteral("road")}));
+    EXPECT_EQ(spokenWords(QStringLiteral("UK: Alpen-Sport")),
+              (QStringList{QStringLiteral("alpen"), QStringLiteral("sport")}));
+    EXPECT_EQ(spokenWords(QStringLiteral("EN - The Road")),
+              (QStringList{QStringLiteral("the"), QStringLiteral("road")}));
 }
 
 TEST_F(VoiceInputTest, NamesOfTheCatalogAreRecognisedAgainstItsGrammar)

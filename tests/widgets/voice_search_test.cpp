@@ -1,0 +1,219 @@
+// The voice search dialog over a scripted voice input put in place through makeVoiceInput: the
+// model headless (results, Done and its grace, a single close, late results, the input's end), the
+// dialog in an offscreen window, the real input on a machine without a microphone, and a button
+// that is gone by the time the words come.
+#include "widgets/voice_search.h"
+
+#include "support/await_task.h"
+#include "support/popup_scene.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+using namespace brintle;
+using namespace std::chrono_literals;
+
+namespace {
+
+// What the test says through the input, and what the dialog asked of it.
+struct Script {
+    bool starts = true;
+    std::optional<QString> errorOnStart;
+    VoiceInput::OnError onError;
+    VoiceInput::OnResult onResult;
+    QStringList phrases;
+    int stops = 0;
+    int cancels = 0;
+
+    void say(const QString &words, bool final) const { onResult(words, final); }
+};
+
+class ScriptedInput : public VoiceInput
+{
+public:
+    explicit ScriptedInput(std::shared_ptr<Script> script) : m_script(std::move(script)) {}
+
+    void setPhrases(QStringList phrases) override { m_script->phrases = std::move(phrases); }
+    QCoro::Task<bool> start(OnError onError, OnResult onResult) override
+    {
+        m_script->onError = std::move(onError);
+        m_script->onResult = std::move(onResult);
+        if (m_script->errorOnStart)
+            m_script->onError(*m_script->errorOnStart);
+        co_return m_script->starts;
+    }
+    QCoro::Task<> stop() override
+    {
+        ++m_script->stops;
+        co_return;
+    }
+    QCoro::Task<> cancel() override
+    {
+        ++m_script->cancels;
+        co_return;
+    }
+
+private:
+    std::shared_ptr<Script> m_script;
+};
+
+class VoiceSearchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_saved = makeVoiceInput;
+        makeVoiceInput = [script = m_script] { return std::unique_ptr<VoiceInput>(std::make_unique<ScriptedInput>(script)); };
+    }
+    void TearDown() override { makeVoiceInput = m_saved; }
+
+    std::unique_ptr<VoiceDialogModel> model()
+    {
+        auto dialog = std::make_unique<VoiceDialogModel>(makeVoiceInput());
+        dialog->setGraceMs(150);
+        return dialog;
+    }
+
+    std::shared_ptr<Script> m_script = std::make_shared<Script>();
+    std::function<std::unique_ptr<VoiceInput>()> m_saved;
+};
+
+TEST_F(VoiceSearchTest, FinalResultsDoneAndTheGraceCloseOnce)
+{
+    struct Case {
+        const char *name;
+        std::function<void(VoiceDialogModel &, Script &)> act;
+        const char *result;
+    };
+    const Case cases[] = {
+        {"a final result closes with the words trimmed",
+         [](VoiceDialogModel &, Script &s) {
+             s.say(QStringLiteral("ne"), false);
+             s.say(QStringLiteral(" news "), true);
+         },
+         "news"},
+        {"Done before anything was heard closes with nothing", [](VoiceDialogModel &m, Script &) { m.pressDone(); }, ""},
+        {"Done closes with what was heard once the grace ends",
+         [](VoiceDialogModel &m, Script &s) {
+             s.say(QStringLiteral("world"), false);
+             m.pressDone();
+         },
+         "world"},
+        {"a final result during the grace closes once, with that result",
+         [](VoiceDialogModel &m, Script &s) {
+             s.say(QStringLiteral("world"), false);
+             m.pressDone();
+             s.say(QStringLiteral("world news"), true);
+         },
+         "world news"},
+        {"a result after the close changes nothing",
+         [](VoiceDialogModel &m, Script &s) {
+             m.finish(QStringLiteral("sport"));
+             s.say(QStringLiteral("news"), true);
+             m.pressDone();
+         },
+         "sport"},
+        {"Cancel closes with nothing", [](VoiceDialogModel &m, Script &) { m.finish({}); }, ""},
+    };
+    for (const Case &c : cases) {
+        *m_script = Script{};
+        auto dialog = model();
+        QSignalSpy finished(dialog.get(), &VoiceDialogModel::finished);
+        dialog->begin();
+        ASSERT_TRUE(m_script->onResult) << c.name;
+        c.act(*dialog, *m_script);
+        QTest::qWait(400); // past the grace, to see that nothing closes a second time
+        ASSERT_EQ(finished.size(), 1) << c.name;
+        EXPECT_EQ(finished.at(0).at(0).toString(), QString::fromLatin1(c.result)) << c.name;
+        EXPECT_TRUE(dialog->done()) << c.name;
+        if (std::string_view(c.name).starts_with("a result after")) {
+            EXPECT_EQ(dialog->heard(), QString()) << c.name;
+        }
+        if (std::string_view(c.name).starts_with("Done")) {
+            EXPECT_EQ(m_script->stops, 1) << c.name;
+        }
+        dialog.reset();
+        EXPECT_EQ(m_script->cancels, 1) << c.name << ": the input is cancelled when the dialog goes";
+    }
+}
+
+TEST_F(VoiceSearchTest, ListeningThatDoesNotStartShowsWhy)
+{
+    struct Case {
+        std::optional<QString> message;
+        QString shown;
+    };
+    const Case cases[] = {
+        {std::nullopt, QString::fromLatin1(VoiceDialogModel::kUnavailable)},
+        {QString::fromLatin1(SpeechVoiceInput::kNoMicrophone), QString::fromLatin1(SpeechVoiceInput::kNoMicrophone)},
+    };
+    for (const Case &c : cases) {
+        *m_script = Script{.starts = false, .errorOnStart = c.message};
+        auto dialog = model();
+        dialog->begin();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->failed(); }));
+        EXPECT_EQ(dialog->error(), c.shown);
+        EXPECT_FALSE(dialog->done());
+    }
+}
+
+TEST_F(VoiceSearchTest, DialogOpensWithDoneFocusedAndHandsOverTheWords)
+{
+    test::PopupScene scene;
+    auto asking = askByVoice(scene.caller(), {QStringLiteral("World News")});
+    QQuickItem *done = scene.waitFor(QStringLiteral("done"));
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done->hasActiveFocus(); }));
+    EXPECT_EQ(m_script->phrases, QStringList{QStringLiteral("World News")});
+    EXPECT_EQ(scene.find(QStringLiteral("message"))->property("text").toString(),
+              QStringLiteral("Say a title or a channel name."));
+    m_script->say(QStringLiteral("world"), false);
+    EXPECT_EQ(scene.find(QStringLiteral("message"))->property("text").toString(), QStringLiteral("world"));
+    m_script->say(QStringLiteral(" world news "), true);
+    EXPECT_EQ(test::awaitTask(std::move(asking)), QStringLiteral("world news"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_script->cancels == 1; }));
+}
+
+TEST_F(VoiceSearchTest, WithoutAMicrophoneOnlyCloseIsOffered)
+{
+    makeVoiceInput = m_saved; // the real offline recogniser; the test machines have no audio input
+    test::PopupScene scene;
+    auto asking = askByVoice(scene.caller());
+    QQuickItem *close = scene.waitFor(QStringLiteral("close"));
+    ASSERT_TRUE(close);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return close->hasActiveFocus(); }));
+    EXPECT_EQ(scene.find(QStringLiteral("message"))->property("text").toString(),
+              QString::fromLatin1(SpeechVoiceInput::kNoMicrophone));
+    EXPECT_EQ(scene.find(QStringLiteral("mic"))->property("name").toString(), QStringLiteral("mic_off"));
+    EXPECT_EQ(scene.find(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Voice search"));
+    EXPECT_FALSE(scene.find(QStringLiteral("done"))->isVisible());
+    EXPECT_FALSE(scene.find(QStringLiteral("cancel"))->isVisible());
+    scene.key(Qt::Key_Return);
+    EXPECT_EQ(test::awaitTask(std::move(asking)), std::nullopt);
+}
+
+TEST_F(VoiceSearchTest, AButtonGoneMeanwhileGetsNoWords)
+{
+    test::PopupScene scene;
+    VoiceAsker asker;
+    QSignalSpy heard(&asker, &VoiceAsker::heard);
+    for (const bool keep : {true, false}) {
+        auto *button = new QQuickItem(scene.caller());
+        button->setParentItem(scene.caller());
+        asker.ask(button, {});
+        ASSERT_TRUE(scene.waitFor(QStringLiteral("done")));
+        if (!keep)
+            delete button;
+        m_script->say(QStringLiteral("news"), true);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !scene.find(QStringLiteral("done")); }));
+        QTest::qWait(50);
+        EXPECT_EQ(heard.size(), 1) << (keep ? "shown button" : "gone button");
+    }
+    EXPECT_EQ(heard.at(0).at(0).toString(), QStringLiteral("news"));
+}
+
+} // namespace
