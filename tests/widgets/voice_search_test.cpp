@@ -7,6 +7,8 @@
 #include "support/await_task.h"
 #include "support/popup_scene.h"
 
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -204,6 +206,7 @@ TEST_F(VoiceSearchTest, AButtonGoneMeanwhileGetsNoWords)
     for (const bool keep : {true, false}) {
         auto *button = new QQuickItem(scene.caller());
         button->setParentItem(scene.caller());
+        QQmlEngine::setContextForObject(button, qmlContext(scene.caller()));
         asker.ask(button, {});
         ASSERT_TRUE(scene.waitFor(QStringLiteral("done")));
         if (!keep)
