@@ -1,5 +1,8 @@
 #include "widget_fixtures.h"
 
+#include "support/scripted_voice_input.h"
+#include "widgets/voice_search.h"
+
 #include "services/diagnostics/detach.h"
 #include "widgets/channel_filter_bar.h"
 #include "widgets/filter_sheet_model.h"
@@ -100,4 +103,25 @@ void FilterStateFixture::openChannelSheet(QQuickItem *context)
             self->m_sheetClosed = true;
     };
     detach(run(this, context, appState()), QStringLiteral("channel sheet in a test"));
+}
+
+VoiceScriptFixture::VoiceScriptFixture(QObject *parent)
+    : QObject(parent), m_script(std::make_shared<brintle::test::Script>()), m_saved(brintle::makeVoiceInput)
+{
+    brintle::makeVoiceInput = [this] {
+        ++m_starts;
+        Q_EMIT startsChanged();
+        return std::unique_ptr<brintle::VoiceInput>(std::make_unique<brintle::test::ScriptedInput>(m_script));
+    };
+}
+
+VoiceScriptFixture::~VoiceScriptFixture()
+{
+    brintle::makeVoiceInput = m_saved;
+}
+
+void VoiceScriptFixture::say(const QString &words, bool final)
+{
+    if (m_script->onResult)
+        m_script->say(words, final);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/voice/voice_input.h"
 #include "state/app_state.h"
 #include "support/test_provider.h"
 #include "support/ui_app_state.h"
@@ -54,4 +55,32 @@ private:
     bool m_loaded = false;
     bool m_sheetClosed = false;
     int m_changes = 0;
+};
+
+namespace brintle::test {
+struct Script;
+}
+
+// Puts a scripted voice input in place of the offline recogniser while it exists; the test
+// speaks through it.
+class VoiceScriptFixture : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int starts READ starts NOTIFY startsChanged FINAL)
+
+public:
+    explicit VoiceScriptFixture(QObject *parent = nullptr);
+    ~VoiceScriptFixture() override;
+
+    [[nodiscard]] int starts() const { return m_starts; }
+    Q_INVOKABLE void say(const QString &words, bool final);
+
+Q_SIGNALS:
+    void startsChanged();
+
+private:
+    std::shared_ptr<brintle::test::Script> m_script;
+    std::function<std::unique_ptr<brintle::VoiceInput>()> m_saved;
+    int m_starts = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "support/await_task.h"
 #include "support/popup_scene.h"
+#include "support/scripted_voice_input.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -17,51 +18,11 @@
 #include <optional>
 
 using namespace brintle;
+using brintle::test::Script;
+using brintle::test::ScriptedInput;
 using namespace std::chrono_literals;
 
 namespace {
-
-// What the test says through the input, and what the dialog asked of it.
-struct Script {
-    bool starts = true;
-    std::optional<QString> errorOnStart;
-    VoiceInput::OnError onError;
-    VoiceInput::OnResult onResult;
-    QStringList phrases;
-    int stops = 0;
-    int cancels = 0;
-
-    void say(const QString &words, bool final) const { onResult(words, final); }
-};
-
-class ScriptedInput : public VoiceInput
-{
-public:
-    explicit ScriptedInput(std::shared_ptr<Script> script) : m_script(std::move(script)) {}
-
-    void setPhrases(QStringList phrases) override { m_script->phrases = std::move(phrases); }
-    QCoro::Task<bool> start(OnError onError, OnResult onResult) override
-    {
-        m_script->onError = std::move(onError);
-        m_script->onResult = std::move(onResult);
-        if (m_script->errorOnStart)
-            m_script->onError(*m_script->errorOnStart);
-        co_return m_script->starts;
-    }
-    QCoro::Task<> stop() override
-    {
-        ++m_script->stops;
-        co_return;
-    }
-    QCoro::Task<> cancel() override
-    {
-        ++m_script->cancels;
-        co_return;
-    }
-
-private:
-    std::shared_ptr<Script> m_script;
-};
 
 class VoiceSearchTest : public ::testing::Test
 {
@@ -69,7 +30,9 @@ protected:
     void SetUp() override
     {
         m_saved = makeVoiceInput;
-        makeVoiceInput = [script = m_script] { return std::unique_ptr<VoiceInput>(std::make_unique<ScriptedInput>(script)); };
+        makeVoiceInput = [script = m_script] {
+            return std::unique_ptr<VoiceInput>(std::make_unique<ScriptedInput>(script));
+        };
     }
     void TearDown() override { makeVoiceInput = m_saved; }
 
@@ -98,7 +61,8 @@ TEST_F(VoiceSearchTest, FinalResultsDoneAndTheGraceCloseOnce)
              s.say(QStringLiteral(" news "), true);
          },
          "news"},
-        {"Done before anything was heard closes with nothing", [](VoiceDialogModel &m, Script &) { m.pressDone(); }, ""},
+        {"Done before anything was heard closes with nothing", [](VoiceDialogModel &m, Script &) { m.pressDone(); },
+         ""},
         {"Done closes with what was heard once the grace ends",
          [](VoiceDialogModel &m, Script &s) {
              s.say(QStringLiteral("world"), false);

@@ -12,6 +12,7 @@ Item {
     height: 720
 
     FilterStateFixture { id: fixture }
+    VoiceScriptFixture { id: voice }
 
     TestCase {
         id: testCase
@@ -248,6 +249,24 @@ Item {
             tryVerify(() => fixture.vodText("series") === "x", 5000)
             verify(fixture.vodFilterEmpty("movie"))
             compare(fixture.changes, 1, "only the series bar's change")
+        }
+
+        function test_theMicrophoneOpensTheDialogByKeysAndTheWordsFilterAtOnce() {
+            const bar = scene.channels
+            // A typing wait would still be pending long after the test ends.
+            bar.typingWait = 60000
+            bar.voiceButton.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryVerify(() => focused() && focused().objectName === "done", 5000, "the dialog opened with Done focused")
+            compare(voice.starts, 1)
+            voice.say("news", false)
+            compare(sheetItem("message").text, "news")
+            voice.say(" news ", true)
+            tryVerify(() => focused() === bar.voiceButton, 5000, "the dialog closed and gave the focus back")
+            // Far sooner than the typing wait set above.
+            tryVerify(() => fixture.channelText() === "news", 5000, "the spoken words filter at once")
+            compare(bar.field.text, "news")
+            verify(!bar.model.waiting, "no typing wait")
         }
     }
 }
