@@ -105,9 +105,27 @@ Item {
                         anchors.fill: parent
                         active: (root.model.visitedMask & (1 << index)) !== 0
                         visible: index === root.model.tab
-                        sourceComponent: TabPlaceholder {
-                            title: (L10n.revision, NavTables.label(root.model.layout, slot.index))
-                            comingWith: root.comingWith[slot.index]
+                        sourceComponent: slot.index === 2 ? guideStandIn : placeholder
+
+                        Component {
+                            id: placeholder
+                            TabPlaceholder {
+                                title: (L10n.revision, NavTables.label(root.model.layout, slot.index))
+                                comingWith: root.comingWith[slot.index]
+                            }
+                        }
+                        // Until the guide screen comes: the grid over the shown channels, asking
+                        // for the guide once it is on screen; a pick opens the channel.
+                        Component {
+                            id: guideStandIn
+                            GuideGrid {
+                                id: grid
+                                app: root.app
+                                settings: root.settings
+                                channels: root.model.liveChannels
+                                pick: function(channel, programme) { return false }
+                                Component.onCompleted: root.model.loadGuideAfterFirstFrame(grid)
+                            }
                         }
                     }
                 }
