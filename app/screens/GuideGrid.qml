@@ -85,7 +85,8 @@ Item {
         model: root.model
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        reuseItems: false
+        // Arrow keys belong to the window's spatial focus, which scrolls the list itself.
+        keyNavigationEnabled: false
 
         delegate: Item {
             id: row
@@ -122,7 +123,7 @@ Item {
                 objectName: "programmeArea"
                 // Cells cut away sideways still take the focus: the grid scrolls them in.
                 property bool revealsOffside: true
-                readonly property var cells: (root.model.revision, root.model.cells(row.index))
+                readonly property var cells: root.model.cells(row.index, root.model.revision)
                 x: 140
                 width: row.width - 140
                 height: 60

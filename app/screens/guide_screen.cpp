@@ -127,8 +127,9 @@ std::optional<Programme> GuideGridModel::programmeAt(int row, int index) const
     return (*list)[static_cast<size_t>(index)];
 }
 
-QVariantList GuideGridModel::cells(int row)
+QVariantList GuideGridModel::cells(int row, int revision)
 {
+    Q_UNUSED(revision)
     QVariantList out;
     const ProgrammeListPtr list = programmesOf(row);
     if (!list)

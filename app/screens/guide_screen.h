@@ -61,8 +61,9 @@ public:
     [[nodiscard]] static qreal windowWidth() { return GuideGeometry::kWindowWidth; }
 
     // The cells of a row: index (in the channel's programme list), left, width, title, times
-    // and onNow for each programme that touches the window.
-    Q_INVOKABLE [[nodiscard]] QVariantList cells(int row);
+    // and onNow for each programme that touches the window. `revision` is only there for the view's
+    // binding to read it.
+    Q_INVOKABLE [[nodiscard]] QVariantList cells(int row, int revision = 0);
     // Where the shared offset goes to show a focused cell; -1 when it stays.
     Q_INVOKABLE [[nodiscard]] qreal revealTarget(qreal left, qreal width, qreal offset, qreal visible) const;
     // The name cell (programme -1) or a cell was pressed: `pick`(channel, programme or null)

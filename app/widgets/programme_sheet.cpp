@@ -42,7 +42,8 @@ QCoro::Task<> changeReminder(QPointer<AppState> state, MediaItemPtr channel, Pro
     if (has) {
         const ReminderList &list = state->reminders();
         const qint64 at = programme.start.toMSecsSinceEpoch();
-        const auto found = std::ranges::find_if(list, [&](const Reminder &r) { return r.ch == channel->key() && r.at == at; });
+        const auto found =
+            std::ranges::find_if(list, [&](const Reminder &r) { return r.ch == channel->key() && r.at == at; });
         if (found == list.end())
             co_return;
         auto removing = state->removeReminder(*found);
@@ -56,8 +57,8 @@ QCoro::Task<> changeReminder(QPointer<AppState> state, MediaItemPtr channel, Pro
         else if (added.system)
             notice = QStringLiteral("Reminder set for ") + fmtTime(programme.start, use24h);
         else
-            notice = brintle::tr(QStringLiteral(
-                "Reminder set. It shows in the app while it is open (allow notifications to get it when it is closed)"));
+            notice = brintle::tr(QStringLiteral("Reminder set. It shows in the app while it is open (allow "
+                                                "notifications to get it when it is closed)"));
     }
     if (notices && context)
         notices->show(context, notice);
@@ -91,8 +92,13 @@ ReminderRow ReminderRow::of(bool has, int lead, const QDateTime &start, bool use
 ProgrammeSheetModel::ProgrammeSheetModel(AppState *state, SettingsState *settings, MediaItemPtr channel,
                                          Programme programme, MediaList channels, QQuickItem *context,
                                          const Clock &clock, QObject *parent)
-    : QObject(parent), m_state(state), m_settings(settings), m_channel(std::move(channel)),
-      m_programme(std::move(programme)), m_channels(std::move(channels)), m_context(context)
+    : QObject(parent),
+      m_state(state),
+      m_settings(settings),
+      m_channel(std::move(channel)),
+      m_programme(std::move(programme)),
+      m_channels(std::move(channels)),
+      m_context(context)
 {
     const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
     m_onNow = m_programme.start <= now && m_programme.stop > now;
@@ -124,7 +130,8 @@ QString ProgrammeSheetModel::description() const
 
 QString ProgrammeSheetModel::catchUpTitle() const
 {
-    return m_onNow ? brintle::tr(QStringLiteral("Watch from the start")) : brintle::tr(QStringLiteral("Watch from the archive"));
+    return m_onNow ? brintle::tr(QStringLiteral("Watch from the start"))
+                   : brintle::tr(QStringLiteral("Watch from the archive"));
 }
 
 QString ProgrammeSheetModel::catchUpDetail() const

@@ -22,12 +22,8 @@ TEST(GuideGeometryTest, WindowStartsAtTheHalfHourBeforeNowLessThirtyMinutes)
         QDateTime now, start;
     };
     const Case cases[] = {
-        {at(14, 10), at(13, 30)},
-        {at(14, 45), at(14, 0)},
-        {at(14, 0), at(13, 30)},
-        {at(14, 29, 59), at(13, 30)},
-        {at(14, 30), at(14, 0)},
-        {at(0, 10), at(23, 30, 0, 11)},
+        {at(14, 10), at(13, 30)},     {at(14, 45), at(14, 0)}, {at(14, 0), at(13, 30)},
+        {at(14, 29, 59), at(13, 30)}, {at(14, 30), at(14, 0)}, {at(0, 10), at(23, 30, 0, 11)},
     };
     for (const Case &c : cases)
         EXPECT_EQ(GuideGeometry::floor30(c.now), c.start) << c.now.toString().toStdString();
