@@ -6,7 +6,7 @@ namespace brintle {
 
 QDateTime GuideGeometry::floor30(const QDateTime &now)
 {
-    const QDateTime before = now.addSecs(-30 * 60).toLocalTime();
+    const QDateTime before = now.addSecs(qint64{-30} * 60).toLocalTime();
     const QTime t = before.time();
     return QDateTime(before.date(), QTime(t.hour(), t.minute() < 30 ? 0 : 30));
 }
@@ -42,7 +42,7 @@ std::vector<QDateTime> GuideGeometry::rulerTimes() const
 {
     std::vector<QDateTime> out;
     for (int minute = 0; minute < kWindowMinutes; minute += kLabelEvery)
-        out.push_back(m_start.addSecs(minute * 60));
+        out.push_back(m_start.addSecs(qint64{minute} * 60));
     return out;
 }
 

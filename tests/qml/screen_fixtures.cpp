@@ -154,8 +154,8 @@ QString GuideGridFixture::set(const QString &key, const QVariant &value)
 void GuideGridFixture::stopClock(QObject *gridModel, int hour, int minute)
 {
     if (auto *model = qobject_cast<GuideGridModel *>(gridModel)) {
-        const QDateTime at(QDate::currentDate(), QTime(hour, minute));
-        model->setClock([at] { return at; });
+        QDateTime at(QDate::currentDate(), QTime(hour, minute));
+        model->setClock([at = std::move(at)] { return at; });
     }
 }
 

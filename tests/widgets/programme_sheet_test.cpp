@@ -102,6 +102,7 @@ protected:
         s_ui = new test::UiAppState;
         test::awaitTask(s_ui->load(*s_provider));
         s_settings = new SettingsState(s_ui->prefsHandle(), s_ui->keysHandle());
+        QCoro::waitFor(s_settings->init());
         s_settings->set(QStringLiteral("use24h"), true);
         s_ui->state().bindSettings(s_settings);
     }
@@ -357,7 +358,7 @@ TEST_F(ProgrammeReminderTest, SetsAndRemovesAReminder)
     ASSERT_TRUE(m_session.waitForName("org.freedesktop.Notifications"));
     attach();
     const MediaItemPtr ch = channel(0);
-    const QDateTime start = QDateTime::currentDateTime().addSecs(2 * 3600);
+    const QDateTime start = QDateTime::currentDateTime().addSecs(qint64{2} * 3600);
     const Programme later = programme(start, start.addSecs(1800));
 
     ProgrammeSheetModel *sheet = open(ch, later);
@@ -382,7 +383,7 @@ TEST_F(ProgrammeReminderTest, WithoutNotificationsTheReminderStaysInTheApp)
 {
     attach(); // nobody owns the notifications service on this bus
     const MediaItemPtr ch = channel(0);
-    const QDateTime start = QDateTime::currentDateTime().addSecs(3 * 3600);
+    const QDateTime start = QDateTime::currentDateTime().addSecs(qint64{3} * 3600);
     const Programme later = programme(start, start.addSecs(1800));
     open(ch, later);
     ASSERT_TRUE(pressFocusedAndWaitClosed());
