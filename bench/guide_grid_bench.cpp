@@ -65,8 +65,7 @@ Loaded &loaded()
 void step(QQuickView &view, QQuickItem *ruler, double offset)
 {
     bool swapped = false;
-    const auto connection =
-        QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&swapped] { swapped = true; });
+    const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&swapped] { swapped = true; });
     ruler->setProperty("contentX", offset);
     view.update();
     while (!swapped)

@@ -78,9 +78,10 @@ TEST(ProgrammeDayTest, NamesTheCalendarDayOfTheStart)
         // The 29th of March 2026 has 23 hours: a day after 23:30 on the 28th is already the 30th.
         {"the short day after", local(2026, 3, 28, 23, 30), local(2026, 3, 29, 20, 0), "Tomorrow"},
         {"two days after the short day", local(2026, 3, 28, 23, 30), local(2026, 3, 30, 0, 45), "Mon 30/3"},
-        // The 25th of October 2026 has 25 hours: a day before 00:30 on the 26th is still the 24th.
-        {"the long day before", local(2026, 10, 26, 0, 30), local(2026, 10, 25, 1, 0), "Yesterday"},
-        {"two days before the long day", local(2026, 10, 26, 0, 30), local(2026, 10, 24, 23, 45), "Sat 24/10"},
+        // The 25th of October 2026 has 25 hours: a day after 00:30 on it is 23:30 the same day, and a
+        // day before 23:30 on it is 00:30 the same day.
+        {"the day after the long day", local(2026, 10, 25, 0, 30), local(2026, 10, 26, 20, 0), "Tomorrow"},
+        {"the day before the long day", local(2026, 10, 25, 23, 30), local(2026, 10, 24, 21, 0), "Yesterday"},
         {"on the long day itself", local(2026, 10, 25, 23, 30), local(2026, 10, 25, 0, 30), "Today"},
     };
     for (const Case &c : cases)

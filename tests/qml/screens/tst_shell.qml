@@ -56,6 +56,15 @@ Item {
             compare(findChild(shell, "slot4").item, null);
         }
 
+        function test_guideTabShowsTheGrid() {
+            const shell = makeShell();
+            shell.nav.select(2);
+            const guide = findChild(shell, "slot2").item;
+            verify(guide !== null);
+            compare(guide.objectName, "guideGrid");
+            compare(guide.channels.length, 0, "no library, no rows");
+        }
+
         function test_moreSheetSelectsAndCloses() {
             root.width = 600;
             const shell = makeShell();
