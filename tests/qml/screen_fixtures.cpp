@@ -1,8 +1,7 @@
 #include "screen_fixtures.h"
 
-#include "services/diagnostics/detach.h"
-
 #include "screens/guide_screen.h"
+#include "services/diagnostics/detach.h"
 
 #include <QClipboard>
 #include <QFile>
