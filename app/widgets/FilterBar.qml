@@ -93,7 +93,7 @@ Item {
         objectName: "voiceButton"
         x: filtersChip.x - 6 - width
         y: filtersChip.y + (filtersChip.height - height) / 2
-        phrases: () => bar.spokenNames()
+        names: bar
         onText: words => bar.applySpoken(words)
     }
 

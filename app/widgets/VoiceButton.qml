@@ -8,15 +8,16 @@ import Brintle
 FocusSurface {
     id: root
 
-    // Gives the names worth listening for (those of the list the field searches) when pressed.
-    property var phrases: () => []
+    // What gives the names worth listening for (those of the list the field searches) through its
+    // spokenNames(), asked when pressed; none means any words.
+    property QtObject names
     signal text(string words)
 
     width: 40 + 2 * frameWidth
     height: width
     radius: width / 2
     label: L10n.revision >= 0 ? L10n.tr("Search by voice") : ""
-    onTap: asker.ask(root, root.phrases())
+    onTap: asker.ask(root, root.names)
 
     VoiceAsker {
         id: asker

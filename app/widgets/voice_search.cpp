@@ -112,6 +112,14 @@ QCoro::Task<std::optional<QString>> askByVoice(QQuickItem *context, QStringList 
     co_return answer.toString();
 }
 
+void VoiceAsker::ask(QQuickItem *button, QObject *names)
+{
+    QStringList phrases;
+    if (names)
+        QMetaObject::invokeMethod(names, "spokenNames", Qt::DirectConnection, Q_RETURN_ARG(QStringList, phrases));
+    ask(button, phrases);
+}
+
 void VoiceAsker::ask(QQuickItem *button, const QStringList &phrases)
 {
     const QPointer<VoiceAsker> self(this);

@@ -93,8 +93,9 @@ class VoiceAsker : public QObject
 public:
     using QObject::QObject;
 
-    // `phrases`: the names worth listening for.
-    Q_INVOKABLE void ask(QQuickItem *button, const QStringList &phrases);
+    // `names` gives the names worth listening for through its invokable spokenNames(); null: any words.
+    Q_INVOKABLE void ask(QQuickItem *button, QObject *names);
+    void ask(QQuickItem *button, const QStringList &phrases);
 
 Q_SIGNALS:
     void heard(const QString &text);

@@ -171,7 +171,7 @@ TEST_F(VoiceSearchTest, AButtonGoneMeanwhileGetsNoWords)
         auto *button = new QQuickItem(scene.caller());
         button->setParentItem(scene.caller());
         QQmlEngine::setContextForObject(button, qmlContext(scene.caller()));
-        asker.ask(button, {});
+        asker.ask(button, QStringList{});
         ASSERT_TRUE(scene.waitFor(QStringLiteral("done")));
         if (!keep)
             delete button;
