@@ -37,11 +37,12 @@ QString speak(const QTemporaryDir &dir, const QString &text, int n)
 {
     const QString raw = dir.filePath(QStringLiteral("raw%1.wav").arg(n));
     const QString out = dir.filePath(QStringLiteral("say%1.wav").arg(n));
-    QProcess::execute(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-w"), raw, text});
-    QProcess::execute(QStringLiteral("ffmpeg"), {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
-                                                 QStringLiteral("-i"), raw, QStringLiteral("-af"),
-                                                 QStringLiteral("apad=pad_dur=0.5"), QStringLiteral("-ar"),
-                                                 QStringLiteral("16000"), QStringLiteral("-ac"), QStringLiteral("1"), out});
+    QProcess::execute(QStringLiteral("espeak-ng"),
+                      {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-w"), raw, text});
+    QProcess::execute(QStringLiteral("ffmpeg"),
+                      {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
+                       raw, QStringLiteral("-af"), QStringLiteral("apad=pad_dur=0.5"), QStringLiteral("-ar"),
+                       QStringLiteral("16000"), QStringLiteral("-ac"), QStringLiteral("1"), out});
     QFile::remove(raw);
     return out;
 }
@@ -112,7 +113,15 @@ void BM_GrammarSize(benchmark::State &state)
     state.counters["right_pct"] = total ? 100.0 * right / total : 0;
     state.counters["utterances"] = benchmark::Counter(double(total), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_GrammarSize)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrammarSize)
+    ->Arg(10)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
