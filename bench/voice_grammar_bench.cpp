@@ -36,7 +36,7 @@ QStringList catalogNames()
 QString speak(const QTemporaryDir &dir, const QString &text, int n)
 {
     const QString raw = dir.filePath(QStringLiteral("raw%1.wav").arg(n));
-    const QString out = dir.filePath(QStringLiteral("say%1.wav").arg(n));
+    QString out = dir.filePath(QStringLiteral("say%1.wav").arg(n));
     QProcess::execute(QStringLiteral("espeak-ng"),
                       {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-w"), raw, text});
     QProcess::execute(QStringLiteral("ffmpeg"),

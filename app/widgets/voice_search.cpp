@@ -99,7 +99,7 @@ QCoro::Task<std::optional<QString>> askByVoice(QQuickItem *context, QStringList 
     std::unique_ptr<VoiceInput> input = makeVoiceInput ? makeVoiceInput() : nullptr;
     if (!input)
         co_return std::nullopt;
-    input->setPhrases(std::move(phrases));
+    input->setPhrases(phrases);
     auto model = std::make_unique<VoiceDialogModel>(std::move(input));
     QVariantMap properties;
     properties.insert(QStringLiteral("voice"), QVariant::fromValue(static_cast<QObject *>(model.get())));

@@ -172,11 +172,9 @@ void SpeechVoiceInput::heard(const QByteArray &pcm)
             return;
     }
     const qint64 quiet = ms(m_samples - m_lastSpeech);
-    if (!m_spoke && quiet >= m_options.pauseLimit.count())
+    if (quiet >= m_options.pauseLimit.count() && !m_spoke)
         fail(QStringLiteral("error_speech_timeout"));
-    else if (m_spoke && quiet >= m_options.pauseLimit.count())
-        conclude();
-    else if (ms(m_samples) >= m_options.listenLimit.count())
+    else if (quiet >= m_options.pauseLimit.count() || ms(m_samples) >= m_options.listenLimit.count())
         conclude();
 }
 

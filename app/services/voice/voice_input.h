@@ -30,7 +30,7 @@ public:
     virtual ~VoiceInput() = default;
 
     // The names worth listening for (those of the list the user searches); empty: any words.
-    virtual void setPhrases(QStringList phrases) { (void)phrases; }
+    virtual void setPhrases(const QStringList &phrases) { (void)phrases; }
     // True when listening began.
     virtual QCoro::Task<bool> start(OnError onError, OnResult onResult) = 0;
     // Ends listening; what was heard so far comes as the final result.
@@ -69,7 +69,7 @@ public:
     explicit SpeechVoiceInput(Options options);
     ~SpeechVoiceInput() override;
 
-    void setPhrases(QStringList phrases) override { m_phrases = std::move(phrases); }
+    void setPhrases(const QStringList &phrases) override { m_phrases = phrases; }
     QCoro::Task<bool> start(OnError onError, OnResult onResult) override;
     QCoro::Task<> stop() override;
     QCoro::Task<> cancel() override;

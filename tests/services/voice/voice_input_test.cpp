@@ -43,7 +43,7 @@ protected:
     QString speak(const QString &text, double silenceS = 0.5)
     {
         const QString raw = m_dir.filePath(QStringLiteral("raw%1.wav").arg(m_files));
-        const QString out = m_dir.filePath(QStringLiteral("voice%1.wav").arg(m_files++));
+        QString out = m_dir.filePath(QStringLiteral("voice%1.wav").arg(m_files++));
         if (!text.isEmpty()) {
             EXPECT_EQ(
                 QProcess::execute(QStringLiteral("espeak-ng"),
@@ -63,7 +63,7 @@ protected:
         return out;
     }
 
-    static SpeechVoiceInput::Options fromFile(const QString &wav, std::shared_ptr<bool> ended = {})
+    static SpeechVoiceInput::Options fromFile(const QString &wav, const std::shared_ptr<bool> &ended = {})
     {
         SpeechVoiceInput::Options options;
         options.feed = [wav, ended] {
@@ -154,7 +154,7 @@ TEST_F(VoiceInputTest, NamesOfTheCatalogAreRecognisedAgainstItsGrammar)
     QStringList wrong;
     const auto step = kept.size() / 10;
     for (int i = 0; i < 10; ++i) {
-        const QString name = kept.at(i * step);
+        const QString &name = kept.at(i * step);
         // Said as people say it, without the country code.
         SpeechVoiceInput input(fromFile(speak(spokenWords(name).join(u' '))));
         input.setPhrases(names);
@@ -200,7 +200,7 @@ TEST_F(VoiceInputTest, NoMicrophoneOrNoModelsMeansNotStarted)
     // The test machines have no audio input; the default feed is the microphone.
     SpeechVoiceInput::Options noModels = fromFile(speak(QStringLiteral("news")));
     noModels.modelDir = m_dir.filePath(QStringLiteral("missing"));
-    for (SpeechVoiceInput::Options options : {SpeechVoiceInput::Options{}, noModels}) {
+    for (const SpeechVoiceInput::Options &options : {SpeechVoiceInput::Options{}, noModels}) {
         SpeechVoiceInput input(options);
         QStringList errors;
         const bool started = test::awaitTask(
