@@ -53,17 +53,23 @@ DialogFrame {
         }
     }
 
-    Text {
-        objectName: "message"
-        readonly property bool words: !root.voice.failed && root.voice.heard !== ""
-        width: 420
-        text: root.voice.failed ? root.voice.error
-              : words ? root.voice.heard
-              : L10n.revision >= 0 ? L10n.tr("Say a title or a channel name.") : ""
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        font.pixelSize: words ? 22 : 16
-        color: root.voice.failed ? Theme.muted : Theme.text
+    Item {
+        implicitWidth: 420
+        implicitHeight: message.implicitHeight
+
+        Text {
+            id: message
+            objectName: "message"
+            readonly property bool words: !root.voice.failed && root.voice.heard !== ""
+            width: parent.width
+            text: root.voice.failed ? root.voice.error
+                  : words ? root.voice.heard
+                  : L10n.revision >= 0 ? L10n.tr("Say a title or a channel name.") : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: words ? 22 : 16
+            color: root.voice.failed ? Theme.muted : Theme.text
+        }
     }
 
     footer: Row {

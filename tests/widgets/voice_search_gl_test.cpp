@@ -46,7 +46,11 @@ TEST(VoiceSearchOnScreen, ListeningThenHeardWords)
     const QRgb accent = ActiveTheme::instance()->accent().rgb();
     const QImage listening = test::grabSettled(view);
     test::saveShot(listening, QStringLiteral("voice_listening"));
-    EXPECT_GT(test::countPixels(listening, accent), 50) << "the accent microphone and the filled Done";
+    int accented = 0;
+    for (int y = 0; y < listening.height(); y += 2)
+        for (int x = 0; x < listening.width(); x += 2)
+            accented += test::colourDistance(listening.pixel(x, y), accent) < 40 ? 1 : 0;
+    EXPECT_GT(accented, 20) << "the accent microphone and the filled Done";
 
     script->say(QStringLiteral("Morning News"), false);
     const QImage heard = test::grabSettled(view);
