@@ -62,17 +62,17 @@ void FreePlaylistsModel::setApp(AppState *app)
     Q_EMIT appChanged();
 }
 
-void FreePlaylistsModel::setIndex(const QString &index)
+void FreePlaylistsModel::setIndexHost(const QString &host)
 {
-    if (index == m_playlists->index())
+    if (host == m_playlists->index())
         return;
-    m_playlists = std::make_shared<const FreePlaylists>(index);
+    m_playlists = std::make_shared<const FreePlaylists>(host);
     m_countriesAsked = false;
     m_countries.reset();
     if (m_tab == 1)
         loadCountries();
     refresh();
-    Q_EMIT indexChanged();
+    Q_EMIT indexHostChanged();
 }
 
 QStringList FreePlaylistsModel::tabs()

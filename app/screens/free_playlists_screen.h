@@ -39,7 +39,7 @@ class FreePlaylistsModel : public QAbstractListModel
     QML_ELEMENT
     Q_PROPERTY(brintle::AppState *app READ app WRITE setApp NOTIFY appChanged FINAL)
     // The public index's scheme and host.
-    Q_PROPERTY(QString index READ index WRITE setIndex NOTIFY indexChanged FINAL)
+    Q_PROPERTY(QString indexHost READ indexHost WRITE setIndexHost NOTIFY indexHostChanged FINAL)
     Q_PROPERTY(QStringList tabs READ tabs NOTIFY textsChanged FINAL)
     // 0 Categories, 1 Countries, 2 Languages, 3 More.
     Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged FINAL)
@@ -62,8 +62,8 @@ public:
 
     [[nodiscard]] AppState *app() const { return m_app; }
     void setApp(AppState *app);
-    [[nodiscard]] QString index() const { return m_playlists->index(); }
-    void setIndex(const QString &index);
+    [[nodiscard]] QString indexHost() const { return m_playlists->index(); }
+    void setIndexHost(const QString &host);
     [[nodiscard]] static QStringList tabs();
     [[nodiscard]] int tab() const { return m_tab; }
     void setTab(int tab);
@@ -100,7 +100,7 @@ public:
 
 Q_SIGNALS:
     void appChanged();
-    void indexChanged();
+    void indexHostChanged();
     void textsChanged();
     void tabChanged();
     void shownChanged();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "models/media.h"
+#include "state/app_state.h"
+#include "state/sync_state.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -18,9 +20,6 @@
 class QQuickItem;
 
 namespace brintle {
-
-class AppState;
-class SyncState;
 
 // What setup offers that other parts of the program bring: a phone sending the login, and the
 // sign-in to the user's sync account. Until those parts install theirs, neither is available and

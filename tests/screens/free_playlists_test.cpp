@@ -26,7 +26,7 @@ protected:
     {
         AppStateFixture::SetUp();
         m_lists.setApp(&state());
-        m_lists.setIndex(m_provider.baseUrl());
+        m_lists.setIndexHost(m_provider.baseUrl());
     }
 
     [[nodiscard]] int countryRequests()
@@ -212,9 +212,9 @@ TEST_F(FreeListsTest, TheLargeListAloneAsks)
 
 TEST_F(FreeListsTest, TheAddedSourceLoads)
 {
-    m_lists.setTab(2);
-    m_lists.toggle(int(shownNames().indexOf("German")), true);
-    m_lists.toggle(int(shownNames().indexOf("Spanish")), true);
+    m_lists.setTab(0);
+    m_lists.toggle(int(shownNames().indexOf("News")), true);
+    m_lists.toggle(int(shownNames().indexOf("Sports")), true);
     EXPECT_TRUE(test::awaitTask(m_lists.addChosen(nullptr)));
     ASSERT_TRUE(test::AppStateHarness::waitUntil([&] { return state().hasActive() && !state().loading(); }, 30s));
     EXPECT_FALSE(state().loadError()) << state().loadErrorText().toStdString();
@@ -223,6 +223,7 @@ TEST_F(FreeListsTest, TheAddedSourceLoads)
 
     // The same single list again replaces its source without a question.
     m_lists.clear();
+    m_lists.setTab(2);
     m_lists.toggle(int(shownNames().indexOf("German")), true);
     EXPECT_TRUE(test::awaitTask(m_lists.addChosen(nullptr)));
     EXPECT_TRUE(test::awaitTask(m_lists.addChosen(nullptr)));

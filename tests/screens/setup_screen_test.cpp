@@ -180,7 +180,8 @@ TEST(ConnectionTestTarget, WhatTheTestChecks)
     };
     const Case cases[] = {
         {"blanks", SourceType::xtream, "   ", std::nullopt},
-        {"empty playlist", SourceType::m3u, "\n  \nhttp://b/", std::nullopt},
+        {"a playlist of blank lines", SourceType::m3u, " \n  \n ", std::nullopt},
+        {"blank lines before the first address", SourceType::m3u, "\n  \nhttp://b.example/", "http://b.example/"},
         {"no scheme means http", SourceType::xtream, " host.example:8080 ", "http://host.example:8080"},
         {"https stays", SourceType::xtream, "https://host.example/x", "https://host.example/x"},
         {"a provider link tests its base", SourceType::xtream,
