@@ -40,7 +40,7 @@ class FreePlaylistsModel : public QAbstractListModel
     Q_PROPERTY(brintle::AppState *app READ app WRITE setApp NOTIFY appChanged FINAL)
     // The public index's scheme and host.
     Q_PROPERTY(QString indexHost READ indexHost WRITE setIndexHost NOTIFY indexHostChanged FINAL)
-    Q_PROPERTY(QStringList tabs READ tabs NOTIFY textsChanged FINAL)
+    Q_PROPERTY(QList<QString> tabs READ tabs NOTIFY textsChanged FINAL)
     // 0 Categories, 1 Countries, 2 Languages, 3 More.
     Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged FINAL)
     Q_PROPERTY(bool searchable READ searchable NOTIFY tabChanged FINAL)

@@ -212,13 +212,14 @@ TEST_F(FreeListsTest, TheLargeListAloneAsks)
 
 TEST_F(FreeListsTest, TheAddedSourceLoads)
 {
-    m_lists.setTab(0);
-    m_lists.toggle(int(shownNames().indexOf("News")), true);
-    m_lists.toggle(int(shownNames().indexOf("Sports")), true);
+    // Twelve languages: the small provider's channels fall in some of them.
+    m_lists.setTab(2);
+    for (int row = 0; row < 12; ++row)
+        m_lists.toggle(row, true);
     EXPECT_TRUE(test::awaitTask(m_lists.addChosen(nullptr)));
-    ASSERT_TRUE(test::AppStateHarness::waitUntil([&] { return state().hasActive() && !state().loading(); }, 30s));
+    ASSERT_TRUE(test::AppStateHarness::waitUntil(
+        [&] { return state().activeName() == "Free channels (12 lists)" && !state().loading(); }, 30s));
     EXPECT_FALSE(state().loadError()) << state().loadErrorText().toStdString();
-    EXPECT_EQ(state().activeName(), "Free channels (2 lists)");
     EXPECT_FALSE(state().catalog()->live->empty());
 
     // The same single list again replaces its source without a question.
