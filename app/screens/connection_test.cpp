@@ -37,7 +37,8 @@ QCoro::Task<> ConnectionTest::run()
         auto checking = diagnoseConnection(m_url.toString(), client);
         report = co_await std::move(checking);
     } catch (const std::exception &e) {
-        report = brintle::tr(QStringLiteral("The check failed: ")) + redactSecrets(QString::fromUtf8(e.what()));
+        // Joined with the error's own text, so it stays English like the report itself.
+        report = QStringLiteral("The check failed: ") + redactSecrets(QString::fromUtf8(e.what()));
     }
     if (!self)
         co_return;

@@ -11,9 +11,10 @@ namespace brintle {
 QCoro::Task<> askSourcePassword(QQuickItem *context, AppState *app, Source source)
 {
     QPointer<AppState> state(app);
+    // The table's key, its quotes included.
+    const QString title = QStringLiteral("Password for \"{name}\"");
     QVariantMap properties;
-    properties.insert(QStringLiteral("title"),
-                      brintle::trf(QStringLiteral("Password for \"{name}\""), {{QStringLiteral("name"), source.name}}));
+    properties.insert(QStringLiteral("title"), brintle::trf(title, {{QStringLiteral("name"), source.name}}));
     QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/screens/settings/SourcePasswordDialog.qml"));
     // Built before it is awaited: GCC 12 destroys a temporary inside co_await twice.
     auto opening = openPopup(context, std::move(url), std::move(properties));
