@@ -85,6 +85,7 @@ QString ShellFixture::set(const QString &key, const QVariant &value)
     return m_settings->trySet(key, value);
 }
 
+<<<<<<< HEAD
 SetupFixture::SetupFixture(QObject *parent) : QObject(parent), m_ui(std::make_unique<test::UiAppState>())
 {
     QCoro::waitFor(m_ui->state().init());
@@ -93,14 +94,44 @@ SetupFixture::SetupFixture(QObject *parent) : QObject(parent), m_ui(std::make_un
 SetupFixture::~SetupFixture() = default;
 
 AppState *SetupFixture::app() const
+=======
+LibraryFixture::LibraryFixture(QObject *parent)
+    : QObject(parent),
+      m_provider(std::make_unique<test::InProcessProvider>()),
+      m_ui(std::make_unique<test::UiAppState>()),
+      m_settings(std::make_unique<SettingsState>(m_ui->prefsHandle(), m_ui->keysHandle()))
+{
+    QCoro::waitFor(m_settings->init());
+    m_ui->state().bindSettings(m_settings.get());
+    if (m_provider->started())
+        QCoro::waitFor(m_ui->load(*m_provider));
+}
+
+LibraryFixture::~LibraryFixture() = default;
+
+AppState *LibraryFixture::app() const
+>>>>>>> main
 {
     return &m_ui->state();
 }
 
+<<<<<<< HEAD
 QString SetupFixture::saved(const QString &name) const
 {
     for (const Source &source : m_ui->stateConst().sources())
         if (source.name == name)
             return QStringList{sourceTypeName(source.type), source.url, source.user}.join(QLatin1Char(' '));
     return {};
+=======
+QString LibraryFixture::set(const QString &key, const QVariant &value)
+{
+    return m_settings->trySet(key, value);
+}
+
+void LibraryFixture::playFirstFilm()
+{
+    const CatalogPtr &shown = m_ui->state().shown();
+    if (!shown->movies->empty())
+        m_ui->state().markWatched(shown->movies->front());
+>>>>>>> main
 }
