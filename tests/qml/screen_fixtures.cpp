@@ -85,16 +85,6 @@ QString ShellFixture::set(const QString &key, const QVariant &value)
     return m_settings->trySet(key, value);
 }
 
-<<<<<<< HEAD
-SetupFixture::SetupFixture(QObject *parent) : QObject(parent), m_ui(std::make_unique<test::UiAppState>())
-{
-    QCoro::waitFor(m_ui->state().init());
-}
-
-SetupFixture::~SetupFixture() = default;
-
-AppState *SetupFixture::app() const
-=======
 LibraryFixture::LibraryFixture(QObject *parent)
     : QObject(parent),
       m_provider(std::make_unique<test::InProcessProvider>()),
@@ -110,19 +100,10 @@ LibraryFixture::LibraryFixture(QObject *parent)
 LibraryFixture::~LibraryFixture() = default;
 
 AppState *LibraryFixture::app() const
->>>>>>> main
 {
     return &m_ui->state();
 }
 
-<<<<<<< HEAD
-QString SetupFixture::saved(const QString &name) const
-{
-    for (const Source &source : m_ui->stateConst().sources())
-        if (source.name == name)
-            return QStringList{sourceTypeName(source.type), source.url, source.user}.join(QLatin1Char(' '));
-    return {};
-=======
 QString LibraryFixture::set(const QString &key, const QVariant &value)
 {
     return m_settings->trySet(key, value);
@@ -133,5 +114,24 @@ void LibraryFixture::playFirstFilm()
     const CatalogPtr &shown = m_ui->state().shown();
     if (!shown->movies->empty())
         m_ui->state().markWatched(shown->movies->front());
->>>>>>> main
+}
+
+SetupFixture::SetupFixture(QObject *parent) : QObject(parent), m_ui(std::make_unique<test::UiAppState>())
+{
+    QCoro::waitFor(m_ui->state().init());
+}
+
+SetupFixture::~SetupFixture() = default;
+
+AppState *SetupFixture::app() const
+{
+    return &m_ui->state();
+}
+
+QString SetupFixture::saved(const QString &name) const
+{
+    for (const Source &source : m_ui->stateConst().sources())
+        if (source.name == name)
+            return QStringList{sourceTypeName(source.type), source.url, source.user}.join(QLatin1Char(' '));
+    return {};
 }
