@@ -23,9 +23,7 @@ QDBusMessage callOf(const QString &method)
 
 } // namespace
 
-ScreensaverInhibit::ScreensaverInhibit(QDBusConnection bus, QObject *parent) : QObject(parent), m_bus(std::move(bus))
-{
-}
+ScreensaverInhibit::ScreensaverInhibit(QDBusConnection bus, QObject *parent) : QObject(parent), m_bus(std::move(bus)) {}
 
 ScreensaverInhibit::~ScreensaverInhibit()
 {

@@ -306,10 +306,11 @@ QCoro::Task<> PlayerScreen::startOwn()
         co_await applyFastStart(player.get(), settings->fastStart());
     }
     co_await applyPlaybackPrefs(player.get(), choices.audioLang.value_or(settings->audioLang()),
-                                choices.subLang.value_or(settings->subLang()), choices.subsOn.value_or(settings->subsOn()),
-                                settings->userAgent());
-    co_await applySubtitleStyle(player.get(), {settings->subColor(), settings->subBackground(), settings->subSize(),
-                                               settings->subBold(), settings->subBottom()});
+                                choices.subLang.value_or(settings->subLang()),
+                                choices.subsOn.value_or(settings->subsOn()), settings->userAgent());
+    co_await applySubtitleStyle(player.get(),
+                                {settings->subColor(), settings->subBackground(), settings->subSize(),
+                                 settings->subBold(), settings->subBottom()});
     if (!self)
         co_return;
     co_await applyShaders();
@@ -360,7 +361,7 @@ QCoro::Task<> PlayerScreen::applyShaders()
         co_return;
     QList<QPair<QString, QString>> shaders;
     for (const ShaderDef &shader : m_settings->activeShaders())
-        shaders.append({shader.id, shader.source});
+        shaders.append({shader.id, shader.src});
     const std::shared_ptr<MpvEngine> player = m_player;
     co_await brintle::applyShaders(player.get(), shaders);
 }
@@ -369,7 +370,15 @@ void PlayerScreen::onEngineError(const QString &reason, const QString &text)
 {
     if (reason != QLatin1String("error") || m_closed)
         return;
-    // The engine's last lines tell what went wrong (the HTTP status, the decoder's complaint).
+    // The engine delivers its log lines after its events: the lines that tell what went wrong
+    // (the HTTP status, the decoder's complaint) are in once this drain of events is over.
+    QTimer::singleShot(0, this, [this, text] { takeEngineError(text); });
+}
+
+void PlayerScreen::takeEngineError(const QString &text)
+{
+    if (m_closed)
+        return;
     QStringList lines{text};
     if (m_player) {
         const QStringList recent = m_player->recentLog();
@@ -546,9 +555,9 @@ QString PlayerScreen::errorHint() const
 {
     if (!m_error)
         return {};
-    return friendlyPlayerError(*m_error).suggestSoftwareDecoder
-        ? brintle::tr(QStringLiteral("Press Back to leave. If this keeps happening, try Settings > Playback > Decoder > Software."))
-        : brintle::tr(QStringLiteral("Press Back to leave."));
+    return friendlyPlayerError(*m_error).suggestSoftwareDecoder ? brintle::tr(QStringLiteral(
+               "Press Back to leave. If this keeps happening, try Settings > Playback > Decoder > Software."))
+                                                                : brintle::tr(QStringLiteral("Press Back to leave."));
 }
 
 void PlayerScreen::minimize()
@@ -557,8 +566,8 @@ void PlayerScreen::minimize()
         return;
     m_handedOver = true;
     savePosition(true);
-    MiniPlayer::instance()->start(MiniSession{m_player, current(), m_params.queue, m_params.episodes, title(),
-                                              m_params.catchUp});
+    MiniPlayer::instance()->start(
+        MiniSession{m_player, current(), m_params.queue, m_params.episodes, title(), m_params.catchUp});
     Q_EMIT leaveRequested();
 }
 
@@ -836,9 +845,8 @@ QCoro::Task<std::optional<int>> PlayerScreen::sheet(QString title, QStringList r
     m_sheetOpen = true;
     m_hideTimer.stop();
     Q_EMIT changed();
-    QVariantMap properties{{QStringLiteral("title"), title},
-                           {QStringLiteral("rows"), rows},
-                           {QStringLiteral("checked"), checked}};
+    QVariantMap properties{
+        {QStringLiteral("title"), title}, {QStringLiteral("rows"), rows}, {QStringLiteral("checked"), checked}};
     QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/screens/PlayerSheet.qml"));
     const QVariant answer = co_await openPopup(m_view, std::move(url), std::move(properties));
     if (!self)

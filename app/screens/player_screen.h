@@ -11,8 +11,8 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QTimer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <QVariantList>
 
 #include <qcoro/qcorotask.h>
 
@@ -51,12 +51,12 @@ struct PlayerParams {
 
 // The times the player waits; tests shorten them.
 struct PlayerTimings {
-    std::chrono::milliseconds save{5000};      // resume position
-    std::chrono::milliseconds stall{15000};    // live open without playback -> next copy
-    std::chrono::milliseconds tick{1000};      // live readouts
-    std::chrono::milliseconds notice{2000};    // a notice's time on screen
-    std::chrono::milliseconds stats{1000};     // statistics refresh
-    std::chrono::milliseconds seekGap{160};    // relative seeks closer than this are dropped
+    std::chrono::milliseconds save{5000};       // resume position
+    std::chrono::milliseconds stall{15000};     // live open without playback -> next copy
+    std::chrono::milliseconds tick{1000};       // live readouts
+    std::chrono::milliseconds notice{2000};     // a notice's time on screen
+    std::chrono::milliseconds stats{1000};      // statistics refresh
+    std::chrono::milliseconds seekGap{160};     // relative seeks closer than this are dropped
     std::chrono::milliseconds secondUnit{1000}; // one "second" of the hide setting
 };
 
@@ -192,6 +192,7 @@ private:
     void adoptSession();
     void subscribe();
     void onEngineError(const QString &reason, const QString &text);
+    void takeEngineError(const QString &text);
     void onPosition();
     void onChannelChanged();
     void armStall();

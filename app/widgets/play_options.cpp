@@ -51,8 +51,8 @@ QString codesOf(int index)
 
 } // namespace
 
-PlayOptionsModel::PlayOptionsModel(MediaItemPtr item, std::optional<std::chrono::milliseconds> resume,
-                                   MediaList others, double settingsSpeed, QObject *parent)
+PlayOptionsModel::PlayOptionsModel(MediaItemPtr item, std::optional<std::chrono::milliseconds> resume, MediaList others,
+                                   double settingsSpeed, QObject *parent)
     : QObject(parent),
       m_item(std::move(item)),
       m_resume(resume),
@@ -78,7 +78,9 @@ QStringList PlayOptionsModel::copies() const
     QStringList labels;
     for (size_t i = 0; i < m_copies.size(); ++i) {
         const auto tag = qualityTagOf(m_copies[i]->name);
-        labels.append(tag ? *tag : i == 0 ? brintle::tr(QStringLiteral("This one")) : brintle::tr(QStringLiteral("Other copy")));
+        labels.append(tag          ? *tag
+                          : i == 0 ? brintle::tr(QStringLiteral("This one"))
+                                   : brintle::tr(QStringLiteral("Other copy")));
     }
     return labels;
 }
@@ -173,8 +175,8 @@ void PlayOptionsModel::pickSpeed(int index)
 }
 
 QCoro::Task<std::optional<PlayRequest>> showPlayOptions(QQuickItem *context, MediaItemPtr item,
-                                                         std::optional<std::chrono::milliseconds> resume,
-                                                         MediaList others, SettingsState *settings)
+                                                        std::optional<std::chrono::milliseconds> resume,
+                                                        MediaList others, SettingsState *settings)
 {
     if (!settings)
         settings = ProvidedStates::settings();

@@ -4,8 +4,8 @@
 
 #include <QObject>
 #include <QStringList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <QVariantMap>
 
 #include <qcoro/qcorotask.h>
 
@@ -93,7 +93,7 @@ private:
 // Shows "Play options" for `item` over the window of `context` and completes with the request
 // when the play button is pressed, or with none when the sheet is dismissed.
 QCoro::Task<std::optional<PlayRequest>> showPlayOptions(QQuickItem *context, MediaItemPtr item,
-                                                         std::optional<std::chrono::milliseconds> resume,
-                                                         MediaList others, SettingsState *settings = nullptr);
+                                                        std::optional<std::chrono::milliseconds> resume,
+                                                        MediaList others, SettingsState *settings = nullptr);
 
 } // namespace brintle

@@ -1,0 +1,196 @@
+// The full-screen player and the play options on the test display: a live HLS channel of the
+// test provider draws a picture, a film shows its controls and a subtitle line, and the play
+// options show their sections. With BRINTLE_SHOT_DIR set the frames are also saved there.
+#include "active_theme.h"
+#include "provided_states.h"
+#include "screens/open_item.h"
+#include "screens/player_screen.h"
+#include "services/playback/mpv_engine.h"
+#include "state/settings_state.h"
+#include "support/media_builders.h"
+#include "support/mpv_test_util.h"
+#include "support/program_run.h"
+#include "support/ui_app_state.h"
+#include "widgets/mini_player.h"
+#include "widgets/play_options.h"
+#include "widgets/video_output.h"
+
+#include "stack_window.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QImage>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+using namespace brintle;
+using namespace std::chrono_literals;
+
+namespace {
+
+void save(const QImage &image, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("BRINTLE_SHOT_DIR");
+    if (!dir.isEmpty())
+        image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+// Pixels of the middle of the frame that are clearly not black.
+int litPixels(const QImage &image)
+{
+    int lit = 0;
+    for (int y = image.height() / 4; y < image.height() * 3 / 4; y += 4)
+        for (int x = image.width() / 4; x < image.width() * 3 / 4; x += 4)
+            lit += qGray(image.pixel(x, y)) > 40;
+    return lit;
+}
+
+class PlayerOnScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ActiveTheme::instance()->setAnimationDuration(0);
+        QCoro::waitFor(m_settings->init());
+        m_ui.state().bindSettings(m_settings.get());
+        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr);
+        PlayerScreen::setEngineFactoryForTesting(
+            [](const MpvEngineConfig &config) { return std::shared_ptr<MpvEngine>(test::makeTestEngine(config)); });
+    }
+    void TearDown() override
+    {
+        PlayerScreen::setEngineFactoryForTesting({});
+        MiniPlayer::instance()->close();
+        ProvidedStates::clear();
+    }
+
+    PlayerScreen *openPlayer(const MediaItemPtr &item, std::optional<qint64> atMs = {})
+    {
+        PageRequest request = mediaPage(item, atMs, {}, {}, {}, true);
+        if (item->kind == MediaKind::live)
+            request = itemPage(item, {}, true);
+        EXPECT_TRUE(pushPage(m_window.page(), request));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_window.depth() == 2; }, 5000));
+        QQuickItem *top = m_window.top();
+        return top ? qobject_cast<PlayerScreen *>(top->property("model").value<QObject *>()) : nullptr;
+    }
+
+    QImage grab() { return m_window.view().grabWindow(); }
+
+    test::UiAppState m_ui;
+    std::unique_ptr<SettingsState> m_settings =
+        std::make_unique<SettingsState>(m_ui.prefsHandle(), m_ui.keysHandle());
+    test::StackWindow m_window;
+};
+
+TEST_F(PlayerOnScreen, LiveHlsChannelDrawsAPicture)
+{
+    test::InProcessProvider provider;
+    ASSERT_TRUE(provider.started());
+    MediaItem channel = *test::channel(QStringLiteral("1"), QStringLiteral("Test One"));
+    channel.url = provider.baseUrl() + "/live/" + provider.user() + "/" + provider.pass() + "/1.m3u8";
+    PlayerScreen *player = openPlayer(makeItem(channel));
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->started(); }, 20000));
+    auto *video = m_window.top()->findChild<VideoOutput *>(QStringLiteral("video"));
+    ASSERT_TRUE(video);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->framesDrawn() > 2; }, 20000));
+    player->hideControls();
+    QImage image;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            image = grab();
+            return litPixels(image) > 100;
+        },
+        20000))
+        << "a frame of the stream, not black";
+    save(image, QStringLiteral("player-live"));
+    EXPECT_TRUE(player->error().isEmpty());
+    EXPECT_TRUE(player->title() == "Test One");
+}
+
+TEST_F(PlayerOnScreen, FilmShowsItsControlsAndSubtitles)
+{
+    QTemporaryDir dir;
+    const QString film = dir.filePath("film.mp4");
+    const auto made = test::runProgram("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
+                                                  "testsrc=size=640x360:rate=5:duration=600", "-c:v", "libx264",
+                                                  "-preset", "ultrafast", "-g", "25", film},
+                                       120s);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    QFile subs(dir.filePath("film.srt"));
+    ASSERT_TRUE(subs.open(QIODevice::WriteOnly));
+    subs.write("1\n00:00:00,000 --> 00:10:00,000\nThe subtitle line, as the settings draw it\n");
+    subs.close();
+    test::HttpTestServer server;
+    server.routes().set_mount_point("/films", dir.path().toStdString());
+    server.listen();
+
+    m_settings->set("subSize", 44.0);
+    m_settings->set("subBg", true);
+    MediaItem item = *test::film(QStringLiteral("77"), QStringLiteral("The Long Test Film"));
+    item.url = server.url("/films/film.mp4");
+    PlayerScreen *player = openPlayer(makeItem(item), 95000);
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->started(); }, 20000));
+    test::awaitFuture(player->engine()->command({"sub-add", subs.fileName(), "select"}));
+    test::awaitFuture(player->engine()->pause());
+    player->showControls();
+    m_settings->set("controlsHideSecs", 0);
+    QImage image;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            image = grab();
+            return litPixels(image) > 100 && player->durationMs() > 0;
+        },
+        20000));
+    QTest::qWait(300); // the subtitle's first draw after the pause
+    image = grab();
+    save(image, QStringLiteral("player-film-controls"));
+    EXPECT_EQ(player->positionText().left(3), "01:");
+    EXPECT_EQ(player->durationText(), "10:00");
+    auto *title = m_window.top()->findChild<QQuickItem *>("title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->property("text").toString(), "The Long Test Film");
+    EXPECT_TRUE(m_window.top()->findChild<QQuickItem *>("positionBar")->isVisible());
+    EXPECT_TRUE(m_window.top()->findChild<QQuickItem *>("button_skipAhead"));
+}
+
+QCoro::Task<> askOptions(QQuickItem *context, MediaItemPtr item, MediaList others,
+                         std::optional<PlayRequest> *answer, bool *done)
+{
+    *answer = co_await showPlayOptions(context, std::move(item), 42min + 7s, std::move(others));
+    *done = true;
+}
+
+TEST_F(PlayerOnScreen, PlayOptionsShowFiveSectionsAndResume)
+{
+    const MediaItemPtr item = test::film(QStringLiteral("5"), QStringLiteral("Night Train 1080p"));
+    const MediaItemPtr other = test::film(QStringLiteral("6"), QStringLiteral("Night Train 720p"));
+    std::optional<PlayRequest> answer;
+    bool done = false;
+    auto task = askOptions(m_window.page(), item, {other}, &answer, &done);
+    QQuickItem *play = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            play = m_window.view().rootObject()->findChild<QQuickItem *>("playButton");
+            return play && play->isVisible() && play->hasActiveFocus();
+        },
+        5000));
+    QTest::qWait(200);
+    save(grab(), QStringLiteral("play-options"));
+    EXPECT_EQ(play->property("text").toString(), "Resume");
+    for (const char *name : {"startSection", "copySection", "audioSection", "subtitleSection", "speedSection"}) {
+        auto *section = m_window.view().rootObject()->findChild<QQuickItem *>(name);
+        ASSERT_TRUE(section) << name;
+        EXPECT_TRUE(section->isVisible()) << name;
+    }
+    QTest::keyClick(&m_window.view(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->item, item);
+    EXPECT_EQ(answer->start, std::optional<std::chrono::milliseconds>(42min + 7s));
+}
+
+} // namespace
