@@ -33,8 +33,20 @@ Rectangle {
     }
     Component.onDestruction: player.close()
 
-    Keys.onPressed: event => {
-        event.accepted = player.handleKey(event.key, event.isAutoRepeat, event.text)
+    // Shown controls hand the focus to the play button; hidden ones give it back to the screen.
+    Connections {
+        target: player
+        function onControlsVisibleChanged() {
+            if (!player.controlsVisible) {
+                root.forceActiveFocus()
+                return
+            }
+            Qt.callLater(() => {
+                const play = buttonRow.playButton()
+                if (player.controlsVisible && play && !play.activeFocus)
+                    play.forceActiveFocus()
+            })
+        }
     }
 
     VideoOutput {
@@ -196,15 +208,18 @@ Rectangle {
             anchors.margins: 16
             spacing: 8
 
-            Row {
+            Item {
                 objectName: "positionBar"
                 visible: player.positionBar
                 width: parent.width
-                spacing: 12
+                height: 40
 
                 Text {
+                    id: positionLabel
                     objectName: "positionText"
+                    anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
+                    width: 64
                     text: player.positionText
                     textFormat: Text.PlainText
                     color: "white"
@@ -212,15 +227,21 @@ Rectangle {
                 }
                 TvSlider {
                     objectName: "slider"
-                    width: parent.width - 140
+                    anchors.left: positionLabel.right
+                    anchors.right: durationLabel.left
+                    anchors.verticalCenter: parent.verticalCenter
                     from: 0
                     to: Math.max(1, player.durationMs)
                     value: Math.min(Math.max(0, player.positionMs), to)
                     onMoved: player.slideTo(value)
                 }
                 Text {
+                    id: durationLabel
                     objectName: "durationText"
+                    anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
+                    width: 64
+                    horizontalAlignment: Text.AlignRight
                     text: player.durationText
                     textFormat: Text.PlainText
                     color: "white"
@@ -229,12 +250,23 @@ Rectangle {
             }
 
             Flow {
+                id: buttonRow
                 objectName: "buttons"
-                width: Math.min(parent.width, implicitWidth)
+
+                function playButton() {
+                    for (let i = 0; i < children.length; ++i)
+                        if (children[i].objectName === "button_play")
+                            return children[i]
+                    return null
+                }
+
+                // As wide as the buttons need, centred, wrapping when the screen is narrower.
+                width: Math.min(parent.width, buttonRepeater.count * 52 - 4)
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 4
 
                 Repeater {
+                    id: buttonRepeater
                     model: player.buttons
 
                     PlayerButton {

@@ -6,7 +6,7 @@ import Brintle
 SheetFrame {
     id: root
 
-    required property string title
+    required property string heading
     required property var rows
     property int checked: -1
 
@@ -26,7 +26,7 @@ SheetFrame {
             spacing: 4
 
             Text {
-                text: root.title
+                text: root.heading
                 textFormat: Text.PlainText
                 font.pixelSize: 18
                 font.bold: true

@@ -18,6 +18,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QQuickWindow>
 #include <QUrl>
 
@@ -168,6 +169,19 @@ void PlayerScreen::setView(QQuickItem *view)
     Q_EMIT viewChanged();
 }
 
+bool PlayerScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || m_closed || m_sheetOpen || !m_view || !m_view->isVisible())
+        return QObject::eventFilter(watched, event);
+    // Only while the player has the focus: a popup over it keeps its own keys.
+    QQuickWindow *window = m_view->window();
+    QQuickItem *focused = window ? window->activeFocusItem() : nullptr;
+    if (focused != m_view && !m_view->isAncestorOf(focused))
+        return QObject::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    return handleKey(key->key(), key->isAutoRepeat(), key->text());
+}
+
 void PlayerScreen::startWithArgs(const QVariantMap &args)
 {
     open(PlayerParams::fromArgs(args));
@@ -204,6 +218,10 @@ void PlayerScreen::open(PlayerParams params, SettingsState *settings, AppState *
     }
 
     m_lifecycle = std::make_unique<AppLifecycle>(m_view ? m_view->window() : nullptr);
+    if (m_view && m_view->window()) {
+        m_filtered = m_view->window();
+        m_filtered->installEventFilter(this);
+    }
     connect(m_lifecycle.get(), &AppLifecycle::changed, this, &PlayerScreen::onLifecycle);
 
     const QUrl parsed(m_params.url);
@@ -263,8 +281,9 @@ void PlayerScreen::subscribe()
         Q_EMIT changed();
     });
     m_subs << connect(player, &MpvEngine::positionChanged, this, &PlayerScreen::onPosition);
-    m_subs << connect(player, &MpvEngine::eofReachedChanged, this, [] {
-        // The next-episode offer at the end of an on-demand item joins here.
+    m_subs << connect(player, &MpvEngine::eofReachedChanged, this, [this, player] {
+        if (player->eofReached() && !live() && !m_closed)
+            offerNextEpisode();
     });
 }
 
@@ -329,7 +348,7 @@ QCoro::Task<> PlayerScreen::startOwn()
         co_return;
     CrashGuard::mark(QStringLiteral("opened"));
     armStall();
-    // The chapter load of the on-demand item joins here.
+    loadChapters();
     const double speed = choices.speed.value_or(settings->speed());
     if (!isLive && speed != 1.0)
         co_await player->setRate(speed);
@@ -350,6 +369,7 @@ void PlayerScreen::adoptSession()
     }
     m_started = true;
     CrashGuard::mark(QStringLiteral("playing"));
+    loadChapters();
     onChannelChanged();
     Q_EMIT changed();
     Q_EMIT positionChanged();
@@ -404,7 +424,8 @@ void PlayerScreen::onPosition()
     Q_EMIT positionChanged();
     if (!m_liveOrigin && m_position > 0)
         m_liveOrigin = m_position;
-    // The skip offer of on-demand items is recomputed here.
+    if (!live())
+        updateSkipOffer();
     if (m_position > 0 && !m_started) {
         m_started = true;
         m_buffering = m_player->buffering();
@@ -443,6 +464,12 @@ void PlayerScreen::onLifecycle(LifecycleState state)
 {
     if (state == LifecycleState::paused)
         CrashGuard::mark(QStringLiteral("background"));
+    // The video view's own rule, for live channels too: a suspended or ending application stops
+    // the picture, and nothing resumes it later.
+    if ((state == LifecycleState::paused || state == LifecycleState::detached) && m_player && !m_closed && m_playing) {
+        m_player->pause();
+        return;
+    }
     if (live() || m_closed || !m_player)
         return;
     const bool pauseOnLeave = m_settings && m_settings->pauseOnLeave();
@@ -577,6 +604,8 @@ void PlayerScreen::close()
         return;
     m_closed = true;
     m_lifecycle.reset();
+    if (m_filtered)
+        m_filtered->removeEventFilter(this);
     if (m_busyRaised)
         Screensaver::instance()->lowerBusy();
     CrashGuard::mark(QStringLiteral("closing"));
@@ -669,9 +698,13 @@ void PlayerScreen::seekBy(double seconds)
     if (m_lastSeek && at - *m_lastSeek < timings().seekGap.count())
         return;
     m_lastSeek = at;
-    // The jump to the intro memory for long steps is offered here.
-    if (m_player)
-        m_player->seek(std::max(0.0, m_player->position() + seconds));
+    if (!m_player)
+        return;
+    const double from = m_player->position();
+    // A long step may be a skip over the intro, which the intro memory learns from.
+    if (seconds >= 20)
+        learnSkip(from, from + seconds);
+    m_player->seek(std::max(0.0, from + seconds));
 }
 
 void PlayerScreen::scheduleHide()
@@ -688,6 +721,7 @@ void PlayerScreen::hideControls()
     if (!m_controlsVisible)
         return;
     m_controlsVisible = false;
+    Q_EMIT controlsVisibleChanged();
     Q_EMIT changed();
 }
 
@@ -695,6 +729,7 @@ void PlayerScreen::showControls()
 {
     if (!m_controlsVisible) {
         m_controlsVisible = true;
+        Q_EMIT controlsVisibleChanged();
         Q_EMIT changed();
     }
     scheduleHide();
@@ -846,7 +881,7 @@ QCoro::Task<std::optional<int>> PlayerScreen::sheet(QString title, QStringList r
     m_hideTimer.stop();
     Q_EMIT changed();
     QVariantMap properties{
-        {QStringLiteral("title"), title}, {QStringLiteral("rows"), rows}, {QStringLiteral("checked"), checked}};
+        {QStringLiteral("heading"), title}, {QStringLiteral("rows"), rows}, {QStringLiteral("checked"), checked}};
     QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/screens/PlayerSheet.qml"));
     const QVariant answer = co_await openPopup(m_view, std::move(url), std::move(properties));
     if (!self)

@@ -80,7 +80,7 @@ class PlayerScreen : public QObject
     Q_PROPERTY(QString error READ error NOTIFY changed FINAL)
     Q_PROPERTY(QString errorAdvice READ errorAdvice NOTIFY changed FINAL)
     Q_PROPERTY(QString errorHint READ errorHint NOTIFY changed FINAL)
-    Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY changed FINAL)
+    Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY controlsVisibleChanged FINAL)
     Q_PROPERTY(bool stats READ stats NOTIFY changed FINAL)
     Q_PROPERTY(QString statsText READ statsText NOTIFY statsTextChanged FINAL)
     Q_PROPERTY(QString toast READ toast NOTIFY changed FINAL)
@@ -177,8 +177,14 @@ public:
     // The monotonic clock the seek limit reads, in milliseconds.
     static void setClockForTesting(std::function<qint64()> clock);
 
+protected:
+    // The window's key presses reach the key handler before the focused button: keys the
+    // handler takes go no further, the others go on to the button and the focus movement.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 Q_SIGNALS:
     void changed();
+    void controlsVisibleChanged();
     void positionChanged();
     void statsTextChanged();
     void engineChanged();
@@ -204,11 +210,22 @@ private:
     void setError(const QString &text);
     void playOrPause();
     void stepBy(int seconds);
+    // Chapters and skips of on-demand items, and the next episode; they come with the episode
+    // support and do nothing yet.
+    void loadChapters() {}
+    void updateSkipOffer() {}
+    void learnSkip(double from, double to)
+    {
+        Q_UNUSED(from)
+        Q_UNUSED(to)
+    }
+    void offerNextEpisode() {}
 
     PlayerParams m_params;
     QPointer<SettingsState> m_settings;
     QPointer<AppState> m_app;
     QPointer<QQuickItem> m_view;
+    QPointer<QWindow> m_filtered;
     std::shared_ptr<MpvEngine> m_player;
     std::unique_ptr<AppLifecycle> m_lifecycle;
     bool m_opened = false;

@@ -32,13 +32,14 @@ SheetFrame {
         }
         Flow {
             id: flow
-            width: parent.width
+            x: 16
+            width: parent.width - 32
             spacing: 8
         }
     }
 
     Flickable {
-        implicitWidth: content.implicitWidth
+        implicitWidth: root.maxWidth - root.leftPadding - root.rightPadding
         implicitHeight: content.implicitHeight + 12
         contentHeight: content.implicitHeight + 12
         clip: true

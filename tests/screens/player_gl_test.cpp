@@ -7,6 +7,7 @@
 #include "screens/player_screen.h"
 #include "services/playback/mpv_engine.h"
 #include "state/settings_state.h"
+#include "support/http_test_server.h"
 #include "support/media_builders.h"
 #include "support/mpv_test_util.h"
 #include "support/program_run.h"
@@ -46,6 +47,34 @@ int litPixels(const QImage &image)
     return lit;
 }
 
+// An item of the window by name, popups included (they live beside the root, not under it).
+QQuickItem *findItem(QQuickWindow &window, const QString &name)
+{
+    QList<QQuickItem *> pending = {window.contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeFirst();
+        if (item->objectName() == name)
+            return item;
+        pending += item->childItems();
+    }
+    return nullptr;
+}
+
+QCoro::Task<> askSheet(PlayerScreen *player, QString title, std::optional<int> *answer, bool *done)
+{
+    QStringList rows;
+    rows << QStringLiteral("0.5x") << QStringLiteral("1.0x");
+    *answer = co_await player->sheet(std::move(title), std::move(rows), 1);
+    *done = true;
+}
+
+QCoro::Task<> askOptions(QQuickItem *context, MediaItemPtr item, MediaList others, std::optional<PlayRequest> *answer,
+                         bool *done)
+{
+    *answer = co_await showPlayOptions(context, std::move(item), 42min + 7s, std::move(others));
+    *done = true;
+}
+
 class PlayerOnScreen : public ::testing::Test
 {
 protected:
@@ -77,10 +106,10 @@ protected:
     }
 
     QImage grab() { return m_window.view().grabWindow(); }
+    QQuickItem *part(const QString &name) { return findItem(m_window.view(), name); }
 
     test::UiAppState m_ui;
-    std::unique_ptr<SettingsState> m_settings =
-        std::make_unique<SettingsState>(m_ui.prefsHandle(), m_ui.keysHandle());
+    std::unique_ptr<SettingsState> m_settings = std::make_unique<SettingsState>(m_ui.prefsHandle(), m_ui.keysHandle());
     test::StackWindow m_window;
 };
 
@@ -114,9 +143,9 @@ TEST_F(PlayerOnScreen, FilmShowsItsControlsAndSubtitles)
 {
     QTemporaryDir dir;
     const QString film = dir.filePath("film.mp4");
-    const auto made = test::runProgram("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
-                                                  "testsrc=size=640x360:rate=5:duration=600", "-c:v", "libx264",
-                                                  "-preset", "ultrafast", "-g", "25", film},
+    const auto made = test::runProgram("ffmpeg",
+                                       {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=640x360:rate=5:duration=600",
+                                        "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", film},
                                        120s);
     ASSERT_EQ(made.exitCode, 0) << made.err;
     QFile subs(dir.filePath("film.srt"));
@@ -135,9 +164,11 @@ TEST_F(PlayerOnScreen, FilmShowsItsControlsAndSubtitles)
     ASSERT_TRUE(player);
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->started(); }, 20000));
     test::awaitFuture(player->engine()->command({"sub-add", subs.fileName(), "select"}));
+    test::awaitFuture(player->engine()->setProperty("sub-visibility", true));
     test::awaitFuture(player->engine()->pause());
-    player->showControls();
     m_settings->set("controlsHideSecs", 0);
+    player->hideControls();
+    player->showControls();
     QImage image;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -150,31 +181,46 @@ TEST_F(PlayerOnScreen, FilmShowsItsControlsAndSubtitles)
     save(image, QStringLiteral("player-film-controls"));
     EXPECT_EQ(player->positionText().left(3), "01:");
     EXPECT_EQ(player->durationText(), "10:00");
-    auto *title = m_window.top()->findChild<QQuickItem *>("title");
+    QQuickItem *title = part("title");
     ASSERT_TRUE(title);
     EXPECT_EQ(title->property("text").toString(), "The Long Test Film");
-    EXPECT_TRUE(m_window.top()->findChild<QQuickItem *>("positionBar")->isVisible());
-    EXPECT_TRUE(m_window.top()->findChild<QQuickItem *>("button_skipAhead"));
-}
+    EXPECT_TRUE(part("positionBar")->isVisible());
+    EXPECT_EQ(part("durationText")->property("text").toString(), "10:00");
+    QQuickItem *skip = part("button_skipAhead");
+    ASSERT_TRUE(skip);
+    EXPECT_TRUE(skip->isVisible());
+    QQuickItem *play = part("button_play");
+    ASSERT_TRUE(play);
+    EXPECT_TRUE(play->hasActiveFocus()) << "shown controls focus the play button";
+    EXPECT_EQ(play->y(), skip->y()) << "the buttons share one row";
 
-QCoro::Task<> askOptions(QQuickItem *context, MediaItemPtr item, MediaList others,
-                         std::optional<PlayRequest> *answer, bool *done)
-{
-    *answer = co_await showPlayOptions(context, std::move(item), 42min + 7s, std::move(others));
-    *done = true;
+    // One sheet at a time; the row chosen is the answer.
+    std::optional<int> first, second;
+    bool firstDone = false, secondDone = false;
+    auto speedSheet = askSheet(player, QStringLiteral("Speed"), &first, &firstDone);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->sheetOpen(); }, 5000));
+    auto audioSheet = askSheet(player, QStringLiteral("Audio"), &second, &secondDone);
+    EXPECT_TRUE(secondDone);
+    EXPECT_FALSE(second) << "a second sheet does not open";
+    QTest::qWait(200);
+    QTest::keyClick(&m_window.view(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstDone; }, 5000));
+    EXPECT_EQ(first, std::optional<int>(1)) << "the checked row had the focus";
+    EXPECT_FALSE(player->sheetOpen());
 }
 
 TEST_F(PlayerOnScreen, PlayOptionsShowFiveSectionsAndResume)
 {
     const MediaItemPtr item = test::film(QStringLiteral("5"), QStringLiteral("Night Train 1080p"));
     const MediaItemPtr other = test::film(QStringLiteral("6"), QStringLiteral("Night Train 720p"));
+    m_window.view().resize(1280, 960);
     std::optional<PlayRequest> answer;
     bool done = false;
     auto task = askOptions(m_window.page(), item, {other}, &answer, &done);
     QQuickItem *play = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            play = m_window.view().rootObject()->findChild<QQuickItem *>("playButton");
+            play = part("playButton");
             return play && play->isVisible() && play->hasActiveFocus();
         },
         5000));
@@ -182,7 +228,7 @@ TEST_F(PlayerOnScreen, PlayOptionsShowFiveSectionsAndResume)
     save(grab(), QStringLiteral("play-options"));
     EXPECT_EQ(play->property("text").toString(), "Resume");
     for (const char *name : {"startSection", "copySection", "audioSection", "subtitleSection", "speedSection"}) {
-        auto *section = m_window.view().rootObject()->findChild<QQuickItem *>(name);
+        QQuickItem *section = part(name);
         ASSERT_TRUE(section) << name;
         EXPECT_TRUE(section->isVisible()) << name;
     }

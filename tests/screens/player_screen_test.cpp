@@ -39,11 +39,11 @@ public:
         if (!m_dir.isValid())
             return;
         m_path = m_dir.filePath(QStringLiteral("film.mp4"));
-        const auto run = test::runProgram(
-            QStringLiteral("ffmpeg"),
-            {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x36:rate=1:duration=3600", "-c:v", "libx264", "-g",
-             "10", "-preset", "ultrafast", "-movflags", "+faststart", m_path},
-            120s);
+        const auto run =
+            test::runProgram(QStringLiteral("ffmpeg"),
+                             {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x36:rate=1:duration=3600", "-c:v",
+                              "libx264", "-g", "10", "-preset", "ultrafast", "-movflags", "+faststart", m_path},
+                             120s);
         if (run.exitCode != 0)
             m_path.clear();
         m_server.routes().set_mount_point("/films", m_dir.path().toStdString());

@@ -11,8 +11,8 @@ TEST(PlayChoicesTest, ClockWritesHoursOnlyWhenNeeded)
     const struct {
         std::chrono::milliseconds in;
         const char *out;
-    } cases[] = {{0s, "0:00"},          {65s, "1:05"},     {59min + 59s, "59:59"}, {1h + 2min + 5s, "1:02:05"},
-                 {3600s, "1:00:00"},    {600s, "10:00"},   {999ms, "0:00"},        {-3s, "0:00"},
+    } cases[] = {{0s, "0:00"},          {65s, "1:05"},   {59min + 59s, "59:59"}, {1h + 2min + 5s, "1:02:05"},
+                 {3600s, "1:00:00"},    {600s, "10:00"}, {999ms, "0:00"},        {-3s, "0:00"},
                  {25h + 1s, "25:00:01"}};
     for (const auto &c : cases)
         EXPECT_EQ(clock(c.in), c.out) << c.in.count();
