@@ -33,6 +33,17 @@ Rectangle {
     }
     Component.onDestruction: player.close()
 
+    // After the frame that shows the controls: the play button takes the focus unless it has it.
+    Timer {
+        id: focusPlay
+        interval: 0
+        onTriggered: {
+            const play = buttonRow.playButton()
+            if (player.controlsVisible && play && !play.activeFocus)
+                play.forceActiveFocus()
+        }
+    }
+
     // Shown controls hand the focus to the play button; hidden ones give it back to the screen.
     Connections {
         target: player
@@ -41,11 +52,7 @@ Rectangle {
                 root.forceActiveFocus()
                 return
             }
-            Qt.callLater(() => {
-                const play = buttonRow.playButton()
-                if (player.controlsVisible && play && !play.activeFocus)
-                    play.forceActiveFocus()
-            })
+            focusPlay.restart()
         }
     }
 

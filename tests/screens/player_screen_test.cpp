@@ -143,7 +143,7 @@ protected:
         params.url = *film->url;
         params.item = film;
         params.at = at;
-        params.choices = choices;
+        params.choices = std::move(choices);
         return open(std::move(params));
     }
 
@@ -170,7 +170,7 @@ protected:
         return {};
     }
 
-    QString crumbs(const QString &name) const
+    [[nodiscard]] QString crumbs(const QString &name) const
     {
         QFile file(QDir(m_crumbs.path()).filePath(name));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
