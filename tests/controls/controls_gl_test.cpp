@@ -4,6 +4,7 @@
 #include "active_theme.h"
 #include "controls/confirm_dialog.h"
 #include "support/await_task.h"
+#include "support/gl_shots.h"
 #include "widgets/tv.h"
 
 #include <QDir>
@@ -23,25 +24,6 @@
 using namespace brintle;
 
 namespace {
-
-void save(const QImage &image, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("BRINTLE_SHOT_DIR");
-    if (!dir.isEmpty())
-        image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
-
-void useTheme(UiLayout layout, bool tv)
-{
-    ActiveTheme::instance()->setAnimationDuration(0);
-    ActiveTheme::instance()->apply(Kelm::theme(std::nullopt, QStringLiteral("layout"), layout, tv));
-    TvScope::instance()->setTv(tv);
-}
-
-int distance(QRgb a, QRgb b)
-{
-    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
-}
 
 class ControlsOnScreen : public ::testing::Test
 {
@@ -63,7 +45,7 @@ protected:
     void TearDown() override
     {
         m_view.reset();
-        useTheme(UiLayout::marquee, false);
+        test::useTheme(UiLayout::marquee, false);
     }
 
     [[nodiscard]] QQuickItem *root() const { return m_view->rootObject(); }
@@ -90,35 +72,14 @@ protected:
         ASSERT_EQ(focusedName(), QStringLiteral("tile4"));
     }
 
-    // Frame colours, the glow and a sheet's opening animate, and a loaded machine draws them late:
-    // grabs until `drawn` holds or five seconds pass, then hands back the last grab.
-    QImage grabWhen(const std::function<bool(const QImage &)> &drawn)
-    {
-        QImage image;
-        (void)QTest::qWaitFor(
-            [&] {
-                image = m_view->grabWindow();
-                return drawn(image);
-            },
-            5000);
-        return image;
-    }
-
     // Grabs once the frame of `surface` has its colour `want` and, when `around` is given, something
     // other than that background glows just outside it.
     QImage grabWithFrame(const QQuickItem *surface, QRgb want, std::optional<QRgb> around = std::nullopt)
     {
-        return grabWhen([&](const QImage &image) {
+        return test::grabWhen(*m_view, [&](const QImage &image) {
             const auto [frame, outside] = frameAndOutside(image, surface);
-            return distance(frame, want) < 40 && (!around || distance(outside, *around) > 12);
+            return test::colourDistance(frame, want) < 40 && (!around || test::colourDistance(outside, *around) > 12);
         });
-    }
-
-    // Grabs once two grabs in a row are the same: whatever was animating has settled.
-    QImage grabSettled()
-    {
-        QImage last;
-        return grabWhen([&](const QImage &image) { return std::exchange(last, image) == image; });
     }
 
     // The colour in the middle of the left side of the frame of `surface`, and just outside it.
@@ -135,7 +96,7 @@ protected:
 
 TEST_F(ControlsOnScreen, TvDarkWhiteFrameWithGlowOverADimmedSheet)
 {
-    useTheme(UiLayout::marquee, true);
+    test::useTheme(UiLayout::marquee, true);
     root()->setProperty("tv", true);
     item("chips")->setProperty("selected", 3);
     focusMiddleTile();
@@ -146,11 +107,11 @@ TEST_F(ControlsOnScreen, TvDarkWhiteFrameWithGlowOverADimmedSheet)
     QMetaObject::invokeMethod(sheet, "open");
     ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName() == QStringLiteral("sheetFirst"); }, 3000));
     const QImage image = grabWithFrame(item("sheetFirst"), qRgb(255, 255, 255), p.surface.rgb());
-    save(image, QStringLiteral("controls-tv-dark"));
+    test::saveShot(image, QStringLiteral("controls-tv-dark"));
 
     const auto [frame, outside] = frameAndOutside(image, item("sheetFirst"));
-    EXPECT_LT(distance(frame, qRgb(255, 255, 255)), 40) << "white frame";
-    EXPECT_GT(distance(outside, p.surface.rgb()), 12) << "the accent glow around it";
+    EXPECT_LT(test::colourDistance(frame, qRgb(255, 255, 255)), 40) << "white frame";
+    EXPECT_GT(test::colourDistance(outside, p.surface.rgb()), 12) << "the accent glow around it";
     EXPECT_EQ(item("field")->property("showsBox").toBool(), true) << "the field shows its display box";
     const QPoint corner(4, 4);
     EXPECT_LT(qGray(image.pixel(corner)), qGray(p.bg.rgb())) << "the screen behind is dimmed";
@@ -158,37 +119,37 @@ TEST_F(ControlsOnScreen, TvDarkWhiteFrameWithGlowOverADimmedSheet)
 
 TEST_F(ControlsOnScreen, TvLightFrameInTheTextColour)
 {
-    useTheme(UiLayout::tonight, true);
+    test::useTheme(UiLayout::tonight, true);
     root()->setProperty("tv", true);
     focusMiddleTile();
     const LayoutPalette &p = LayoutPalette::forLayout(UiLayout::tonight);
     const QImage image = grabWithFrame(tile(4), p.text.rgb(), p.bg.rgb());
-    save(image, QStringLiteral("controls-tv-light"));
+    test::saveShot(image, QStringLiteral("controls-tv-light"));
 
     ASSERT_FALSE(p.isDark());
     const auto [frame, outside] = frameAndOutside(image, tile(4));
-    EXPECT_LT(distance(frame, p.text.rgb()), 40) << "frame in the palette's text colour";
-    EXPECT_GT(distance(outside, p.bg.rgb()), 12) << "glow";
+    EXPECT_LT(test::colourDistance(frame, p.text.rgb()), 40) << "frame in the palette's text colour";
+    EXPECT_GT(test::colourDistance(outside, p.bg.rgb()), 12) << "glow";
 }
 
 TEST_F(ControlsOnScreen, DesktopAccentFrameAndConfirmationWithCancelFocused)
 {
-    useTheme(UiLayout::marquee, false);
+    test::useTheme(UiLayout::marquee, false);
     focusMiddleTile();
     const LayoutPalette &p = LayoutPalette::forLayout(UiLayout::marquee);
     QImage image = grabWithFrame(tile(4), p.accent.rgb());
-    save(image, QStringLiteral("controls-desktop"));
+    test::saveShot(image, QStringLiteral("controls-desktop"));
 
     const auto [frame, outside] = frameAndOutside(image, tile(4));
-    EXPECT_LT(distance(frame, p.accent.rgb()), 40) << "accent frame";
-    EXPECT_LT(distance(outside, p.bg.rgb()), 6) << "no glow";
+    EXPECT_LT(test::colourDistance(frame, p.accent.rgb()), 40) << "accent frame";
+    EXPECT_LT(test::colourDistance(outside, p.bg.rgb()), 6) << "no glow";
 
     QCoro::Task<bool> asked =
         confirmDialog(root(), QStringLiteral("Remove \"Home\"?"),
                       QStringLiteral("The saved login is deleted from this device."), QStringLiteral("Remove"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName() == QStringLiteral("cancel"); }, 3000));
-    image = grabSettled();
-    save(image, QStringLiteral("controls-desktop-confirm"));
+    image = test::grabSettled(*m_view);
+    test::saveShot(image, QStringLiteral("controls-desktop-confirm"));
     QTest::keyClick(m_view.get(), Qt::Key_Escape);
     EXPECT_FALSE(test::awaitTask(std::move(asked)));
     EXPECT_EQ(focusedName(), QStringLiteral("tile4")) << "back on the control that had the focus";

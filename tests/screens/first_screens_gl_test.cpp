@@ -8,6 +8,7 @@
 #include "state/settings_state.h"
 #include "support/await_task.h"
 #include "support/fake_secure_key_store.h"
+#include "support/gl_shots.h"
 #include "support/popup_scene.h"
 #include "widgets/tv.h"
 
@@ -25,30 +26,12 @@ using namespace brintle;
 
 namespace {
 
-void save(const QImage &image, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("BRINTLE_SHOT_DIR");
-    if (!dir.isEmpty())
-        image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
-
-void useTheme(bool tv)
-{
-    ActiveTheme::instance()->setAnimationDuration(0);
-    ActiveTheme::instance()->apply(Kelm::theme(std::nullopt, QStringLiteral("layout"), UiLayout::marquee, tv));
-}
-
-int distance(QRgb a, QRgb b)
-{
-    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
-}
-
 class FirstScreensOnScreen : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        useTheme(false);
+        test::useTheme(UiLayout::marquee, false, false);
         QCoro::waitFor(m_settings.init());
         m_profiles.init();
         m_profiles.add(QStringLiteral("Mia"), true);
@@ -74,26 +57,13 @@ protected:
     void TearDown() override
     {
         TvScope::instance()->setTv(false);
-        useTheme(false);
+        test::useTheme(UiLayout::marquee, false, false);
     }
 
     QQuickItem *find(const QString &name) { return test::findItem(m_view.contentItem(), name); }
     [[nodiscard]] QString focusedName() const
     {
         return m_view.activeFocusItem() ? m_view.activeFocusItem()->objectName() : QString();
-    }
-
-    QImage grabSettled()
-    {
-        QImage last;
-        QImage image;
-        (void)QTest::qWaitFor(
-            [&] {
-                image = m_view.grabWindow();
-                return std::exchange(last, image) == image;
-            },
-            5000);
-        return image;
     }
 
     QTemporaryDir m_dir;
@@ -111,14 +81,15 @@ TEST_F(FirstScreensOnScreen, OnboardingStepByStep)
     for (int step = 0; step < 5; ++step) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName() == QStringLiteral("next"); }, 5000))
             << "Next has the focus on step " << step;
-        const QImage image = grabSettled();
-        save(image, QStringLiteral("onboarding-step%1").arg(step));
+        const QImage image = test::grabSettled(m_view);
+        test::saveShot(image, QStringLiteral("onboarding-step%1").arg(step));
         EXPECT_EQ(find(QStringLiteral("stepText"))->property("text").toString(),
                   QStringLiteral("Step %1 of 5").arg(step + 1));
         QQuickItem *fill = find(QStringLiteral("progressFill"));
         const QRectF bar = fill->mapRectToScene(QRectF(0, 0, fill->width(), fill->height()));
         EXPECT_NEAR(fill->width() / fill->parentItem()->width(), (step + 1) / 5.0, 0.001);
-        EXPECT_LT(distance(image.pixel(int(bar.right()) - 4, int(bar.center().y())), palette.accent.rgb()), 40)
+        EXPECT_LT(test::colourDistance(image.pixel(int(bar.right()) - 4, int(bar.center().y())), palette.accent.rgb()),
+                  40)
             << "the progress is drawn in the accent";
         QTest::keyClick(&m_view, Qt::Key_Return);
     }
@@ -128,9 +99,9 @@ TEST_F(FirstScreensOnScreen, OnboardingInTvMode)
 {
     QTest::keyClick(&m_view, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("chip_tvMode_1")) != nullptr; }, 5000));
-    (void)grabSettled();
+    (void)test::grabSettled(m_view);
     QQuickItem *tvChip = find(QStringLiteral("chip_tvMode_1"));
-    useTheme(true);
+    test::useTheme(UiLayout::marquee, true, false);
     QTest::mouseClick(&m_view, Qt::LeftButton, {},
                       tvChip->mapToScene(QPointF(tvChip->width() / 2, tvChip->height() / 2)).toPoint());
     ASSERT_TRUE(m_settings.isTv());
@@ -138,8 +109,8 @@ TEST_F(FirstScreensOnScreen, OnboardingInTvMode)
     // Next takes the focus back, as a remote would have it.
     QQuickItem *next = find(QStringLiteral("next"));
     next->forceActiveFocus();
-    const QImage image = grabSettled();
-    save(image, QStringLiteral("onboarding-step1-tv"));
+    const QImage image = test::grabSettled(m_view);
+    test::saveShot(image, QStringLiteral("onboarding-step1-tv"));
     EXPECT_EQ(find(QStringLiteral("frame"))->width(), 960);
     EXPECT_TRUE(test::findItem(tvChip, QStringLiteral("check"))->isVisible()) << "TV checked";
 }
@@ -149,8 +120,8 @@ TEST_F(FirstScreensOnScreen, PickerAndPinAfterAWrongEntry)
     m_view.rootObject()->setProperty("picker", true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName() == QStringLiteral("tile0"); }, 5000))
         << "the current profile's tile first";
-    QImage image = grabSettled();
-    save(image, QStringLiteral("profile-picker"));
+    QImage image = test::grabSettled(m_view);
+    test::saveShot(image, QStringLiteral("profile-picker"));
     EXPECT_TRUE(find(QStringLiteral("tile2"))->isVisible());
 
     QCoro::Task<bool> switching = switchProfile(find(QStringLiteral("tile2")), &m_profiles, m_dad);
@@ -159,8 +130,8 @@ TEST_F(FirstScreensOnScreen, PickerAndPinAfterAWrongEntry)
         QTest::keyClick(&m_view, digit);
     QQuickItem *error = find(QStringLiteral("error"));
     ASSERT_EQ(error->property("text").toString(), QStringLiteral("Wrong PIN"));
-    image = grabSettled();
-    save(image, QStringLiteral("pin-wrong"));
+    image = test::grabSettled(m_view);
+    test::saveShot(image, QStringLiteral("pin-wrong"));
     EXPECT_EQ(error->property("color").value<QColor>(), LayoutPalette::forLayout(UiLayout::marquee).accent2)
         << "the second accent";
     QTest::keyClick(&m_view, Qt::Key_Escape);

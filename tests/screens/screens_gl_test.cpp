@@ -4,6 +4,7 @@
 #include "screens/crash_notice.h"
 #include "screens/startup_error.h"
 #include "support/await_task.h"
+#include "support/gl_shots.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,19 +20,6 @@
 using namespace brintle;
 
 namespace {
-
-void save(const QImage &image, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("BRINTLE_SHOT_DIR");
-    if (!dir.isEmpty())
-        image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
-
-void useTheme(UiLayout layout)
-{
-    ActiveTheme::instance()->setAnimationDuration(0);
-    ActiveTheme::instance()->apply(Kelm::theme(std::nullopt, QStringLiteral("layout"), layout, false));
-}
 
 std::unique_ptr<QQuickView> showView(const QUrl &source, const QVariantMap &properties)
 {
@@ -64,18 +52,9 @@ QCoro::Task<> showAndMark(QQuickItem *context, CrashReport report, std::optional
     *finished = true;
 }
 
-int countPixels(const QImage &image, QRgb colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
-    return n;
-}
-
 TEST(ScreensOnScreen, StartupErrorDrawsOnTheDarkPalette)
 {
-    useTheme(UiLayout::marquee);
+    test::useTheme(UiLayout::marquee, false, false);
     int retries = 0;
     StartupError error(
         QStringLiteral("PreferencesError: The saved preferences could not be read (unexpected end).\n"
@@ -87,16 +66,11 @@ TEST(ScreensOnScreen, StartupErrorDrawsOnTheDarkPalette)
                          {{QStringLiteral("error"), QVariant::fromValue(&error)}});
     const LayoutPalette &p = LayoutPalette::forLayout(UiLayout::marquee);
     // Drawn once the filled button shows.
-    QImage image;
-    (void)QTest::qWaitFor(
-        [&] {
-            image = view->grabWindow();
-            return countPixels(image, p.accent.rgb()) > 500;
-        },
-        10000);
-    save(image, QStringLiteral("startup-error-marquee"));
+    const QImage image = test::grabWhen(
+        *view, [&](const QImage &shot) { return test::countPixels(shot, p.accent.rgb()) > 500; }, 10000);
+    test::saveShot(image, QStringLiteral("startup-error-marquee"));
     EXPECT_EQ(image.pixel(2, 2) & 0xFFFFFF, p.bg.rgb() & 0xFFFFFF);
-    EXPECT_GT(countPixels(image, p.accent.rgb()), 500) << "the filled button";
+    EXPECT_GT(test::countPixels(image, p.accent.rgb()), 500) << "the filled button";
     EXPECT_EQ(retries, 0);
 }
 
@@ -113,7 +87,7 @@ class CrashNoticeOnScreen : public ::testing::TestWithParam<NoticeCase>
 TEST_P(CrashNoticeOnScreen, DrawsOverTheRootAndClosesWithOk)
 {
     const NoticeCase c = GetParam();
-    useTheme(c.layout);
+    test::useTheme(c.layout, false, false);
     QTemporaryDir dir;
     auto view = showView(testRoot(dir), {});
     QString log;
@@ -128,16 +102,15 @@ TEST_P(CrashNoticeOnScreen, DrawsOverTheRootAndClosesWithOk)
     QCoro::Task<> shown = showAndMark(view->rootObject(), CrashReport(log), c.fallback, &finished);
     const LayoutPalette &p = LayoutPalette::forLayout(c.layout);
     // Drawn once the panel and its button show.
-    QImage image;
-    (void)QTest::qWaitFor(
-        [&] {
-            image = view->grabWindow();
-            return countPixels(image, p.surfaceHi.rgb()) > 5000 && countPixels(image, p.accent.rgb()) > 300;
+    const QImage image = test::grabWhen(
+        *view,
+        [&](const QImage &shot) {
+            return test::countPixels(shot, p.surfaceHi.rgb()) > 5000 && test::countPixels(shot, p.accent.rgb()) > 300;
         },
         10000);
-    save(image, QStringLiteral("crash-notice-") + QString::fromLatin1(c.name));
-    EXPECT_GT(countPixels(image, p.surfaceHi.rgb()), 5000) << "the dialog's panel";
-    EXPECT_GT(countPixels(image, p.accent.rgb()), 300) << "the OK button";
+    test::saveShot(image, QStringLiteral("crash-notice-") + QString::fromLatin1(c.name));
+    EXPECT_GT(test::countPixels(image, p.surfaceHi.rgb()), 5000) << "the dialog's panel";
+    EXPECT_GT(test::countPixels(image, p.accent.rgb()), 300) << "the OK button";
     EXPECT_FALSE(finished);
 
     QTest::keyClick(view.get(), Qt::Key_Space);

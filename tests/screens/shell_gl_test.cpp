@@ -4,6 +4,7 @@
 #include "screens/shell.h"
 #include "state/settings_state.h"
 #include "support/await_task.h"
+#include "support/gl_shots.h"
 #include "support/ui_app_state.h"
 #include "widgets/tv.h"
 
@@ -34,15 +35,6 @@ struct ShotCase {
 class ShellOnScreen : public ::testing::TestWithParam<ShotCase>
 {};
 
-int countPixels(const QImage &image, QRgb colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
-    return n;
-}
-
 } // namespace
 
 TEST_P(ShellOnScreen, DrawsItsChrome)
@@ -59,9 +51,7 @@ TEST_P(ShellOnScreen, DrawsItsChrome)
     settings.set(QStringLiteral("startTab"), c.tab);
 
     const UiLayout layout = UiLayout::fromKey(QString::fromLatin1(c.layout));
-    ActiveTheme::instance()->setAnimationDuration(0);
-    ActiveTheme::instance()->apply(Kelm::theme(std::nullopt, QStringLiteral("layout"), layout, c.tv));
-    TvScope::instance()->setTv(c.tv);
+    test::useTheme(layout, c.tv);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Root.qml"));
@@ -89,17 +79,10 @@ TEST_P(ShellOnScreen, DrawsItsChrome)
     EXPECT_EQ(shell->property("chrome").toString(), QString::fromLatin1(c.chrome));
 
     const LayoutPalette &p = LayoutPalette::forLayout(layout);
-    QImage image;
-    (void)QTest::qWaitFor(
-        [&] {
-            image = view.grabWindow();
-            return countPixels(image, p.text.rgb()) > 100;
-        },
-        10000);
-    const QString dirName = qEnvironmentVariable("BRINTLE_SHOT_DIR");
-    if (!dirName.isEmpty())
-        image.save(QDir(dirName).filePath(QStringLiteral("shell-%1.png").arg(QString::fromLatin1(c.name))));
-    EXPECT_GT(countPixels(image, p.text.rgb()), 100) << "labels and titles are drawn";
+    const QImage image = test::grabWhen(
+        view, [&](const QImage &shot) { return test::countPixels(shot, p.text.rgb()) > 100; }, 10000);
+    test::saveShot(image, QStringLiteral("shell-") + QString::fromLatin1(c.name));
+    EXPECT_GT(test::countPixels(image, p.text.rgb()), 100) << "labels and titles are drawn";
     TvScope::instance()->setTv(false);
 }
 

@@ -1,10 +1,10 @@
 #include "screens/shell.h"
 
-#include "screens/stack_window.h"
 #include "services/diagnostics/crash_guard.h"
 #include "services/diagnostics/nav_guard.h"
 #include "state/settings_state.h"
 #include "support/await_task.h"
+#include "support/stack_window.h"
 #include "support/ui_app_state.h"
 
 #include <QSignalSpy>

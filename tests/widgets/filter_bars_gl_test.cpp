@@ -3,6 +3,7 @@
 // mode. With BRINTLE_SHOT_DIR set the frames are also saved there as PNG files.
 #include "active_theme.h"
 #include "support/await_task.h"
+#include "support/gl_shots.h"
 #include "support/ui_app_state.h"
 #include "widgets/channel_filter_bar.h"
 #include "widgets/filter_sheet_model.h"
@@ -24,25 +25,6 @@
 using namespace brintle;
 
 namespace {
-
-void save(const QImage &image, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("BRINTLE_SHOT_DIR");
-    if (!dir.isEmpty())
-        image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
-
-void useTheme(UiLayout layout, bool tv)
-{
-    ActiveTheme::instance()->setAnimationDuration(0);
-    ActiveTheme::instance()->apply(Kelm::theme(std::nullopt, QStringLiteral("layout"), layout, tv));
-    TvScope::instance()->setTv(tv);
-}
-
-int distance(QRgb a, QRgb b)
-{
-    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
-}
 
 QQuickItem *findItem(QQuickItem *root, const QString &name)
 {
@@ -94,32 +76,13 @@ protected:
     {
         m_view.reset();
         state().setChannelFilter(ChannelFilter::empty());
-        useTheme(UiLayout::marquee, false);
+        test::useTheme(UiLayout::marquee, false);
     }
 
     static AppState &state() { return s_ui->state(); }
     [[nodiscard]] QQuickItem *root() const { return m_view->rootObject(); }
     [[nodiscard]] QQuickItem *bar() const { return root()->property("bar").value<QQuickItem *>(); }
     [[nodiscard]] QQuickItem *barItem(const char *name) const { return bar()->property(name).value<QQuickItem *>(); }
-
-    // Grabs until `drawn` holds or five seconds pass, then hands back the last grab.
-    QImage grabWhen(const std::function<bool(const QImage &)> &drawn)
-    {
-        QImage image;
-        (void)QTest::qWaitFor(
-            [&] {
-                image = m_view->grabWindow();
-                return drawn(image);
-            },
-            5000);
-        return image;
-    }
-
-    QImage grabSettled()
-    {
-        QImage last;
-        return grabWhen([&](const QImage &image) { return std::exchange(last, image) == image; });
-    }
 
     // The colour just inside the left end of an item's fill, clear of its text.
     static QRgb fillOf(const QImage &image, const QQuickItem *item)
@@ -147,15 +110,16 @@ protected:
 
     void shoot(UiLayout layout, bool tv, const QString &name)
     {
-        useTheme(layout, tv);
+        test::useTheme(layout, tv);
         root()->setProperty("tv", tv);
         ASSERT_NO_FATAL_FAILURE(filterOn());
         const LayoutPalette &p = LayoutPalette::forLayout(layout);
         QQuickItem *chip = barItem("chip");
         ASSERT_TRUE(chip);
-        QImage image = grabWhen([&](const QImage &shot) { return distance(fillOf(shot, chip), p.accent.rgb()) < 40; });
-        save(image, QStringLiteral("filter-bar-") + name);
-        EXPECT_LT(distance(fillOf(image, chip), p.accent.rgb()), 40) << "the chip is accent-filled";
+        QImage image = test::grabWhen(
+            *m_view, [&](const QImage &shot) { return test::colourDistance(fillOf(shot, chip), p.accent.rgb()) < 40; });
+        test::saveShot(image, QStringLiteral("filter-bar-") + name);
+        EXPECT_LT(test::colourDistance(fillOf(image, chip), p.accent.rgb()), 40) << "the chip is accent-filled";
         EXPECT_EQ(findItem(chip, QStringLiteral("chipText"))->property("text").toString(),
                   QStringLiteral("Filters · 2"));
         EXPECT_TRUE(barItem("clearButton")->isVisible());
@@ -170,15 +134,15 @@ protected:
             [&] { return (sheetBody = findItem(m_view->contentItem(), QStringLiteral("sheetBody"))) != nullptr; },
             5000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return sheetBody->isVisible() && sheetBody->height() > 0; }, 5000));
-        image = grabSettled();
-        save(image, QStringLiteral("filter-sheet-") + name);
+        image = test::grabSettled(*m_view);
+        test::saveShot(image, QStringLiteral("filter-sheet-") + name);
 
         // The chosen country: the second chip of the country section, accent-filled.
         QQuickItem *chosen = findItem(sheetBody, QStringLiteral("chip1_1"));
         QQuickItem *other = findItem(sheetBody, QStringLiteral("chip1_2"));
         ASSERT_TRUE(chosen && other);
-        EXPECT_LT(distance(fillOf(image, chosen), p.accent.rgb()), 40) << "a chosen chip is accent-filled";
-        EXPECT_GT(distance(fillOf(image, other), p.accent.rgb()), 40) << "the others are not";
+        EXPECT_LT(test::colourDistance(fillOf(image, chosen), p.accent.rgb()), 40) << "a chosen chip is accent-filled";
+        EXPECT_GT(test::colourDistance(fillOf(image, other), p.accent.rgb()), 40) << "the others are not";
         for (const char *section : {"section0", "section1", "section2", "section3", "section4"})
             EXPECT_TRUE(findItem(sheetBody, QString::fromLatin1(section))) << section;
         EXPECT_TRUE(findItem(sheetBody, QStringLiteral("clearAll"))->isEnabled());

@@ -4,6 +4,7 @@
 #include "active_theme.h"
 #include "models/media.h"
 #include "services/net/http_client.h"
+#include "support/gl_shots.h"
 #include "widgets/net_image.h"
 #include "widgets/tv.h"
 
@@ -30,20 +31,6 @@ constexpr int kFocused = 13;
 constexpr int kOfflineFavourite = 4;
 constexpr int kFailed = 17;
 
-void save(const QImage &image, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("BRINTLE_SHOT_DIR");
-    if (!dir.isEmpty())
-        image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
-
-void useTheme(bool tv)
-{
-    ActiveTheme::instance()->setAnimationDuration(0);
-    ActiveTheme::instance()->apply(Kelm::theme(std::nullopt, QStringLiteral("layout"), UiLayout::marquee, tv));
-    TvScope::instance()->setTv(tv);
-}
-
 class TileGridOnScreen : public ::testing::Test
 {
 protected:
@@ -67,7 +54,7 @@ protected:
     void TearDown() override
     {
         m_view.reset();
-        useTheme(false);
+        test::useTheme(UiLayout::marquee, false);
     }
 
     [[nodiscard]] QVariantList tiles() const
@@ -141,30 +128,17 @@ protected:
         return true;
     }
 
-    QImage grabSettled()
-    {
-        QImage last;
-        QImage image;
-        (void)QTest::qWaitFor(
-            [&] {
-                image = m_view->grabWindow();
-                return std::exchange(last, image) == image;
-            },
-            5000);
-        return image;
-    }
-
     void checkGrid(bool tv, const QString &shot)
     {
-        useTheme(tv);
+        test::useTheme(UiLayout::marquee, tv);
         ASSERT_TRUE(QTest::qWaitFor([&] { return allSettled(); }, 60000));
         for (int i = 0; i < 30; ++i)
             EXPECT_EQ(pictureStatus(i), i == kFailed ? 3 : 1) << "tile " << i;
         QQuickItem *focused = tile(kFocused);
         focused->forceActiveFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(focused->scale() - (tv ? 1.12 : 1.06)) < 1e-6; }, 3000));
-        const QImage image = grabSettled();
-        save(image, shot);
+        const QImage image = test::grabSettled(*m_view);
+        test::saveShot(image, shot);
 
         // The failed picture shows the film icon on the tile's plain box: its middle is not the
         // dark band and no picture.

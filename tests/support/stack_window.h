@@ -1,7 +1,7 @@
 #pragma once
 
 // A window standing in for the application root: a StackView over a first page, the popup layer
-// and the place for short notices. Header-only, for the tests of this folder.
+// and the place for short notices. Header-only.
 
 #include "controls/toast.h"
 
