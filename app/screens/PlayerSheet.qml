@@ -39,6 +39,7 @@ SheetFrame {
                     id: row
                     required property int index
                     required property string modelData
+                    objectName: "sheetRow" + index
                     width: column.width
                     height: 44
                     label: modelData

@@ -7,16 +7,16 @@
 #include "screens/player_screen.h"
 #include "services/playback/mpv_engine.h"
 #include "state/settings_state.h"
+#include "support/gl_shots.h"
 #include "support/http_test_server.h"
 #include "support/media_builders.h"
 #include "support/mpv_test_util.h"
 #include "support/program_run.h"
+#include "support/stack_window.h"
 #include "support/ui_app_state.h"
 #include "widgets/mini_player.h"
 #include "widgets/play_options.h"
 #include "widgets/video_output.h"
-
-#include "stack_window.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -29,13 +29,6 @@ using namespace brintle;
 using namespace std::chrono_literals;
 
 namespace {
-
-void save(const QImage &image, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("BRINTLE_SHOT_DIR");
-    if (!dir.isEmpty())
-        image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
 
 // Pixels of the middle of the frame that are clearly not black.
 int litPixels(const QImage &image)
@@ -105,7 +98,6 @@ protected:
         return top ? qobject_cast<PlayerScreen *>(top->property("model").value<QObject *>()) : nullptr;
     }
 
-    QImage grab() { return m_window.view().grabWindow(); }
     QQuickItem *part(const QString &name) { return findItem(m_window.view(), name); }
 
     test::UiAppState m_ui;
@@ -126,15 +118,10 @@ TEST_F(PlayerOnScreen, LiveHlsChannelDrawsAPicture)
     ASSERT_TRUE(video);
     ASSERT_TRUE(QTest::qWaitFor([&] { return video->framesDrawn() > 2; }, 20000));
     player->hideControls();
-    QImage image;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            image = grab();
-            return litPixels(image) > 100;
-        },
-        20000))
-        << "a frame of the stream, not black";
-    save(image, QStringLiteral("player-live"));
+    const QImage image = test::grabWhen(
+        m_window.view(), [](const QImage &frame) { return litPixels(frame) > 100; }, 20000);
+    ASSERT_GT(litPixels(image), 100) << "a frame of the stream, not black";
+    test::saveShot(image, QStringLiteral("player-live"));
     EXPECT_TRUE(player->error().isEmpty());
     EXPECT_TRUE(player->title() == "Test One");
 }
@@ -169,16 +156,10 @@ TEST_F(PlayerOnScreen, FilmShowsItsControlsAndSubtitles)
     m_settings->set("controlsHideSecs", 0);
     player->hideControls();
     player->showControls();
-    QImage image;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            image = grab();
-            return litPixels(image) > 100 && player->durationMs() > 0;
-        },
-        20000));
-    QTest::qWait(300); // the subtitle's first draw after the pause
-    image = grab();
-    save(image, QStringLiteral("player-film-controls"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->durationMs() > 0; }, 20000));
+    const QImage image = test::grabSettled(m_window.view());
+    ASSERT_GT(litPixels(image), 100);
+    test::saveShot(image, QStringLiteral("player-film-controls"));
     EXPECT_EQ(player->positionText().left(3), "01:");
     EXPECT_EQ(player->durationText(), "10:00");
     QQuickItem *title = part("title");
@@ -202,7 +183,12 @@ TEST_F(PlayerOnScreen, FilmShowsItsControlsAndSubtitles)
     auto audioSheet = askSheet(player, QStringLiteral("Audio"), &second, &secondDone);
     EXPECT_TRUE(secondDone);
     EXPECT_FALSE(second) << "a second sheet does not open";
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QQuickItem *row = part("sheetRow1");
+            return row && row->hasActiveFocus();
+        },
+        5000));
     QTest::keyClick(&m_window.view(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return firstDone; }, 5000));
     EXPECT_EQ(first, std::optional<int>(1)) << "the checked row had the focus";
@@ -224,8 +210,7 @@ TEST_F(PlayerOnScreen, PlayOptionsShowFiveSectionsAndResume)
             return play && play->isVisible() && play->hasActiveFocus();
         },
         5000));
-    QTest::qWait(200);
-    save(grab(), QStringLiteral("play-options"));
+    test::saveShot(test::grabSettled(m_window.view()), QStringLiteral("play-options"));
     EXPECT_EQ(play->property("text").toString(), "Resume");
     for (const char *name : {"startSection", "copySection", "audioSection", "subtitleSection", "speedSection"}) {
         QQuickItem *section = part(name);

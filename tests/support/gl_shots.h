@@ -55,8 +55,7 @@ inline int countPixels(const QImage &image, QRgb colour)
 
 // A loaded machine draws late and frames animate: grabs until `drawn` holds or `timeoutMs` pass,
 // then hands back the last grab.
-inline QImage grabWhen(QQuickWindow &window, const std::function<bool(const QImage &)> &drawn,
-                       int timeoutMs = 5000)
+inline QImage grabWhen(QQuickWindow &window, const std::function<bool(const QImage &)> &drawn, int timeoutMs = 5000)
 {
     QImage image;
     (void)QTest::qWaitFor(
