@@ -9,8 +9,9 @@ import Brintle
 Rectangle {
     id: root
 
-    // What the routing handed over.
+    // What the routing handed over, and the page's name as the other pages carry it.
     property var args: ({})
+    readonly property string page: "PlayerScreen"
     readonly property PlayerScreenModel model: player
 
     color: "black"
