@@ -347,6 +347,10 @@ QCoro::Task<> PlayerScreen::startOwn()
     if (!self || m_closed)
         co_return;
     CrashGuard::mark(QStringLiteral("opened"));
+    // The first position can overtake the open's answer; the breadcrumbs keep the real order.
+    m_openMarked = true;
+    if (m_started)
+        CrashGuard::mark(QStringLiteral("playing"));
     armStall();
     loadChapters();
     const double speed = choices.speed.value_or(settings->speed());
@@ -368,6 +372,7 @@ void PlayerScreen::adoptSession()
         m_rate = player->rate();
     }
     m_started = true;
+    m_openMarked = true;
     CrashGuard::mark(QStringLiteral("playing"));
     loadChapters();
     onChannelChanged();
@@ -429,7 +434,8 @@ void PlayerScreen::onPosition()
     if (m_position > 0 && !m_started) {
         m_started = true;
         m_buffering = m_player->buffering();
-        CrashGuard::mark(QStringLiteral("playing"));
+        if (m_openMarked)
+            CrashGuard::mark(QStringLiteral("playing"));
         m_error.reset();
         Q_EMIT changed();
     }

@@ -241,6 +241,7 @@ private:
     double m_rate = 1.0;
     double m_position = 0;
     bool m_started = false;
+    bool m_openMarked = false; // "opened" is in the breadcrumbs
     std::optional<QString> m_error;
     bool m_pausedByLeave = false;
     bool m_handedOver = false;

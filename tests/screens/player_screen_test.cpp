@@ -229,7 +229,8 @@ TEST_F(PlayerScreenTest, LiveChannelLeavesBreadcrumbsWithoutItsAddress)
     params.item = channel;
     auto screen = open(std::move(params));
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->started(); }, 20000));
-    EXPECT_TRUE(m_settings->lastLiveOpen());
+    // The start sequence ends after the first position may have come.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_settings->lastLiveOpen(); }, 10000));
     EXPECT_EQ(m_settings->lastLive(), channel->key());
     EXPECT_FALSE(screen->positionBar());
     screen->close();
@@ -465,7 +466,7 @@ TEST_F(PlayerScreenTest, HandOverKeepsTheEngineAndTheLastLiveFlag)
     params.url = *channel->url;
     params.item = channel;
     auto screen = open(std::move(params));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->started(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->started() && m_settings->lastLiveOpen(); }, 20000));
     QSignalSpy leave(screen.get(), &PlayerScreen::leaveRequested);
     screen->handleKey(Qt::Key_P);
     EXPECT_EQ(leave.count(), 1);
