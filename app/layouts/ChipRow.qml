@@ -8,7 +8,8 @@ import Brintle
 ListView {
     id: root
 
-    property list<string> labels
+    // The chips' texts: a list of strings.
+    property var labels: []
     property int selected: -1
 
     signal select(int index)

@@ -47,11 +47,7 @@ Item {
 
     // Tabs still to come show their name and what brings them.
     readonly property var comingWith: [
-        "Home and browse tabs, layout home and shared shelves",
-        "Home and browse tabs, layout home and shared shelves",
-        "Guide screen and guide preview",
-        "Home and browse tabs, layout home and shared shelves",
-        "Home and browse tabs, layout home and shared shelves",
+        "", "", "Guide screen and guide preview", "", "",
         "Search screen", "Settings screens", "Anime screen", "Companion page screen"]
 
     ShellBackdrop {
@@ -105,9 +101,22 @@ Item {
                         anchors.fill: parent
                         active: (root.model.visitedMask & (1 << index)) !== 0
                         visible: index === root.model.tab
-                        sourceComponent: TabPlaceholder {
-                            title: (L10n.revision, NavTables.label(root.model.layout, slot.index))
-                            comingWith: root.comingWith[slot.index]
+                        focus: visible
+                        sourceComponent: {
+                            switch (slot.index) {
+                            case 0: return homeBody;
+                            case 1: return liveBody;
+                            case 3: return moviesBody;
+                            case 4: return seriesBody;
+                            default: return placeholderBody;
+                            }
+                        }
+                        Component {
+                            id: placeholderBody
+                            TabPlaceholder {
+                                title: (L10n.revision, NavTables.label(root.model.layout, slot.index))
+                                comingWith: root.comingWith[slot.index]
+                            }
                         }
                     }
                 }
@@ -136,6 +145,38 @@ Item {
         }
     }
 
+    Component {
+        id: homeBody
+        HomeScreen {
+            appState: root.app
+            settings: root.settings
+            layout: root.model.layout
+        }
+    }
+    Component {
+        id: liveBody
+        BrowseScreen {
+            kind: "live"
+            appState: root.app
+            settings: root.settings
+        }
+    }
+    Component {
+        id: moviesBody
+        BrowseScreen {
+            kind: "movie"
+            appState: root.app
+            settings: root.settings
+        }
+    }
+    Component {
+        id: seriesBody
+        BrowseScreen {
+            kind: "series"
+            appState: root.app
+            settings: root.settings
+        }
+    }
     Component {
         id: topNav
         TopNav {

@@ -65,7 +65,8 @@ Shot shoot(QProcessEnvironment env, const QString &name, double settle = 1.5)
 // How many columns have a pixel in the top two rows far from the background in the middle.
 int topLinePixels(const QImage &image)
 {
-    const QRgb bg = image.pixel(image.width() / 2, image.height() / 3);
+    // The page's own colour just under the 2 px line; the home's content starts lower.
+    const QRgb bg = image.pixel(image.width() / 2, 5);
     const auto far = [bg](QRgb p) {
         return std::abs(qRed(p) - qRed(bg)) + std::abs(qGreen(p) - qGreen(bg)) + std::abs(qBlue(p) - qBlue(bg)) > 60;
     };

@@ -84,3 +84,34 @@ QString ShellFixture::set(const QString &key, const QVariant &value)
 {
     return m_settings->trySet(key, value);
 }
+
+LibraryFixture::LibraryFixture(QObject *parent)
+    : QObject(parent),
+      m_provider(std::make_unique<test::InProcessProvider>()),
+      m_ui(std::make_unique<test::UiAppState>()),
+      m_settings(std::make_unique<SettingsState>(m_ui->prefsHandle(), m_ui->keysHandle()))
+{
+    QCoro::waitFor(m_settings->init());
+    m_ui->state().bindSettings(m_settings.get());
+    if (m_provider->started())
+        QCoro::waitFor(m_ui->load(*m_provider));
+}
+
+LibraryFixture::~LibraryFixture() = default;
+
+AppState *LibraryFixture::app() const
+{
+    return &m_ui->state();
+}
+
+QString LibraryFixture::set(const QString &key, const QVariant &value)
+{
+    return m_settings->trySet(key, value);
+}
+
+void LibraryFixture::playFirstFilm()
+{
+    const CatalogPtr &shown = m_ui->state().shown();
+    if (!shown->movies->empty())
+        m_ui->state().markWatched(shown->movies->front());
+}

@@ -79,3 +79,27 @@ private:
     std::unique_ptr<brintle::test::UiAppState> m_ui;
     std::unique_ptr<brintle::SettingsState> m_settings;
 };
+
+// The settings and the central state with a test provider's library loaded as the one source.
+class LibraryFixture : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(brintle::SettingsState *settings READ settings CONSTANT FINAL)
+    Q_PROPERTY(brintle::AppState *app READ app CONSTANT FINAL)
+
+public:
+    explicit LibraryFixture(QObject *parent = nullptr);
+    ~LibraryFixture() override;
+
+    [[nodiscard]] brintle::SettingsState *settings() const { return m_settings.get(); }
+    [[nodiscard]] brintle::AppState *app() const;
+    Q_INVOKABLE QString set(const QString &key, const QVariant &value);
+    // Marks the first film of the library as played, so the homes have a recent title.
+    Q_INVOKABLE void playFirstFilm();
+
+private:
+    std::unique_ptr<brintle::test::InProcessProvider> m_provider;
+    std::unique_ptr<brintle::test::UiAppState> m_ui;
+    std::unique_ptr<brintle::SettingsState> m_settings;
+};

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ShellOnScreen,
                          ::testing::Values(ShotCase{"marquee-1280", "marquee", 1280, false, 0, "rail"},
                                            ShotCase{"bento", "bento", 1280, false, 0, "topNav"},
                                            ShotCase{"spotlight", "spotlight", 1280, false, 5, "topNav"},
-                                           ShotCase{"hub-live", "hub", 1280, false, 1, "hubBar"},
+                                           ShotCase{"hub-guide", "hub", 1280, false, 2, "hubBar"},
                                            ShotCase{"glass-600", "glass", 600, false, 0, "glassPhoneNav"},
                                            ShotCase{"marquee-tv", "marquee", 1280, true, 0, "rail"}),
                          [](const auto &info) {

@@ -40,20 +40,31 @@ Item {
 
         function test_bodyBuiltOnFirstVisitAndKeptWithItsScroll() {
             const shell = makeShell();
-            const movies = findChild(shell, "slot3");
+            const guide = findChild(shell, "slot2");
             verify(findChild(shell, "slot0").item !== null);
-            compare(movies.item, null);
-            shell.nav.select(3);
-            verify(movies.item !== null);
-            compare(fixture.settings.lastTab, 3);
-            const body = movies.item;
+            compare(guide.item, null);
+            shell.nav.select(2);
+            verify(guide.item !== null);
+            compare(fixture.settings.lastTab, 2);
+            const body = guide.item;
             body.contentY = 500;
             shell.nav.select(0);
-            verify(!movies.visible);
-            shell.nav.select(3);
-            compare(movies.item, body);
-            compare(movies.item.contentY, 500);
+            verify(!guide.visible);
+            shell.nav.select(2);
+            compare(guide.item, body);
+            compare(guide.item.contentY, 500);
             compare(findChild(shell, "slot4").item, null);
+
+            // The browse tabs: the Movies grid, kept with its chosen category.
+            shell.nav.select(3);
+            const movies = findChild(shell, "slot3").item;
+            compare(movies.objectName, "browseScreen");
+            compare(movies.kind, "movie");
+            shell.nav.select(1);
+            compare(findChild(shell, "slot1").item.kind, "live");
+            shell.nav.select(3);
+            compare(findChild(shell, "slot3").item, movies);
+            compare(findChild(shell, "slot0").item.objectName, "homeScreen");
         }
 
         function test_moreSheetSelectsAndCloses() {

@@ -1,0 +1,388 @@
+#include "browse_screen.h"
+
+#include "l10n/l10n.h"
+#include "open_item.h"
+#include "state/app_state.h"
+#include "state/settings_state.h"
+#include "widgets/item_menu.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+
+namespace brintle {
+
+namespace {
+
+constexpr double kLiveTile = 220;
+constexpr double kPosterTile = 160;
+constexpr double kLiveAspect = 1.6;
+constexpr double kPosterAspect = 2.0 / 3.0;
+
+const MediaListPtr &itemsOf(const Catalog &catalog, MediaKind kind)
+{
+    switch (kind) {
+    case MediaKind::movie:
+        return catalog.movies;
+    case MediaKind::series:
+        return catalog.series;
+    case MediaKind::live:
+        break;
+    }
+    return catalog.live;
+}
+
+const CategoryListPtr &categoriesOf(const Catalog &catalog, MediaKind kind)
+{
+    switch (kind) {
+    case MediaKind::movie:
+        return catalog.movieCategories;
+    case MediaKind::series:
+        return catalog.seriesCategories;
+    case MediaKind::live:
+        break;
+    }
+    return catalog.liveCategories;
+}
+
+MediaListPtr inCategory(const MediaList &items, const QString &id)
+{
+    MediaList out;
+    for (const auto &item : items)
+        if (item->cat == id)
+            out.push_back(item);
+    return makeList(std::move(out));
+}
+
+} // namespace
+
+BrowseView browseView(UiLayout layout, MediaKind kind)
+{
+    switch (layout) {
+    case UiLayout::control:
+        return BrowseView::control;
+    case UiLayout::spotlight:
+        return BrowseView::spotlight;
+    case UiLayout::prime:
+    case UiLayout::cable:
+    case UiLayout::indexList:
+    case UiLayout::bento:
+    case UiLayout::mosaic:
+    case UiLayout::tonight:
+    case UiLayout::globe:
+    case UiLayout::console:
+    case UiLayout::lounge:
+    case UiLayout::matchday:
+        return kind == MediaKind::live ? BrowseView::control : BrowseView::grid;
+    default:
+        return BrowseView::grid;
+    }
+}
+
+QString browseViewName(BrowseView view)
+{
+    switch (view) {
+    case BrowseView::control:
+        return QStringLiteral("control");
+    case BrowseView::spotlight:
+        return QStringLiteral("spotlight");
+    case BrowseView::grid:
+        break;
+    }
+    return QStringLiteral("grid");
+}
+
+GridGeometry gridGeometry(double width, double maxTile, double aspect, double gap)
+{
+    GridGeometry out;
+    if (width <= 0 || maxTile <= 0 || aspect <= 0)
+        return out;
+    // The fewest columns with no tile wider than the most allowed.
+    out.columns = std::max(1, static_cast<int>(std::ceil((width + gap) / (maxTile + gap))));
+    out.tileWidth = std::max(0.0, (width - gap * (out.columns - 1)) / out.columns);
+    out.tileHeight = out.tileWidth / aspect;
+    return out;
+}
+
+double gridMaxTile(MediaKind kind, double posterScale)
+{
+    return (kind == MediaKind::live ? kLiveTile : kPosterTile) * posterScale;
+}
+
+double gridAspect(MediaKind kind)
+{
+    return kind == MediaKind::live ? kLiveAspect : kPosterAspect;
+}
+
+QString filterListOf(MediaKind kind)
+{
+    return mediaKindName(kind);
+}
+
+QString filterNounOf(MediaKind kind)
+{
+    switch (kind) {
+    case MediaKind::movie:
+        return QStringLiteral("movies");
+    case MediaKind::series:
+        return QStringLiteral("series");
+    case MediaKind::live:
+        break;
+    }
+    return QStringLiteral("channels");
+}
+
+std::vector<Section> spotlightSections(AppState &state, const Catalog &catalog, MediaKind kind)
+{
+    const MediaListPtr &all = itemsOf(catalog, kind);
+    const MediaListPtr items = kind == MediaKind::live ? all : state.filterVod(filterListOf(kind), all);
+    const CategoryList &categories = *categoriesOf(catalog, kind);
+    // One pass over the items, however many categories there are.
+    QHash<QString, std::size_t> slotOf;
+    for (std::size_t i = 0; i < categories.size(); ++i)
+        if (!slotOf.contains(categories[i].id))
+            slotOf.insert(categories[i].id, i);
+    std::vector<MediaList> buckets(categories.size());
+    for (const auto &item : *items)
+        if (const auto found = slotOf.constFind(item->cat); found != slotOf.constEnd())
+            buckets[*found].push_back(item);
+    std::vector<Section> sections{{brintle::tr(QStringLiteral("All")), items}};
+    for (const Category &category : categories)
+        sections.push_back({category.name, makeList(buckets[slotOf.value(category.id)])});
+    return sections;
+}
+
+BrowseModel::BrowseModel(QObject *parent) : QObject(parent) {}
+
+BrowseModel::~BrowseModel() = default;
+
+AppState *BrowseModel::appState() const
+{
+    return m_app;
+}
+
+SettingsState *BrowseModel::settingsState() const
+{
+    return m_settings;
+}
+
+void BrowseModel::setAppState(AppState *state)
+{
+    if (m_app == state)
+        return;
+    m_app = state;
+    connectInputs();
+}
+
+QObject *BrowseModel::appStateObject() const
+{
+    return m_app;
+}
+
+void BrowseModel::setAppStateObject(QObject *state)
+{
+    setAppState(qobject_cast<AppState *>(state));
+}
+
+void BrowseModel::setSettings(SettingsState *settings)
+{
+    if (m_settings == settings)
+        return;
+    m_settings = settings;
+    connectInputs();
+}
+
+QObject *BrowseModel::settingsObject() const
+{
+    return m_settings;
+}
+
+void BrowseModel::setSettingsObject(QObject *settings)
+{
+    setSettings(qobject_cast<SettingsState *>(settings));
+}
+
+void BrowseModel::setKind(MediaKind kind)
+{
+    if (m_kind == kind)
+        return;
+    m_kind = kind;
+    m_category.reset();
+    Q_EMIT inputsChanged();
+    readLayout();
+    rebuild();
+}
+
+void BrowseModel::setKindName(const QString &name)
+{
+    setKind(mediaKindFromName(name).value_or(MediaKind::live));
+}
+
+void BrowseModel::connectInputs()
+{
+    disconnect(m_appChanged);
+    disconnect(m_settingsChanged);
+    if (m_app)
+        m_appChanged = connect(m_app, &AppState::changed, this, &BrowseModel::rebuild);
+    if (m_settings)
+        m_settingsChanged = connect(m_settings, &SettingsState::changed, this, [this] {
+            readLayout();
+            const double scale = m_settings->posterScale();
+            if (scale != m_posterScale) {
+                m_posterScale = scale;
+                Q_EMIT looksChanged();
+            }
+        });
+    if (m_settings)
+        m_posterScale = m_settings->posterScale();
+    Q_EMIT inputsChanged();
+    Q_EMIT looksChanged();
+    readLayout();
+    rebuild();
+}
+
+void BrowseModel::readLayout()
+{
+    const BrowseView view = browseView(m_settings ? m_settings->layout() : UiLayout(), m_kind);
+    if (view == m_view)
+        return;
+    m_view = view;
+    // Another body: the grid's state goes with it.
+    m_category.reset();
+    Q_EMIT viewChanged();
+    rebuild();
+}
+
+void BrowseModel::rebuild()
+{
+    ++m_revision;
+    m_catalog = m_app ? m_app->shown() : emptyCatalog();
+    const MediaListPtr &all = itemsOf(*m_catalog, m_kind);
+    m_nothing = all->empty();
+    m_categories = categoriesOf(*m_catalog, m_kind);
+
+    QStringList chips{brintle::tr(QStringLiteral("All"))};
+    bool known = false;
+    for (const Category &category : *m_categories) {
+        chips.append(category.name);
+        known = known || (m_category && category.id == *m_category);
+    }
+    m_chips = std::move(chips);
+    if (m_category && !known)
+        m_category.reset();
+
+    MediaListPtr filtered = all;
+    if (m_app && !m_nothing)
+        filtered = m_kind == MediaKind::live ? m_app->filterChannels(all) : m_app->filterVod(filterList(), all);
+    if (m_category) {
+        if (m_cutFrom != filtered || m_cutCategory != *m_category) {
+            m_cutFrom = filtered;
+            m_cutCategory = *m_category;
+            m_cut = inCategory(*filtered, *m_category);
+        }
+        filtered = m_cut;
+    } else {
+        m_cutFrom.reset();
+        m_cut.reset();
+    }
+    m_items.setList(std::move(filtered));
+    m_sections.clear();
+    if (m_view == BrowseView::spotlight && m_app)
+        m_sections = spotlightSections(*m_app, *m_catalog, m_kind);
+    Q_EMIT listsChanged();
+}
+
+int BrowseModel::chip() const
+{
+    if (!m_category || !m_categories)
+        return 0;
+    const auto found = std::ranges::find_if(*m_categories, [&](const Category &c) { return c.id == *m_category; });
+    return found == m_categories->end() ? 0 : 1 + static_cast<int>(found - m_categories->begin());
+}
+
+QString BrowseModel::nothingText() const
+{
+    return brintle::tr(QStringLiteral("Nothing here yet."));
+}
+
+QString BrowseModel::noMatchText() const
+{
+    return m_kind == MediaKind::live ? brintle::tr(QStringLiteral("No channels match the filters."))
+                                     : brintle::tr(QStringLiteral("No titles match the filters."));
+}
+
+double BrowseModel::maxTile() const
+{
+    return gridMaxTile(m_kind, m_posterScale);
+}
+
+QVariant BrowseModel::catalog() const
+{
+    return QVariant::fromValue(m_catalog);
+}
+
+QVariantList BrowseModel::sections() const
+{
+    QVariantList out;
+    for (const Section &section : m_sections)
+        out.append(QVariantMap{{QStringLiteral("title"), section.title},
+                               {QStringLiteral("count"), static_cast<int>(section.items->size())},
+                               {QStringLiteral("items"), QVariant::fromValue(section.items)}});
+    return out;
+}
+
+void BrowseModel::choose(int chip)
+{
+    std::optional<QString> category;
+    if (chip > 0 && m_categories && chip <= static_cast<int>(m_categories->size()))
+        category = m_categories->at(static_cast<std::size_t>(chip - 1)).id;
+    if (category == m_category)
+        return;
+    m_category = std::move(category);
+    rebuild();
+}
+
+MediaItemPtr BrowseModel::at(int index) const
+{
+    const MediaListPtr &list = m_items.list();
+    if (!list || index < 0 || index >= static_cast<int>(list->size()))
+        return {};
+    return list->at(static_cast<std::size_t>(index));
+}
+
+bool BrowseModel::isFavorite(int index) const
+{
+    const MediaItemPtr item = at(index);
+    return item && m_app && m_app->isFavorite(*item);
+}
+
+bool BrowseModel::isOffline(int index) const
+{
+    const MediaItemPtr item = at(index);
+    return item && m_app && m_kind == MediaKind::live && m_app->isDead(*item);
+}
+
+bool BrowseModel::open(QQuickItem *context, int index)
+{
+    const MediaItemPtr item = at(index);
+    if (!item || !m_app || !m_settings)
+        return false;
+    return openItem(context, RouteEnv::of(m_settings, m_app), item, *m_items.list());
+}
+
+void BrowseModel::menu(QQuickItem *context, int index)
+{
+    if (const MediaItemPtr item = at(index))
+        itemMenu(context, item);
+}
+
+QVariantMap BrowseModel::geometry(double width) const
+{
+    const GridGeometry grid = gridGeometry(width, maxTile(), aspect(), 12);
+    return {{QStringLiteral("columns"), grid.columns},
+            {QStringLiteral("tileWidth"), grid.tileWidth},
+            {QStringLiteral("tileHeight"), grid.tileHeight}};
+}
+
+} // namespace brintle
