@@ -365,12 +365,11 @@ void Boot::markFirstFrame()
     QQuickWindow *window = m_engine->window();
     if (!window)
         return;
-    auto *connection = new QMetaObject::Connection;
-    *connection = connect(window, &QQuickWindow::frameSwapped, this, [connection] {
-        QObject::disconnect(*connection);
-        delete connection;
-        PerfLog::mark(QStringLiteral("first frame"));
-    });
+    // Frames are swapped on the render thread, so several may be queued before the first is
+    // seen here: the connection goes at the first emission, not in the handler.
+    connect(
+        window, &QQuickWindow::frameSwapped, this, [] { PerfLog::mark(QStringLiteral("first frame")); },
+        Qt::SingleShotConnection);
 }
 
 void Boot::showRoot(std::unique_ptr<States> states)

@@ -59,13 +59,20 @@ QQuickItem *listContent(const QQuickItem *list)
     return list->property("contentItem").value<QQuickItem *>();
 }
 
-// The part of `item` not cut away by the window or an enclosing clip or list.
+// The part of `item` not cut away by the window or an enclosing clip or list. A clip marked
+// `revealsOffside` scrolls what it cuts away sideways into view once it has the focus (the guide's
+// rows), so there a control counts as shown while its band across the clip is.
 QRectF shownRect(const QQuickItem *item)
 {
     QRectF rect = sceneRect(item);
     for (const QQuickItem *p = item->parentItem(); p && !rect.isEmpty(); p = p->parentItem()) {
-        if (p->clip() || isList(p))
-            rect &= sceneRect(p);
+        if (!p->clip() && !isList(p))
+            continue;
+        const QRectF bounds = sceneRect(p);
+        if (p->property("revealsOffside").toBool())
+            rect = QRectF(bounds.left(), rect.top(), bounds.width(), rect.height()) & bounds;
+        else
+            rect &= bounds;
     }
     if (const QQuickWindow *window = item->window())
         rect &= QRectF(QPointF(0, 0), window->size());

@@ -106,6 +106,7 @@ Item {
                             switch (slot.index) {
                             case 0: return homeBody;
                             case 1: return liveBody;
+                            case 2: return guideStandIn;
                             case 3: return moviesBody;
                             case 4: return seriesBody;
                             default: return placeholderBody;
@@ -116,6 +117,19 @@ Item {
                             TabPlaceholder {
                                 title: (L10n.revision, NavTables.label(root.model.layout, slot.index))
                                 comingWith: root.comingWith[slot.index]
+                            }
+                        }
+                        // Until the guide screen comes: the grid over the shown channels, asking
+                        // for the guide once it is on screen; a pick opens the channel.
+                        Component {
+                            id: guideStandIn
+                            GuideGrid {
+                                id: grid
+                                app: root.app
+                                settings: root.settings
+                                channels: root.model.liveChannels
+                                pick: function(channel, programme) { return false }
+                                Component.onCompleted: root.model.loadGuideAfterFirstFrame(grid)
                             }
                         }
                     }

@@ -1,8 +1,12 @@
 #include "screen_fixtures.h"
 
+#include "screens/guide_screen.h"
+#include "services/diagnostics/detach.h"
+
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 
 using namespace brintle;
 
@@ -114,4 +118,80 @@ void LibraryFixture::playFirstFilm()
     const CatalogPtr &shown = m_ui->state().shown();
     if (!shown->movies->empty())
         m_ui->state().markWatched(shown->movies->front());
+}
+
+namespace {
+
+testprovider::ServerOptions guideProvider()
+{
+    testprovider::ServerOptions options;
+    options.catalog = {40, 2, 2, 5};
+    return options;
+}
+
+} // namespace
+
+GuideGridFixture::GuideGridFixture(QObject *parent)
+    : QObject(parent),
+      m_provider(guideProvider()),
+      m_ui(std::make_unique<test::UiAppState>()),
+      m_settings(std::make_unique<SettingsState>(m_ui->prefsHandle(), m_ui->keysHandle()))
+{
+    QCoro::waitFor(m_settings->init());
+    m_ui->state().bindSettings(m_settings.get());
+}
+
+GuideGridFixture::~GuideGridFixture() = default;
+
+AppState *GuideGridFixture::app() const
+{
+    return &m_ui->state();
+}
+
+QVariantList GuideGridFixture::channels() const
+{
+    QVariantList out;
+    const CatalogPtr &shown = m_ui->state().shown();
+    if (!shown || !shown->live)
+        return out;
+    for (const MediaItemPtr &item : *shown->live)
+        out.append(QVariant::fromValue(item));
+    return out;
+}
+
+void GuideGridFixture::load()
+{
+    auto run = [](QPointer<GuideGridFixture> self, test::UiAppState *ui,
+                  const test::InProcessProvider *provider) -> QCoro::Task<> {
+        auto loading = ui->load(*provider);
+        co_await std::move(loading);
+        if (!self)
+            co_return;
+        auto guide = ui->state().loadGuide();
+        co_await std::move(guide);
+        if (!self)
+            co_return;
+        self->m_loaded = ui->state().guideLoaded();
+        Q_EMIT self->loadedChanged();
+    };
+    detach(run(this, m_ui.get(), &m_provider), QStringLiteral("guide fixture"));
+}
+
+QString GuideGridFixture::set(const QString &key, const QVariant &value)
+{
+    return m_settings->trySet(key, value);
+}
+
+void GuideGridFixture::stopClock(QObject *gridModel, int hour, int minute)
+{
+    if (auto *model = qobject_cast<GuideGridModel *>(gridModel)) {
+        QDateTime at(QDate::currentDate(), QTime(hour, minute));
+        model->setClock([at = std::move(at)] { return at; });
+    }
+}
+
+QString GuideGridFixture::channelName(const QVariant &channel)
+{
+    const auto item = channel.value<MediaItemPtr>();
+    return item ? item->name : QString();
 }

@@ -103,3 +103,40 @@ private:
     std::unique_ptr<brintle::test::UiAppState> m_ui;
     std::unique_ptr<brintle::SettingsState> m_settings;
 };
+
+// A test provider's library and XMLTV guide on 127.0.0.1 in a real AppState, for the guide grid.
+class GuideGridFixture : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(brintle::SettingsState *settings READ settings CONSTANT FINAL)
+    Q_PROPERTY(brintle::AppState *app READ app CONSTANT FINAL)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged FINAL)
+    // The shown live channels, in order.
+    Q_PROPERTY(QVariantList channels READ channels NOTIFY loadedChanged FINAL)
+
+public:
+    explicit GuideGridFixture(QObject *parent = nullptr);
+    ~GuideGridFixture() override;
+
+    [[nodiscard]] brintle::SettingsState *settings() const { return m_settings.get(); }
+    [[nodiscard]] brintle::AppState *app() const;
+    [[nodiscard]] bool loaded() const { return m_loaded; }
+    [[nodiscard]] QVariantList channels() const;
+
+    // Loads the library, then the guide; `loaded` turns true when both are in.
+    Q_INVOKABLE void load();
+    Q_INVOKABLE QString set(const QString &key, const QVariant &value);
+    // Puts a grid on a clock of its own, stopped at today's `hour`:`minute` local time.
+    Q_INVOKABLE static void stopClock(QObject *gridModel, int hour, int minute);
+    Q_INVOKABLE static QString channelName(const QVariant &channel);
+
+Q_SIGNALS:
+    void loadedChanged();
+
+private:
+    brintle::test::InProcessProvider m_provider;
+    std::unique_ptr<brintle::test::UiAppState> m_ui;
+    std::unique_ptr<brintle::SettingsState> m_settings;
+    bool m_loaded = false;
+};

@@ -40,19 +40,19 @@ Item {
 
         function test_bodyBuiltOnFirstVisitAndKeptWithItsScroll() {
             const shell = makeShell();
-            const guide = findChild(shell, "slot2");
+            const search = findChild(shell, "slot5");
             verify(findChild(shell, "slot0").item !== null);
-            compare(guide.item, null);
-            shell.nav.select(2);
-            verify(guide.item !== null);
-            compare(fixture.settings.lastTab, 2);
-            const body = guide.item;
+            compare(search.item, null);
+            shell.nav.select(5);
+            verify(search.item !== null);
+            compare(fixture.settings.lastTab, 5);
+            const body = search.item;
             body.contentY = 500;
             shell.nav.select(0);
-            verify(!guide.visible);
-            shell.nav.select(2);
-            compare(guide.item, body);
-            compare(guide.item.contentY, 500);
+            verify(!search.visible);
+            shell.nav.select(5);
+            compare(search.item, body);
+            compare(search.item.contentY, 500);
             compare(findChild(shell, "slot4").item, null);
 
             // The browse tabs: the Movies grid, kept with its chosen category.
@@ -65,6 +65,15 @@ Item {
             shell.nav.select(3);
             compare(findChild(shell, "slot3").item, movies);
             compare(findChild(shell, "slot0").item.objectName, "homeScreen");
+        }
+
+        function test_guideTabShowsTheGrid() {
+            const shell = makeShell();
+            shell.nav.select(2);
+            const guide = findChild(shell, "slot2").item;
+            verify(guide !== null);
+            compare(guide.objectName, "guideGrid");
+            compare(guide.channels.length, 0, "no library, no rows");
         }
 
         function test_moreSheetSelectsAndCloses() {
