@@ -193,7 +193,6 @@ QString BrintleApp::firstScreenName() const
 
 QUrl BrintleApp::routeUrl() const
 {
-    // Setup is a named stand-in until its own screen exists.
     switch (m_firstScreen) {
     case FirstScreen::onboarding:
         return QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/OnboardingRoute.qml"));
@@ -204,22 +203,15 @@ QUrl BrintleApp::routeUrl() const
     case FirstScreen::setup:
         break;
     }
-    return QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/FirstScreenPlaceholder.qml"));
+    return QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/SetupRoute.qml"));
 }
 
 QVariantMap BrintleApp::routeProperties() const
 {
-    switch (m_firstScreen) {
-    case FirstScreen::onboarding:
+    if (m_firstScreen == FirstScreen::onboarding)
         return {{QStringLiteral("brintle"), QVariant::fromValue(const_cast<BrintleApp *>(this))}};
-    case FirstScreen::profilePicker:
-    case FirstScreen::shell:
-        return {};
-    case FirstScreen::setup:
-        break;
-    }
-    const QString title = m_app && m_app->loading() ? QStringLiteral("Loading your library…") : QStringLiteral("Setup");
-    return {{QStringLiteral("screen"), firstScreenName()}, {QStringLiteral("title"), title}};
+    // Setup follows the loading and its error itself, so a load does not rebuild it.
+    return {};
 }
 
 bool BrintleApp::tv() const

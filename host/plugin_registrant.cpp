@@ -5,6 +5,7 @@
 #include "platform/desktop_notifications.h"
 #include "platform/json_preferences_store.h"
 #include "platform/keychain_key_store.h"
+#include "platform/screensaver_inhibit.h"
 
 #include <array>
 
@@ -33,7 +34,7 @@ const std::array<PluginEntry, 13> kPlugins{{
     {"sqlite", false, nullptr},
     {"url_launcher", true, &registerUrlLauncher},
     {"output_volume", true, &registerOutputVolume},
-    {"wake_lock", false, nullptr},
+    {"wake_lock", true, &registerWakeLock},
     {"web_view", false, nullptr},
 }};
 

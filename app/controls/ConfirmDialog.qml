@@ -2,15 +2,17 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Brintle
 
-// Asks before something that cannot be undone; see confirmDialog. Cancel is focused first.
+// Asks before something that cannot be undone; see confirmDialog. Cancel is focused first, or
+// the action when `actionFirst` is set.
 DialogFrame {
     id: root
 
     required property string message
     required property string action
+    property bool actionFirst: false
 
     answer: false
-    onOpened: cancel.forceActiveFocus(Qt.TabFocusReason)
+    onOpened: (root.actionFirst ? actionButton : cancel).forceActiveFocus(Qt.TabFocusReason)
     onAccepted: root.answer = true
 
     Text {
@@ -30,6 +32,7 @@ DialogFrame {
         rightPadding: 24
 
         ThemeButton {
+            id: actionButton
             objectName: "action"
             text: root.action
             kind: ThemeButton.Kind.Filled

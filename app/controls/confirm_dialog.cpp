@@ -4,12 +4,13 @@
 
 namespace brintle {
 
-QCoro::Task<bool> confirmDialog(QQuickItem *context, QString title, QString message, QString action)
+QCoro::Task<bool> confirmDialog(QQuickItem *context, QString title, QString message, QString action, bool actionFirst)
 {
     QVariantMap properties;
     properties.insert(QStringLiteral("title"), title);
     properties.insert(QStringLiteral("message"), message);
     properties.insert(QStringLiteral("action"), action);
+    properties.insert(QStringLiteral("actionFirst"), actionFirst);
     // GCC 12 cannot build a string literal inside an awaited expression: the address comes first.
     QUrl dialog(QStringLiteral("qrc:/qt/qml/Brintle/controls/ConfirmDialog.qml"));
     const QVariant answer = co_await openPopup(context, std::move(dialog), std::move(properties));

@@ -49,6 +49,13 @@ inline constexpr const char *kUpdateFolderNotWritable =
 inline constexpr const char *kNoStreamAddress = "This item has no stream address.";
 
 inline constexpr const char *kChooseAPin = "Choose a PIN";
+inline constexpr const char *kRemoveSourceText =
+    "The source and the password stored for it are removed from this device.";
+inline constexpr const char *kReplaceSourceTitle = "Replace \"{name}\"?";
+inline constexpr const char *kReplaceSourceText =
+    "A saved source already has this name, with another address or user. Connecting replaces it and the "
+    "password stored for it.";
+inline constexpr const char *kReplace = "Replace";
 
 inline constexpr const char *kAddedTexts[] = {
     // One per line, so sentences added on two branches merge cleanly.
@@ -82,6 +89,10 @@ inline constexpr const char *kAddedTexts[] = {
     kUpdateFolderNotWritable,
     kNoStreamAddress,
     kChooseAPin,
+    kRemoveSourceText,
+    kReplaceSourceTitle,
+    kReplaceSourceText,
+    kReplace,
     // clang-format on
 };
 

@@ -113,13 +113,13 @@ PageRequest mediaPage(const MediaItemPtr &item, std::optional<qint64> atMs, cons
             items.push_back(entry.item);
         args.insert(QStringLiteral("at"), at);
         args.insert(QStringLiteral("episodes"), episodes.isEmpty() ? QVariant() : QVariant(itemsOf(items)));
-        args.insert(QStringLiteral("choices"), choices);
+        args.insert(QStringLiteral("choices"), QVariant::fromValue(choices));
         return {kPlayer, args};
     }
     return {kWatch,
             {{QStringLiteral("item"), QVariant::fromValue(item)},
              {QStringLiteral("at"), at},
-             {QStringLiteral("choices"), choices},
+             {QStringLiteral("choices"), QVariant::fromValue(choices)},
              {QStringLiteral("series"), series ? QVariant::fromValue(series) : QVariant()},
              {QStringLiteral("episodes"), QVariant::fromValue(episodes)}}};
 }

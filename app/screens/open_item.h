@@ -2,6 +2,7 @@
 
 #include "models/media.h"
 #include "services/guide/xmltv.h"
+#include "services/playback/play_choices.h"
 #include "services/playback/watch_logic.h"
 
 #include <QList>
@@ -17,9 +18,6 @@ namespace brintle {
 
 class AppState;
 class SettingsState;
-
-// The play options' choices (audio, subtitles, quality) as the player reads them.
-using PlayChoices = QVariantMap;
 
 // What routing reads of the state: whether to use the full-screen player rather than the watch
 // page, and the provider's catch-up address of a programme.

@@ -142,7 +142,7 @@ TEST_F(FirstScreenTest, FollowsTheStatesFromOnboardingToTheShell)
     detach(m_app->addSource(playlist("Mine")), "adding");
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_app->loading(); }, 10000));
     EXPECT_EQ(m_root->firstScreen(), FirstScreen::setup);
-    EXPECT_EQ(m_root->routeProperties().value("title").toString(), "Loading your library…");
+    EXPECT_EQ(m_root->routeUrl().fileName(), "SetupRoute.qml") << "setup shows its own loading view";
     m_profiles->add("Kid", true);
     EXPECT_EQ(m_root->firstScreen(), FirstScreen::profilePicker);
     m_profiles->select(m_profiles->profiles().front().id);

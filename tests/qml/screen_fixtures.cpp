@@ -120,6 +120,26 @@ void LibraryFixture::playFirstFilm()
         m_ui->state().markWatched(shown->movies->front());
 }
 
+SetupFixture::SetupFixture(QObject *parent) : QObject(parent), m_ui(std::make_unique<test::UiAppState>())
+{
+    QCoro::waitFor(m_ui->state().init());
+}
+
+SetupFixture::~SetupFixture() = default;
+
+AppState *SetupFixture::app() const
+{
+    return &m_ui->state();
+}
+
+QString SetupFixture::saved(const QString &name) const
+{
+    for (const Source &source : m_ui->stateConst().sources())
+        if (source.name == name)
+            return QStringList{sourceTypeName(source.type), source.url, source.user}.join(QLatin1Char(' '));
+    return {};
+}
+
 namespace {
 
 testprovider::ServerOptions guideProvider()

@@ -104,6 +104,32 @@ private:
     std::unique_ptr<brintle::SettingsState> m_settings;
 };
 
+// A central state started over real preferences with no source, and a test provider to set up.
+class SetupFixture : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(brintle::AppState *app READ app CONSTANT FINAL)
+    Q_PROPERTY(QString baseUrl READ baseUrl CONSTANT FINAL)
+    Q_PROPERTY(QString user READ user CONSTANT FINAL)
+    Q_PROPERTY(QString pass READ pass CONSTANT FINAL)
+
+public:
+    explicit SetupFixture(QObject *parent = nullptr);
+    ~SetupFixture() override;
+
+    [[nodiscard]] brintle::AppState *app() const;
+    [[nodiscard]] QString baseUrl() const { return m_provider.baseUrl(); }
+    [[nodiscard]] QString user() const { return m_provider.user(); }
+    [[nodiscard]] QString pass() const { return m_provider.pass(); }
+    // The saved source of that name as "type url user", or an empty text.
+    Q_INVOKABLE [[nodiscard]] QString saved(const QString &name) const;
+
+private:
+    brintle::test::InProcessProvider m_provider;
+    std::unique_ptr<brintle::test::UiAppState> m_ui;
+};
+
 // A test provider's library and XMLTV guide on 127.0.0.1 in a real AppState, for the guide grid.
 class GuideGridFixture : public QObject
 {

@@ -57,6 +57,31 @@ private:
     int m_changes = 0;
 };
 
+// Opens "Play options" the way the details screen will, and keeps what it answered.
+class PlayOptionsFixture : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool finished READ finished NOTIFY finishedChanged FINAL)
+    // The request as plain values (see PlayOptionsModel::requestMap), or empty when dismissed.
+    Q_PROPERTY(QVariantMap answer READ answer NOTIFY finishedChanged FINAL)
+
+public:
+    explicit PlayOptionsFixture(QObject *parent = nullptr) : QObject(parent) {}
+
+    // The title `name` with a resume position in seconds (below 0: none) and other copies by name.
+    Q_INVOKABLE void ask(QQuickItem *context, const QString &name, int resumeSeconds, const QStringList &others);
+    [[nodiscard]] bool finished() const { return m_finished; }
+    [[nodiscard]] QVariantMap answer() const { return m_answer; }
+
+Q_SIGNALS:
+    void finishedChanged();
+
+private:
+    bool m_finished = false;
+    QVariantMap m_answer;
+};
+
 namespace brintle::test {
 struct Script;
 }

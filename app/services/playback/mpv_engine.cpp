@@ -104,7 +104,30 @@ const char *endReason(int reason)
 }
 
 // Rows of the observed table; an observation's reply id is its row + 1.
-enum ObservedRow : std::size_t { kTimePos, kDuration, kPause, kIdle, kPausedForCache, kEofReached, kObservedCount };
+enum ObservedRow : std::size_t {
+    kTimePos,
+    kDuration,
+    kPause,
+    kIdle,
+    kPausedForCache,
+    kEofReached,
+    kSpeed,
+    kVolume,
+    kCacheDuration,
+    kWidth,
+    kHeight,
+    kObservedCount
+};
+
+// Observations outside the table of numbers and flags, after its rows.
+constexpr quint64 kTrackListReply = 1000;
+constexpr quint64 kAidReply = 1001;
+constexpr quint64 kSidReply = 1002;
+
+EngineTrack pseudoTrack(const char *id)
+{
+    return {QString::fromLatin1(id), QString(), QString(), QString()};
+}
 
 } // namespace
 
@@ -125,6 +148,12 @@ std::span<const MpvEngine::Observed> MpvEngine::observed()
         {"idle-active", MPV_FORMAT_FLAG, nullptr, &MpvEngine::m_idle, &MpvEngine::idleChanged},
         {"paused-for-cache", MPV_FORMAT_FLAG, nullptr, &MpvEngine::m_buffering, &MpvEngine::bufferingChanged},
         {"eof-reached", MPV_FORMAT_FLAG, nullptr, &MpvEngine::m_eofReached, &MpvEngine::eofReachedChanged},
+        {"speed", MPV_FORMAT_DOUBLE, &MpvEngine::m_rate, nullptr, &MpvEngine::rateChanged},
+        {"volume", MPV_FORMAT_DOUBLE, &MpvEngine::m_volume, nullptr, &MpvEngine::volumeChanged},
+        {"demuxer-cache-duration", MPV_FORMAT_DOUBLE, &MpvEngine::m_buffered, nullptr,
+         &MpvEngine::bufferedSecondsChanged},
+        {"width", MPV_FORMAT_DOUBLE, &MpvEngine::m_width, nullptr, &MpvEngine::videoSizeChanged},
+        {"height", MPV_FORMAT_DOUBLE, &MpvEngine::m_height, nullptr, &MpvEngine::videoSizeChanged},
     };
     return rows;
 }
@@ -196,6 +225,9 @@ std::unique_ptr<MpvEngine> MpvEngine::create(const MpvEngineConfig &config, QStr
     const auto rows = observed();
     for (std::size_t row = 0; row < rows.size(); ++row)
         mpv_observe_property(handle, row + 1, rows[row].name, rows[row].format);
+    mpv_observe_property(handle, kTrackListReply, "track-list", MPV_FORMAT_NODE);
+    mpv_observe_property(handle, kAidReply, "aid", MPV_FORMAT_STRING);
+    mpv_observe_property(handle, kSidReply, "sid", MPV_FORMAT_STRING);
     return std::unique_ptr<MpvEngine>(new MpvEngine(handle));
 }
 
@@ -406,6 +438,58 @@ QFuture<int> MpvEngine::seek(double seconds, bool relative)
                     relative ? QStringLiteral("relative") : QStringLiteral("absolute")});
 }
 
+QFuture<int> MpvEngine::playOrPause()
+{
+    return command({QStringLiteral("cycle"), QString::fromLatin1(observed()[kPause].name)});
+}
+
+QFuture<int> MpvEngine::setRate(double rate)
+{
+    return setProperty(QString::fromLatin1(observed()[kSpeed].name), rate);
+}
+
+QFuture<int> MpvEngine::setVolume(double volume)
+{
+    return setProperty(QString::fromLatin1(observed()[kVolume].name), volume);
+}
+
+QFuture<int> MpvEngine::selectAudioTrack(const QString &id)
+{
+    return setProperty(QStringLiteral("aid"), id);
+}
+
+QFuture<int> MpvEngine::selectSubtitleTrack(const QString &id)
+{
+    // A chosen subtitle is meant to be seen, whatever the start-up visibility was.
+    if (id != QLatin1String("no"))
+        setProperty(QStringLiteral("sub-visibility"), true);
+    return setProperty(QStringLiteral("sid"), id);
+}
+
+QList<EngineTrack> MpvEngine::tracksOf(const QString &type) const
+{
+    QList<EngineTrack> list{pseudoTrack("auto"), pseudoTrack("no")};
+    for (const EngineTrack &track : m_tracks) {
+        if (track.type == type)
+            list.append(track);
+    }
+    return list;
+}
+
+void MpvEngine::takeTrackList(const QVariant &value)
+{
+    QList<EngineTrack> tracks;
+    for (const QVariant &entry : value.toList()) {
+        const QVariantMap map = entry.toMap();
+        tracks.append({map.value(QStringLiteral("id")).toString(), map.value(QStringLiteral("type")).toString(),
+                       map.value(QStringLiteral("title")).toString(), map.value(QStringLiteral("lang")).toString()});
+    }
+    if (tracks == m_tracks)
+        return;
+    m_tracks = std::move(tracks);
+    Q_EMIT tracksChanged();
+}
+
 QFuture<int> MpvEngine::stop()
 {
     return command({QStringLiteral("stop")});
@@ -449,6 +533,22 @@ void MpvEngine::handleEvent(const mpv_event &event)
         break;
     }
     case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto *changed = static_cast<const mpv_event_property *>(event.data);
+        if (event.reply_userdata == kTrackListReply) {
+            takeTrackList(changed->format == MPV_FORMAT_NODE && changed->data
+                              ? fromNode(*static_cast<const mpv_node *>(changed->data))
+                              : QVariant());
+            break;
+        }
+        if (event.reply_userdata == kAidReply || event.reply_userdata == kSidReply) {
+            QString &selected = event.reply_userdata == kAidReply ? m_aid : m_sid;
+            const QString value = changed->format == MPV_FORMAT_STRING && changed->data
+                ? QString::fromUtf8(*static_cast<const char *const *>(changed->data))
+                : QStringLiteral("no");
+            if (std::exchange(selected, value) != value)
+                Q_EMIT tracksChanged();
+            break;
+        }
         const auto rows = observed();
         if (event.reply_userdata == 0 || event.reply_userdata > rows.size())
             break;

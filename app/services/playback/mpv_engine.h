@@ -30,6 +30,16 @@ struct MpvEngineConfig {
     QList<QPair<QString, QString>> extraOptions;
 };
 
+// One entry of the engine's track lists. The lists also hold the engine's own choices "auto"
+// (let the engine pick) and "no" (none), first, with an empty type.
+struct EngineTrack {
+    QString id;
+    QString type; // "audio", "sub", "video"
+    QString title;
+    QString language;
+    bool operator==(const EngineTrack &) const = default;
+};
+
 // Thrown into a pending call when the engine was disposed before it answered.
 class PlayerDisposed : public std::runtime_error
 {
@@ -40,6 +50,15 @@ public:
 // One libmpv core. The core runs on libmpv's own threads; every call from here is
 // asynchronous, events arrive through a queued wake-up and become typed signals, and
 // observed values are cached so that QML never waits on the engine.
+//
+// Opening a stream: open() completes as soon as libmpv has taken the address. It fails only
+// for an address it refuses (not http(s)/udp/rtp) and on a disposed engine; a stream that
+// cannot be reached or played still opens. Its fate arrives later as fileLoaded() (it plays)
+// or endFile("error", text) (it does not). Players show their error from that event, and
+// a player that waits for the first position above 0 knows the stream really runs.
+//
+// Ownership: one owner at a time (the full-screen player, the watch page or the mini player);
+// the engine moves between them without being reopened, and its owner disposes it.
 class MpvEngine final : public QObject
 {
     Q_OBJECT
@@ -50,6 +69,11 @@ class MpvEngine final : public QObject
     Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged FINAL)
     Q_PROPERTY(bool eofReached READ eofReached NOTIFY eofReachedChanged FINAL)
     Q_PROPERTY(QString currentUrl READ currentUrl NOTIFY currentUrlChanged FINAL)
+    Q_PROPERTY(double rate READ rate NOTIFY rateChanged FINAL)
+    Q_PROPERTY(double volume READ volume NOTIFY volumeChanged FINAL)
+    Q_PROPERTY(double bufferedSeconds READ bufferedSeconds NOTIFY bufferedSecondsChanged FINAL)
+    Q_PROPERTY(int videoWidth READ videoWidth NOTIFY videoSizeChanged FINAL)
+    Q_PROPERTY(int videoHeight READ videoHeight NOTIFY videoSizeChanged FINAL)
 public:
     // The protocols streams may open underneath (segments, keys); local files never.
     static const QStringList kProtocolWhitelist;
@@ -71,6 +95,18 @@ public:
     QFuture<int> open(const QString &url, const std::optional<HeaderList> &headers = std::nullopt,
                       double startSeconds = 0);
     QFuture<int> setPaused(bool paused);
+    QFuture<int> play() { return setPaused(false); }
+    QFuture<int> pause() { return setPaused(true); }
+    // Pauses a playing stream and plays a paused one, decided by the engine itself, so two
+    // quick presses never cancel out on a stale cached state.
+    QFuture<int> playOrPause();
+    // Playback speed, 1.0 = normal.
+    QFuture<int> setRate(double rate);
+    // 0..100 (above 100 amplifies).
+    QFuture<int> setVolume(double volume);
+    // A track id of the lists below, "auto" or "no".
+    QFuture<int> selectAudioTrack(const QString &id);
+    QFuture<int> selectSubtitleTrack(const QString &id);
     QFuture<int> seek(double seconds, bool relative = false);
     QFuture<int> stop();
 
@@ -85,6 +121,20 @@ public:
     [[nodiscard]] bool buffering() const { return m_buffering; }
     [[nodiscard]] bool eofReached() const { return m_eofReached; }
     [[nodiscard]] QString currentUrl() const { return m_currentUrl; }
+    [[nodiscard]] double rate() const { return m_rate; }
+    [[nodiscard]] double volume() const { return m_volume; }
+    // Seconds of stream read ahead of the position (0 when unknown).
+    [[nodiscard]] double bufferedSeconds() const { return m_buffered; }
+    // The decoded picture's size; 0 while unknown.
+    [[nodiscard]] int videoWidth() const { return static_cast<int>(m_width); }
+    [[nodiscard]] int videoHeight() const { return static_cast<int>(m_height); }
+    // "auto" and "no" first, then the stream's tracks of that kind in the engine's order.
+    [[nodiscard]] QList<EngineTrack> audioTracks() const { return tracksOf(QStringLiteral("audio")); }
+    [[nodiscard]] QList<EngineTrack> subtitleTracks() const { return tracksOf(QStringLiteral("sub")); }
+    [[nodiscard]] QList<EngineTrack> videoTracks() const { return tracksOf(QStringLiteral("video")); }
+    // The selected track's id, "no" for none or "auto" before the engine chose.
+    [[nodiscard]] QString selectedAudioTrack() const { return m_aid; }
+    [[nodiscard]] QString selectedSubtitleTrack() const { return m_sid; }
     // The last engine log lines at warning level or above, newest last (at most 20).
     [[nodiscard]] QStringList recentLog() const { return m_recentLog; }
 
@@ -103,6 +153,12 @@ Q_SIGNALS:
     void bufferingChanged();
     void eofReachedChanged();
     void currentUrlChanged();
+    void rateChanged();
+    void volumeChanged();
+    void bufferedSecondsChanged();
+    void videoSizeChanged();
+    // The track lists or a selected track changed.
+    void tracksChanged();
     void fileLoaded();
     // reason: "eof", "stop", "quit", "error", "redirect"; error: the engine's text for "error".
     void endFile(const QString &reason, const QString &error);
@@ -118,6 +174,8 @@ private:
     void handleEvent(const mpv_event &event);
     quint64 nextRequest();
     QFuture<int> pendingSet(quint64 id);
+    void takeTrackList(const QVariant &list);
+    [[nodiscard]] QList<EngineTrack> tracksOf(const QString &type) const;
     template<typename T>
     static QFuture<T> failed(const std::exception &error);
 
@@ -136,6 +194,14 @@ private:
     bool m_eofReached = false;
     QString m_currentUrl;
     QStringList m_recentLog;
+    double m_rate = 1.0;
+    double m_volume = 100.0;
+    double m_buffered = 0;
+    double m_width = 0;
+    double m_height = 0;
+    QList<EngineTrack> m_tracks;
+    QString m_aid = QStringLiteral("auto");
+    QString m_sid = QStringLiteral("auto");
 };
 
 } // namespace brintle

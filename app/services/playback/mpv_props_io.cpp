@@ -55,6 +55,20 @@ QString shaderFileName(const QString &id)
     return name + QStringLiteral(".glsl");
 }
 
+QCoro::Task<> applySubtitleStyle(MpvEngine *player, SubtitleStyle style)
+{
+    if (!player)
+        co_return;
+    auto argb = [](quint32 value) { return QStringLiteral("#%1").arg(value, 8, 16, QLatin1Char('0')).toUpper(); };
+    co_await trySet(player, QStringLiteral("sub-color"), argb(static_cast<quint32>(style.color)));
+    co_await trySet(player, QStringLiteral("sub-back-color"), argb(style.background ? 0xAA000000U : 0U));
+    co_await trySet(player, QStringLiteral("sub-font-size"), style.size);
+    co_await trySet(player, QStringLiteral("sub-bold"), style.bold);
+    co_await trySet(player, QStringLiteral("sub-margin-x"), 24);
+    co_await trySet(player, QStringLiteral("sub-margin-y"), static_cast<int>(style.bottom));
+    co_await trySet(player, QStringLiteral("sub-align-x"), QStringLiteral("center"));
+}
+
 QCoro::Task<> applyPreview(MpvEngine *player)
 {
     if (!player)

@@ -20,6 +20,16 @@ QCoro::Task<> allowRewind(MpvEngine *player, int mebibytes);
 QCoro::Task<> applyFastStart(MpvEngine *player, bool on);
 QCoro::Task<> applyPlaybackPrefs(MpvEngine *player, const QString &audioLanguage, const QString &subtitleLanguage,
                                  bool subtitlesOn, const QString &userAgent);
+// How subtitles look: the settings "subColor" (ARGB), "subBg", "subSize", "subBold" and
+// "subBottom". Best effort, like the playback preferences.
+struct SubtitleStyle {
+    qint64 color = 0xFFFFFFFF;
+    bool background = false;
+    double size = 36;
+    bool bold = false;
+    double bottom = 48;
+};
+QCoro::Task<> applySubtitleStyle(MpvEngine *player, SubtitleStyle style);
 // (shader id, source) in running order; an empty list removes every shader.
 QCoro::Task<> applyShaders(MpvEngine *player, const QList<QPair<QString, QString>> &shaders);
 // Never fails: no engine, an unreadable or malformed list all give no chapters.

@@ -126,4 +126,15 @@ LeaveAction leaveAction(LifecycleState state, bool pauseOnLeave, bool playing, b
     return LeaveAction::none;
 }
 
+LifecycleState lifecycleStateOf(const AppStanding &standing)
+{
+    if (standing.quitting)
+        return LifecycleState::detached;
+    if (standing.suspended)
+        return LifecycleState::paused;
+    if (standing.minimised || !standing.exposed)
+        return LifecycleState::hidden;
+    return standing.active ? LifecycleState::resumed : LifecycleState::inactive;
+}
+
 } // namespace brintle

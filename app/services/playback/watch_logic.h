@@ -31,7 +31,22 @@ struct QualityChoice {
 };
 
 enum class LeaveAction { pause, resume, none };
+// Where the application stands, as players read it (see lifecycleStateOf).
 enum class LifecycleState { resumed, inactive, hidden, paused, detached };
+
+// What the windowing system tells of the application at one moment.
+struct AppStanding {
+    bool exposed = true; // the main window is on screen
+    bool minimised = false;
+    bool active = true;     // the application has the input focus
+    bool suspended = false; // the system suspended the application (never on this desktop)
+    bool quitting = false;
+};
+
+// Qt's states mapped to the players' lifecycle: detached while quitting; paused when the system
+// suspended the application; hidden when the window is minimised or not exposed; resumed when it
+// is exposed and active; inactive when only the focus is elsewhere.
+[[nodiscard]] LifecycleState lifecycleStateOf(const AppStanding &standing);
 
 struct Heading {
     std::optional<QString> episodeLine;

@@ -80,7 +80,7 @@ TestCase {
     function test_finishingOnboardingChangesTheHomeRoute() {
         const root = makeRoot()
         root.fixture.app.finishOnboarding()
-        tryVerify(() => findChild(root.main, "placeholder-setup") !== null)
+        tryVerify(() => findChild(root.main, "setupRoute") !== null)
         compare(findChild(root.main, "onboardingRoute"), null)
     }
 

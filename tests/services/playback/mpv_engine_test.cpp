@@ -183,3 +183,45 @@ TEST(MpvEngineTest, DisposedEngineFailsEveryCall)
     EXPECT_THROW(awaitTask(applyBuffer(engine.get(), 10)), std::exception);
     EXPECT_TRUE(awaitTask(readChapters(engine.get())).isEmpty());
 }
+
+TEST(MpvEngineTest, OpenCompletesAndTheStreamsFateFollows)
+{
+    InProcessProvider provider;
+    ASSERT_TRUE(provider.started());
+    MpvEngineConfig config;
+    config.extraOptions.append({QStringLiteral("vo"), QStringLiteral("null")});
+    auto engine = makeTestEngine(config);
+    QSignalSpy ends(engine.get(), &MpvEngine::endFile);
+    EXPECT_EQ(awaitFuture(engine->open(provider.baseUrl() + "/media/nothing-here.mp4")), 0)
+        << "a missing stream still opens";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ends.isEmpty(); }, 15000));
+    EXPECT_EQ(ends.first().at(0).toString(), "error");
+    EXPECT_FALSE(ends.first().at(1).toString().isEmpty());
+
+    // A real clip: tracks, picture size, rate, volume, play-or-pause and read-ahead.
+    QSignalSpy loaded(engine.get(), &MpvEngine::fileLoaded);
+    awaitFuture(engine->open(provider.baseUrl() + "/media/clip.mp4"));
+    ASSERT_TRUE(loaded.wait(15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->videoWidth() == 320 && engine->videoHeight() == 180; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->audioTracks().size() == 3; }, 10000));
+    const QList<EngineTrack> audio = engine->audioTracks();
+    EXPECT_EQ(audio[0].id, "auto");
+    EXPECT_EQ(audio[1].id, "no");
+    EXPECT_EQ(audio[2].type, "audio");
+    EXPECT_EQ(engine->subtitleTracks().size(), 2) << "only the engine's own choices";
+    EXPECT_EQ(engine->videoTracks().size(), 3);
+
+    awaitFuture(engine->setRate(1.5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->rate() == 1.5; }, 5000));
+    awaitFuture(engine->setVolume(40));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->volume() == 40; }, 5000));
+    awaitFuture(engine->selectAudioTrack("no"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->selectedAudioTrack() == "no"; }, 5000));
+
+    ASSERT_TRUE(engine->paused());
+    awaitFuture(engine->playOrPause());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->paused(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->bufferedSeconds() > 0; }, 10000));
+    awaitFuture(engine->playOrPause());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->paused(); }, 5000));
+}

@@ -123,3 +123,21 @@ TEST(WatchLogicTest, LeavingAndComingBack)
         EXPECT_EQ(leaveAction(c.state, c.setting, c.playing, c.pausedByScreen), c.expected)
             << static_cast<int>(c.state);
 }
+
+TEST(WatchLogicTest, WindowStandingToLifecycle)
+{
+    const struct {
+        const char *name;
+        AppStanding standing;
+        LifecycleState state;
+    } cases[] = {
+        {"shown and active", {}, LifecycleState::resumed},
+        {"focus elsewhere", {.active = false}, LifecycleState::inactive},
+        {"minimised", {.minimised = true, .active = false}, LifecycleState::hidden},
+        {"not exposed", {.exposed = false}, LifecycleState::hidden},
+        {"suspended by the system", {.suspended = true}, LifecycleState::paused},
+        {"quitting while hidden", {.exposed = false, .quitting = true}, LifecycleState::detached},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(lifecycleStateOf(c.standing), c.state) << c.name;
+}
