@@ -125,50 +125,49 @@ void VoiceScriptFixture::say(const QString &words, bool final)
 {
     if (m_script->onResult)
         m_script->say(words, final);
-    void PlayOptionsFixture::ask(QQuickItem * context, const QString &name, int resumeSeconds,
-                                 const QStringList &others)
-    {
-        m_finished = false;
-        m_answer.clear();
-        brintle::MediaItem item;
-        item.id = QStringLiteral("1");
-        item.kind = brintle::MediaKind::movie;
-        item.name = name;
-        brintle::MediaList copies;
-        for (const QString &other : others) {
-            brintle::MediaItem copy = item;
-            copy.id = QString::number(copies.size() + 2);
-            copy.name = other;
-            copies.push_back(brintle::makeItem(copy));
-        }
-        const brintle::MediaItemPtr shown = brintle::makeItem(item);
-        std::optional<std::chrono::milliseconds> resume;
-        if (resumeSeconds >= 0)
-            resume = std::chrono::seconds(resumeSeconds);
-        auto run = [](QPointer<PlayOptionsFixture> self, QQuickItem *context, brintle::MediaItemPtr shown,
-                      std::optional<std::chrono::milliseconds> resume, brintle::MediaList copies) -> QCoro::Task<> {
-            const std::optional<brintle::PlayRequest> request =
-                co_await brintle::showPlayOptions(context, shown, resume, std::move(copies));
-            if (!self)
-                co_return;
-            if (request) {
-                QVariantMap answer;
-                answer.insert(QStringLiteral("item"),
-                              request->item == shown ? QStringLiteral("shown") : request->item->name);
-                answer.insert(QStringLiteral("start"),
-                              request->start ? QVariant(qlonglong(request->start->count()))
-                                             : QVariant::fromValue(nullptr));
-                const brintle::PlayChoices &c = request->choices;
-                answer.insert(QStringLiteral("audioLang"),
-                              c.audioLang ? QVariant(*c.audioLang) : QVariant::fromValue(nullptr));
-                answer.insert(QStringLiteral("subLang"),
-                              c.subLang ? QVariant(*c.subLang) : QVariant::fromValue(nullptr));
-                answer.insert(QStringLiteral("subsOn"), c.subsOn ? QVariant(*c.subsOn) : QVariant::fromValue(nullptr));
-                answer.insert(QStringLiteral("speed"), c.speed ? QVariant(*c.speed) : QVariant::fromValue(nullptr));
-                self->m_answer = answer;
-            }
-            self->m_finished = true;
-            Q_EMIT self->finishedChanged();
-        };
-        brintle::detach(run(this, context, shown, resume, std::move(copies)), QStringLiteral("play options"));
+}
+
+void PlayOptionsFixture::ask(QQuickItem *context, const QString &name, int resumeSeconds, const QStringList &others)
+{
+    m_finished = false;
+    m_answer.clear();
+    brintle::MediaItem item;
+    item.id = QStringLiteral("1");
+    item.kind = brintle::MediaKind::movie;
+    item.name = name;
+    brintle::MediaList copies;
+    for (const QString &other : others) {
+        brintle::MediaItem copy = item;
+        copy.id = QString::number(copies.size() + 2);
+        copy.name = other;
+        copies.push_back(brintle::makeItem(copy));
     }
+    const brintle::MediaItemPtr shown = brintle::makeItem(item);
+    std::optional<std::chrono::milliseconds> resume;
+    if (resumeSeconds >= 0)
+        resume = std::chrono::seconds(resumeSeconds);
+    auto run = [](QPointer<PlayOptionsFixture> self, QQuickItem *context, brintle::MediaItemPtr shown,
+                  std::optional<std::chrono::milliseconds> resume, brintle::MediaList copies) -> QCoro::Task<> {
+        const std::optional<brintle::PlayRequest> request =
+            co_await brintle::showPlayOptions(context, shown, resume, std::move(copies));
+        if (!self)
+            co_return;
+        if (request) {
+            QVariantMap answer;
+            answer.insert(QStringLiteral("item"),
+                          request->item == shown ? QStringLiteral("shown") : request->item->name);
+            answer.insert(QStringLiteral("start"),
+                          request->start ? QVariant(qlonglong(request->start->count())) : QVariant::fromValue(nullptr));
+            const brintle::PlayChoices &c = request->choices;
+            answer.insert(QStringLiteral("audioLang"),
+                          c.audioLang ? QVariant(*c.audioLang) : QVariant::fromValue(nullptr));
+            answer.insert(QStringLiteral("subLang"), c.subLang ? QVariant(*c.subLang) : QVariant::fromValue(nullptr));
+            answer.insert(QStringLiteral("subsOn"), c.subsOn ? QVariant(*c.subsOn) : QVariant::fromValue(nullptr));
+            answer.insert(QStringLiteral("speed"), c.speed ? QVariant(*c.speed) : QVariant::fromValue(nullptr));
+            self->m_answer = answer;
+        }
+        self->m_finished = true;
+        Q_EMIT self->finishedChanged();
+    };
+    brintle::detach(run(this, context, shown, resume, std::move(copies)), QStringLiteral("play options"));
+}
