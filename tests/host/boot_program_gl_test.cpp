@@ -193,8 +193,9 @@ TEST(BootProgramTest, ASavedLibraryShowsTheShellAtOnceWithTheRefreshLineWhileItR
     ASSERT_TRUE(provider.started());
     runChild(env, {"save-xtream", folder, provider.baseUrl(), provider.user(), provider.pass()});
 
-    // The refresh waits at the sign-in while the first shot is taken.
-    ASSERT_TRUE(test::setFault(provider.server(), "auth", "slow:12000"));
+    // The refresh waits at the sign-in until the first shot's program goes, however long a loaded
+    // machine takes to draw it.
+    ASSERT_TRUE(test::setFault(provider.server(), "auth", "hold"));
     const Shot refreshing = shoot(env, "shell-refreshing");
     EXPECT_EQ(refreshing.exitCode, 0) << refreshing.errors.toStdString();
     ASSERT_FALSE(refreshing.image.isNull());
