@@ -4,7 +4,7 @@
 #include "state/settings_state.h"
 #include "support/await_task.h"
 #include "support/stack_window.h"
-#include "support/ui_app_state.h"
+#include "support/ui_library_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -66,31 +66,17 @@ TEST(HomeSections, ShelfRowFollowsPosterSizeAndTvMode)
 
 namespace {
 
-class HomeWithProvider : public ::testing::Test
+class HomeWithProvider : public test::UiLibraryFixture
 {
 protected:
-    explicit HomeWithProvider(testprovider::CatalogSpec spec = {40, 60, 12, 5}) : m_provider(options(spec)) {}
-
-    static testprovider::ServerOptions options(testprovider::CatalogSpec spec)
-    {
-        testprovider::ServerOptions out;
-        out.catalog = spec;
-        out.guideChannels = 0;
-        return out;
-    }
+    explicit HomeWithProvider(testprovider::CatalogSpec catalog = {40, 60, 12, 5}) : UiLibraryFixture(catalog) {}
 
     void SetUp() override
     {
-        ASSERT_TRUE(m_provider.started());
-        NavGuard::reset();
-        NavGuard::setGap(std::chrono::milliseconds(0));
-        test::awaitTask(m_settings.init());
-        m_ui.state().bindSettings(&m_settings);
-        test::awaitTask(m_ui.load(m_provider));
+        UiLibraryFixture::SetUp();
+        load();
     }
-    void TearDown() override { NavGuard::reset(); }
 
-    AppState &state() { return m_ui.state(); }
     const Catalog &shown() { return *state().shown(); }
 
     std::unique_ptr<HomeModel> home(const QString &layout)
@@ -101,10 +87,6 @@ protected:
         model->setLayoutName(layout);
         return model;
     }
-
-    test::InProcessProvider m_provider;
-    test::UiAppState m_ui;
-    SettingsState m_settings{m_ui.prefsHandle(), m_ui.keysHandle()};
 };
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "state/settings_state.h"
 #include "support/await_task.h"
 #include "support/stack_window.h"
-#include "support/ui_app_state.h"
+#include "support/ui_library_fixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
@@ -85,38 +85,10 @@ TEST(BrowseGrid, TilesNeverGrowPastTheirWidest)
 
 namespace {
 
-class BrowseWithProvider : public ::testing::Test
+class BrowseWithProvider : public test::UiLibraryFixture
 {
 protected:
-    explicit BrowseWithProvider(testprovider::CatalogSpec spec = {40, 60, 12, 5}) : m_provider(options(spec)) {}
-
-    static testprovider::ServerOptions options(testprovider::CatalogSpec spec)
-    {
-        testprovider::ServerOptions out;
-        out.catalog = spec;
-        out.guideChannels = 0;
-        return out;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_provider.started());
-        NavGuard::reset();
-        NavGuard::setGap(std::chrono::milliseconds(0));
-        test::awaitTask(m_settings.init());
-        m_ui.state().bindSettings(&m_settings);
-    }
-    void TearDown() override { NavGuard::reset(); }
-
-    void load() { test::awaitTask(m_ui.load(m_provider)); }
-    // The active source again, as a refresh from the settings loads it.
-    void reload()
-    {
-        const Source source{QStringLiteral("TV"), SourceType::xtream, m_provider.baseUrl(), m_provider.user(),
-                            m_provider.pass()};
-        test::awaitTask(m_ui.state().activate(source));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_ui.state().loading(); }, 20000));
-    }
+    explicit BrowseWithProvider(testprovider::CatalogSpec catalog = {40, 60, 12, 5}) : UiLibraryFixture(catalog) {}
 
     std::unique_ptr<BrowseModel> browse(MediaKind kind)
     {
@@ -126,10 +98,6 @@ protected:
         model->setKind(kind);
         return model;
     }
-
-    test::InProcessProvider m_provider;
-    test::UiAppState m_ui;
-    SettingsState m_settings{m_ui.prefsHandle(), m_ui.keysHandle()};
 };
 
 } // namespace
