@@ -314,7 +314,7 @@ QCoro::Task<> Boot::boot()
         co_return;
 
     enter(QStringLiteral("sync"));
-    states->sync = std::make_unique<SyncState>();
+    states->sync = std::make_unique<SyncState>(states->prefs, states->keys, m_options.sync);
     co_await soft(QStringLiteral("sync"), states->sync->init());
     if (!self)
         co_return;

@@ -4,6 +4,7 @@
 #include "services/diagnostics/crash_guard.h"
 #include "services/diagnostics/detach.h"
 #include "services/net/redact.h"
+#include "state/sync_state.h"
 
 #include <QObject>
 #include <QPointer>
@@ -88,6 +89,8 @@ struct BootOptions {
     // When it answers a task for a label ("crash log", "device check", "sync"), that task runs
     // in place of the step; tests put in one that never ends or fails.
     std::function<std::optional<QCoro::Task<>>(const QString &label)> softOverride;
+    // The sync state's timers and the wait of the window's close.
+    SyncStateOptions sync;
 };
 
 // Connects the state objects as the program runs them: the settings' profile overlay first,

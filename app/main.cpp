@@ -13,7 +13,13 @@ extern "C" Q_DECL_EXPORT int brintle_app_main(brintle::UiEngine *engine)
     if (!engine)
         return 1;
     brintle::PerfLog::start();
-    auto *boot = new brintle::Boot(engine, {}, engine);
+    brintle::BootOptions options;
+    // Tests of the program shorten how long closing the window waits for its last sync.
+    bool given = false;
+    const int closeLimit = qEnvironmentVariableIntValue("BRINTLE_SYNC_CLOSE_LIMIT_MS", &given);
+    if (given && closeLimit >= 0)
+        options.sync.closeLimit = std::chrono::milliseconds(closeLimit);
+    auto *boot = new brintle::Boot(engine, std::move(options), engine);
     QTimer::singleShot(0, boot, [boot] { brintle::detach(boot->start(), QStringLiteral("start-up")); });
     return 0;
 }

@@ -91,7 +91,8 @@ protected:
         m_app = std::make_unique<AppState>(m_prefs, m_keys, options);
         wireStates(*m_settings, *m_profiles, *m_app);
         test::awaitTask(m_app->init());
-        m_root = std::make_unique<BrintleApp>(m_app.get(), m_settings.get(), m_profiles.get(), &m_sync);
+        m_sync = std::make_unique<SyncState>(m_prefs, m_keys);
+        m_root = std::make_unique<BrintleApp>(m_app.get(), m_settings.get(), m_profiles.get(), m_sync.get());
     }
 
     void TearDown() override
@@ -121,7 +122,7 @@ protected:
     std::unique_ptr<SettingsState> m_settings;
     std::unique_ptr<ProfilesState> m_profiles;
     std::unique_ptr<AppState> m_app;
-    SyncState m_sync;
+    std::unique_ptr<SyncState> m_sync;
     std::unique_ptr<BrintleApp> m_root;
 };
 

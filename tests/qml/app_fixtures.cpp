@@ -22,7 +22,7 @@ RootFixture::RootFixture(QObject *parent)
     m_app = std::make_unique<AppState>(m_prefs, keys, options);
     wireStates(*m_settings, *m_profiles, *m_app);
     QCoro::waitFor(m_app->init());
-    m_sync = std::make_unique<SyncState>();
+    m_sync = std::make_unique<SyncState>(m_prefs, keys);
     ProvidedStates::provide(m_app.get(), m_settings.get(), m_profiles.get(), m_sync.get());
     m_root = std::make_unique<BrintleApp>(m_app.get(), m_settings.get(), m_profiles.get(), m_sync.get());
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <stdexcept>
@@ -192,6 +193,135 @@ long peakResidentKiB(qint64 pid)
         if (line.starts_with("VmHWM:"))
             return std::stol(line.substr(6));
     return -1;
+}
+
+syncserver::LogSink ServerLog::sink()
+{
+    return [this](const std::string &line) {
+        std::lock_guard lock(m_mutex);
+        m_lines.push_back(line);
+    };
+}
+
+std::vector<std::string> ServerLog::lines() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lines;
+}
+
+int ServerLog::count(const std::string &part) const
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(std::count_if(
+        m_lines.begin(), m_lines.end(), [&](const std::string &line) { return line.find(part) != std::string::npos; }));
+}
+
+std::string ServerLog::text() const
+{
+    std::lock_guard lock(m_mutex);
+    std::string all;
+    for (const std::string &line : m_lines)
+        all += line + '\n';
+    return all;
+}
+
+void ServerLog::clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_lines.clear();
+}
+
+SyncGate::SyncGate(const std::string &serverUrl) : m_server(serverUrl)
+{
+    const auto handler = [this](const httplib::Request &req, httplib::Response &res) { handle(req, res); };
+    m_http.Get(".*", handler);
+    m_http.Post(".*", handler);
+    m_http.Put(".*", handler);
+    m_http.Delete(".*", handler);
+    const int port = m_http.bind_to_any_port("127.0.0.1");
+    if (port <= 0)
+        throw std::runtime_error("the sync gate cannot listen");
+    m_url = "http://127.0.0.1:" + std::to_string(port);
+    m_thread = std::thread([this] { m_http.listen_after_bind(); });
+}
+
+SyncGate::~SyncGate()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_closing = true;
+    }
+    m_wake.notify_all();
+    m_http.stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void SyncGate::setMode(Mode mode)
+{
+    std::lock_guard lock(m_mutex);
+    m_mode = mode;
+    m_released = false;
+}
+
+int SyncGate::held() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_held;
+}
+
+void SyncGate::release()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_mode = Mode::pass;
+    }
+    m_wake.notify_all();
+}
+
+std::vector<std::string> SyncGate::calls() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_calls;
+}
+
+void SyncGate::handle(const httplib::Request &req, httplib::Response &res)
+{
+    {
+        std::unique_lock lock(m_mutex);
+        m_calls.push_back(req.method + " " + req.path);
+        const bool data = req.path.starts_with("/api/data");
+        if (data && m_mode == Mode::fail) {
+            res.status = 500;
+            res.set_content(R"({"error":"The sync server failed to handle the request. Try again later."})",
+                            "application/json");
+            return;
+        }
+        if (data && m_mode == Mode::stall) {
+            ++m_held;
+            m_wake.wait(lock, [this] { return m_released || m_closing; });
+            --m_held;
+            if (m_closing)
+                return;
+        }
+    }
+    httplib::Client client(m_server);
+    client.set_read_timeout(30, 0);
+    httplib::Request forward;
+    forward.method = req.method;
+    forward.path = req.path;
+    for (const char *name : {"Authorization", "Content-Type"})
+        if (req.has_header(name))
+            forward.headers.emplace(name, req.get_header_value(name));
+    forward.body = req.body;
+    const auto answer = client.send(forward);
+    if (!answer) {
+        res.status = 502;
+        return;
+    }
+    res.status = answer->status;
+    res.set_content(answer->body, answer->get_header_value("Content-Type"));
 }
 
 } // namespace brintle::test

@@ -15,8 +15,12 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace brintle::test {
 
@@ -110,6 +114,60 @@ private:
 
     std::unique_ptr<httplib::Client> m_client;
     std::string m_prefix;
+};
+
+// The lines a server writes to its log, collected from its threads.
+class ServerLog
+{
+public:
+    [[nodiscard]] syncserver::LogSink sink();
+    [[nodiscard]] std::vector<std::string> lines() const;
+    // Lines that hold `part`, such as "GET /api/data 200".
+    [[nodiscard]] int count(const std::string &part) const;
+    [[nodiscard]] std::string text() const;
+    void clear();
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
+// A door in front of a sync server: passes every call on, answers the data calls with a
+// server error, or holds them without an answer until told to go on (or until it goes).
+class SyncGate
+{
+public:
+    enum class Mode { pass, fail, stall };
+
+    explicit SyncGate(const std::string &serverUrl);
+    ~SyncGate();
+    SyncGate(const SyncGate &) = delete;
+    SyncGate &operator=(const SyncGate &) = delete;
+
+    // "http://127.0.0.1:<port>" without a slash at the end.
+    [[nodiscard]] std::string url() const { return m_url; }
+    void setMode(Mode mode);
+    // Calls held now.
+    [[nodiscard]] int held() const;
+    // Lets every held call go on to the server.
+    void release();
+    // "METHOD path" of every call that reached the gate.
+    [[nodiscard]] std::vector<std::string> calls() const;
+
+private:
+    void handle(const httplib::Request &req, httplib::Response &res);
+
+    std::string m_server;
+    std::string m_url;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    Mode m_mode = Mode::pass;
+    int m_held = 0;
+    bool m_released = false;
+    bool m_closing = false;
+    std::vector<std::string> m_calls;
+    httplib::Server m_http;
+    std::thread m_thread;
 };
 
 // Peak resident memory of a process in KiB (VmHWM), or -1.
