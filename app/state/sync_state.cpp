@@ -244,7 +244,9 @@ QCoro::Task<std::optional<QString>> SyncState::signIn(QString server, QString em
     co_await std::move(first);
     if (!self)
         co_return std::nullopt;
-    co_return m_error;
+    // A copy: g++ 12 moves from a member named in co_return.
+    std::optional<QString> left = m_error;
+    co_return left;
 }
 
 void SyncState::setAuto(bool on)

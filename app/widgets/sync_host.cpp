@@ -20,6 +20,8 @@ SyncHost::SyncHost(QQuickItem *parent) : QQuickItem(parent)
 {
     m_closeLimit.setSingleShot(true);
     connect(&m_closeLimit, &QTimer::timeout, this, &SyncHost::finishClosing);
+    // Made inside a scene, the base class saw the scene before this class was there.
+    follow(window());
 }
 
 SyncHost::~SyncHost()

@@ -39,8 +39,9 @@ protected:
 
     void TearDown() override
     {
-        if (m_sync)
+        if (m_sync) {
             EXPECT_TRUE(QTest::qWaitFor([this] { return !m_sync->busy(); }, 20000));
+        }
     }
 
     // A new sync state over this device's stores, initialised.
@@ -107,11 +108,11 @@ TEST_F(SyncStateTest, ChangesWithinTheDelayStartOneRunCountedFromTheFirst)
     // Changes that never stop still get their run: later changes do not push it back.
     m_log.clear();
     clock.restart();
-    while (!sync.busy() && clock.elapsed() < 8000) {
+    while (!sync.busy() && fetches() == 0 && clock.elapsed() < 8000) {
         sync.changed();
         QTest::qWait(50);
     }
-    EXPECT_TRUE(sync.busy() || fetches() == 1);
+    EXPECT_LT(clock.elapsed(), 8000) << "no run while the changes went on";
     ASSERT_TRUE(waitForFetches(1));
 }
 

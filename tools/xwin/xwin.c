@@ -1,6 +1,7 @@
 /* Small X11 helper for tests and screenshots: find a top-level window by its title (and,
- * when given, the process that owns it) and ask it to close the way a window manager
- * would (WM_DELETE_WINDOW). */
+ * when given, the process that owns it), ask it to close, minimise it or show it again the
+ * way a window manager would (WM_DELETE_WINDOW, WM_STATE), give it the input focus, or put
+ * up a window of another client that takes the focus for a while. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -67,7 +68,9 @@ static Window find_named(Display *dpy, Window w, const char *title, long pid)
 static int usage(void)
 {
     fprintf(stderr,
-            "usage: xwin find TITLE [TIMEOUT_SECONDS [PID]] | xwin close WINDOW_ID | xwin shot WINDOW_ID OUT.ppm\n");
+            "usage: xwin find TITLE [TIMEOUT_SECONDS [PID]] | xwin close WINDOW_ID | xwin shot WINDOW_ID OUT.ppm\n"
+            "     | xwin iconify WINDOW_ID | xwin restore WINDOW_ID | xwin focus WINDOW_ID\n"
+            "     | xwin decoy SECONDS\n");
     return 2;
 }
 
@@ -135,6 +138,48 @@ static int close_window(Display *dpy, Window w)
     return x_failed;
 }
 
+/* What a window manager does to a window it minimises (IconicState) or shows again
+ * (NormalState): unmaps or maps it and says so in its WM_STATE property. */
+static int set_wm_state(Display *dpy, Window w, long state)
+{
+    Atom wm_state = XInternAtom(dpy, "WM_STATE", False);
+    long data[2] = {state, None};
+    if (state == IconicState)
+        XUnmapWindow(dpy, w);
+    else
+        XMapWindow(dpy, w);
+    XChangeProperty(dpy, w, wm_state, wm_state, 32, PropModeReplace, (unsigned char *)data, 2);
+    XSync(dpy, False);
+    return x_failed;
+}
+
+static int focus(Display *dpy, Window w)
+{
+    XSetInputFocus(dpy, w, RevertToPointerRoot, CurrentTime);
+    XSync(dpy, False);
+    return x_failed;
+}
+
+/* A window of this helper takes the focus, and keeps it for SECONDS. */
+static int decoy(Display *dpy, double seconds)
+{
+    Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 60, 40, 0, 0, 0);
+    XStoreName(dpy, w, "xwin decoy");
+    XSelectInput(dpy, w, StructureNotifyMask);
+    XMapWindow(dpy, w);
+    XEvent ev;
+    do
+        XNextEvent(dpy, &ev);
+    while (ev.type != MapNotify);
+    focus(dpy, w);
+    printf("0x%lx\n", (unsigned long)w);
+    fflush(stdout);
+    usleep((useconds_t)(seconds * 1e6));
+    XDestroyWindow(dpy, w);
+    XSync(dpy, False);
+    return x_failed;
+}
+
 int main(int argc, char **argv)
 {
     if (argc < 3)
@@ -152,6 +197,14 @@ int main(int argc, char **argv)
         status = shot(dpy, (Window)strtoul(argv[2], NULL, 0), argv[3]);
     else if (strcmp(argv[1], "close") == 0)
         status = close_window(dpy, (Window)strtoul(argv[2], NULL, 0));
+    else if (strcmp(argv[1], "iconify") == 0)
+        status = set_wm_state(dpy, (Window)strtoul(argv[2], NULL, 0), IconicState);
+    else if (strcmp(argv[1], "restore") == 0)
+        status = set_wm_state(dpy, (Window)strtoul(argv[2], NULL, 0), NormalState);
+    else if (strcmp(argv[1], "focus") == 0)
+        status = focus(dpy, (Window)strtoul(argv[2], NULL, 0));
+    else if (strcmp(argv[1], "decoy") == 0)
+        status = decoy(dpy, atof(argv[2]));
     else
         status = usage();
     // Closing the display frees what Xlib holds, so the leak check stays quiet.
