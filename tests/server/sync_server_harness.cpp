@@ -8,6 +8,7 @@
 #include <csignal>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 namespace brintle::test {
 
@@ -231,7 +232,7 @@ void ServerLog::clear()
     m_lines.clear();
 }
 
-SyncGate::SyncGate(const std::string &serverUrl) : m_server(serverUrl)
+SyncGate::SyncGate(std::string serverUrl) : m_server(std::move(serverUrl))
 {
     const auto handler = [this](const httplib::Request &req, httplib::Response &res) { handle(req, res); };
     m_http.Get(".*", handler);

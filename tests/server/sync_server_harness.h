@@ -139,7 +139,7 @@ class SyncGate
 public:
     enum class Mode { pass, fail, stall };
 
-    explicit SyncGate(const std::string &serverUrl);
+    explicit SyncGate(std::string serverUrl);
     ~SyncGate();
     SyncGate(const SyncGate &) = delete;
     SyncGate &operator=(const SyncGate &) = delete;

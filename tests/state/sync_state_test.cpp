@@ -277,7 +277,7 @@ TEST_F(SyncStateTest, APasswordChangedElsewhereSignsOutAtTheNextRunAndKeepsTheAc
 {
     SyncStateOptions options;
     const QDateTime at(QDate(2026, 3, 4), QTime(5, 6, 7));
-    options.clock = [at] { return at; };
+    options.clock = [ms = at.toMSecsSinceEpoch()] { return QDateTime::fromMSecsSinceEpoch(ms); };
     SyncState &sync = start(options);
     signIn();
     ASSERT_EQ(sync.lastSync(), at);
