@@ -112,7 +112,7 @@ std::shared_ptr<MpvEngine> quietEngine(const MpvEngineConfig &config = {})
     return std::shared_ptr<MpvEngine>(test::makeTestEngine(quiet));
 }
 
-MediaItemPtr withUrl(MediaItemPtr item, const QString &url)
+MediaItemPtr withUrl(const MediaItemPtr &item, const QString &url)
 {
     MediaItem copy = *item;
     copy.url = url;
