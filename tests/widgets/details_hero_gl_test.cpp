@@ -1,0 +1,95 @@
+// The details hero on the test display with pictures from the test provider's metadata images on
+// 127.0.0.1: the large form with a backdrop, and at 699 wide the small form over the poster,
+// enlarged and blurred. With BRINTLE_SHOT_DIR set the frames are also saved there.
+#include "services/net/http_client.h"
+#include "support/gl_shots.h"
+#include "support/test_provider.h"
+#include "widgets/net_image.h"
+
+#include <QFile>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace brintle;
+using namespace std::chrono_literals;
+
+namespace {
+
+class HeroOnScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::useTheme(UiLayout::marquee, false);
+        ASSERT_TRUE(m_provider.started());
+        const QString path = m_dir.filePath("Hero.qml");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("import QtQuick\nimport Brintle\n"
+                   "Rectangle {\n"
+                   "  color: Theme.bg\n"
+                   "  property alias hero: hero\n"
+                   "  DetailsHero { id: hero; objectName: \"hero\"; width: parent.width\n"
+                   "    title: \"The Long Road\"; tagline: \"Every mile counts.\"\n"
+                   "    chips: [\"2019\", \"2h 8m\", \"★ 7.8\", \"12A\"] }\n"
+                   "}\n");
+        file.close();
+        m_view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_cache = NetImageProvider::install(*m_view.engine(), {}, m_dir.filePath("pictures"), &m_client);
+        m_view.setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view.setSource(QUrl::fromLocalFile(path));
+        ASSERT_NE(m_view.rootObject(), nullptr) << m_view.errors().value(0).toString().toStdString();
+    }
+
+    QQuickItem *hero() { return m_view.rootObject()->findChild<QQuickItem *>("hero"); }
+    QString image(const char *path) { return m_provider.baseUrl() + path; }
+
+    // The colour in the middle of the hero's upper half, where only the picture and the gradient draw.
+    QRgb middle(const QImage &frame) { return frame.pixel(frame.width() / 2, int(hero()->height() / 4)); }
+
+    test::InProcessProvider m_provider;
+    HttpClient m_client{HttpClientOptions{.ipv4First = false, .connectTimeout = 10s}};
+    QTemporaryDir m_dir;
+    std::shared_ptr<NetImageCache> m_cache;
+    QQuickView m_view;
+};
+
+} // namespace
+
+TEST_F(HeroOnScreen, WideWithItsBackdrop)
+{
+    m_view.resize(1280, 520);
+    m_view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view));
+    const QRgb plain = middle(test::grabSettled(m_view));
+    hero()->setProperty("backdrop", image("/t/p/w780/long-road-wide.jpg"));
+    hero()->setProperty("poster", image("/t/p/w342/long-road.jpg"));
+    EXPECT_EQ(hero()->height(), 340);
+    const QImage shot = test::grabWhen(
+        m_view, [&](const QImage &frame) { return test::colourDistance(middle(frame), plain) > 40; }, 10000);
+    EXPECT_GT(test::colourDistance(middle(shot), plain), 40) << "the backdrop shows";
+    EXPECT_FALSE(hero()->findChild<QQuickItem *>("heroBlur")) << "a backdrop is never blurred";
+    test::saveShot(shot, "hero-wide-backdrop");
+}
+
+TEST_F(HeroOnScreen, NarrowOverTheBlurredPoster)
+{
+    m_view.resize(699, 420);
+    m_view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view));
+    const QRgb plain = middle(test::grabSettled(m_view));
+    hero()->setProperty("poster", image("/t/p/w342/long-road.jpg"));
+    EXPECT_EQ(hero()->height(), 240);
+    auto *blur = hero()->findChild<QQuickItem *>("heroBlur");
+    ASSERT_TRUE(blur);
+    EXPECT_EQ(blur->property("deviation").toDouble(), 28.0);
+    EXPECT_EQ(blur->scale(), 1.4);
+    const QImage shot = test::grabWhen(
+        m_view, [&](const QImage &frame) { return test::colourDistance(middle(frame), plain) > 40; }, 10000);
+    EXPECT_GT(test::colourDistance(middle(shot), plain), 40) << "the blurred poster shows";
+    test::saveShot(shot, "hero-narrow-blurred-poster");
+}
