@@ -17,20 +17,29 @@ Item {
         id: poster
         objectName: "heroPoster"
         anchors.fill: parent
-        visible: false
         url: root.url
         fit: "cover"
         cacheWidth: 520
+    }
+    // The blur reads the poster through this texture; the poster itself is not drawn.
+    ShaderEffectSource {
+        id: texture
+        anchors.fill: parent
+        sourceItem: poster
+        hideSource: true
+        visible: false
     }
     GaussianBlur {
         id: blur
         objectName: "heroBlur"
         anchors.fill: parent
         scale: 1.4
-        source: poster
+        source: texture
         deviation: 28
-        radius: 64
-        samples: 129
+        // Three deviations either side, sampled sparsely: more samples than this do not draw on
+        // every GL driver.
+        radius: 84
+        samples: 33
         transparentBorder: false
     }
 }

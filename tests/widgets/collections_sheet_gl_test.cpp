@@ -5,6 +5,7 @@
 
 #include "services/diagnostics/detach.h"
 #include "state/app_state.h"
+#include "support/await_task.h"
 #include "support/gl_shots.h"
 #include "support/stack_window.h"
 #include "support/ui_app_state.h"
@@ -81,7 +82,8 @@ protected:
             return field && field->property("editing").isValid() && m_window.view().activeFocusItem()
                 && m_window.view().activeFocusItem()->objectName() == "editor";
         }));
-        QTest::keyClicks(&m_window.view(), text);
+        for (const QChar c : text)
+            QTest::keyClick(&m_window.view(), c.toLatin1());
         QQuickItem *save = part("save");
         ASSERT_TRUE(save);
         QMetaObject::invokeMethod(save, "clicked");

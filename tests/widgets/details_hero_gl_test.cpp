@@ -1,9 +1,10 @@
-// The details hero on the test display with pictures from the test provider's metadata images on
-// 127.0.0.1: the large form with a backdrop, and at 699 wide the small form over the poster,
-// enlarged and blurred. With BRINTLE_SHOT_DIR set the frames are also saved there.
+// The details hero on the test display with pictures made by ffmpeg and served on 127.0.0.1: the
+// large form with a backdrop, and at 699 wide the small form over the poster, enlarged and
+// blurred. With BRINTLE_SHOT_DIR set the frames are also saved there.
 #include "services/net/http_client.h"
 #include "support/gl_shots.h"
-#include "support/test_provider.h"
+#include "support/http_test_server.h"
+#include "support/program_run.h"
 #include "widgets/net_image.h"
 
 #include <QFile>
@@ -25,7 +26,16 @@ protected:
     void SetUp() override
     {
         test::useTheme(UiLayout::marquee, false);
-        ASSERT_TRUE(m_provider.started());
+        // A test card with sharp edges, so a blur shows.
+        for (const auto &[name, size] : {std::pair{"wide.png", "780x439"}, std::pair{"poster.png", "342x513"}}) {
+            const auto made = test::runProgram("ffmpeg",
+                                               {"-v", "error", "-f", "lavfi", "-i", QString("testsrc=size=") + size,
+                                                "-frames:v", "1", m_dir.filePath(name)},
+                                               60s);
+            ASSERT_EQ(made.exitCode, 0) << made.err;
+        }
+        m_files.routes().set_mount_point("/t", m_dir.path().toStdString());
+        m_files.listen();
         const QString path = m_dir.filePath("Hero.qml");
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -46,14 +56,14 @@ protected:
     }
 
     QQuickItem *hero() { return m_view.rootObject()->findChild<QQuickItem *>("hero"); }
-    QString image(const char *path) { return m_provider.baseUrl() + path; }
+    QString image(const char *name) { return m_files.url(QString("/t/") + name); }
 
     // The colour in the middle of the hero's upper half, where only the picture and the gradient draw.
     QRgb middle(const QImage &frame) { return frame.pixel(frame.width() / 2, int(hero()->height() / 4)); }
 
-    test::InProcessProvider m_provider;
-    HttpClient m_client{HttpClientOptions{.ipv4First = false, .connectTimeout = 10s}};
     QTemporaryDir m_dir;
+    test::HttpTestServer m_files;
+    HttpClient m_client{HttpClientOptions{.ipv4First = false, .connectTimeout = 10s}};
     std::shared_ptr<NetImageCache> m_cache;
     QQuickView m_view;
 };
@@ -66,8 +76,8 @@ TEST_F(HeroOnScreen, WideWithItsBackdrop)
     m_view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view));
     const QRgb plain = middle(test::grabSettled(m_view));
-    hero()->setProperty("backdrop", image("/t/p/w780/long-road-wide.jpg"));
-    hero()->setProperty("poster", image("/t/p/w342/long-road.jpg"));
+    hero()->setProperty("backdrop", image("wide.png"));
+    hero()->setProperty("poster", image("poster.png"));
     EXPECT_EQ(hero()->height(), 340);
     const QImage shot = test::grabWhen(
         m_view, [&](const QImage &frame) { return test::colourDistance(middle(frame), plain) > 40; }, 10000);
@@ -82,7 +92,7 @@ TEST_F(HeroOnScreen, NarrowOverTheBlurredPoster)
     m_view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view));
     const QRgb plain = middle(test::grabSettled(m_view));
-    hero()->setProperty("poster", image("/t/p/w342/long-road.jpg"));
+    hero()->setProperty("poster", image("poster.png"));
     EXPECT_EQ(hero()->height(), 240);
     auto *blur = hero()->findChild<QQuickItem *>("heroBlur");
     ASSERT_TRUE(blur);

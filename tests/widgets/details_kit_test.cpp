@@ -94,7 +94,10 @@ TEST_F(LoadDetailsTest, EachSideAloneOrNone)
 
 TEST_F(LoadDetailsTest, WebAloneForAPlaylistSource)
 {
-    awaitTask(state().addSource(test::playlistSourceOf("List", test::playlistLinkOf(m_provider))));
+    // A playlist that is no player API link: the provider has no details to give.
+    const QString link =
+        m_provider.baseUrl() + "/bare.m3u?username=" + m_provider.user() + "&password=" + m_provider.pass();
+    awaitTask(state().addSource(test::playlistSourceOf("List", link)));
     ASSERT_EQ(state().loadError(), std::nullopt);
     useKey("test-metadata-key");
     m_provider.server().clearRequests();

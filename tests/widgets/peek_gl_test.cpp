@@ -9,6 +9,7 @@
 #include "services/diagnostics/nav_guard.h"
 #include "services/net/http_client.h"
 #include "state/settings_state.h"
+#include "support/await_task.h"
 #include "support/gl_shots.h"
 #include "support/http_test_server.h"
 #include "support/mpv_test_util.h"
