@@ -124,6 +124,19 @@ protected:
         return std::size_t(std::count_if(log.begin(), log.end(), [&](const auto &r) { return r.route == route; }));
     }
 
+    // The window once the poster has arrived: its box is no longer the plain fill.
+    QImage grabWithPoster()
+    {
+        return test::grabWhen(m_window.view(), [&](const QImage &image) {
+            QQuickItem *poster = part("peekPoster");
+            if (!poster)
+                return false;
+            const QPointF centre = poster->mapToScene(QPointF(poster->width() / 2, poster->height() / 2));
+            const QRgb pixel = image.pixel(int(centre.x()), int(centre.y()));
+            return test::colourDistance(pixel, ActiveTheme::instance()->surfaceHi().rgb()) > 40;
+        });
+    }
+
     // Presses the focused button and waits for the player it opens.
     PlayerScreen *playFocused()
     {
@@ -181,16 +194,7 @@ TEST_F(PeekOnScreen, FilmResumesWhereItStopped)
     ASSERT_TRUE(QTest::qWaitFor([&] { return part("peek_play") && part("peek_play")->hasActiveFocus(); }, 5000));
     EXPECT_EQ(asked("get_vod_info"), 1u) << "one lookup for the sheet";
 
-    const QImage shot = test::grabWhen(m_window.view(), [&](const QImage &image) {
-        // The poster has arrived once its box is no longer the plain fill.
-        QQuickItem *poster = part("peekPoster");
-        if (!poster)
-            return false;
-        const QPointF centre = poster->mapToScene(QPointF(poster->width() / 2, poster->height() / 2));
-        const QRgb pixel = image.pixel(int(centre.x()), int(centre.y()));
-        return test::colourDistance(pixel, ActiveTheme::instance()->surfaceHi().rgb()) > 40;
-    });
-    test::saveShot(shot, "peek-film");
+    test::saveShot(grabWithPoster(), "peek-film");
 
     PlayerScreen *player = playFocused();
     ASSERT_TRUE(player);
@@ -250,7 +254,7 @@ TEST_F(PeekOnScreen, SeriesOffersItsEpisodes)
     EXPECT_EQ(peek->chips().constLast(), "Series");
     EXPECT_EQ(peek->chips().constFirst(), "2011");
     ASSERT_TRUE(QTest::qWaitFor([&] { return part("peek_episodes") && part("peek_episodes")->hasActiveFocus(); }));
-    test::saveShot(test::grabSettled(m_window.view()), "peek-series");
+    test::saveShot(grabWithPoster(), "peek-series");
 
     QTest::keyClick(&m_window.view(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_window.depth() == 2; }, 5000));
