@@ -53,7 +53,7 @@ public:
     // Empty for a blank key.
     [[nodiscard]] QUrl trailerAddress(const QString &key) const;
     // Opens the watch page in the user's browser; false without a key or a browser to ask.
-    bool open(const QString &key) const;
+    [[nodiscard]] bool open(const QString &key) const;
 
 private:
     std::shared_ptr<UrlLauncher> m_launcher;
