@@ -36,10 +36,11 @@ Item {
         scale: 1.4
         source: texture
         deviation: 28
-        // Three deviations either side, sampled sparsely: more samples than this do not draw on
-        // every GL driver.
+        // Three deviations either side in 33 taps: a dense kernel would cost 169 taps a pixel in
+        // each pass. The poster does not move, so the result is kept.
         radius: 84
         samples: 33
+        cached: true
         transparentBorder: false
     }
 }
