@@ -81,7 +81,7 @@ Item {
                 sync: SyncState
             }
 
-            Item {
+            MiniPlayerOverlay {
                 objectName: "miniPlayerSlot"
                 anchors.fill: parent
             }

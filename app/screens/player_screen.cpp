@@ -8,6 +8,7 @@
 #include "services/net/redact.h"
 #include "services/playback/mpv_engine.h"
 #include "services/playback/mpv_props_io.h"
+#include "services/playback/pip.h"
 #include "services/provider/provider_url.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
@@ -99,8 +100,9 @@ PlayerParams PlayerParams::fromArgs(const QVariantMap &args)
     if (choices.canConvert<PlayChoices>())
         params.choices = choices.value<PlayChoices>();
     params.fromWatchPage = args.value(QStringLiteral("fromWatch")).toBool();
-    if (args.value(QStringLiteral("fromMini")).toBool())
-        params.session = MiniPlayer::instance()->take();
+    const QVariant session = args.value(QStringLiteral("session"));
+    if (session.canConvert<MiniSession>())
+        params.session = session.value<MiniSession>();
     return params;
 }
 
@@ -200,9 +202,16 @@ void PlayerScreen::open(PlayerParams params, SettingsState *settings, AppState *
 
     Screensaver::instance()->raiseBusy();
     m_busyRaised = true;
-    // One engine plays at a time: a fresh open ends the mini player's playback first.
-    if (!m_params.session)
-        MiniPlayer::instance()->close();
+    // One engine plays at a time: a fresh open ends the mini player's playback, right after this
+    // set-up and ahead of the screen's own open. That close lets the display sleep, so the
+    // player asks again once it is done.
+    if (!m_params.session && MiniPlayer::instance()->active()) {
+        QTimer::singleShot(0, MiniPlayer::instance(), [self = QPointer<PlayerScreen>(this)] {
+            MiniPlayer::instance()->close();
+            if (self && !self->m_closed && !self->m_handedOver && !self->m_params.fromWatchPage)
+                KeepAwake::setOn(true);
+        });
+    }
 
     if (m_params.queue && m_params.item) {
         const MediaList &queue = *m_params.queue;
@@ -285,6 +294,21 @@ void PlayerScreen::subscribe()
         if (player->eofReached() && !live() && !m_closed)
             offerNextEpisode();
     });
+    detach(askPip(), QStringLiteral("player pip"));
+    m_subs << connect(Pip::changes(), &PipChanges::changed, this, [this](bool entered) {
+        if (entered && !m_closed)
+            hideControls();
+    });
+}
+
+QCoro::Task<> PlayerScreen::askPip()
+{
+    QPointer<PlayerScreen> self(this);
+    const bool available = co_await Pip::available();
+    if (!self || m_closed || available == m_pipAvailable)
+        co_return;
+    m_pipAvailable = available;
+    Q_EMIT changed();
 }
 
 QCoro::Task<> PlayerScreen::start()
@@ -659,6 +683,9 @@ QVariantList PlayerScreen::buttons() const
     }
     if (!m_params.fromWatchPage)
         list << button(QStringLiteral("mini"), QStringLiteral("Mini player (P)"), QStringLiteral("picture_in_picture"));
+    if (m_pipAvailable)
+        list << button(QStringLiteral("pip"), QStringLiteral("Picture-in-picture (system)"),
+                       QStringLiteral("picture_in_picture_alt"));
     list << button(QStringLiteral("stats"), brintle::tr(QStringLiteral("Stats")), QStringLiteral("analytics"), m_stats);
     return list;
 }
@@ -676,6 +703,8 @@ void PlayerScreen::press(const QString &id)
         seekBy(m_settings ? m_settings->skipSecs() : 85);
     else if (id == QLatin1String("mini"))
         minimize();
+    else if (id == QLatin1String("pip"))
+        detach(askPip(), QStringLiteral("player pip"));
     else if (id == QLatin1String("stats"))
         toggleStats();
 }

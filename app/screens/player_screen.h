@@ -44,8 +44,8 @@ struct PlayerParams {
     std::function<void(const MediaItemPtr &, const QString &)> onItemChanged;
 
     // The route's arguments as the routing operations build them ("title", "url", "item",
-    // "queue", "at" in ms, "episodes", "catchUp", "choices", "fromWatch"); "fromMini" true takes
-    // the mini player's session back.
+    // "queue", "at" in ms, "episodes", "catchUp", "choices", "fromWatch", and "session", the
+    // MiniSession of an engine handed over).
     [[nodiscard]] static PlayerParams fromArgs(const QVariantMap &args);
 };
 
@@ -197,6 +197,7 @@ private:
     QCoro::Task<> startOwn();
     void adoptSession();
     void subscribe();
+    QCoro::Task<> askPip();
     void onEngineError(const QString &reason, const QString &text);
     void takeEngineError(const QString &text);
     void onPosition();
@@ -252,6 +253,7 @@ private:
     bool m_stats = false;
     std::optional<QString> m_toast;
     bool m_sheetOpen = false;
+    bool m_pipAvailable = false; // never on this desktop
     std::optional<qint64> m_lastSeek;
 
     QTimer m_hideTimer;

@@ -1,12 +1,31 @@
 #include "widgets/mini_player.h"
 
+#include "provided_states.h"
 #include "services/playback/mpv_engine.h"
+#include "services/playback/mpv_props_io.h"
+#include "state/settings_state.h"
 #include "widgets/keep_awake.h"
 #include "widgets/screensaver.h"
 
+#include <QCoro/QCoroFuture>
 #include <QJSEngine>
 
 namespace brintle {
+
+namespace {
+
+MiniPlayer::EngineFactory &engineFactory()
+{
+    static MiniPlayer::EngineFactory factory;
+    return factory;
+}
+
+bool hasAddress(const MediaItem &item)
+{
+    return item.url && !item.url->isEmpty();
+}
+
+} // namespace
 
 MiniPlayer *MiniPlayer::instance()
 {
@@ -21,6 +40,11 @@ MiniPlayer *MiniPlayer::create(QQmlEngine *, QJSEngine *)
     return player;
 }
 
+void MiniPlayer::setEngineFactoryForTesting(EngineFactory factory)
+{
+    engineFactory() = std::move(factory);
+}
+
 void MiniPlayer::setNavigatorKey(QQuickItem *navigator)
 {
     if (navigator == m_navigator)
@@ -31,34 +55,105 @@ void MiniPlayer::setNavigatorKey(QQuickItem *navigator)
 
 void MiniPlayer::start(MiniSession session)
 {
-    close();
+    std::shared_ptr<MpvEngine> replaced;
+    if (m_session) {
+        if (m_session->player != session.player)
+            replaced = m_session->player;
+    } else {
+        Screensaver::instance()->raiseBusy();
+    }
+    const bool otherEngine = engine() != session.player.get();
     m_session = std::move(session);
-    Screensaver::instance()->raiseBusy();
+    if (replaced)
+        replaced->dispose();
     KeepAwake::setOn(true);
-    Q_EMIT sessionChanged();
-}
-
-void MiniPlayer::close()
-{
-    if (!m_session)
-        return;
-    const std::shared_ptr<MpvEngine> player = std::move(m_session->player);
-    m_session.reset();
-    if (player)
-        player->dispose();
-    KeepAwake::setOn(false);
-    Screensaver::instance()->lowerBusy();
+    if (otherEngine)
+        Q_EMIT engineChanged();
     Q_EMIT sessionChanged();
 }
 
 std::optional<MiniSession> MiniPlayer::take()
 {
     std::optional<MiniSession> session = std::exchange(m_session, std::nullopt);
-    if (session) {
-        Screensaver::instance()->lowerBusy();
-        Q_EMIT sessionChanged();
-    }
+    if (!session)
+        return session;
+    Screensaver::instance()->lowerBusy();
+    Q_EMIT engineChanged();
+    Q_EMIT sessionChanged();
     return session;
+}
+
+void MiniPlayer::close()
+{
+    const std::optional<MiniSession> session = take();
+    if (!session)
+        return;
+    KeepAwake::setOn(false);
+    if (session->player)
+        session->player->dispose();
+}
+
+std::optional<MediaList> MiniPlayer::channelQueue(const MediaItem &item, const MediaList &channels)
+{
+    MediaList queue;
+    bool holdsItem = false;
+    const QString key = item.key();
+    for (const MediaItemPtr &channel : channels) {
+        if (!channel || channel->kind != MediaKind::live || !hasAddress(*channel))
+            continue;
+        holdsItem = holdsItem || channel->key() == key;
+        queue.push_back(channel);
+    }
+    if (queue.size() < 2 || !holdsItem)
+        return std::nullopt;
+    return queue;
+}
+
+QCoro::Task<bool> MiniPlayer::playChannel(SettingsState *settings, MediaItemPtr item, MediaList channels)
+{
+    if (!item || !hasAddress(*item))
+        co_return false;
+    if (!settings)
+        settings = ProvidedStates::settings();
+    if (!settings)
+        co_return false;
+    std::optional<MediaList> queue = channelQueue(*item, channels);
+    const bool tv = settings->isTv();
+    MpvEngineConfig config;
+    config.logLevel = QStringLiteral("error");
+    config.bufferBytes = tv ? qint64(16777216) : qint64(33554432);
+    config.hardwareDecoding = settings->decoder() != QLatin1String("software");
+
+    std::shared_ptr<MpvEngine> player;
+    bool started = false;
+    try {
+        if (engineFactory()) {
+            player = engineFactory()(config);
+        } else {
+            QString refused;
+            player = MpvEngine::create(config, &refused);
+        }
+        if (!player)
+            throw std::runtime_error("The video engine could not be started.");
+        co_await applyBuffer(player.get(), settings->bufferSecs());
+        co_await allowRewind(player.get(), tv ? 24 : 48);
+        co_await applyPlaybackPrefs(player.get(), settings->audioLang(), settings->subLang(), settings->subsOn(),
+                                    settings->userAgent());
+        co_await applyFastStart(player.get(), settings->fastStart());
+        co_await player->open(*item->url, item->hdr);
+        co_await player->play();
+        started = true;
+    } catch (const std::exception &) {
+        // The caller shows its own notice; a partly made engine goes.
+    }
+    if (!started) {
+        if (player)
+            player->dispose();
+        co_return false;
+    }
+    const QString title = item->name;
+    start(MiniSession{std::move(player), std::move(item), std::move(queue), std::nullopt, title, false});
+    co_return true;
 }
 
 } // namespace brintle

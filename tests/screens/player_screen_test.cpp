@@ -472,13 +472,16 @@ TEST_F(PlayerScreenTest, HandOverKeepsTheEngineAndTheLastLiveFlag)
     EXPECT_EQ(leave.count(), 1);
     ASSERT_TRUE(MiniPlayer::instance()->active());
     MpvEngine *engine = MiniPlayer::instance()->session()->player.get();
+    const std::weak_ptr<MpvEngine> handed = MiniPlayer::instance()->session()->player;
     screen->close();
     EXPECT_TRUE(m_settings->lastLiveOpen()) << "handed over, not closed";
     EXPECT_FALSE(engine->disposed());
 
-    // Opening the full player again without the session ends the mini player's playback.
+    // Opening the full player again without the session ends the mini player's playback, right
+    // after the new player's set-up.
     auto next = openFilm(filmAt(longFilm().url()));
-    EXPECT_FALSE(MiniPlayer::instance()->active());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !MiniPlayer::instance()->active(); }, 5000));
+    EXPECT_TRUE(handed.expired() || handed.lock()->disposed());
 }
 
 TEST_F(PlayerScreenTest, TheDisplayIsKeptAwakeOnceWhileAPlayerIsOpen)

@@ -71,6 +71,16 @@ std::string_view videoType(std::string_view ext)
     return "video/mp4";
 }
 
+// Two variants of one live stream: a small one and a big one, as adaptive streams offer.
+std::string masterPlaylist()
+{
+    return "#EXTM3U\n"
+           "#EXT-X-STREAM-INF:BANDWIDTH=200000,RESOLUTION=320x180\n"
+           "/media/low.m3u8\n"
+           "#EXT-X-STREAM-INF:BANDWIDTH=4000000,RESOLUTION=1920x1080\n"
+           "/media/high.m3u8\n";
+}
+
 } // namespace
 
 // Bodies that are costly to make are made once, on first use, without holding up
@@ -261,6 +271,12 @@ Reply ProviderServer::Impl::route(const httplib::Request &req)
         const Bytes seg = file && file->second == "ts" ? media.segment(file->first) : nullptr;
         return seg ? Reply{200, std::string(kTs), seg, false} : notFound();
     }
+    // The variants of the master playlist: the same segments under an address of their own.
+    if (head == "hls" && parts.size() == 3 && (parts[1] == "low" || parts[1] == "high")) {
+        const auto file = idAndExtension(parts[2]);
+        const Bytes seg = file && file->second == "ts" ? media.segment(file->first) : nullptr;
+        return seg ? Reply{200, std::string(kTs), seg, false} : notFound();
+    }
     if (head == "media" && parts.size() == 2) {
         if (parts[1] == "clip.mp4" || parts[1] == "clip.ts")
             return clip(parts[1].substr(5));
@@ -268,6 +284,13 @@ Reply ProviderServer::Impl::route(const httplib::Request &req)
             return liveStream("m3u8");
         if (parts[1] == "vod.m3u8" && media.ok())
             return reply(200, media.vodPlaylist("/hls/"), kHls);
+        if (parts[1] == "master.m3u8" && media.ok())
+            return reply(200, masterPlaylist(), kHls);
+        if ((parts[1] == "low.m3u8" || parts[1] == "high.m3u8") && media.ok()) {
+            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+            return reply(200, media.livePlaylist(elapsed, "/hls/" + parts[1].substr(0, parts[1].size() - 5) + "/"),
+                         kHls);
+        }
         return notFound();
     }
     if (head == "images" && parts.size() == 3 && parts[1] == "damaged") {

@@ -2,6 +2,7 @@
 
 #include "models/media.h"
 
+#include <QMetaType>
 #include <QString>
 
 #include <memory>
@@ -25,3 +26,6 @@ struct MiniSession {
 };
 
 } // namespace brintle
+
+// Expanding the mini player hands its session to the full player through the route's arguments.
+Q_DECLARE_METATYPE(brintle::MiniSession)

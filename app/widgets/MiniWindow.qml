@@ -1,0 +1,174 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Brintle
+
+// The mini player's floating window over MiniWindowModel: the picture, a tap to go full screen
+// (a long press, the menu and info keys close it), the title strip, the buttons and the accent
+// border. Docked in a corner of `area`; dragged, it follows the pointer and docks to the nearer
+// corner when let go.
+Item {
+    id: root
+
+    required property Item area
+    readonly property MiniWindowModel model: window
+    readonly property bool tv: TvScope.tv
+
+    objectName: "miniWindow"
+    x: window.x
+    y: window.y
+    width: window.width
+    height: window.height
+
+    Behavior on x {
+        enabled: !window.dragging
+        NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
+    }
+    Behavior on y {
+        enabled: !window.dragging
+        NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
+    }
+
+    MiniWindowModel {
+        id: window
+        areaWidth: root.area.width
+        areaHeight: root.area.height
+        tv: root.tv
+    }
+
+    Rectangle {
+        objectName: "miniCard"
+        anchors.fill: parent
+        radius: 12
+        color: "black"
+        clip: true
+
+        VideoOutput {
+            objectName: "miniVideo"
+            anchors.fill: parent
+            engine: window.engine
+        }
+    }
+
+    FocusSurface {
+        objectName: "miniSurface"
+        anchors.fill: parent
+        radius: 12
+        autofocus: false
+        label: window.label
+        onTap: window.expand()
+        onLongPress: window.closePlayer()
+
+        DragHandler {
+            property point last: Qt.point(0, 0)
+
+            target: null
+            onActiveChanged: {
+                last = Qt.point(0, 0)
+                if (!active)
+                    window.endDrag()
+            }
+            onTranslationChanged: {
+                if (!active)
+                    return
+                window.dragBy(translation.x - last.x, translation.y - last.y)
+                last = Qt.point(translation.x, translation.y)
+            }
+        }
+    }
+
+    BusyIndicator {
+        objectName: "miniSpinner"
+        anchors.centerIn: parent
+        width: 22
+        height: 22
+        running: window.buffering
+        visible: window.buffering
+    }
+
+    Rectangle {
+        objectName: "miniTitleStrip"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: titleText.implicitHeight + 6 + 14
+        radius: 12
+        enabled: false
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: "#CC000000" }
+            GradientStop { position: 1.0; color: "transparent" }
+        }
+
+        Text {
+            id: titleText
+            objectName: "miniTitle"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.leftMargin: 10
+            anchors.rightMargin: 10
+            anchors.topMargin: 6
+            text: window.name
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: "white"
+            font.pixelSize: root.tv ? 15 : 12
+            font.weight: 700
+        }
+    }
+
+    Row {
+        objectName: "miniButtons"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 6
+
+        Repeater {
+            model: window.buttons
+
+            Item {
+                id: slot
+
+                required property var modelData
+                readonly property int circle: root.tv ? 36 : 30
+
+                width: circle + modelData.gap
+                height: circle
+
+                FocusSurface {
+                    objectName: "mini_" + slot.modelData.id
+                    width: slot.circle
+                    height: slot.circle
+                    radius: 16
+                    autofocus: false
+                    label: L10n.revision >= 0 ? slot.modelData.label : ""
+                    onTap: window.press(slot.modelData.id)
+
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: width / 2
+                        color: "#99000000"
+
+                        Icon {
+                            anchors.centerIn: parent
+                            name: slot.modelData.icon
+                            size: root.tv ? 20 : 17
+                            color: "white"
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "miniBorder"
+        anchors.fill: parent
+        radius: 12
+        color: "transparent"
+        enabled: false
+        border.width: 1.5
+        border.color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.7)
+    }
+}
