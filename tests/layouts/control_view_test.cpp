@@ -21,6 +21,7 @@ using namespace brintle;
 TEST(ControlViewTimes, LeftAndProgress)
 {
     const QDateTime now(QDate(2026, 3, 7), QTime(20, 0), QTimeZone::utc());
+    constexpr qint64 kMinute = 60;
     struct Left {
         const char *name;
         qint64 secondsLeft;
@@ -30,10 +31,10 @@ TEST(ControlViewTimes, LeftAndProgress)
         {"under a minute", 59, "ending"},
         {"already over", -300, "ending"},
         {"one minute", 60, "1 min left"},
-        {"59 minutes and change", 59 * 60 + 59, "59 min left"},
-        {"one hour", 60 * 60, "1h 0m left"},
-        {"65 minutes", 65 * 60, "1h 5m left"},
-        {"125 minutes", 125 * 60 + 30, "2h 5m left"},
+        {"59 minutes and change", 59 * kMinute + 59, "59 min left"},
+        {"one hour", 60 * kMinute, "1h 0m left"},
+        {"65 minutes", 65 * kMinute, "1h 5m left"},
+        {"125 minutes", 125 * kMinute + 30, "2h 5m left"},
     };
     for (const Left &c : lefts)
         EXPECT_EQ(ControlViewModel::left(now, now.addSecs(c.secondsLeft)), QString::fromUtf8(c.text)) << c.name;
