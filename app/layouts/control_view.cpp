@@ -227,24 +227,36 @@ void ControlViewModel::rebuild()
         m_category.reset();
 
     m_counts.assign(m_categories->size(), 0);
-    MediaList visible;
-    for (const MediaItemPtr &item : *m_filtered) {
+    for (const MediaItemPtr &item : *m_filtered)
         if (const auto found = slotOf.constFind(item->cat); found != slotOf.constEnd())
             ++m_counts[*found];
-        if (m_category && item->cat == *m_category)
-            visible.push_back(item);
+    // The same cut while the filtered list and the category stay: a new list would reset the
+    // rows, and with them the focus and the scroll position.
+    if (m_category && (m_cutFrom != m_filtered || m_cutCategory != *m_category)) {
+        MediaList visible;
+        for (const MediaItemPtr &item : *m_filtered)
+            if (item->cat == *m_category)
+                visible.push_back(item);
+        m_cutFrom = m_filtered;
+        m_cutCategory = *m_category;
+        m_cut = makeList(std::move(visible));
     }
-    MediaListPtr shown = m_category ? makeList(std::move(visible)) : m_filtered;
+    MediaListPtr shown = m_category ? m_cut : m_filtered;
     m_noMatch = !m_nothing && shown->empty() && (m_filtered->size() < all->size() || live());
     m_items.setList(shown);
 
     // The selection stays while its item is shown (the same title after a reload counts).
     MediaItemPtr selected;
     if (m_selected) {
-        const QString key = m_selected->key();
-        const auto found = std::ranges::find_if(*shown, [&](const MediaItemPtr &item) { return item->key() == key; });
-        if (found != shown->end())
-            selected = *found;
+        if (std::ranges::find(*shown, m_selected) != shown->end()) {
+            selected = m_selected;
+        } else {
+            const QString key = m_selected->key();
+            const auto found =
+                std::ranges::find_if(*shown, [&](const MediaItemPtr &item) { return item->key() == key; });
+            if (found != shown->end())
+                selected = *found;
+        }
     }
     if (!selected && !shown->empty())
         selected = shown->front();

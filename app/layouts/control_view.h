@@ -201,6 +201,10 @@ private:
     std::vector<int> m_counts; // filtered items per category, in category order
     MediaListPtr m_filtered = emptyList();
     std::optional<QString> m_category;
+    // The chosen category's part of the filtered list, kept while both stay the same.
+    MediaListPtr m_cutFrom;
+    QString m_cutCategory;
+    MediaListPtr m_cut;
     MediaListModel m_items;
     MediaItemPtr m_selected;
     double m_posterScale = 1.0;

@@ -129,6 +129,11 @@ TEST_F(ControlWithProvider, ChoosingACategoryClearsTheSelection)
     EXPECT_EQ(live->selectedItem(), live->visible()->front()) << "the pane shows the category's first item";
     live->focusItem(2);
     EXPECT_EQ(live->selectedIndex(), 2);
+    // A change elsewhere (a favourite marked) keeps the rows, and so their focus, and the selection.
+    const int resets = live->items()->resets();
+    state().toggleFavorite(*live->visible()->at(0));
+    EXPECT_EQ(live->items()->resets(), resets);
+    EXPECT_EQ(live->selectedIndex(), 2);
     // The same category again still starts over.
     live->pick(row);
     EXPECT_EQ(live->selectedIndex(), 0);
