@@ -58,22 +58,41 @@ Item {
         label: window.label
         onTap: window.expand()
         onLongPress: window.closePlayer()
+    }
 
-        DragHandler {
-            property point last: Qt.point(0, 0)
+    // The pointer: a tap goes full screen, a long press closes, a drag moves the window. (The
+    // surface below keeps the keys: select, and the menu and info keys.)
+    MouseArea {
+        id: pointer
 
-            target: null
-            onActiveChanged: {
-                last = Qt.point(0, 0)
-                if (!active)
-                    window.endDrag()
-            }
-            onTranslationChanged: {
-                if (!active)
-                    return
-                window.dragBy(translation.x - last.x, translation.y - last.y)
-                last = Qt.point(translation.x, translation.y)
-            }
+        property point last: Qt.point(0, 0)
+        property bool moved: false
+
+        objectName: "miniPointer"
+        anchors.fill: parent
+        onPressed: mouse => {
+            last = mapToItem(root.area, mouse.x, mouse.y)
+            moved = false
+        }
+        onPositionChanged: mouse => {
+            const at = mapToItem(root.area, mouse.x, mouse.y)
+            if (!moved && Math.abs(at.x - last.x) + Math.abs(at.y - last.y) < Qt.styleHints.startDragDistance)
+                return
+            moved = true
+            window.dragBy(at.x - last.x, at.y - last.y)
+            last = at
+        }
+        onReleased: {
+            if (moved)
+                window.endDrag()
+        }
+        onClicked: {
+            if (!moved)
+                window.expand()
+        }
+        onPressAndHold: {
+            if (!moved)
+                window.closePlayer()
         }
     }
 

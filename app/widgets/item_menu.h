@@ -6,8 +6,8 @@ class QQuickItem;
 
 namespace brintle {
 
-// The long-press menu of a title: the channel sheet for a live channel, the peek sheet for the
-// rest. Until those sheets exist it opens nothing.
+// The long-press menu of a title: the peek sheet for films and series. Live channels get the
+// channel sheet once it exists; until then they open nothing.
 void itemMenu(QQuickItem *context, const MediaItemPtr &item);
 
 } // namespace brintle

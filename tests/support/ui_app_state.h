@@ -16,6 +16,7 @@
 #include <QThreadPool>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace brintle::test {
@@ -23,12 +24,16 @@ namespace brintle::test {
 class UiAppState
 {
 public:
-    UiAppState()
+    // `configure` sees the options before the state is made (to point the metadata service at a
+    // stand-in, say).
+    explicit UiAppState(const std::function<void(AppStateOptions &)> &configure = {})
     {
         using namespace std::chrono_literals;
         AppStateOptions options;
         options.loader.cacheFolder = m_dir.path();
         options.loader.apiLimit = 10s;
+        if (configure)
+            configure(options);
         m_state = std::make_unique<AppState>(m_prefs, m_keys, options);
     }
     ~UiAppState()

@@ -221,13 +221,29 @@ TEST_F(MiniOnScreen, WindowDocksOverTheScreenAndFollowsItsChannel)
 
     MiniWindow *window = MiniWindow::current();
     ASSERT_TRUE(window);
+    // Dragged by the pointer towards the top left, it docks there once let go.
+    QPoint at = box.center().toPoint() - QPoint(40, 20);
+    QTest::mousePress(&root.view(), Qt::LeftButton, {}, at);
+    for (int step = 0; step < 12; ++step) {
+        at -= QPoint(70, 40);
+        QTest::mouseMove(&root.view(), at);
+    }
+    EXPECT_TRUE(window->dragging());
+    QTest::mouseRelease(&root.view(), Qt::LeftButton, {}, at);
+    EXPECT_FALSE(window->dragging());
+    EXPECT_FALSE(window->dockedRight());
+    EXPECT_FALSE(window->dockedBottom());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->position() == QPointF(12, 12); }, 5000))
+        << shown->x() << "," << shown->y();
+    EXPECT_TRUE(MiniPlayer::instance()->active()) << "a drag is no tap";
+
     window->next();
     EXPECT_EQ(window->name(), "Channel 2 News");
     ASSERT_TRUE(QTest::qWaitFor([&] { return requestsFor("/2.m3u8") > 0; }, 10000)) << "played in the same engine";
     window->next();
     EXPECT_EQ(window->name(), "Channel 2 News") << "the last entry goes no further";
     MpvEngine *engine = MiniPlayer::instance()->engine();
-    EXPECT_TRUE(expandMiniPlayer());
+    QTest::mouseClick(&root.view(), Qt::LeftButton, {}, QPoint(12 + 100, 12 + 60)); // a tap expands
     ASSERT_TRUE(QTest::qWaitFor([&] { return root.depth() == 2 && root.player(); }, 5000));
     EXPECT_EQ(root.top()->property("args").toMap().value("title").toString(), "Channel 2 News");
     EXPECT_EQ(root.player()->engine(), engine);

@@ -119,7 +119,8 @@ const std::vector<Title> &shows()
                         {"first_air_date", "2023"},
                         {"poster_path", ""},
                         {"vote_average", 6.1}},
-                       json::object()});
+                       // Details whose overview is only blanks.
+                       {{"overview", "  "}}});
         return out;
     }();
     return titles;

@@ -45,8 +45,10 @@ mpv_render_context *MpvRenderSlot::ensureContext(QQuickWindow *window, bool *rec
     }
     mpv_render_context_set_update_callback(m_context, &MpvRenderSlot::onUpdate, this);
     m_window = window;
+    // A stream opened before any context existed, or while none did, found no video output and
+    // had its video switched off; a context made at the start of a stream costs nothing to tell.
     if (recreated)
-        *recreated = m_freedOnce;
+        *recreated = true;
     return m_context;
 }
 
@@ -57,7 +59,6 @@ void MpvRenderSlot::freeContext()
     mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
     mpv_render_context_free(m_context);
     m_context = nullptr;
-    m_freedOnce = true;
 }
 
 void MpvRenderSlot::setActive(const void *renderer, QQuickItem *item)

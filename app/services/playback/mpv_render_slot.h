@@ -26,7 +26,8 @@ public:
     MpvRenderSlot &operator=(const MpvRenderSlot &) = delete;
 
     // Render thread, GL context current. Creates the context on first use; answers null
-    // when libmpv refuses. `recreated` tells that video must be switched on again.
+    // when libmpv refuses. `recreated` tells that a context was made now, so video must be
+    // switched on again.
     mpv_render_context *ensureContext(QQuickWindow *window, bool *recreated);
     // Render thread, GL context current.
     void freeContext();
@@ -52,7 +53,6 @@ private:
 
     std::shared_ptr<mpv_handle> m_core;
     mpv_render_context *m_context = nullptr;
-    bool m_freedOnce = false;
     QPointer<QQuickWindow> m_window;
     mutable QMutex m_mutex;
     const void *m_active = nullptr;

@@ -1,0 +1,125 @@
+#include "widgets/collections_sheet.h"
+
+#include "controls/popup_layer.h"
+#include "controls/toast.h"
+#include "l10n/l10n.h"
+#include "provided_states.h"
+#include "services/diagnostics/detach.h"
+#include "state/app_state.h"
+
+#include <QUrl>
+#include <QVariantMap>
+
+namespace brintle {
+
+QString itemCount(int count)
+{
+    return QString::number(count) + (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+}
+
+CollectionsSheetModel::CollectionsSheetModel(AppState *state, MediaItemPtr item, QObject *parent)
+    : QObject(parent), m_state(state), m_item(std::move(item))
+{
+    if (m_state)
+        connect(m_state, &AppState::changed, this, &CollectionsSheetModel::changed);
+}
+
+CollectionsSheetModel::~CollectionsSheetModel() = default;
+
+QString CollectionsSheetModel::title() const
+{
+    return brintle::trf(QStringLiteral("Add \"{name}\" to"),
+                        {{QStringLiteral("name"), m_item ? m_item->name : QString()}});
+}
+
+std::vector<CollectionsSheetModel::Row> CollectionsSheetModel::rowList() const
+{
+    std::vector<Row> out;
+    if (!m_state)
+        return out;
+    const QString key = m_item ? m_item->key() : QString();
+    for (const auto &[name, keys] : m_state->collections())
+        out.push_back({name, m_item && keys.contains(key), itemCount(static_cast<int>(keys.size()))});
+    return out;
+}
+
+QVariantList CollectionsSheetModel::rows() const
+{
+    QVariantList out;
+    for (const Row &row : rowList())
+        out.append(QVariantMap{{QStringLiteral("name"), row.name},
+                               {QStringLiteral("ticked"), row.ticked},
+                               {QStringLiteral("count"), row.count}});
+    return out;
+}
+
+bool CollectionsSheetModel::empty() const
+{
+    return !m_state || m_state->collections().empty();
+}
+
+void CollectionsSheetModel::setView(QQuickItem *view)
+{
+    if (m_view == view)
+        return;
+    m_view = view;
+    Q_EMIT viewChanged();
+}
+
+void CollectionsSheetModel::toggle(const QString &name)
+{
+    if (m_state && m_item)
+        m_state->toggleInCollection(name, *m_item);
+}
+
+QCoro::Task<> CollectionsSheetModel::addToNew()
+{
+    // The sheet may close while the dialog is open, and this object with it.
+    const QPointer<CollectionsSheetModel> self = this;
+    const QPointer<AppState> state = m_state;
+    const MediaItemPtr item = m_item;
+    auto asking = askCollectionName(m_view);
+    const std::optional<QString> name = co_await std::move(asking);
+    if (!name || name->isEmpty() || !state || !item)
+        co_return;
+    if (state->createCollection(*name)) {
+        state->toggleInCollection(*name, *item);
+        co_return;
+    }
+    if (self && self->m_open && self->m_view)
+        toast(self->m_view, brintle::tr(QStringLiteral("That name is taken.")));
+}
+
+void CollectionsSheetModel::newCollection()
+{
+    detach(addToNew(), QStringLiteral("new collection"));
+}
+
+QCoro::Task<> showCollectionsSheet(QQuickItem *context, MediaItemPtr item, AppState *state)
+{
+    if (!item)
+        co_return;
+    if (!state)
+        state = ProvidedStates::app();
+    auto model = std::make_unique<CollectionsSheetModel>(state, std::move(item));
+    QVariantMap properties;
+    properties.insert(QStringLiteral("sheet"), QVariant::fromValue(static_cast<QObject *>(model.get())));
+    auto opening = openPopup(context, QUrl(QStringLiteral("qrc:/qt/qml/Brintle/widgets/CollectionsSheet.qml")),
+                             std::move(properties), std::move(model));
+    co_await std::move(opening);
+}
+
+QCoro::Task<std::optional<QString>> askCollectionName(QQuickItem *context, QString initial, QString title)
+{
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), title);
+    properties.insert(QStringLiteral("initial"), initial);
+    QUrl dialog(QStringLiteral("qrc:/qt/qml/Brintle/widgets/CollectionNameDialog.qml"));
+    auto opening = openPopup(context, std::move(dialog), std::move(properties));
+    const QVariant answer = co_await std::move(opening);
+    if (!answer.isValid() || answer.isNull())
+        co_return std::nullopt;
+    co_return answer.toString().trimmed();
+}
+
+} // namespace brintle
