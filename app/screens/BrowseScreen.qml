@@ -31,7 +31,12 @@ FocusScope {
             return;
         switch (browse.view) {
         case "control":
-            body.setSource("../layouts/ControlView.qml", { kind: browse.kind, catalog: browse.catalog });
+            body.setSource("../layouts/ControlView.qml", {
+                kind: browse.kind,
+                catalog: browse.catalog,
+                appState: root.appState,
+                settings: root.settings
+            });
             break;
         case "spotlight":
             body.setSource("BrowseSpotlight.qml", { browse: browse });
