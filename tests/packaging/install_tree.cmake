@@ -6,7 +6,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${SCRAT
 if(NOT installed EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${installed}")
 endif()
-set(expected bin/brintle bin/brintle-update lib/libApp.so lib/libbrintle_engine.so
+set(expected bin/brintle bin/brintle-update lib/libApp.so lib/libapp_state.so lib/libapp_services.so
+    lib/libapp_models.so lib/libbrintle_engine.so
     share/applications/brintle.desktop)
 foreach(size 16 24 32 48 64 128 256)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/brintle.png)
@@ -26,4 +27,15 @@ execute_process(COMMAND readelf -d ${SCRATCH}/brintle/bin/brintle OUTPUT_VARIABL
 if(NOT dynamic MATCHES "\\$ORIGIN/\\.\\./lib")
   message(FATAL_ERROR "bin/brintle does not look for its libraries in ../lib")
 endif()
+# Each of our libraries finds the others inside the tree too, not in the build folder.
+foreach(library App app_state app_services app_models)
+  execute_process(COMMAND ldd ${SCRATCH}/brintle/lib/lib${library}.so OUTPUT_VARIABLE linked)
+  string(REGEX MATCHALL "lib(App|app_[a-z]+|brintle_engine)\\.so => [^\n]*" ours "${linked}")
+  foreach(line ${ours})
+    string(FIND "${line}" "=> ${SCRATCH}/brintle/lib/" inside)
+    if(inside EQUAL -1)
+      message(FATAL_ERROR "lib${library}.so: ${line}")
+    endif()
+  endforeach()
+endforeach()
 file(REMOVE_RECURSE ${SCRATCH}/brintle)

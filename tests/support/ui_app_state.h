@@ -1,9 +1,8 @@
 #pragma once
 
-// An AppState for tests of the UI layer, which link App and so the state layer inside it (the
-// AppState harness would add a second copy): a real preferences file in a temporary folder, the
-// in-memory keychain, and on request the library of a test provider on 127.0.0.1. Header-only:
-// the test that includes it links App and brintle_platform.
+// An AppState for tests of the UI layer, built without `init`: a real preferences file in a
+// temporary folder, the in-memory keychain, and on request the library of a test provider on
+// 127.0.0.1. Header-only: the test that includes it links App and brintle_platform.
 
 #include "platform/json_preferences_store.h"
 #include "state/app_state.h"
