@@ -3,6 +3,7 @@
 #include "provided_states.h"
 #include "services/playback/mpv_engine.h"
 #include "services/playback/mpv_props_io.h"
+#include "services/playback/mpv_render_slot.h"
 #include "state/settings_state.h"
 #include "widgets/keep_awake.h"
 #include "widgets/screensaver.h"
@@ -140,6 +141,11 @@ QCoro::Task<bool> MiniPlayer::playChannel(SettingsState *settings, MediaItemPtr 
         co_await applyPlaybackPrefs(player.get(), settings->audioLang(), settings->subLang(), settings->subsOn(),
                                     settings->userAgent());
         co_await applyFastStart(player.get(), settings->fastStart());
+        // The window that draws the picture comes after the open; until then libmpv would fail
+        // the video output and, before the audio is up, end the stream. The window's first render
+        // context switches video on.
+        if (const auto slot = player->renderSlot(); slot && !slot->hasContext())
+            co_await player->setProperty(QStringLiteral("vid"), QStringLiteral("no"));
         co_await player->open(*item->url, item->hdr);
         co_await player->play();
         started = true;

@@ -134,7 +134,8 @@ TEST(BootSync, TheStartRunsOneQuietSyncWhenSignedIn)
         runChild(session, "signed-in", QString::fromStdString(server.baseUrl()), QString::fromStdString(token));
     EXPECT_TRUE(answers.contains("signed in 1")) << answers.join(" | ").toStdString();
     EXPECT_TRUE(answers.contains("sync skipped 0")) << answers.join(" | ").toStdString();
-    EXPECT_EQ(log.count("GET /api/data 200"), 1) << log.text();
+    // The server logs a call once its answer has gone out.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.count("GET /api/data 200") == 1; }, 5000)) << log.text();
 }
 
 TEST(BootSync, WithoutASecretServiceTheStartEndsSignedOutAndGoesOn)

@@ -245,7 +245,8 @@ TEST_F(SyncStateTest, ASignInThatCannotBeginSetsTheErrorAndSendsNothing)
         EXPECT_FALSE(m_keys->entries.contains(SyncState::kTokenKey));
     }
     EXPECT_EQ(closedLog.count("/api/register"), 0) << closedLog.text();
-    EXPECT_EQ(closedLog.count("GET /api/health 200"), 1) << closedLog.text();
+    // The server logs a call once its answer has gone out.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closedLog.count("GET /api/health 200") == 1; }, 5000)) << closedLog.text();
     EXPECT_EQ(m_log.lines().size(), 0u) << m_log.text();
 }
 
@@ -301,7 +302,7 @@ TEST_F(SyncStateTest, APasswordChangedElsewhereSignsOutAtTheNextRunAndKeepsTheAc
     EXPECT_FALSE(sync.signedIn());
     ASSERT_TRUE(sync.error());
     EXPECT_FALSE(sync.error()->isEmpty());
-    EXPECT_EQ(m_log.count("GET /api/data 401"), 1) << m_log.text();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_log.count("GET /api/data 401") == 1; }, 5000)) << m_log.text();
     EXPECT_FALSE(m_keys->entries.contains(SyncState::kTokenKey));
     EXPECT_EQ(m_prefs->getString("syncServer"), QString::fromStdString(m_gate->url()));
     EXPECT_EQ(m_prefs->getString("syncEmail"), kEmail);
@@ -335,7 +336,9 @@ TEST_F(SyncStateTest, SigningOutForgetsTheLastSyncAndTheBaseButKeepsTheData)
     EXPECT_FALSE(m_keys->entries.contains(SyncState::kTokenKey));
     EXPECT_EQ(m_prefs->getStringList("favorites"), QStringList{"live:1"});
     EXPECT_EQ(m_prefs->getString("syncEmail"), kEmail);
-    EXPECT_EQ(m_log.count("POST /api/logout 204") + m_log.count("POST /api/logout 200"), 1) << m_log.text();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return m_log.count("POST /api/logout 204") + m_log.count("POST /api/logout 200") == 1; }, 5000))
+        << m_log.text();
     start();
     EXPECT_FALSE(m_sync->signedIn());
     EXPECT_EQ(m_sync->server(), QString::fromStdString(m_gate->url()));

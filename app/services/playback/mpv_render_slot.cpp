@@ -44,6 +44,7 @@ mpv_render_context *MpvRenderSlot::ensureContext(QQuickWindow *window, bool *rec
         return nullptr;
     }
     mpv_render_context_set_update_callback(m_context, &MpvRenderSlot::onUpdate, this);
+    m_hasContext = true;
     m_window = window;
     // A stream opened before any context existed, or while none did, found no video output and
     // had its video switched off; a context made at the start of a stream costs nothing to tell.
@@ -59,6 +60,7 @@ void MpvRenderSlot::freeContext()
     mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
     mpv_render_context_free(m_context);
     m_context = nullptr;
+    m_hasContext = false;
 }
 
 void MpvRenderSlot::setActive(const void *renderer, QQuickItem *item)

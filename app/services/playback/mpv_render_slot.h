@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QQuickItem>
 
+#include <atomic>
 #include <memory>
 
 struct mpv_handle;
@@ -31,6 +32,8 @@ public:
     mpv_render_context *ensureContext(QQuickWindow *window, bool *recreated);
     // Render thread, GL context current.
     void freeContext();
+    // Any thread: whether a context exists now.
+    [[nodiscard]] bool hasContext() const { return m_hasContext.load(); }
 
     // The renderer that draws now; others draw nothing. Any thread.
     void setActive(const void *renderer, QQuickItem *item);
@@ -53,6 +56,7 @@ private:
 
     std::shared_ptr<mpv_handle> m_core;
     mpv_render_context *m_context = nullptr;
+    std::atomic<bool> m_hasContext = false;
     QPointer<QQuickWindow> m_window;
     mutable QMutex m_mutex;
     const void *m_active = nullptr;
