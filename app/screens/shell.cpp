@@ -1,5 +1,6 @@
 #include "shell.h"
 
+#include "models/media_lists.h"
 #include "screens/crash_notice.h"
 #include "screens/open_item.h"
 #include "services/diagnostics/crash_guard.h"
@@ -283,13 +284,7 @@ void ShellModel::crashNotice()
 
 QVariantList ShellModel::liveChannels() const
 {
-    QVariantList out;
-    if (!m_live)
-        return out;
-    out.reserve(static_cast<qsizetype>(m_live->size()));
-    for (const MediaItemPtr &item : *m_live)
-        out.append(QVariant::fromValue(item));
-    return out;
+    return m_live ? mediaVariants(*m_live) : QVariantList();
 }
 
 void ShellModel::loadGuideAfterFirstFrame(QQuickItem *page)
