@@ -1,242 +1,378 @@
 #include "screens/guide_screen.h"
 
+#include "l10n/l10n.h"
 #include "screens/open_item.h"
 #include "services/diagnostics/detach.h"
-#include "services/guide/time_format.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
-#include "widgets/programme_sheet.h"
 
 #include <QJSEngine>
-#include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
 
 namespace brintle {
 
-GuideGridModel::GuideGridModel(QObject *parent) : QAbstractListModel(parent) {}
+namespace {
 
-GuideGridModel::~GuideGridModel() = default;
-
-void GuideGridModel::setApp(AppState *app)
+bool sameProgramme(const std::optional<Programme> &a, const std::optional<Programme> &b)
 {
-    if (app == m_app)
-        return;
-    disconnect(m_appChanged);
-    m_app = app;
-    if (m_app)
-        m_appChanged = connect(m_app, &AppState::changed, this, &GuideGridModel::bump);
-    Q_EMIT inputsChanged();
-    bump();
+    if (!a || !b)
+        return a.has_value() == b.has_value();
+    return a->title == b->title && a->start == b->start && a->stop == b->stop && a->desc == b->desc;
 }
 
-void GuideGridModel::setSettings(SettingsState *settings)
+} // namespace
+
+GuideScreenModel::GuideScreenModel(QObject *parent) : QObject(parent) {}
+
+GuideScreenModel::~GuideScreenModel() = default;
+
+void GuideScreenModel::setAppState(AppState *state)
 {
-    if (settings == m_settings)
+    if (m_app == state)
         return;
-    disconnect(m_settingsChanged);
+    m_app = state;
+    connectInputs();
+}
+
+QObject *GuideScreenModel::appStateObject() const
+{
+    return m_app;
+}
+
+void GuideScreenModel::setAppStateObject(QObject *state)
+{
+    setAppState(qobject_cast<AppState *>(state));
+}
+
+void GuideScreenModel::setSettings(SettingsState *settings)
+{
+    if (m_settings == settings)
+        return;
     m_settings = settings;
-    if (m_settings)
-        m_settingsChanged = connect(m_settings, &SettingsState::changed, this, &GuideGridModel::bump);
-    Q_EMIT inputsChanged();
-    bump();
+    connectInputs();
 }
 
-QVariantList GuideGridModel::channelsVariant() const
+QObject *GuideScreenModel::settingsObject() const
+{
+    return m_settings;
+}
+
+void GuideScreenModel::setSettingsObject(QObject *settings)
+{
+    setSettings(qobject_cast<SettingsState *>(settings));
+}
+
+void GuideScreenModel::setFocusCallback(const QJSValue &callback)
+{
+    m_jsCallback = callback.isCallable() ? callback : QJSValue();
+    Q_EMIT inputsChanged();
+    Q_EMIT selectionChanged();
+}
+
+void GuideScreenModel::setFocusCallback(FocusCallback callback)
+{
+    m_callback = std::move(callback);
+    Q_EMIT inputsChanged();
+    Q_EMIT selectionChanged();
+}
+
+bool GuideScreenModel::embedded() const
+{
+    return m_callback != nullptr || m_jsCallback.isCallable();
+}
+
+void GuideScreenModel::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+}
+
+void GuideScreenModel::connectInputs()
+{
+    disconnect(m_appChanged);
+    if (m_app)
+        m_appChanged = connect(m_app, &AppState::changed, this, &GuideScreenModel::rebuild);
+    Q_EMIT inputsChanged();
+    rebuild();
+}
+
+QString GuideScreenModel::nothingText()
+{
+    return brintle::tr(QStringLiteral("No live channels."));
+}
+
+void GuideScreenModel::rebuild()
+{
+    const CatalogPtr catalog = m_app ? m_app->shown() : emptyCatalog();
+    const MediaListPtr &all = catalog->live;
+    m_nothing = all->empty();
+    m_categories = catalog->liveCategories;
+
+    QStringList chips{brintle::tr(QStringLiteral("All"))};
+    bool known = false;
+    for (const Category &category : *m_categories) {
+        chips.append(category.name);
+        known = known || (m_category && category.id == *m_category);
+    }
+    m_chips = std::move(chips);
+    // A category a reload took away would leave the guide empty under no chip at all.
+    if (m_category && !known)
+        m_category.reset();
+
+    MediaListPtr list = all;
+    if (m_app && !m_nothing)
+        list = m_app->filterChannels(all);
+    if (m_category) {
+        MediaList cut;
+        std::ranges::copy_if(*list, std::back_inserter(cut),
+                             [&](const MediaItemPtr &item) { return item->cat == *m_category; });
+        list = std::make_shared<const MediaList>(std::move(cut));
+    }
+    m_list = list;
+    Q_EMIT listsChanged();
+    updateBody();
+    updatePreview();
+}
+
+QVariantList GuideScreenModel::channelsVariant() const
 {
     QVariantList out;
-    out.reserve(static_cast<qsizetype>(m_channels.size()));
-    for (const MediaItemPtr &item : m_channels)
+    out.reserve(static_cast<qsizetype>(m_list->size()));
+    for (const MediaItemPtr &item : *m_list)
         out.append(QVariant::fromValue(item));
     return out;
 }
 
-void GuideGridModel::setChannels(const QVariantList &channels)
+int GuideScreenModel::chip() const
 {
-    MediaList list;
-    list.reserve(static_cast<size_t>(channels.size()));
-    for (const QVariant &entry : channels) {
-        if (auto item = entry.value<MediaItemPtr>())
-            list.push_back(std::move(item));
-    }
-    setChannelList(std::move(list));
+    if (!m_category || !m_categories)
+        return 0;
+    const auto found = std::ranges::find_if(*m_categories, [&](const Category &c) { return c.id == *m_category; });
+    return found == m_categories->end() ? 0 : static_cast<int>(found - m_categories->begin()) + 1;
 }
 
-void GuideGridModel::setChannelList(MediaList channels)
+bool GuideScreenModel::canSwitch() const
 {
-    // The same items in the same order keep the rows (and the focus in them).
-    if (channels == m_channels)
+    return m_app && m_app->hasGuideSource();
+}
+
+void GuideScreenModel::choose(int chip)
+{
+    if (chip <= 0 || !m_categories || chip > static_cast<int>(m_categories->size()))
+        m_category.reset();
+    else
+        m_category = (*m_categories)[static_cast<size_t>(chip - 1)].id;
+    rebuild();
+}
+
+QString GuideScreenModel::modeName() const
+{
+    return m_mode == Mode::grid ? QStringLiteral("grid") : QStringLiteral("list");
+}
+
+void GuideScreenModel::setMode(const QString &mode)
+{
+    setMode(mode == QLatin1String("list") ? Mode::list : Mode::grid);
+}
+
+void GuideScreenModel::setMode(Mode mode)
+{
+    if (mode == m_mode)
         return;
-    beginResetModel();
-    m_channels = std::move(channels);
-    endResetModel();
-    Q_EMIT inputsChanged();
+    m_mode = mode;
+    updateBody();
+    Q_EMIT bodyChanged();
 }
 
-void GuideGridModel::setClock(Clock clock)
+QString GuideScreenModel::bodyName() const
 {
-    m_clock = std::move(clock);
-    m_geometry.reset();
-    bump();
+    switch (m_body) {
+    case Body::list:
+        return QStringLiteral("list");
+    case Body::loading:
+        return QStringLiteral("loading");
+    case Body::error:
+        return QStringLiteral("error");
+    case Body::grid:
+        break;
+    }
+    return QStringLiteral("grid");
 }
 
-QDateTime GuideGridModel::now() const
+QString GuideScreenModel::errorText() const
 {
-    return m_clock ? m_clock() : QDateTime::currentDateTime();
+    const QString error = m_app ? m_app->guideErrorText() : QString();
+    return error.isEmpty() ? QString()
+                           : brintle::trf(QStringLiteral("Guide failed: {error}"), {{QStringLiteral("error"), error}});
 }
 
-bool GuideGridModel::use24h() const
+void GuideScreenModel::updateBody()
 {
-    return m_settings ? m_settings->use24h() : true;
+    Body body = Body::list;
+    if (m_mode == Mode::grid && canSwitch()) {
+        if (m_app->guideLoading())
+            body = Body::loading;
+        else if (m_app->guideError())
+            body = Body::error;
+        else
+            body = Body::grid;
+    }
+    const bool changed = body != m_body;
+    m_body = body;
+    if (m_body == Body::list) {
+        // The short guides asked for live as long as the list: a list made anew asks again.
+        if (!m_nowNext)
+            m_nowNext = new NowNextList(m_app, m_settings, m_clock, this);
+        m_nowNext->setChannels(m_list);
+    } else if (m_nowNext) {
+        NowNextList *gone = m_nowNext;
+        m_nowNext = nullptr;
+        Q_EMIT bodyChanged();
+        gone->deleteLater();
+        return;
+    }
+    if (changed)
+        Q_EMIT bodyChanged();
 }
 
-const GuideGeometry &GuideGridModel::geometry()
+void GuideScreenModel::updatePreview()
 {
-    // Fixed at first use for the life of the grid: the window does not move on while shown.
-    if (!m_geometry)
-        m_geometry = GuideGeometry::at(now());
-    return *m_geometry;
+    MediaItemPtr preview;
+    if (!m_list->empty()) {
+        preview = m_list->front();
+        if (m_selected) {
+            const auto found = std::ranges::find_if(
+                *m_list, [&](const MediaItemPtr &item) { return item->key() == m_selected->key(); });
+            if (found != m_list->end())
+                preview = *found;
+        }
+    }
+    m_preview = std::move(preview);
+    Q_EMIT selectionChanged();
 }
 
-QStringList GuideGridModel::rulerLabels()
+std::optional<Programme> GuideScreenModel::previewProgramme() const
 {
-    QStringList out;
-    const bool h24 = use24h();
-    for (const QDateTime &time : geometry().rulerTimes())
-        out.append(fmtTime(time, h24));
-    return out;
+    if (m_preview && m_selected && m_selected->key() == m_preview->key())
+        return m_selectedProgramme;
+    return std::nullopt;
 }
 
-void GuideGridModel::bump()
+QVariant GuideScreenModel::previewChannelVariant() const
 {
-    ++m_revision;
-    Q_EMIT revisionChanged();
+    return m_preview ? QVariant::fromValue(m_preview) : QVariant();
 }
 
-ProgrammeListPtr GuideGridModel::programmesOf(int row) const
+QVariant GuideScreenModel::previewProgrammeVariant() const
 {
-    if (!m_app || row < 0 || row >= static_cast<int>(m_channels.size()))
+    return programmeVariant(previewProgramme());
+}
+
+void GuideScreenModel::startAfterFirstFrame(QQuickItem *page)
+{
+    if (!page || m_guideAsked)
+        return;
+    auto whenShown = [this](QQuickWindow *window) {
+        if (!window)
+            return;
+        connect(
+            window, &QQuickWindow::frameSwapped, this, [this] { requestGuide(); },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        window->update();
+    };
+    if (page->window())
+        whenShown(page->window());
+    else
+        connect(page, &QQuickItem::windowChanged, this, whenShown, Qt::SingleShotConnection);
+}
+
+void GuideScreenModel::requestGuide()
+{
+    if (m_guideAsked || !m_app)
+        return;
+    m_guideAsked = true;
+    detach(m_app->loadGuide(), QStringLiteral("guide"));
+}
+
+void GuideScreenModel::retry()
+{
+    if (m_app)
+        detach(m_app->loadGuide(true), QStringLiteral("guide"));
+}
+
+bool GuideScreenModel::pick(const QVariant &channel, const QVariant &programme)
+{
+    const auto item = channel.value<MediaItemPtr>();
+    return item ? pick(item, programmeOf(programme)) : false;
+}
+
+bool GuideScreenModel::pick(const MediaItemPtr &channel, const std::optional<Programme> &programme)
+{
+    if (embedded() || !channel)
+        return false;
+    if (m_selected && m_selected->key() == channel->key())
+        return false;
+    m_selected = channel;
+    m_selectedProgramme = programme;
+    updatePreview();
+    return true;
+}
+
+void GuideScreenModel::focused(const QVariant &channel, const QVariant &programme)
+{
+    if (const auto item = channel.value<MediaItemPtr>())
+        focused(item, programmeOf(programme));
+}
+
+void GuideScreenModel::focused(const MediaItemPtr &channel, const std::optional<Programme> &programme)
+{
+    if (!channel)
+        return;
+    if (!m_selected || m_selected->key() != channel->key() || !sameProgramme(m_selectedProgramme, programme)) {
+        m_selected = channel;
+        m_selectedProgramme = programme;
+        updatePreview();
+    }
+    if (m_callback)
+        m_callback(channel, programme);
+    if (m_jsCallback.isCallable()) {
+        if (QJSEngine *engine = qjsEngine(this))
+            m_jsCallback.call({engine->toScriptValue(QVariant::fromValue(channel)),
+                               engine->toScriptValue(programmeVariant(programme))});
+    }
+}
+
+void GuideScreenModel::press(QQuickItem *context, const QVariant &channel)
+{
+    const auto item = channel.value<MediaItemPtr>();
+    if (!item || pick(item, std::nullopt) || !m_app || !m_settings)
+        return;
+    openItem(context, RouteEnv::of(m_settings, m_app), item, *m_list);
+}
+
+QVariant GuideScreenModel::programmeVariant(const std::optional<Programme> &programme)
+{
+    if (!programme)
         return {};
-    return m_app->programmesFor(*m_channels[static_cast<size_t>(row)]);
+    return QVariantMap{{QStringLiteral("title"), programme->title},
+                       {QStringLiteral("start"), programme->start},
+                       {QStringLiteral("stop"), programme->stop},
+                       {QStringLiteral("desc"), programme->desc.value_or(QString())}};
 }
 
-std::optional<Programme> GuideGridModel::programmeAt(int row, int index) const
+std::optional<Programme> GuideScreenModel::programmeOf(const QVariant &value)
 {
-    const ProgrammeListPtr list = programmesOf(row);
-    if (!list || index < 0 || index >= static_cast<int>(list->size()))
+    const QVariantMap map = value.toMap();
+    if (map.isEmpty())
         return std::nullopt;
-    return (*list)[static_cast<size_t>(index)];
-}
-
-QVariantList GuideGridModel::cells(int row, int revision)
-{
-    Q_UNUSED(revision)
-    QVariantList out;
-    const ProgrammeListPtr list = programmesOf(row);
-    if (!list)
-        return out;
-    const GuideGeometry &geo = geometry();
-    const QDateTime at = now();
-    const bool h24 = use24h();
-    for (const int i : geo.touching(*list)) {
-        const Programme &p = (*list)[static_cast<size_t>(i)];
-        const GuideGeometry::Cell cell = *geo.cell(p);
-        out.append(QVariantMap{
-            {QStringLiteral("index"), i},
-            {QStringLiteral("left"), cell.left},
-            {QStringLiteral("width"), cell.width},
-            {QStringLiteral("title"), p.title},
-            {QStringLiteral("times"), fmtTime(p.start, h24) + QChar(0x2013) + fmtTime(p.stop, h24)},
-            {QStringLiteral("onNow"), p.start <= at && at < p.stop},
-        });
-    }
+    Programme out{map.value(QStringLiteral("title")).toString(), map.value(QStringLiteral("start")).toDateTime(),
+                  map.value(QStringLiteral("stop")).toDateTime(), std::nullopt};
+    const QString desc = map.value(QStringLiteral("desc")).toString();
+    if (!desc.isEmpty())
+        out.desc = desc;
     return out;
-}
-
-qreal GuideGridModel::revealTarget(qreal left, qreal width, qreal offset, qreal visible) const
-{
-    const std::optional<double> target = GuideGeometry::reveal({left, width}, offset, visible);
-    return target ? *target : -1;
-}
-
-QJSValue GuideGridModel::callWith(const QJSValue &function, const MediaItemPtr &channel,
-                                  const Programme *programme) const
-{
-    QJSEngine *engine = qjsEngine(this);
-    if (!engine || !function.isCallable())
-        return QJSValue(QJSValue::UndefinedValue);
-    QJSValue shown(QJSValue::NullValue);
-    if (programme) {
-        shown = engine->toScriptValue(QVariantMap{{QStringLiteral("title"), programme->title},
-                                                  {QStringLiteral("start"), programme->start},
-                                                  {QStringLiteral("stop"), programme->stop},
-                                                  {QStringLiteral("desc"), programme->desc.value_or(QString())}});
-    }
-    return function.call({engine->toScriptValue(QVariant::fromValue(channel)), shown});
-}
-
-void GuideGridModel::openChannel(QQuickItem *context, const MediaItemPtr &channel)
-{
-    if (m_app && m_settings)
-        openItem(context, RouteEnv::of(m_settings, m_app), channel, m_channels);
-}
-
-void GuideGridModel::press(QQuickItem *context, int row, int programme, const QJSValue &pick)
-{
-    if (row < 0 || row >= static_cast<int>(m_channels.size()))
-        return;
-    const MediaItemPtr channel = m_channels[static_cast<size_t>(row)];
-    const std::optional<Programme> shown = programme >= 0 ? programmeAt(row, programme) : std::nullopt;
-    if (programme >= 0 && !shown)
-        return;
-    const QDateTime at = now();
-    if (shown && !(shown->start <= at && at < shown->stop)) {
-        longPress(context, row, programme);
-        return;
-    }
-    if (!callWith(pick, channel, shown ? &*shown : nullptr).toBool())
-        openChannel(context, channel);
-}
-
-void GuideGridModel::longPress(QQuickItem *context, int row, int programme)
-{
-    const std::optional<Programme> shown = programmeAt(row, programme);
-    if (!shown || !m_app || !m_settings)
-        return;
-    detach(showProgrammeSheet(context, m_app, m_settings, m_channels[static_cast<size_t>(row)], *shown, m_channels,
-                              m_clock),
-           QStringLiteral("programme sheet"));
-}
-
-void GuideGridModel::focused(int row, int programme, const QJSValue &focus)
-{
-    const std::optional<Programme> shown = programmeAt(row, programme);
-    if (shown)
-        (void)callWith(focus, m_channels[static_cast<size_t>(row)], &*shown);
-}
-
-int GuideGridModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_channels.size());
-}
-
-QVariant GuideGridModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= static_cast<int>(m_channels.size()))
-        return {};
-    const MediaItemPtr &item = m_channels[static_cast<size_t>(index.row())];
-    switch (role) {
-    case NameRole:
-        return item->name;
-    case ChannelRole:
-        return QVariant::fromValue(item);
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> GuideGridModel::roleNames() const
-{
-    return {{NameRole, "name"}, {ChannelRole, "channel"}};
 }
 
 } // namespace brintle

@@ -71,11 +71,6 @@ void ShellModel::readSettings()
 
 void ShellModel::readState()
 {
-    MediaListPtr live = m_app ? m_app->filterChannels(shownLive(*m_app)) : emptyList();
-    if (live != m_live) {
-        m_live = std::move(live);
-        Q_EMIT liveChannelsChanged();
-    }
     // Without a state the anime tab counts as shown and the companion tab as hidden.
     const bool anime = m_app ? m_app->animeVisible() : true;
     const bool marvik = m_app ? m_app->marvikVisible() : false;
@@ -279,40 +274,6 @@ void ShellModel::crashNotice()
         fallback = kSoftware;
     }
     detach(showCrashNotice(m_page, *report, fallback, wasSoftware), QStringLiteral("crash notice"));
-}
-
-QVariantList ShellModel::liveChannels() const
-{
-    QVariantList out;
-    if (!m_live)
-        return out;
-    out.reserve(static_cast<qsizetype>(m_live->size()));
-    for (const MediaItemPtr &item : *m_live)
-        out.append(QVariant::fromValue(item));
-    return out;
-}
-
-void ShellModel::loadGuideAfterFirstFrame(QQuickItem *page)
-{
-    if (!page || m_guideAsked)
-        return;
-    m_guideAsked = true;
-    auto whenShown = [this](QQuickWindow *window) {
-        if (!window)
-            return;
-        connect(
-            window, &QQuickWindow::frameSwapped, this,
-            [this] {
-                if (m_app)
-                    detach(m_app->loadGuide(), QStringLiteral("guide"));
-            },
-            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
-        window->update();
-    };
-    if (page->window())
-        whenShown(page->window());
-    else
-        connect(page, &QQuickItem::windowChanged, this, whenShown, Qt::SingleShotConnection);
 }
 
 bool ShellModel::openItem(QQuickItem *context, const QVariant &item, const QVariantList &queue)

@@ -1,6 +1,6 @@
 #include "screen_fixtures.h"
 
-#include "screens/guide_screen.h"
+#include "screens/guide_grid.h"
 #include "services/diagnostics/detach.h"
 
 #include <QClipboard>
