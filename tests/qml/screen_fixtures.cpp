@@ -202,6 +202,11 @@ QString GuideGridFixture::set(const QString &key, const QVariant &value)
     return m_settings->trySet(key, value);
 }
 
+bool GuideGridFixture::setFault(const QString &route, const QString &kind)
+{
+    return test::setFault(m_provider.server(), route.toStdString(), kind.toStdString());
+}
+
 void GuideGridFixture::stopClock(QObject *gridModel, int hour, int minute)
 {
     if (auto *model = qobject_cast<GuideGridModel *>(gridModel)) {
