@@ -1,6 +1,7 @@
 #include "control_view.h"
 
 #include "l10n/l10n.h"
+#include "models/media_lists.h"
 #include "screens/browse_screen.h"
 #include "screens/open_item.h"
 #include "services/diagnostics/detach.h"
@@ -22,32 +23,6 @@ constexpr double kPosterTile = 150;
 constexpr double kPosterAspect = 2.0 / 3.0;
 constexpr double kGridGap = 12;
 constexpr std::size_t kUpcoming = 3;
-
-const MediaListPtr &itemsOf(const Catalog &catalog, MediaKind kind)
-{
-    switch (kind) {
-    case MediaKind::movie:
-        return catalog.movies;
-    case MediaKind::series:
-        return catalog.series;
-    case MediaKind::live:
-        break;
-    }
-    return catalog.live;
-}
-
-const CategoryListPtr &categoriesOf(const Catalog &catalog, MediaKind kind)
-{
-    switch (kind) {
-    case MediaKind::movie:
-        return catalog.movieCategories;
-    case MediaKind::series:
-        return catalog.seriesCategories;
-    case MediaKind::live:
-        break;
-    }
-    return catalog.liveCategories;
-}
 
 const EpgEntry *currentOf(const std::vector<EpgEntry> &entries, const QDateTime &now)
 {

@@ -1,6 +1,7 @@
 #include "home_views.h"
 
 #include "l10n/l10n.h"
+#include "models/media_lists.h"
 #include "screens/open_item.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
@@ -30,15 +31,6 @@ MediaListPtr firstOf(const MediaListPtr &items, std::size_t count)
 MediaList firstItems(const MediaListPtr &items, std::size_t count)
 {
     return {items->begin(), items->begin() + static_cast<std::ptrdiff_t>(std::min(count, items->size()))};
-}
-
-QVariantList variantsOf(const MediaList &items)
-{
-    QVariantList out;
-    out.reserve(static_cast<qsizetype>(items.size()));
-    for (const auto &item : items)
-        out.append(QVariant::fromValue(item));
-    return out;
 }
 
 HomeShelf shelf(const char *title, MediaListPtr items, bool dense)
@@ -319,7 +311,7 @@ QVariantList HomeModel::shelves() const
     for (const HomeShelf &shelf : m_shelves)
         out.append(QVariantMap{{QStringLiteral("title"), shelf.title},
                                {QStringLiteral("dense"), shelf.dense},
-                               {QStringLiteral("items"), variantsOf(*shelf.items)}});
+                               {QStringLiteral("items"), mediaVariants(*shelf.items)}});
     return out;
 }
 
@@ -328,7 +320,7 @@ QVariantList HomeModel::sections() const
     QVariantList out;
     for (const Section &section : m_sections)
         out.append(QVariantMap{{QStringLiteral("title"), section.title},
-                               {QStringLiteral("items"), variantsOf(*section.items)}});
+                               {QStringLiteral("items"), mediaVariants(*section.items)}});
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "browse_screen.h"
 
 #include "l10n/l10n.h"
+#include "models/media_lists.h"
 #include "open_item.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
@@ -19,32 +20,6 @@ constexpr double kLiveTile = 220;
 constexpr double kPosterTile = 160;
 constexpr double kLiveAspect = 1.6;
 constexpr double kPosterAspect = 2.0 / 3.0;
-
-const MediaListPtr &itemsOf(const Catalog &catalog, MediaKind kind)
-{
-    switch (kind) {
-    case MediaKind::movie:
-        return catalog.movies;
-    case MediaKind::series:
-        return catalog.series;
-    case MediaKind::live:
-        break;
-    }
-    return catalog.live;
-}
-
-const CategoryListPtr &categoriesOf(const Catalog &catalog, MediaKind kind)
-{
-    switch (kind) {
-    case MediaKind::movie:
-        return catalog.movieCategories;
-    case MediaKind::series:
-        return catalog.seriesCategories;
-    case MediaKind::live:
-        break;
-    }
-    return catalog.liveCategories;
-}
 
 MediaListPtr inCategory(const MediaList &items, const QString &id)
 {

@@ -1,6 +1,7 @@
 #include "screens/guide_preview.h"
 
 #include "l10n/l10n.h"
+#include "models/media_lists.h"
 #include "screens/guide_screen.h"
 #include "services/guide/time_format.h"
 #include "state/app_state.h"
@@ -100,10 +101,7 @@ void GuidePreviewModel::setProgramme(std::optional<Programme> programme)
 
 QVariantList GuidePreviewModel::channelsVariant() const
 {
-    QVariantList out;
-    for (const MediaItemPtr &item : m_channels)
-        out.append(QVariant::fromValue(item));
-    return out;
+    return mediaVariants(m_channels);
 }
 
 void GuidePreviewModel::setChannelsVariant(const QVariantList &channels)

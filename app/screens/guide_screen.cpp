@@ -1,6 +1,7 @@
 #include "screens/guide_screen.h"
 
 #include "l10n/l10n.h"
+#include "models/media_lists.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
 
@@ -121,11 +122,7 @@ void GuideScreenModel::rebuild()
 
 QVariantList GuideScreenModel::channelsVariant() const
 {
-    QVariantList out;
-    out.reserve(static_cast<qsizetype>(m_list->size()));
-    for (const MediaItemPtr &item : *m_list)
-        out.append(QVariant::fromValue(item));
-    return out;
+    return mediaVariants(*m_list);
 }
 
 int GuideScreenModel::chip() const

@@ -3,6 +3,7 @@
 #include "controls/toast.h"
 #include "l10n/added_texts.h"
 #include "l10n/l10n.h"
+#include "models/media_lists.h"
 #include "services/diagnostics/nav_guard.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
@@ -22,15 +23,6 @@ namespace {
 
 const QString kPlayer = QStringLiteral("PlayerScreen");
 const QString kWatch = QStringLiteral("WatchScreen");
-
-QVariantList itemsOf(const MediaList &items)
-{
-    QVariantList out;
-    out.reserve(static_cast<qsizetype>(items.size()));
-    for (const auto &item : items)
-        out.append(QVariant::fromValue(item));
-    return out;
-}
 
 QVariantMap playerArgs(const MediaItem &item, const MediaItemPtr &ptr)
 {
@@ -93,7 +85,7 @@ PageRequest itemPage(const MediaItemPtr &item, const MediaList &queue, bool useP
         break;
     }
     const MediaList channels = channelList(queue);
-    const QVariant list = channels.empty() ? QVariant() : QVariant(itemsOf(channels));
+    const QVariant list = channels.empty() ? QVariant() : QVariant(mediaVariants(channels));
     if (usePlayer) {
         QVariantMap args = playerArgs(*item, item);
         args.insert(QStringLiteral("queue"), list);
@@ -112,7 +104,7 @@ PageRequest mediaPage(const MediaItemPtr &item, std::optional<qint64> atMs, cons
         for (const auto &entry : episodes)
             items.push_back(entry.item);
         args.insert(QStringLiteral("at"), at);
-        args.insert(QStringLiteral("episodes"), episodes.isEmpty() ? QVariant() : QVariant(itemsOf(items)));
+        args.insert(QStringLiteral("episodes"), episodes.isEmpty() ? QVariant() : QVariant(mediaVariants(items)));
         args.insert(QStringLiteral("choices"), QVariant::fromValue(choices));
         return {kPlayer, args};
     }

@@ -1,6 +1,7 @@
 #include "widgets/mini_player_overlay.h"
 
 #include "l10n/l10n.h"
+#include "models/media_lists.h"
 #include "provided_states.h"
 #include "screens/open_item.h"
 #include "services/diagnostics/detach.h"
@@ -34,16 +35,6 @@ QVariantMap button(const QString &id, const QString &label, const QString &icon,
             {QStringLiteral("label"), label},
             {QStringLiteral("icon"), icon},
             {QStringLiteral("gap"), gap}};
-}
-
-QVariantList itemsOf(const std::optional<MediaList> &items)
-{
-    QVariantList list;
-    if (items) {
-        for (const MediaItemPtr &item : *items)
-            list.append(QVariant::fromValue(item));
-    }
-    return list;
 }
 
 // Opens a neighbouring channel in the engine that plays; a refused address leaves the old one.
@@ -345,9 +336,9 @@ bool expandMiniPlayer()
                      {QStringLiteral("catchUp"), session->catchUp},
                      {QStringLiteral("fromWatch"), false}};
     if (session->queue)
-        args.insert(QStringLiteral("queue"), itemsOf(session->queue));
+        args.insert(QStringLiteral("queue"), session->queue ? mediaVariants(*session->queue) : QVariantList());
     if (session->episodes)
-        args.insert(QStringLiteral("episodes"), itemsOf(session->episodes));
+        args.insert(QStringLiteral("episodes"), session->episodes ? mediaVariants(*session->episodes) : QVariantList());
     args.insert(QStringLiteral("session"), QVariant::fromValue(*session));
     if (pushPage(navigator, {QStringLiteral("PlayerScreen"), args}))
         return true;

@@ -1,4 +1,5 @@
 #include "models/media.h"
+#include "models/media_lists.h"
 
 #include <nlohmann/json.hpp>
 
@@ -282,4 +283,40 @@ TEST(CatalogTest, AllListsLiveThenFilmsThenSeriesAsANewList)
     EXPECT_EQ(emptyCatalog()->size(), 0u);
     EXPECT_FALSE(emptyCatalog()->guideUrl.has_value());
     EXPECT_TRUE(emptyCatalog()->liveCategories->empty());
+}
+
+TEST(CatalogTest, ListsByKindAreTheCatalogsOwnLists)
+{
+    const auto item = [](const char *id, MediaKind kind) {
+        return makeItem(MediaItem{.id = QString::fromLatin1(id), .name = QStringLiteral("x"), .kind = kind});
+    };
+    const CatalogPtr catalog =
+        makeCatalog({{"1", "News"}}, {{"2", "Drama"}}, {{"3", "Crime"}}, {item("l1", MediaKind::live)},
+                    {item("m1", MediaKind::movie)}, {item("s1", MediaKind::series)});
+    const struct {
+        MediaKind kind;
+        const MediaListPtr *items;
+        const CategoryListPtr *categories;
+    } rows[] = {
+        {MediaKind::live, &catalog->live, &catalog->liveCategories},
+        {MediaKind::movie, &catalog->movies, &catalog->movieCategories},
+        {MediaKind::series, &catalog->series, &catalog->seriesCategories},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(mediaKindName(row.kind).toStdString());
+        EXPECT_EQ(&itemsOf(*catalog, row.kind), row.items) << "no copy: screens memo on the list's identity";
+        EXPECT_EQ(&categoriesOf(*catalog, row.kind), row.categories);
+    }
+}
+
+TEST(CatalogTest, MediaVariantsKeepOrderAndTheSameItems)
+{
+    const MediaItemPtr a = makeItem(MediaItem{.id = QStringLiteral("a"), .name = QStringLiteral("A")});
+    const MediaItemPtr b = makeItem(MediaItem{.id = QStringLiteral("b"), .name = QStringLiteral("B")});
+    const QVariantList variants = mediaVariants({b, a, b});
+    ASSERT_EQ(variants.size(), 3);
+    EXPECT_EQ(variants[0].value<MediaItemPtr>(), b);
+    EXPECT_EQ(variants[1].value<MediaItemPtr>(), a);
+    EXPECT_EQ(variants[2].value<MediaItemPtr>(), b);
+    EXPECT_TRUE(mediaVariants({}).isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "services/metadata/anime.h"
 
+#include "models/media_lists.h"
 #include <QRegularExpression>
 #include <QSet>
 
@@ -38,12 +39,8 @@ bool hasAnimeTag(const QString &name)
 
 AnimeSelection animeOf(const Catalog &catalog, MediaKind kind)
 {
-    const CategoryListPtr &categories = kind == MediaKind::live ? catalog.liveCategories
-        : kind == MediaKind::movie                              ? catalog.movieCategories
-                                                                : catalog.seriesCategories;
-    const MediaListPtr &items = kind == MediaKind::live ? catalog.live
-        : kind == MediaKind::movie                      ? catalog.movies
-                                                        : catalog.series;
+    const CategoryListPtr &categories = categoriesOf(catalog, kind);
+    const MediaListPtr &items = itemsOf(catalog, kind);
     AnimeSelection found;
     QSet<QString> ids;
     if (categories) {

@@ -238,13 +238,15 @@ Item {
 
         function test_disposingTheBarDuringItsWaitChangesNothing() {
             const bar = scene.movies
-            bar.typingWait = 100
+            // Long enough that a loaded machine cannot type the word and outlast it before the
+            // bar is gone.
+            bar.typingWait = 1000
             typeWord(bar, "dune")
             verify(bar.model.waiting)
             scene.destroy()
             // A wait of the same length started after the first one ends after it.
             scene = createTemporaryObject(sceneComponent, root)
-            scene.series.typingWait = 100
+            scene.series.typingWait = 1000
             typeWord(scene.series, "x")
             tryVerify(() => fixture.vodText("series") === "x", 5000)
             verify(fixture.vodFilterEmpty("movie"))
