@@ -205,6 +205,7 @@ void GuideScreenModel::updateBody()
         // The short guides asked for live as long as the list: a list made anew asks again.
         if (!m_nowNext)
             m_nowNext = new NowNextList(m_app, m_settings, m_clock, this);
+        m_nowNext->setStates(m_app, m_settings);
         m_nowNext->setChannels(m_list);
     } else if (m_nowNext) {
         NowNextList *gone = m_nowNext;

@@ -9,12 +9,18 @@
 namespace brintle {
 
 NowNextList::NowNextList(AppState *app, SettingsState *settings, Clock clock, QObject *parent)
-    : QAbstractListModel(parent),
-      m_app(app),
-      m_settings(settings),
-      m_clock(std::move(clock)),
-      m_channels(std::make_shared<const MediaList>())
+    : QAbstractListModel(parent), m_clock(std::move(clock)), m_channels(std::make_shared<const MediaList>())
 {
+    setStates(app, settings);
+}
+
+void NowNextList::setStates(AppState *app, SettingsState *settings)
+{
+    m_app = app;
+    if (settings == m_settings)
+        return;
+    disconnect(m_settingsChanged);
+    m_settings = settings;
     // The clock setting changes how every line reads.
     if (m_settings) {
         m_settingsChanged = connect(m_settings, &SettingsState::changed, this, [this] {

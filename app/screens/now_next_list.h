@@ -39,6 +39,8 @@ public:
     ~NowNextList() override;
 
     void setChannels(MediaListPtr channels);
+    // The state objects the screen was given, which may come after the list was made.
+    void setStates(AppState *app, SettingsState *settings);
     [[nodiscard]] const MediaListPtr &channels() const { return m_channels; }
 
     // A row was built: its channel's short guide is asked for unless it was already.

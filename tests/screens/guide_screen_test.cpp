@@ -141,6 +141,13 @@ TEST_F(GuideScreenTest, SourceWithoutGuideShowsTheListInEveryMode)
     guide->setMode(GuideScreenModel::Mode::list);
     guide->setMode(GuideScreenModel::Mode::grid);
     EXPECT_EQ(guide->body(), GuideScreenModel::Body::list);
+
+    // The list was made before the screen had its state (settings come first here), and still
+    // asks: the demo has no player API, so the answer is an empty guide.
+    guide->nowNext()->shown(0);
+    EXPECT_EQ(guide->nowNext()->asked(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guide->nowNext()->nowLine(0) != "…"; }, 5000));
+    EXPECT_EQ(guide->nowNext()->nowLine(0), "No guide data");
 }
 
 TEST_F(GuideScreenTest, FailedGuideAndRetry)
