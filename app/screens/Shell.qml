@@ -47,7 +47,7 @@ Item {
 
     // Tabs still to come show their name and what brings them.
     readonly property var comingWith: [
-        "", "", "Guide screen and guide preview", "", "",
+        "", "", "", "", "",
         "Search screen", "Settings screens", "Anime screen", "Companion page screen"]
 
     ShellBackdrop {
@@ -106,7 +106,7 @@ Item {
                             switch (slot.index) {
                             case 0: return homeBody;
                             case 1: return liveBody;
-                            case 2: return guideStandIn;
+                            case 2: return guideBody;
                             case 3: return moviesBody;
                             case 4: return seriesBody;
                             default: return placeholderBody;
@@ -117,19 +117,6 @@ Item {
                             TabPlaceholder {
                                 title: (L10n.revision, NavTables.label(root.model.layout, slot.index))
                                 comingWith: root.comingWith[slot.index]
-                            }
-                        }
-                        // Until the guide screen comes: the grid over the shown channels, asking
-                        // for the guide once it is on screen; a pick opens the channel.
-                        Component {
-                            id: guideStandIn
-                            GuideGrid {
-                                id: grid
-                                app: root.app
-                                settings: root.settings
-                                channels: root.model.liveChannels
-                                pick: function(channel, programme) { return false }
-                                Component.onCompleted: root.model.loadGuideAfterFirstFrame(grid)
                             }
                         }
                     }
@@ -171,6 +158,13 @@ Item {
         id: liveBody
         BrowseScreen {
             kind: "live"
+            appState: root.app
+            settings: root.settings
+        }
+    }
+    Component {
+        id: guideBody
+        GuideScreen {
             appState: root.app
             settings: root.settings
         }

@@ -1,242 +1,254 @@
 #include "screens/guide_screen.h"
 
-#include "screens/open_item.h"
-#include "services/diagnostics/detach.h"
-#include "services/guide/time_format.h"
+#include "l10n/l10n.h"
+#include "models/media_lists.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
-#include "widgets/programme_sheet.h"
 
-#include <QJSEngine>
-#include <QQmlEngine>
-#include <QQuickItem>
+#include <algorithm>
 
 namespace brintle {
 
-GuideGridModel::GuideGridModel(QObject *parent) : QAbstractListModel(parent) {}
+GuideScreenModel::GuideScreenModel(QObject *parent) : QObject(parent) {}
 
-GuideGridModel::~GuideGridModel() = default;
+GuideScreenModel::~GuideScreenModel() = default;
 
-void GuideGridModel::setApp(AppState *app)
+void GuideScreenModel::setAppState(AppState *state)
 {
-    if (app == m_app)
+    if (m_app == state)
         return;
-    disconnect(m_appChanged);
-    m_app = app;
-    if (m_app)
-        m_appChanged = connect(m_app, &AppState::changed, this, &GuideGridModel::bump);
-    Q_EMIT inputsChanged();
-    bump();
+    m_app = state;
+    connectInputs();
 }
 
-void GuideGridModel::setSettings(SettingsState *settings)
+QObject *GuideScreenModel::appStateObject() const
 {
-    if (settings == m_settings)
+    return m_app;
+}
+
+void GuideScreenModel::setAppStateObject(QObject *state)
+{
+    setAppState(qobject_cast<AppState *>(state));
+}
+
+void GuideScreenModel::setSettings(SettingsState *settings)
+{
+    if (m_settings == settings)
         return;
-    disconnect(m_settingsChanged);
     m_settings = settings;
-    if (m_settings)
-        m_settingsChanged = connect(m_settings, &SettingsState::changed, this, &GuideGridModel::bump);
+    connectInputs();
+}
+
+QObject *GuideScreenModel::settingsObject() const
+{
+    return m_settings;
+}
+
+void GuideScreenModel::setSettingsObject(QObject *settings)
+{
+    setSettings(qobject_cast<SettingsState *>(settings));
+}
+
+void GuideScreenModel::setFocusCallback(const QJSValue &callback)
+{
+    m_jsCallback = callback.isCallable() ? callback : QJSValue();
     Q_EMIT inputsChanged();
-    bump();
+    Q_EMIT selectionChanged();
 }
 
-QVariantList GuideGridModel::channelsVariant() const
+void GuideScreenModel::setFocusCallback(FocusCallback callback)
 {
-    QVariantList out;
-    out.reserve(static_cast<qsizetype>(m_channels.size()));
-    for (const MediaItemPtr &item : m_channels)
-        out.append(QVariant::fromValue(item));
-    return out;
-}
-
-void GuideGridModel::setChannels(const QVariantList &channels)
-{
-    MediaList list;
-    list.reserve(static_cast<size_t>(channels.size()));
-    for (const QVariant &entry : channels) {
-        if (auto item = entry.value<MediaItemPtr>())
-            list.push_back(std::move(item));
-    }
-    setChannelList(std::move(list));
-}
-
-void GuideGridModel::setChannelList(MediaList channels)
-{
-    // The same items in the same order keep the rows (and the focus in them).
-    if (channels == m_channels)
-        return;
-    beginResetModel();
-    m_channels = std::move(channels);
-    endResetModel();
+    m_callback = std::move(callback);
     Q_EMIT inputsChanged();
+    Q_EMIT selectionChanged();
 }
 
-void GuideGridModel::setClock(Clock clock)
+bool GuideScreenModel::embedded() const
+{
+    return m_callback != nullptr || m_jsCallback.isCallable();
+}
+
+void GuideScreenModel::setClock(Clock clock)
 {
     m_clock = std::move(clock);
-    m_geometry.reset();
-    bump();
 }
 
-QDateTime GuideGridModel::now() const
+void GuideScreenModel::connectInputs()
 {
-    return m_clock ? m_clock() : QDateTime::currentDateTime();
+    disconnect(m_appChanged);
+    if (m_app)
+        m_appChanged = connect(m_app, &AppState::changed, this, &GuideScreenModel::rebuild);
+    Q_EMIT inputsChanged();
+    rebuild();
 }
 
-bool GuideGridModel::use24h() const
+QString GuideScreenModel::nothingText()
 {
-    return m_settings ? m_settings->use24h() : true;
+    return brintle::tr(QStringLiteral("No live channels."));
 }
 
-const GuideGeometry &GuideGridModel::geometry()
+void GuideScreenModel::rebuild()
 {
-    // Fixed at first use for the life of the grid: the window does not move on while shown.
-    if (!m_geometry)
-        m_geometry = GuideGeometry::at(now());
-    return *m_geometry;
-}
+    const CatalogPtr catalog = m_app ? m_app->shown() : emptyCatalog();
+    const MediaListPtr &all = catalog->live;
+    m_nothing = all->empty();
+    m_categories = catalog->liveCategories;
 
-QStringList GuideGridModel::rulerLabels()
-{
-    QStringList out;
-    const bool h24 = use24h();
-    for (const QDateTime &time : geometry().rulerTimes())
-        out.append(fmtTime(time, h24));
-    return out;
-}
-
-void GuideGridModel::bump()
-{
-    ++m_revision;
-    Q_EMIT revisionChanged();
-}
-
-ProgrammeListPtr GuideGridModel::programmesOf(int row) const
-{
-    if (!m_app || row < 0 || row >= static_cast<int>(m_channels.size()))
-        return {};
-    return m_app->programmesFor(*m_channels[static_cast<size_t>(row)]);
-}
-
-std::optional<Programme> GuideGridModel::programmeAt(int row, int index) const
-{
-    const ProgrammeListPtr list = programmesOf(row);
-    if (!list || index < 0 || index >= static_cast<int>(list->size()))
-        return std::nullopt;
-    return (*list)[static_cast<size_t>(index)];
-}
-
-QVariantList GuideGridModel::cells(int row, int revision)
-{
-    Q_UNUSED(revision)
-    QVariantList out;
-    const ProgrammeListPtr list = programmesOf(row);
-    if (!list)
-        return out;
-    const GuideGeometry &geo = geometry();
-    const QDateTime at = now();
-    const bool h24 = use24h();
-    for (const int i : geo.touching(*list)) {
-        const Programme &p = (*list)[static_cast<size_t>(i)];
-        const GuideGeometry::Cell cell = *geo.cell(p);
-        out.append(QVariantMap{
-            {QStringLiteral("index"), i},
-            {QStringLiteral("left"), cell.left},
-            {QStringLiteral("width"), cell.width},
-            {QStringLiteral("title"), p.title},
-            {QStringLiteral("times"), fmtTime(p.start, h24) + QChar(0x2013) + fmtTime(p.stop, h24)},
-            {QStringLiteral("onNow"), p.start <= at && at < p.stop},
-        });
+    QStringList chips{brintle::tr(QStringLiteral("All"))};
+    bool known = false;
+    for (const Category &category : *m_categories) {
+        chips.append(category.name);
+        known = known || (m_category && category.id == *m_category);
     }
-    return out;
-}
+    m_chips = std::move(chips);
+    // A category a reload took away would leave the guide empty under no chip at all.
+    if (m_category && !known)
+        m_category.reset();
 
-qreal GuideGridModel::revealTarget(qreal left, qreal width, qreal offset, qreal visible) const
-{
-    const std::optional<double> target = GuideGeometry::reveal({left, width}, offset, visible);
-    return target ? *target : -1;
-}
-
-QJSValue GuideGridModel::callWith(const QJSValue &function, const MediaItemPtr &channel,
-                                  const Programme *programme) const
-{
-    QJSEngine *engine = qjsEngine(this);
-    if (!engine || !function.isCallable())
-        return QJSValue(QJSValue::UndefinedValue);
-    QJSValue shown(QJSValue::NullValue);
-    if (programme) {
-        shown = engine->toScriptValue(QVariantMap{{QStringLiteral("title"), programme->title},
-                                                  {QStringLiteral("start"), programme->start},
-                                                  {QStringLiteral("stop"), programme->stop},
-                                                  {QStringLiteral("desc"), programme->desc.value_or(QString())}});
+    MediaListPtr list = all;
+    if (m_app && !m_nothing)
+        list = m_app->filterChannels(all);
+    if (m_category) {
+        MediaList cut;
+        std::ranges::copy_if(*list, std::back_inserter(cut),
+                             [&](const MediaItemPtr &item) { return item->cat == *m_category; });
+        list = std::make_shared<const MediaList>(std::move(cut));
     }
-    return function.call({engine->toScriptValue(QVariant::fromValue(channel)), shown});
+    m_list = list;
+    Q_EMIT listsChanged();
+    updateBody();
+    updatePreview();
 }
 
-void GuideGridModel::openChannel(QQuickItem *context, const MediaItemPtr &channel)
+QVariantList GuideScreenModel::channelsVariant() const
 {
-    if (m_app && m_settings)
-        openItem(context, RouteEnv::of(m_settings, m_app), channel, m_channels);
+    return mediaVariants(*m_list);
 }
 
-void GuideGridModel::press(QQuickItem *context, int row, int programme, const QJSValue &pick)
+int GuideScreenModel::chip() const
 {
-    if (row < 0 || row >= static_cast<int>(m_channels.size()))
+    if (!m_category || !m_categories)
+        return 0;
+    const auto found = std::ranges::find_if(*m_categories, [&](const Category &c) { return c.id == *m_category; });
+    return found == m_categories->end() ? 0 : static_cast<int>(found - m_categories->begin()) + 1;
+}
+
+bool GuideScreenModel::canSwitch() const
+{
+    return m_app && m_app->hasGuideSource();
+}
+
+void GuideScreenModel::choose(int chip)
+{
+    if (chip <= 0 || !m_categories || chip > static_cast<int>(m_categories->size()))
+        m_category.reset();
+    else
+        m_category = (*m_categories)[static_cast<size_t>(chip - 1)].id;
+    rebuild();
+}
+
+QString GuideScreenModel::modeName() const
+{
+    return m_mode == Mode::grid ? QStringLiteral("grid") : QStringLiteral("list");
+}
+
+void GuideScreenModel::setMode(const QString &mode)
+{
+    setMode(mode == QLatin1String("list") ? Mode::list : Mode::grid);
+}
+
+void GuideScreenModel::setMode(Mode mode)
+{
+    if (mode == m_mode)
         return;
-    const MediaItemPtr channel = m_channels[static_cast<size_t>(row)];
-    const std::optional<Programme> shown = programme >= 0 ? programmeAt(row, programme) : std::nullopt;
-    if (programme >= 0 && !shown)
-        return;
-    const QDateTime at = now();
-    if (shown && !(shown->start <= at && at < shown->stop)) {
-        longPress(context, row, programme);
+    m_mode = mode;
+    updateBody();
+    Q_EMIT bodyChanged();
+}
+
+QString GuideScreenModel::bodyName() const
+{
+    switch (m_body) {
+    case Body::list:
+        return QStringLiteral("list");
+    case Body::loading:
+        return QStringLiteral("loading");
+    case Body::error:
+        return QStringLiteral("error");
+    case Body::grid:
+        break;
+    }
+    return QStringLiteral("grid");
+}
+
+QString GuideScreenModel::errorText() const
+{
+    const QString error = m_app ? m_app->guideErrorText() : QString();
+    return error.isEmpty() ? QString()
+                           : brintle::trf(QStringLiteral("Guide failed: {error}"), {{QStringLiteral("error"), error}});
+}
+
+void GuideScreenModel::updateBody()
+{
+    Body body = Body::list;
+    if (m_mode == Mode::grid && canSwitch()) {
+        if (m_app->guideLoading())
+            body = Body::loading;
+        else if (m_app->guideError())
+            body = Body::error;
+        else
+            body = Body::grid;
+    }
+    const bool changed = body != m_body;
+    m_body = body;
+    if (m_body == Body::list) {
+        // The short guides asked for live as long as the list: a list made anew asks again.
+        if (!m_nowNext)
+            m_nowNext = new NowNextList(m_app, m_settings, m_clock, this);
+        m_nowNext->setStates(m_app, m_settings);
+        m_nowNext->setChannels(m_list);
+    } else if (m_nowNext) {
+        NowNextList *gone = m_nowNext;
+        m_nowNext = nullptr;
+        Q_EMIT bodyChanged();
+        gone->deleteLater();
         return;
     }
-    if (!callWith(pick, channel, shown ? &*shown : nullptr).toBool())
-        openChannel(context, channel);
+    if (changed)
+        Q_EMIT bodyChanged();
 }
 
-void GuideGridModel::longPress(QQuickItem *context, int row, int programme)
+void GuideScreenModel::updatePreview()
 {
-    const std::optional<Programme> shown = programmeAt(row, programme);
-    if (!shown || !m_app || !m_settings)
-        return;
-    detach(showProgrammeSheet(context, m_app, m_settings, m_channels[static_cast<size_t>(row)], *shown, m_channels,
-                              m_clock),
-           QStringLiteral("programme sheet"));
-}
-
-void GuideGridModel::focused(int row, int programme, const QJSValue &focus)
-{
-    const std::optional<Programme> shown = programmeAt(row, programme);
-    if (shown)
-        (void)callWith(focus, m_channels[static_cast<size_t>(row)], &*shown);
-}
-
-int GuideGridModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_channels.size());
-}
-
-QVariant GuideGridModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= static_cast<int>(m_channels.size()))
-        return {};
-    const MediaItemPtr &item = m_channels[static_cast<size_t>(index.row())];
-    switch (role) {
-    case NameRole:
-        return item->name;
-    case ChannelRole:
-        return QVariant::fromValue(item);
-    default:
-        return {};
+    MediaItemPtr preview;
+    if (!m_list->empty()) {
+        preview = m_list->front();
+        if (m_selected) {
+            const auto found = std::ranges::find_if(
+                *m_list, [&](const MediaItemPtr &item) { return item->key() == m_selected->key(); });
+            if (found != m_list->end())
+                preview = *found;
+        }
     }
+    m_preview = std::move(preview);
+    Q_EMIT selectionChanged();
 }
 
-QHash<int, QByteArray> GuideGridModel::roleNames() const
+std::optional<Programme> GuideScreenModel::previewProgramme() const
 {
-    return {{NameRole, "name"}, {ChannelRole, "channel"}};
+    if (m_preview && m_selected && m_selected->key() == m_preview->key())
+        return m_selectedProgramme;
+    return std::nullopt;
+}
+
+QVariant GuideScreenModel::previewChannelVariant() const
+{
+    return m_preview ? QVariant::fromValue(m_preview) : QVariant();
+}
+
+QVariant GuideScreenModel::previewProgrammeVariant() const
+{
+    return programmeVariant(previewProgramme());
 }
 
 } // namespace brintle

@@ -1,17 +1,19 @@
 #pragma once
 
 #include "models/media.h"
-#include "screens/guide_geometry.h"
+#include "screens/now_next_list.h"
+#include "services/guide/xmltv.h"
 
-#include <QAbstractListModel>
 #include <QDateTime>
 #include <QJSValue>
+#include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
-#include <QVariantList>
+#include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QQuickItem;
@@ -21,85 +23,144 @@ namespace brintle {
 class AppState;
 class SettingsState;
 
-// Behind GuideGrid.qml: one row per channel, the cells of the programmes that touch the window,
-// the ruler's labels, and what pressing a name or a cell does. The window is fixed when the grid
-// starts; the on-now colour and the press read the clock each time.
-class GuideGridModel : public QAbstractListModel
+// Behind GuideScreen.qml, the Guide tab: the shown live channels as filtered and cut to a
+// category, the chips, grid or now-and-next list, and the channel the preview shows. The first
+// press on a channel selects it for the preview and a second one plays it. A home page that
+// embeds the screen gives it a focus callback instead: then there is no preview, every press
+// plays, and every focused channel and programme is reported to the callback.
+class GuideScreenModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(brintle::AppState *app READ app WRITE setApp NOTIFY inputsChanged FINAL)
-    Q_PROPERTY(brintle::SettingsState *settings READ settings WRITE setSettings NOTIFY inputsChanged FINAL)
-    // The live items shown, in order; also the play queue.
-    Q_PROPERTY(QVariantList channels READ channelsVariant WRITE setChannels NOTIFY inputsChanged FINAL)
-    Q_PROPERTY(QStringList rulerLabels READ rulerLabels NOTIFY revisionChanged FINAL)
-    // Moves on whenever the state or the clock setting changed: the cells are read again.
-    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged FINAL)
-    Q_PROPERTY(qreal windowWidth READ windowWidth CONSTANT FINAL)
+    // QObject: in QML the state types name their singletons.
+    Q_PROPERTY(QObject *appState READ appStateObject WRITE setAppStateObject NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(QObject *settings READ settingsObject WRITE setSettingsObject NOTIFY inputsChanged FINAL)
+    // (channel, programme or null), from a home page that embeds the screen.
+    Q_PROPERTY(QJSValue focusCallback READ focusCallback WRITE setFocusCallback NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(bool embedded READ embedded NOTIFY inputsChanged FINAL)
+    // The shown catalog has no live channels: only "No live channels." shows.
+    Q_PROPERTY(bool nothing READ nothing NOTIFY listsChanged FINAL)
+    Q_PROPERTY(QString nothingText READ nothingText NOTIFY listsChanged FINAL)
+    // The channels as filtered and cut to the category, in order; also the play queue.
+    Q_PROPERTY(QVariantList channels READ channelsVariant NOTIFY listsChanged FINAL)
+    Q_PROPERTY(int count READ count NOTIFY listsChanged FINAL)
+    Q_PROPERTY(QStringList chips READ chips NOTIFY listsChanged FINAL)
+    Q_PROPERTY(int chip READ chip NOTIFY listsChanged FINAL)
+    // The grid/list switch shows only while there is a guide to draw a grid from.
+    Q_PROPERTY(bool canSwitch READ canSwitch NOTIFY listsChanged FINAL)
+    // "grid" or "list": what the user chose.
+    Q_PROPERTY(QString mode READ modeName NOTIFY bodyChanged FINAL)
+    // "list", "loading", "error" or "grid": what the body shows.
+    Q_PROPERTY(QString body READ bodyName NOTIFY bodyChanged FINAL)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY bodyChanged FINAL)
+    // The now-and-next rows while the body is the list; null otherwise.
+    Q_PROPERTY(brintle::NowNextList *nowNext READ nowNext NOTIFY bodyChanged FINAL)
+    Q_PROPERTY(bool showPreview READ showPreview NOTIFY selectionChanged FINAL)
+    Q_PROPERTY(QVariant previewChannel READ previewChannelVariant NOTIFY selectionChanged FINAL)
+    // { title, start, stop, desc } or null.
+    Q_PROPERTY(QVariant previewProgramme READ previewProgrammeVariant NOTIFY selectionChanged FINAL)
 
 public:
-    enum Roles { NameRole = Qt::UserRole + 1, ChannelRole };
+    enum class Mode { grid, list };
+    enum class Body { list, loading, error, grid };
     using Clock = std::function<QDateTime()>;
+    using FocusCallback = std::function<void(const MediaItemPtr &, const std::optional<Programme> &)>;
 
-    explicit GuideGridModel(QObject *parent = nullptr);
-    ~GuideGridModel() override;
+    explicit GuideScreenModel(QObject *parent = nullptr);
+    ~GuideScreenModel() override;
 
-    [[nodiscard]] AppState *app() const { return m_app; }
-    void setApp(AppState *app);
-    [[nodiscard]] SettingsState *settings() const { return m_settings; }
+    [[nodiscard]] AppState *appState() const { return m_app; }
+    void setAppState(AppState *state);
+    [[nodiscard]] QObject *appStateObject() const;
+    void setAppStateObject(QObject *state);
+    [[nodiscard]] SettingsState *settingsState() const { return m_settings; }
     void setSettings(SettingsState *settings);
-    [[nodiscard]] QVariantList channelsVariant() const;
-    void setChannels(const QVariantList &channels);
-    void setChannelList(MediaList channels);
-    [[nodiscard]] const MediaList &channels() const { return m_channels; }
-    // For tests: the clock read for the window and for what is on now.
+    [[nodiscard]] QObject *settingsObject() const;
+    void setSettingsObject(QObject *settings);
+    [[nodiscard]] QJSValue focusCallback() const { return m_jsCallback; }
+    void setFocusCallback(const QJSValue &callback);
+    void setFocusCallback(FocusCallback callback);
+    [[nodiscard]] bool embedded() const;
+    // For tests: the clock the now-and-next lines read.
     void setClock(Clock clock);
 
-    [[nodiscard]] const GuideGeometry &geometry();
-    [[nodiscard]] QStringList rulerLabels();
-    [[nodiscard]] int revision() const { return m_revision; }
-    [[nodiscard]] static qreal windowWidth() { return GuideGeometry::kWindowWidth; }
+    [[nodiscard]] bool nothing() const { return m_nothing; }
+    [[nodiscard]] static QString nothingText();
+    [[nodiscard]] const MediaListPtr &list() const { return m_list; }
+    [[nodiscard]] QVariantList channelsVariant() const;
+    [[nodiscard]] int count() const { return static_cast<int>(m_list->size()); }
+    [[nodiscard]] const QStringList &chips() const { return m_chips; }
+    [[nodiscard]] int chip() const;
+    [[nodiscard]] bool canSwitch() const;
+    [[nodiscard]] Mode mode() const { return m_mode; }
+    [[nodiscard]] QString modeName() const;
+    [[nodiscard]] Body body() const { return m_body; }
+    [[nodiscard]] QString bodyName() const;
+    [[nodiscard]] QString errorText() const;
+    [[nodiscard]] NowNextList *nowNext() const { return m_nowNext; }
+    [[nodiscard]] bool showPreview() const { return !embedded() && m_preview != nullptr; }
+    [[nodiscard]] const MediaItemPtr &previewChannel() const { return m_preview; }
+    [[nodiscard]] std::optional<Programme> previewProgramme() const;
+    [[nodiscard]] QVariant previewChannelVariant() const;
+    [[nodiscard]] QVariant previewProgrammeVariant() const;
+    [[nodiscard]] const MediaItemPtr &selected() const { return m_selected; }
 
-    // The cells of a row: index (in the channel's programme list), left, width, title, times
-    // and onNow for each programme that touches the window. `revision` is only there for the view's
-    // binding to read it.
-    Q_INVOKABLE [[nodiscard]] QVariantList cells(int row, int revision = 0);
-    // Where the shared offset goes to show a focused cell; -1 when it stays.
-    Q_INVOKABLE [[nodiscard]] qreal revealTarget(qreal left, qreal width, qreal offset, qreal visible) const;
-    // The name cell (programme -1) or a cell was pressed: `pick`(channel, programme or null)
-    // decides for the name and what is on now, and when it answers false the channel opens;
-    // anything else opens the programme's sheet.
-    Q_INVOKABLE void press(QQuickItem *context, int row, int programme, const QJSValue &pick);
-    Q_INVOKABLE void longPress(QQuickItem *context, int row, int programme);
-    // A cell gained focus: tells `focus`(channel, programme).
-    Q_INVOKABLE void focused(int row, int programme, const QJSValue &focus);
+    // Chip 0 is "All"; chip n the catalog's live category n - 1.
+    Q_INVOKABLE void choose(int chip);
+    Q_INVOKABLE void setMode(const QString &mode);
+    void setMode(Mode mode);
+    // Asks the state for the guide once, after `page` has drawn its first frame.
+    Q_INVOKABLE void startAfterFirstFrame(QQuickItem *page);
+    // The guide load of the screen's first frame; later calls do nothing.
+    void requestGuide();
+    // Loads the guide again, even after an earlier success.
+    Q_INVOKABLE void retry();
 
-    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
-    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
-    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+    // A channel or an on-now programme was pressed: true when it only became the selection,
+    // false when the caller must open the channel.
+    Q_INVOKABLE bool pick(const QVariant &channel, const QVariant &programme);
+    bool pick(const MediaItemPtr &channel, const std::optional<Programme> &programme);
+    // A grid cell gained focus.
+    Q_INVOKABLE void focused(const QVariant &channel, const QVariant &programme);
+    void focused(const MediaItemPtr &channel, const std::optional<Programme> &programme);
+    // A now-and-next row was pressed: picks the channel, and opens it when the pick says so.
+    Q_INVOKABLE void press(QQuickItem *context, const QVariant &channel);
+
+    // A programme as QML hands it around, and back.
+    [[nodiscard]] static QVariant programmeVariant(const std::optional<Programme> &programme);
+    [[nodiscard]] static std::optional<Programme> programmeOf(const QVariant &value);
 
 Q_SIGNALS:
     void inputsChanged();
-    void revisionChanged();
+    void listsChanged();
+    void bodyChanged();
+    void selectionChanged();
 
 private:
-    [[nodiscard]] QDateTime now() const;
-    [[nodiscard]] bool use24h() const;
-    [[nodiscard]] ProgrammeListPtr programmesOf(int row) const;
-    [[nodiscard]] std::optional<Programme> programmeAt(int row, int index) const;
-    // Calls a screen's operation with (channel, programme or null).
-    QJSValue callWith(const QJSValue &function, const MediaItemPtr &channel, const Programme *programme) const;
-    void bump();
-    void openChannel(QQuickItem *context, const MediaItemPtr &channel);
+    void connectInputs();
+    void rebuild();
+    void updateBody();
+    void updatePreview();
 
     QPointer<AppState> m_app;
     QPointer<SettingsState> m_settings;
     QMetaObject::Connection m_appChanged;
-    QMetaObject::Connection m_settingsChanged;
-    MediaList m_channels;
+    QJSValue m_jsCallback;
+    FocusCallback m_callback;
     Clock m_clock;
-    std::optional<GuideGeometry> m_geometry;
-    int m_revision = 0;
+
+    bool m_nothing = true;
+    CategoryListPtr m_categories;
+    QStringList m_chips;
+    std::optional<QString> m_category;
+    MediaListPtr m_list = std::make_shared<const MediaList>();
+    Mode m_mode = Mode::grid;
+    Body m_body = Body::grid;
+    QPointer<NowNextList> m_nowNext;
+    bool m_guideAsked = false;
+    MediaItemPtr m_selected;
+    std::optional<Programme> m_selectedProgramme;
+    MediaItemPtr m_preview;
 };
 
 } // namespace brintle

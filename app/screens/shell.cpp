@@ -1,6 +1,5 @@
 #include "shell.h"
 
-#include "models/media_lists.h"
 #include "screens/crash_notice.h"
 #include "screens/open_item.h"
 #include "services/diagnostics/crash_guard.h"
@@ -72,11 +71,6 @@ void ShellModel::readSettings()
 
 void ShellModel::readState()
 {
-    MediaListPtr live = m_app ? m_app->filterChannels(shownLive(*m_app)) : emptyList();
-    if (live != m_live) {
-        m_live = std::move(live);
-        Q_EMIT liveChannelsChanged();
-    }
     // Without a state the anime tab counts as shown and the companion tab as hidden.
     const bool anime = m_app ? m_app->animeVisible() : true;
     const bool marvik = m_app ? m_app->marvikVisible() : false;
@@ -280,34 +274,6 @@ void ShellModel::crashNotice()
         fallback = kSoftware;
     }
     detach(showCrashNotice(m_page, *report, fallback, wasSoftware), QStringLiteral("crash notice"));
-}
-
-QVariantList ShellModel::liveChannels() const
-{
-    return m_live ? mediaVariants(*m_live) : QVariantList();
-}
-
-void ShellModel::loadGuideAfterFirstFrame(QQuickItem *page)
-{
-    if (!page || m_guideAsked)
-        return;
-    m_guideAsked = true;
-    auto whenShown = [this](QQuickWindow *window) {
-        if (!window)
-            return;
-        connect(
-            window, &QQuickWindow::frameSwapped, this,
-            [this] {
-                if (m_app)
-                    detach(m_app->loadGuide(), QStringLiteral("guide"));
-            },
-            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
-        window->update();
-    };
-    if (page->window())
-        whenShown(page->window());
-    else
-        connect(page, &QQuickItem::windowChanged, this, whenShown, Qt::SingleShotConnection);
 }
 
 bool ShellModel::openItem(QQuickItem *context, const QVariant &item, const QVariantList &queue)

@@ -38,8 +38,6 @@ class ShellModel : public QObject
     Q_PROPERTY(bool wide READ wide NOTIFY chromeChanged FINAL)
     // "none", "rail", "hubBar", "glassDock", "topNav", "indexBackBar", "glassPhoneNav" or "phoneNav".
     Q_PROPERTY(QString chrome READ chromeName NOTIFY chromeChanged FINAL)
-    // The live channels as filtered and shown, for the guide.
-    Q_PROPERTY(QVariantList liveChannels READ liveChannels NOTIFY liveChannelsChanged FINAL)
 
 public:
     explicit ShellModel(QObject *parent = nullptr);
@@ -73,9 +71,6 @@ public:
     Q_INVOKABLE bool back();
     // Runs the resume and the crash notice once `page` has drawn its first frame.
     Q_INVOKABLE void afterFirstFrame(QQuickItem *page);
-    [[nodiscard]] QVariantList liveChannels() const;
-    // Asks the state for the programme guide once, after `page` has drawn its first frame.
-    Q_INVOKABLE void loadGuideAfterFirstFrame(QQuickItem *page);
     // Routes an item from the shell's page.
     Q_INVOKABLE bool openItem(QQuickItem *context, const QVariant &item, const QVariantList &queue);
 
@@ -89,7 +84,6 @@ Q_SIGNALS:
     void layoutChanged();
     void visibilityChanged();
     void chromeChanged();
-    void liveChannelsChanged();
 
 private:
     void readSettings();
@@ -115,8 +109,6 @@ private:
     bool m_firstFrameSeen = false;
     // The saved channel waiting for a live list, and the listener that waits for it.
     QString m_resumeKey;
-    MediaListPtr m_live;
-    bool m_guideAsked = false;
     QMetaObject::Connection m_resumeListener;
 };
 

@@ -1,6 +1,6 @@
 #include "screen_fixtures.h"
 
-#include "screens/guide_screen.h"
+#include "screens/guide_grid.h"
 #include "services/diagnostics/detach.h"
 
 #include <QClipboard>
@@ -200,6 +200,11 @@ void GuideGridFixture::load()
 QString GuideGridFixture::set(const QString &key, const QVariant &value)
 {
     return m_settings->trySet(key, value);
+}
+
+bool GuideGridFixture::setFault(const QString &route, const QString &kind)
+{
+    return test::setFault(m_provider.server(), route.toStdString(), kind.toStdString());
 }
 
 void GuideGridFixture::stopClock(QObject *gridModel, int hour, int minute)

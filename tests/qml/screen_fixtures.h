@@ -153,6 +153,8 @@ public:
     // Loads the library, then the guide; `loaded` turns true when both are in.
     Q_INVOKABLE void load();
     Q_INVOKABLE QString set(const QString &key, const QVariant &value);
+    // Switches a fault of the provider on by its command-line form ("images", "404").
+    Q_INVOKABLE bool setFault(const QString &route, const QString &kind);
     // Puts a grid on a clock of its own, stopped at today's `hour`:`minute` local time.
     Q_INVOKABLE static void stopClock(QObject *gridModel, int hour, int minute);
     Q_INVOKABLE static QString channelName(const QVariant &channel);

@@ -67,13 +67,14 @@ Item {
             compare(findChild(shell, "slot0").item.objectName, "homeScreen");
         }
 
-        function test_guideTabShowsTheGrid() {
+        function test_guideTabShowsTheGuideScreen() {
             const shell = makeShell();
             shell.nav.select(2);
             const guide = findChild(shell, "slot2").item;
             verify(guide !== null);
-            compare(guide.objectName, "guideGrid");
-            compare(guide.channels.length, 0, "no library, no rows");
+            compare(guide.objectName, "guideScreen");
+            verify(findChild(guide, "nothingText").visible, "no library, only the notice");
+            verify(!guide.filterBar.visible);
         }
 
         function test_moreSheetSelectsAndCloses() {
