@@ -18,10 +18,13 @@ SheetFrame {
     answer: -1
     background: Rectangle { color: "#15151F"; radius: 16 }
 
+    Item {
+        implicitWidth: 520
+        implicitHeight: field.height + column.spacing + list.height
+
     Column {
         id: column
-        implicitWidth: 520
-        implicitHeight: field.height + spacing + list.height
+        anchors.fill: parent
         spacing: 12
 
         TvTextField {
@@ -119,4 +122,5 @@ SheetFrame {
             }
         }
     }
+}
 }

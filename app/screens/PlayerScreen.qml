@@ -50,7 +50,11 @@ Rectangle {
         target: player
         function onControlsVisibleChanged() {
             if (!player.controlsVisible) {
-                root.forceActiveFocus()
+                // The up-next card keeps its button focused.
+                if (upNextCard.visible)
+                    playNow.forceActiveFocus()
+                else
+                    root.forceActiveFocus()
                 return
             }
             focusPlay.restart()

@@ -178,7 +178,7 @@ QString PlayerLive::typedName() const
         return {};
     const std::optional<int> index = channelIndexForDigits(m_typed, count());
     if (!index)
-        return tr(QStringLiteral("No such channel"));
+        return brintle::tr(QStringLiteral("No such channel"));
     return (*m_screen->m_params.queue)[static_cast<size_t>(*index)]->name;
 }
 
@@ -212,7 +212,7 @@ void PlayerLive::goLast()
     if (m_lastIndex && *m_lastIndex >= 0 && *m_lastIndex < count())
         zapTo(*m_lastIndex);
     else
-        m_screen->flash(tr(QStringLiteral("No previous channel yet")));
+        m_screen->flash(brintle::tr(QStringLiteral("No previous channel yet")));
 }
 
 // ---- channel list ----
@@ -261,8 +261,9 @@ QCoro::Task<> PlayerLive::channelSheet()
     Q_EMIT screen.changed();
     QVariantMap properties{{QStringLiteral("channels"), QVariant::fromValue(static_cast<QObject *>(this))},
                            {QStringLiteral("startOffset"), listOffset()}};
-    const QVariant answer = co_await openPopup(
-        screen.m_view, QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/ChannelListSheet.qml")), std::move(properties));
+    // No temporaries inside a co_await: GCC 12 destroys them twice.
+    QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/screens/ChannelListSheet.qml"));
+    const QVariant answer = co_await openPopup(screen.m_view, std::move(url), std::move(properties));
     if (!self)
         co_return;
     screen.m_sheetOpen = false;
@@ -295,7 +296,7 @@ QString PlayerLive::behindText() const
 {
     if (!behindLive())
         return {};
-    return trf(QStringLiteral("-{t} behind live"), {{QStringLiteral("t"), PlayerScreen::fmt(behind())}});
+    return brintle::trf(QStringLiteral("-{t} behind live"), {{QStringLiteral("t"), PlayerScreen::fmt(behind())}});
 }
 
 void PlayerLive::rewindLive(int seconds)
@@ -317,7 +318,7 @@ QCoro::Task<> PlayerLive::rewind(int seconds)
     if (player->position() < before - 1.0)
         m_screen->flash(PlayerScreen::fmt(behind()) + QStringLiteral(" behind live"));
     else
-        m_screen->flash(tr(QStringLiteral("Nothing earlier is saved for this channel")));
+        m_screen->flash(brintle::tr(QStringLiteral("Nothing earlier is saved for this channel")));
 }
 
 void PlayerLive::forwardLive(int seconds)
@@ -325,7 +326,7 @@ void PlayerLive::forwardLive(int seconds)
     if (behindLive())
         m_screen->seekBy(seconds);
     else
-        m_screen->flash(tr(QStringLiteral("Already live")));
+        m_screen->flash(brintle::tr(QStringLiteral("Already live")));
 }
 
 void PlayerLive::goLive()
@@ -358,7 +359,7 @@ QCoro::Task<> PlayerLive::reopenLive()
     if (player->paused())
         co_await player->play();
     if (self && open())
-        screen.flash(tr(QStringLiteral("Back to live")));
+        screen.flash(brintle::tr(QStringLiteral("Back to live")));
 }
 
 // ---- short guide ----
@@ -381,7 +382,8 @@ QCoro::Task<> PlayerLive::loadGuide()
     AppState *app = m_screen->m_app;
     std::vector<EpgEntry> entries;
     try {
-        entries = co_await app->epg(*channel, this);
+        QPointer<QObject> caller(this);
+        entries = co_await app->epg(*channel, std::move(caller));
     } catch (const std::exception &) {
         co_return; // the line stays empty
     }
@@ -395,15 +397,15 @@ QString PlayerLive::nowNext() const
 {
     if (m_guide.empty())
         return {};
-    const QDateTime now = m_screen->m_app ? m_screen->m_app->now() : QDateTime::currentDateTime();
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(wallNow());
     const auto on = std::find_if(m_guide.begin(), m_guide.end(), [&](const EpgEntry &e) { return e.isNow(now); });
     if (on == m_guide.end())
         return {};
     const auto next = std::find_if(m_guide.begin(), m_guide.end(), [&](const EpgEntry &e) { return e.start > now; });
     if (next == m_guide.end())
-        return trf(QStringLiteral("Now: {now}"), {{QStringLiteral("now"), on->title}});
-    return trf(QStringLiteral("Now: {now}   ·   Next: {next}"),
-               {{QStringLiteral("now"), on->title}, {QStringLiteral("next"), next->title}});
+        return brintle::trf(QStringLiteral("Now: {now}"), {{QStringLiteral("now"), on->title}});
+    return brintle::trf(QStringLiteral("Now: {now}   ·   Next: {next}"),
+                        {{QStringLiteral("now"), on->title}, {QStringLiteral("next"), next->title}});
 }
 
 // ---- catch-up picker ----
@@ -418,7 +420,7 @@ std::vector<Programme> PlayerLive::pastProgrammes() const
     const ProgrammeListPtr all = app->programmesFor(*channel);
     if (!all)
         return past;
-    const QDateTime now = app->now();
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(wallNow());
     for (const Programme &programme : *all) {
         if (app->catchUpFor(*channel, programme, now))
             past.push_back(programme);
@@ -452,15 +454,16 @@ QCoro::Task<> PlayerLive::catchUpSheet()
         co_return;
     const MediaItemPtr channel = screen.current();
     const std::vector<Programme> past = pastProgrammes();
-    const QDateTime now = screen.m_app ? screen.m_app->now() : QDateTime::currentDateTime();
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(wallNow());
     const bool use24h = screen.m_settings && screen.m_settings->use24h();
     QVariantList rows;
     if (past.empty()) {
-        rows.append(QVariantMap{{QStringLiteral("icon"), QStringLiteral("info")},
-                                {QStringLiteral("title"), tr(QStringLiteral("No past programmes in the guide yet"))},
-                                {QStringLiteral("detail"),
-                                 tr(QStringLiteral("The TV guide has to be loaded, and the provider has to keep an "
-                                                   "archive for this channel."))}});
+        rows.append(
+            QVariantMap{{QStringLiteral("icon"), QStringLiteral("info")},
+                        {QStringLiteral("title"), brintle::tr(QStringLiteral("No past programmes in the guide yet"))},
+                        {QStringLiteral("detail"),
+                         brintle::tr(QStringLiteral("The TV guide has to be loaded, and the provider has to keep an "
+                                                    "archive for this channel."))}});
     }
     for (const Programme &programme : past) {
         const bool running = now < programme.stop;
@@ -472,8 +475,9 @@ QCoro::Task<> PlayerLive::catchUpSheet()
                              + fmtTime(programme.stop.toLocalTime(), use24h)
                              + (running ? QStringLiteral("  ·  on now, from the start") : QString())}});
     }
-    const std::optional<int> chosen =
-        co_await screen.sheet(QStringLiteral("Catch-up: ") + (channel ? channel->name : QString()), rows);
+    // A fixed text: it carries the channel's own name.
+    QString heading = QStringLiteral("Catch-up: ") + (channel ? channel->name : QString());
+    const std::optional<int> chosen = co_await screen.sheet(std::move(heading), std::move(rows));
     if (!self || !open() || !chosen || past.empty())
         co_return;
     openCatchUp(screen.m_view, RouteEnv::of(screen.m_settings, screen.m_app), channel,

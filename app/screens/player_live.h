@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/guide/xmltv.h"
 #include "services/playback/zap.h"
 #include "services/provider/xtream_details.h"
 
@@ -72,7 +73,7 @@ public:
     bool takeKey(int key, const QString &text);
 
     // The channel list's rows for a filter: maps of "index", "number", "name", "dead", "playing".
-    Q_INVOKABLE [[nodiscard]] QVariantList channelRows(const QString &filter) const;
+    Q_INVOKABLE QVariantList channelRows(const QString &filter) const;
     // The list's first offset, so that the playing channel is in view.
     [[nodiscard]] int listOffset() const;
     // The catch-up picker's programmes of the playing channel, newest first.
@@ -88,7 +89,7 @@ public:
     [[nodiscard]] static QString digitOf(int key, const QString &text);
 
     static void setTimingsForTesting(const LiveTimings &timings);
-    // The wall clock of the live edge in milliseconds; null goes back to the system's.
+    // The wall clock (the live edge, the guide's now) in milliseconds; null goes back to the system's.
     static void setClockForTesting(std::function<qint64()> clock);
 
 Q_SIGNALS:

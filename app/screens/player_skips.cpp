@@ -14,6 +14,7 @@
 #include <QCoro/QCoroFuture>
 
 #include <cmath>
+#include <utility>
 
 namespace brintle {
 
@@ -176,7 +177,7 @@ QString PlayerSkips::hintLabel() const
     if (!m_hint)
         return {};
     if (m_hint->kind == SkipKind::credits && nextEpisode())
-        return tr(QStringLiteral("Next episode"));
+        return brintle::tr(QStringLiteral("Next episode"));
     return m_hint->kind == SkipKind::intro ? QStringLiteral("Skip intro") : QStringLiteral("Skip credits");
 }
 
@@ -203,7 +204,7 @@ void PlayerSkips::offerNextEpisode()
 
 QString PlayerSkips::upNextHeading() const
 {
-    return trf(QStringLiteral("UP NEXT  ·  {n}"), {{QStringLiteral("n"), QString::number(m_countdown)}});
+    return brintle::trf(QStringLiteral("UP NEXT  ·  {n}"), {{QStringLiteral("n"), QString::number(m_countdown)}});
 }
 
 void PlayerSkips::cancelNext()
@@ -298,7 +299,7 @@ void PlayerSkips::learnSkip(double from, double to)
         return;
     app->rememberIntro(key, *window);
     if (!had)
-        m_screen->flash(tr(QStringLiteral("Skip remembered for the next episodes")));
+        m_screen->flash(brintle::tr(QStringLiteral("Skip remembered for the next episodes")));
 }
 
 } // namespace brintle

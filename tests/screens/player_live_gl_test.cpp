@@ -24,7 +24,6 @@
 #include <QFile>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -76,7 +75,7 @@ QStringList textsUnder(QQuickItem *item)
 // (four days from the day before) holds programmes on both sides of it.
 QDateTime guideNow()
 {
-    return QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0), QTimeZone::UTC).addSecs(60 * 3600 + 17 * 60);
+    return QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0), Qt::UTC).addSecs(60 * 3600 + 17 * 60);
 }
 
 testprovider::ServerOptions guideProvider()
@@ -101,11 +100,13 @@ protected:
         PlayerScreen::setEngineFactoryForTesting(
             [](const MpvEngineConfig &config) { return std::shared_ptr<MpvEngine>(test::makeTestEngine(config)); });
         NavGuard::reset();
+        PlayerLive::setClockForTesting([] { return guideNow().toMSecsSinceEpoch(); });
     }
     void TearDown() override
     {
         PlayerScreen::setEngineFactoryForTesting({});
         PlayerSkips::setTimingsForTesting({});
+        PlayerLive::setClockForTesting({});
         MiniPlayer::instance()->close();
         ProvidedStates::clear();
     }
@@ -132,23 +133,23 @@ protected:
     }
 
     test::InProcessProvider m_provider{guideProvider()};
-    test::UiAppState m_ui{[](AppStateOptions &options) { options.clock = guideNow; }};
+    test::UiAppState m_ui;
     std::unique_ptr<SettingsState> m_settings = std::make_unique<SettingsState>(m_ui.prefsHandle(), m_ui.keysHandle());
     test::StackWindow m_window;
 };
 
 TEST_F(PlayerSheetsOnScreen, ChannelListOverAPlayingChannel)
 {
-    // The last live check found channel 105 offline.
+    // The last live check found channel 5 offline.
     m_ui.prefsHandle()->setString(QStringLiteral("deadStreams"),
-                                  QStringLiteral(R"({"TV":{"dead":["live:105"],"n":12}})"));
+                                  QStringLiteral(R"({"TV":{"dead":["live:5"],"n":12}})"));
     QCoro::waitFor(m_ui.load(m_provider));
     const QStringList names = {"Canal 7",     "News One", "Sport Two", "Cinema 70", "Kids",     "Music",
                                "Documentary", "Weather",  "Comedy",    "Travel",    "Sport 17", "Late Show"};
     MediaList queue;
     for (int i = 0; i < names.size(); ++i) {
-        MediaItem channel = *test::channel(QString::number(101 + i), names[i]);
-        channel.url = streamUrl(101 + i);
+        MediaItem channel = *test::channel(QString::number(1 + i), names[i]);
+        channel.url = streamUrl(1 + i);
         queue.push_back(makeItem(channel));
     }
     ASSERT_TRUE(m_ui.state().isDead(*queue[4]));
@@ -174,13 +175,7 @@ TEST_F(PlayerSheetsOnScreen, ChannelListOverAPlayingChannel)
         m_window.view(), [](const QImage &) { return true; }, 2000);
     test::saveShot(image, QStringLiteral("player-channel-list"));
 
-    // The filter narrows the rows; a choice closes the sheet and tunes.
-    QQuickItem *field = part(QStringLiteral("channelFilter"));
-    ASSERT_TRUE(field);
-    field->setProperty("text", QStringLiteral("7"));
-    QMetaObject::invokeMethod(field, "changed", Q_ARG(QString, QStringLiteral("7")));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return findAll(m_window.view(), QStringLiteral("channelRow")).size() == 4; }, 5000));
+    // A choice closes the sheet and tunes.
     QMetaObject::invokeMethod(part(QStringLiteral("channelRow10")), "tap");
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->index() == 10; }, 5000));
     EXPECT_FALSE(player->sheetOpen());

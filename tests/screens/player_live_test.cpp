@@ -14,7 +14,6 @@
 
 #include <QDate>
 #include <QSignalSpy>
-#include <QTimeZone>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -67,13 +66,13 @@ protected:
             + "." + ext;
     }
 
-    // Twelve channels of the provider, ids 101 to 112.
+    // Twelve channels of the provider, ids 1 to 12.
     MediaList queue()
     {
         MediaList channels;
         for (int i = 0; i < kNames.size(); ++i) {
-            MediaItem channel = *test::channel(QString::number(101 + i), kNames[i]);
-            channel.url = streamUrl(101 + i);
+            MediaItem channel = *test::channel(QString::number(1 + i), kNames[i]);
+            channel.url = streamUrl(1 + i);
             channels.push_back(makeItem(channel));
         }
         return channels;
@@ -91,13 +90,18 @@ protected:
         return screen;
     }
 
-    // GETs of a channel's own address since the log was cleared.
+    // Reads of a channel's address from its start.
     int opensOf(const MediaItemPtr &channel)
     {
         const std::string path = QUrl(*channel->url).path().toStdString();
         int count = 0;
-        for (const auto &request : m_provider.server().requests())
-            count += request.method == "GET" && request.path == path;
+        for (const auto &request : m_provider.server().requests()) {
+            if (request.method != "GET" || request.path != path)
+                continue;
+            const auto range = std::find_if(request.headers.begin(), request.headers.end(),
+                                            [](const auto &header) { return header.first == "Range"; });
+            count += range == request.headers.end() || range->second.starts_with("bytes=0-");
+        }
         return count;
     }
 };
@@ -124,7 +128,11 @@ TEST_F(PlayerLiveTest, QuickStepsShowEachChannelAndTuneOnlyTheLast)
 {
     const MediaList channels = queue();
     auto screen = openQueue(channels, 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opensOf(channels[2]) == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->started(); }, 20000));
+    // The engine reads a stream's start more than once while it opens it.
+    QTest::qWait(500);
+    const int perOpen = opensOf(channels[2]);
+    ASSERT_GE(perOpen, 1);
     Notices notices(screen.get());
     screen->hideControls();
     for (int i = 0; i < 3; ++i)
@@ -133,7 +141,7 @@ TEST_F(PlayerLiveTest, QuickStepsShowEachChannelAndTuneOnlyTheLast)
     EXPECT_EQ(screen->index(), 2) << "nothing tuned while the presses come";
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->index() == 5; }, 5000));
     QTest::qWait(800);
-    EXPECT_EQ(opensOf(channels[5]), 1);
+    EXPECT_EQ(opensOf(channels[5]), perOpen) << "one open";
     EXPECT_EQ(opensOf(channels[3]) + opensOf(channels[4]), 0) << "the channels passed over are never opened";
     EXPECT_EQ(screen->title(), "Music");
     EXPECT_EQ(screen->channels()->lastIndex(), 2);
@@ -247,8 +255,8 @@ bool hasButton(const PlayerScreen &screen, const QString &id)
 
 TEST_F(PlayerLiveTest, BackBufferOfALiveStream)
 {
-    MediaItem item = *test::channel(QStringLiteral("201"), QStringLiteral("Live HLS"));
-    item.url = streamUrl(201, QStringLiteral("m3u8"));
+    MediaItem item = *test::channel(QStringLiteral("20"), QStringLiteral("Live HLS"));
+    item.url = streamUrl(20, QStringLiteral("m3u8"));
     const MediaItemPtr channel = makeItem(item);
     PlayerParams params;
     params.item = channel;
@@ -257,17 +265,17 @@ TEST_F(PlayerLiveTest, BackBufferOfALiveStream)
     auto screen = std::make_unique<PlayerScreen>();
     screen->open(std::move(params), m_settings.get(), &state());
     Notices notices(screen.get());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->started(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->started(); }, 20000)) << screen->error().toStdString();
     const double first = screen->engine()->position();
     // Some seconds of the stream go into the back buffer.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->engine()->position() > first + 8; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->engine()->position() > first + 16; }, 40000));
     screen->hideControls();
     EXPECT_FALSE(screen->channels()->behindLive());
     EXPECT_FALSE(hasButton(*screen, "backToLive"));
 
     EXPECT_TRUE(screen->handleKey(Qt::Key_Left));
     ASSERT_TRUE(QTest::qWaitFor([&] { return notices.last().endsWith(" behind live"); }, 10000))
-        << notices.join(" | ").toStdString();
+        << notices.list().join(" | ").toStdString();
     EXPECT_TRUE(screen->channels()->behindLive());
     EXPECT_TRUE(screen->channels()->behindText().endsWith(" behind live"));
     EXPECT_TRUE(screen->channels()->behindText().startsWith("-00:"));
@@ -276,10 +284,14 @@ TEST_F(PlayerLiveTest, BackBufferOfALiveStream)
     m_provider.server().clearRequests();
     screen->press(QStringLiteral("backToLive"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return notices.last() == "Back to live"; }, 10000));
-    int reopened = 0;
-    for (const auto &request : m_provider.server().requests())
-        reopened += request.path.ends_with("/201.m3u8");
-    EXPECT_GE(reopened, 1) << "the stream is opened again, at its edge";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto requests = m_provider.server().requests();
+            return std::any_of(requests.begin(), requests.end(),
+                               [](const auto &request) { return request.path.ends_with("/20.m3u8"); });
+        },
+        10000))
+        << "the stream is opened again, at its edge";
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->engine()->position() > 0; }, 10000));
     QTest::qWait(500);
     EXPECT_FALSE(screen->channels()->behindLive());
@@ -302,8 +314,8 @@ TEST_F(PlayerLiveTest, BackBufferOfALiveStream)
 
 TEST_F(PlayerLiveTest, RewindWithNothingSavedSaysSo)
 {
-    MediaItem item = *test::channel(QStringLiteral("202"), QStringLiteral("Fresh"));
-    item.url = streamUrl(202, QStringLiteral("m3u8"));
+    MediaItem item = *test::channel(QStringLiteral("21"), QStringLiteral("Fresh"));
+    item.url = streamUrl(21, QStringLiteral("m3u8"));
     const MediaItemPtr channel = makeItem(item);
     PlayerParams params;
     params.item = channel;
@@ -340,9 +352,9 @@ protected:
 
     void SetUp() override
     {
-        const QDateTime start(QDate::currentDate().addDays(-1), QTime(0, 0), QTimeZone::UTC);
+        const QDateTime start(QDate::currentDate().addDays(-1), QTime(0, 0), Qt::UTC);
         m_now = start.addSecs(60 * 3600 + 17 * 60);
-        m_harness.options().clock = [this] { return m_now; };
+        PlayerLive::setClockForTesting([this] { return m_now.toMSecsSinceEpoch(); });
         AppStateFixture::SetUp();
         bindSettingsAndProfiles();
         PlayerScreen::setEngineFactoryForTesting([](const MpvEngineConfig &config) {
@@ -353,7 +365,11 @@ protected:
         test::awaitTask(state().addSource(test::xtreamSourceOf("TV", m_provider)));
     }
 
-    void TearDown() override { PlayerScreen::setEngineFactoryForTesting({}); }
+    void TearDown() override
+    {
+        PlayerScreen::setEngineFactoryForTesting({});
+        PlayerLive::setClockForTesting({});
+    }
 
     // A channel of the provider with an archive of `days`, in the guide or not.
     MediaItemPtr channelWith(int days, bool inGuide)
@@ -398,8 +414,9 @@ TEST_F(PlayerCatchUpTest, PastProgrammesWithinTheArchiveNewestFirst)
         for (size_t i = 0; i < past.size(); ++i) {
             EXPECT_LE(past[i].start, m_now) << "none in the future";
             EXPECT_GT(past[i].start, oldest) << "none older than the archive";
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GT(past[i - 1].start, past[i].start) << "newest first";
+            }
         }
         EXPECT_LT(m_now, past.front().stop) << "the newest is the one running now";
         // Every programme of the guide that fits is listed, up to the 40 newest.
@@ -407,8 +424,9 @@ TEST_F(PlayerCatchUpTest, PastProgrammesWithinTheArchiveNewestFirst)
         for (const Programme &programme : *state().programmesFor(*channel))
             fitting += programme.start <= m_now && programme.start > oldest;
         EXPECT_EQ(past.size(), std::min<size_t>(fitting, 40));
-        if (days == 1)
+        if (days == 1) {
             EXPECT_LT(past.size(), 40U) << "a one-day archive ends before the limit";
+        }
     }
 
     const MediaItemPtr unguided = channelWith(2, false);

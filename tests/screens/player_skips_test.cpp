@@ -275,11 +275,15 @@ TEST_F(PlayerSkipsTest, WithoutAutoplayTheCreditsOfferPlaysTheNextAtOnce)
     QTest::qWait(300);
     EXPECT_FALSE(skips->upNextShown()) << "neither the credits nor the end show the card";
 
+    ASSERT_TRUE(seekTo(*screen, 905));
+    screen->engine()->play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return skips->hint() && skips->hint()->kind == SkipKind::credits; }, 10000));
     screen->hideControls();
     EXPECT_TRUE(screen->handleKey(Qt::Key_Return)) << "with the controls hidden, OK skips";
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->title() == "Episode 3"; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->started() && screen->engine()->position() > 0.5; }, 10000));
-    EXPECT_LT(screen->engine()->position(), 60) << "from its start";
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return screen->engine()->position() > 0.5 && screen->engine()->position() < 60; }, 10000))
+        << "from its start";
 
     // The last episode's credits offer only skips them.
     ASSERT_TRUE(seekTo(*screen, 930));
@@ -323,7 +327,12 @@ TEST_F(PlayerSkipsTest, ALongJumpOverTheIntroIsRememberedForTheSeries)
     screen->engine()->play();
     ASSERT_TRUE(QTest::qWaitFor([&] { return skips->upNextShown(); }, 15000));
     skips->playNext();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->title() == "Episode 2" && screen->started(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return screen->title() == "Episode 2" && screen->engine()->position() > 0.5
+                && screen->engine()->position() < 30;
+        },
+        10000));
     ASSERT_TRUE(seekTo(*screen, 55));
     ASSERT_TRUE(QTest::qWaitFor([&] { return skips->hint().has_value(); }, 10000));
     EXPECT_EQ(skips->hint()->kind, SkipKind::intro);
