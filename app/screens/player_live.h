@@ -73,7 +73,7 @@ public:
     bool takeKey(int key, const QString &text);
 
     // The channel list's rows for a filter: maps of "index", "number", "name", "dead", "playing".
-    Q_INVOKABLE QVariantList channelRows(const QString &filter) const;
+    Q_INVOKABLE [[nodiscard]] QVariantList channelRows(const QString &filter) const;
     // The list's first offset, so that the playing channel is in view.
     [[nodiscard]] int listOffset() const;
     // The catch-up picker's programmes of the playing channel, newest first.
@@ -103,6 +103,7 @@ private:
     QCoro::Task<> catchUpSheet();
     QCoro::Task<> loadGuide();
     [[nodiscard]] int count() const;
+    [[nodiscard]] static qint64 wallNow();
     [[nodiscard]] bool open() const;
 
     PlayerScreen *m_screen;
