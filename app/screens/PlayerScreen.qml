@@ -4,8 +4,8 @@ import QtQuick.Controls
 import Brintle
 
 // The full-screen player's view over PlayerScreenModel: the picture, the spinner, the error
-// banner, the statistics box, the notice bar and the overlay of controls. Back hides shown
-// controls first; a second Back leaves.
+// banner, the statistics box, the typed channel number, the notice bar, the up-next card, the
+// skip chip and the overlay of controls. Back hides shown controls first; a second Back leaves.
 Rectangle {
     id: root
 
@@ -50,7 +50,11 @@ Rectangle {
         target: player
         function onControlsVisibleChanged() {
             if (!player.controlsVisible) {
-                root.forceActiveFocus()
+                // The up-next card keeps its button focused.
+                if (upNextCard.visible)
+                    playNow.forceActiveFocus()
+                else
+                    root.forceActiveFocus()
                 return
             }
             focusPlay.restart()
@@ -143,6 +147,50 @@ Rectangle {
     }
 
     Rectangle {
+        objectName: "typedBox"
+        visible: player.channels.typed !== ""
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 32
+        width: Math.max(220, typedColumn.implicitWidth + 40)
+        height: typedColumn.implicitHeight + 32
+        radius: 16
+        color: Qt.rgba(0, 0, 0, 0.8)
+        z: 1
+
+        Column {
+            id: typedColumn
+            anchors.centerIn: parent
+            spacing: 4
+
+            Text {
+                objectName: "typedDigits"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: player.channels.typed
+                textFormat: Text.PlainText
+                font.pixelSize: 56
+                font.bold: true
+                color: "#FFB02E"
+            }
+            Text {
+                objectName: "typedName"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: L10n.revision >= 0 ? player.channels.typedName : ""
+                textFormat: Text.PlainText
+                font.pixelSize: 16
+                color: "white"
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: L10n.revision >= 0 ? L10n.tr("OK to go now") : ""
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                color: "#8C8CA1"
+            }
+        }
+    }
+
+    Rectangle {
         objectName: "notice"
         visible: player.toast !== ""
         anchors.horizontalCenter: parent.horizontalCenter
@@ -162,6 +210,124 @@ Rectangle {
             font.pixelSize: 16
             font.weight: Font.DemiBold
             color: "white"
+        }
+    }
+
+    Rectangle {
+        id: upNextCard
+        objectName: "upNextCard"
+        visible: player.skips.upNextShown
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 24
+        width: 340
+        height: upNextColumn.implicitHeight + 36
+        radius: 14
+        color: Qt.rgba(0, 0, 0, 0.88)
+        border.color: Qt.rgba(1, 1, 1, 0.15)
+        border.width: 1
+        z: 3
+        onVisibleChanged: if (visible) playNow.forceActiveFocus()
+
+        Column {
+            id: upNextColumn
+            x: 18
+            y: 18
+            width: parent.width - 36
+            spacing: 10
+
+            Text {
+                objectName: "upNextHeading"
+                text: L10n.revision >= 0 ? player.skips.upNextHeading : ""
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                font.bold: true
+                font.capitalization: Font.AllUppercase
+                font.letterSpacing: 1.2
+                color: "#FFB02E"
+            }
+            Text {
+                objectName: "upNextName"
+                width: parent.width
+                text: player.skips.upNextName
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font.pixelSize: 18
+                font.bold: true
+                color: "white"
+            }
+            Row {
+                spacing: 8
+
+                ThemeButton {
+                    id: playNow
+                    objectName: "playNow"
+                    text: L10n.revision >= 0 ? L10n.tr("Play now") : ""
+                    kind: ThemeButton.Kind.Filled
+                    onClicked: player.skips.playNext()
+                }
+                ThemeButton {
+                    objectName: "cancelNext"
+                    text: L10n.revision >= 0 ? L10n.tr("Cancel") : ""
+                    kind: ThemeButton.Kind.Text
+                    onClicked: {
+                        player.skips.cancelNext()
+                        root.forceActiveFocus()
+                    }
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "skipChip"
+        visible: player.skips.chipShown
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.rightMargin: 24
+        anchors.bottomMargin: 56
+        width: chipRow.implicitWidth + 32
+        height: 44
+        radius: 22
+        color: Qt.rgba(0, 0, 0, 0.8)
+        border.color: Qt.rgba(1, 1, 1, 0.3)
+        border.width: 1
+        z: 3
+
+        Row {
+            id: chipRow
+            anchors.centerIn: parent
+            spacing: 8
+
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "skip_next"
+                size: 22
+                color: "white"
+            }
+            Text {
+                objectName: "skipLabel"
+                anchors.verticalCenter: parent.verticalCenter
+                text: L10n.revision >= 0 ? player.skips.hintLabel : ""
+                textFormat: Text.PlainText
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                color: "white"
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: L10n.revision >= 0 ? L10n.tr("OK") : ""
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                color: "#8C8CA1"
+            }
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            onClicked: player.skips.doSkip()
         }
     }
 
@@ -195,16 +361,42 @@ Rectangle {
                 label: L10n.revision >= 0 ? L10n.tr("Back") : ""
                 onActivated: root.leave()
             }
-            Text {
-                objectName: "title"
+            Column {
                 anchors.verticalCenter: parent.verticalCenter
-                width: topBar.width - 80
-                text: player.title
+                width: topBar.width - 80 - (behindLive.visible ? behindLive.width + 12 : 0)
+
+                Text {
+                    objectName: "title"
+                    width: parent.width
+                    text: player.title
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: "white"
+                    font.pixelSize: 22
+                    font.bold: true
+                }
+                Text {
+                    objectName: "nowNext"
+                    width: parent.width
+                    visible: text !== ""
+                    text: L10n.revision >= 0 ? player.channels.nowNext : ""
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: "#8C8CA1"
+                    font.pixelSize: 14
+                }
+            }
+            Text {
+                id: behindLive
+                objectName: "behindLive"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: text !== ""
+                text: L10n.revision >= 0 ? player.channels.behindText : ""
                 textFormat: Text.PlainText
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                color: "white"
-                font.pixelSize: 22
+                color: "#FFB02E"
+                font.pixelSize: 16
                 font.bold: true
             }
         }

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Brintle
 
-// The full-screen player's common sheet: a title and rows; the chosen row's index is the answer.
+// The full-screen player's common sheet: a title and rows (maps of "title", and optionally
+// "detail" under it and an "icon" in front); the chosen row's index is the answer.
 SheetFrame {
     id: root
 
@@ -38,24 +39,55 @@ SheetFrame {
                 FocusSurface {
                     id: row
                     required property int index
-                    required property string modelData
+                    required property var modelData
+                    readonly property string detail: modelData.detail ?? ""
+                    readonly property string iconName: modelData.icon ?? ""
                     objectName: "sheetRow" + index
                     width: column.width
-                    height: 44
-                    label: modelData
+                    height: detail !== "" ? 60 : 44
+                    label: modelData.title
                     autofocus: index === Math.max(0, root.checked)
                     onTap: {
                         root.answer = index
                         root.close()
                     }
 
-                    Text {
+                    Icon {
+                        id: rowIcon
                         anchors.verticalCenter: parent.verticalCenter
                         x: 12
-                        text: row.modelData
-                        textFormat: Text.PlainText
+                        width: row.iconName !== "" ? 24 : 0
+                        visible: row.iconName !== ""
+                        name: row.iconName
                         color: "white"
-                        font.pixelSize: 16
+                    }
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.left: rowIcon.right
+                        anchors.leftMargin: row.iconName !== "" ? 12 : 0
+                        anchors.right: parent.right
+                        anchors.rightMargin: 44
+
+                        Text {
+                            width: parent.width
+                            text: row.modelData.title
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            color: "white"
+                            font.pixelSize: 16
+                        }
+                        Text {
+                            width: parent.width
+                            visible: row.detail !== ""
+                            text: row.detail
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            color: "#8C8CA1"
+                            font.pixelSize: 13
+                        }
                     }
                     Icon {
                         anchors.verticalCenter: parent.verticalCenter

@@ -106,7 +106,8 @@ PlayerParams PlayerParams::fromArgs(const QVariantMap &args)
     return params;
 }
 
-PlayerScreen::PlayerScreen(QObject *parent) : QObject(parent)
+PlayerScreen::PlayerScreen(QObject *parent)
+    : QObject(parent), m_live(new PlayerLive(this)), m_skips(new PlayerSkips(this))
 {
     for (QTimer *timer : {&m_hideTimer, &m_stallTimer, &m_flashTimer})
         timer->setSingleShot(true);
@@ -451,8 +452,10 @@ void PlayerScreen::onPosition()
         return;
     m_position = m_player->position();
     Q_EMIT positionChanged();
-    if (!m_liveOrigin && m_position > 0)
+    if (!m_liveOrigin && m_position > 0) {
         m_liveOrigin = m_position;
+        m_live->originSeen();
+    }
     if (!live())
         updateSkipOffer();
     if (m_position > 0 && !m_started) {
@@ -468,6 +471,7 @@ void PlayerScreen::onPosition()
 void PlayerScreen::onChannelChanged()
 {
     m_liveOrigin.reset();
+    m_live->onChannelChanged();
     const MediaItemPtr &cur = current();
     if (m_params.onItemChanged)
         m_params.onItemChanged(cur, title());
@@ -645,6 +649,8 @@ void PlayerScreen::close()
     for (const QMetaObject::Connection &sub : std::as_const(m_subs))
         disconnect(sub);
     m_subs.clear();
+    m_live->stop();
+    m_skips->stop();
     for (QTimer *timer : {&m_hideTimer, &m_saveTimer, &m_statsTimer, &m_flashTimer, &m_stallTimer, &m_tickTimer})
         timer->stop();
     if (!m_handedOver && !m_params.fromWatchPage) {
@@ -672,10 +678,31 @@ QVariantList PlayerScreen::buttons() const
 {
     const int step = seekStep();
     QVariantList list;
+    const bool queue = m_params.queue.has_value();
+    if (queue)
+        list << button(QStringLiteral("prevChannel"), brintle::tr(QStringLiteral("Previous channel")),
+                       QStringLiteral("skip_previous"));
     list << button(QStringLiteral("back"), QStringLiteral("Back %1s").arg(step), seekIcon(step, false));
     list << button(QStringLiteral("play"), brintle::tr(QStringLiteral("Play / pause")),
                    m_playing ? QStringLiteral("pause") : QStringLiteral("play_arrow"));
     list << button(QStringLiteral("forward"), QStringLiteral("Forward %1s").arg(step), seekIcon(step, true));
+    if (live() && m_live->behindLive())
+        list << button(QStringLiteral("backToLive"),
+                       QStringLiteral("Back to live (") + fmt(m_live->behind()) + QStringLiteral(" behind)"),
+                       QStringLiteral("sensors"), true);
+    if (live() && m_app && m_app->canCatchUp(*current()))
+        list << button(QStringLiteral("catchUp"), brintle::tr(QStringLiteral("Catch-up")), QStringLiteral("history"));
+    if (queue) {
+        list << button(QStringLiteral("nextChannel"), brintle::tr(QStringLiteral("Next channel")),
+                       QStringLiteral("skip_next"));
+        list << button(QStringLiteral("lastChannel"), brintle::tr(QStringLiteral("Last channel")),
+                       QStringLiteral("swap_horiz"));
+    }
+    if (queue && m_params.queue->size() > 1)
+        list << button(QStringLiteral("channels"), brintle::tr(QStringLiteral("Channels")),
+                       QStringLiteral("format_list_numbered"));
+    if (m_skips->hint())
+        list << button(QStringLiteral("skip"), m_skips->hintLabel(), QStringLiteral("skip_next"), true);
     if (!live()) {
         const int skip = m_settings ? m_settings->skipSecs() : 85;
         list << button(QStringLiteral("skipAhead"), QStringLiteral("Skip ahead (+%1s)").arg(skip),
@@ -707,11 +734,31 @@ void PlayerScreen::press(const QString &id)
         detach(askPip(), QStringLiteral("player pip"));
     else if (id == QLatin1String("stats"))
         toggleStats();
+    else if (id == QLatin1String("prevChannel"))
+        m_live->zapBy(-1);
+    else if (id == QLatin1String("nextChannel"))
+        m_live->zapBy(1);
+    else if (id == QLatin1String("lastChannel"))
+        m_live->goLast();
+    else if (id == QLatin1String("channels"))
+        m_live->pickChannel();
+    else if (id == QLatin1String("backToLive"))
+        m_live->goLive();
+    else if (id == QLatin1String("catchUp"))
+        m_live->pickCatchUp();
+    else if (id == QLatin1String("skip"))
+        m_skips->doSkip();
 }
 
 void PlayerScreen::stepBy(int seconds)
 {
-    seekBy(seconds);
+    // A live channel moves within the engine's back buffer.
+    if (live() && seconds < 0)
+        m_live->rewindLive(-seconds);
+    else if (live())
+        m_live->forwardLive(seconds);
+    else
+        seekBy(seconds);
 }
 
 void PlayerScreen::playOrPause()
@@ -847,7 +894,6 @@ QString PlayerScreen::fmt(std::chrono::milliseconds duration)
 
 bool PlayerScreen::handleKey(int key, bool repeat, const QString &text)
 {
-    Q_UNUSED(text);
     const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
     const bool track = key == Qt::Key_MediaNext || key == Qt::Key_MediaPrevious;
     if (repeat && !arrow && !track)
@@ -863,12 +909,15 @@ bool PlayerScreen::handleKey(int key, bool repeat, const QString &text)
         playOrPause();
         return true;
     case Qt::Key_MediaNext:
-        // Channels of a queue step with the zapping of live channels.
-        if (!live())
+        if (live())
+            m_live->zapBy(1);
+        else
             seekBy(30);
         return true;
     case Qt::Key_MediaPrevious:
-        if (!live())
+        if (live())
+            m_live->zapBy(-1);
+        else
             seekBy(-30);
         return true;
     case Qt::Key_P:
@@ -878,6 +927,12 @@ bool PlayerScreen::handleKey(int key, bool repeat, const QString &text)
     default:
         break;
     }
+    if (m_live->takeKey(key, text))
+        return true;
+    if (key == Qt::Key_S && m_skips->hint()) {
+        m_skips->doSkip();
+        return true;
+    }
     if (m_controlsVisible) {
         scheduleHide();
         return false; // the focused button and the focus movement take it
@@ -886,6 +941,13 @@ bool PlayerScreen::handleKey(int key, bool repeat, const QString &text)
     case Qt::Key_Select:
     case Qt::Key_Return:
     case Qt::Key_Space:
+        // The up-next card's focused button takes them.
+        if (m_skips->upNextShown())
+            return false;
+        if (m_skips->hint()) {
+            m_skips->doSkip();
+            return true;
+        }
         playOrPause();
         showControls();
         return true;
@@ -897,17 +959,25 @@ bool PlayerScreen::handleKey(int key, bool repeat, const QString &text)
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
-        if (!m_params.queue) {
+        if (m_params.queue)
+            m_live->zapBy(key == Qt::Key_Up ? 1 : -1);
+        else
             showControls();
-            return true;
-        }
-        return false;
+        return true;
     default:
         return false;
     }
 }
 
 QCoro::Task<std::optional<int>> PlayerScreen::sheet(QString title, QStringList rows, int checked)
+{
+    QVariantList maps;
+    for (const QString &row : std::as_const(rows))
+        maps.append(QVariantMap{{QStringLiteral("title"), row}});
+    co_return co_await sheet(std::move(title), std::move(maps), checked);
+}
+
+QCoro::Task<std::optional<int>> PlayerScreen::sheet(QString title, QVariantList rows, int checked)
 {
     if (m_sheetOpen || !m_view)
         co_return std::nullopt;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "models/media.h"
+#include "screens/player_live.h"
+#include "screens/player_skips.h"
 #include "services/playback/mini_player.h"
 #include "services/playback/play_choices.h"
 #include "services/playback/watch_logic.h"
@@ -94,6 +96,9 @@ class PlayerScreen : public QObject
     // The overlay's buttons in their order: maps of "id", "label", "icon", "on".
     Q_PROPERTY(QVariantList buttons READ buttons NOTIFY changed FINAL)
     Q_PROPERTY(QQuickItem *view READ view WRITE setView NOTIFY viewChanged FINAL)
+    // The live-channel part and the skip and next-episode part.
+    Q_PROPERTY(brintle::PlayerLive *channels READ channels CONSTANT FINAL)
+    Q_PROPERTY(brintle::PlayerSkips *skips READ skips CONSTANT FINAL)
 
 public:
     using EngineFactory = std::function<std::shared_ptr<MpvEngine>(const MpvEngineConfig &)>;
@@ -134,6 +139,8 @@ public:
     [[nodiscard]] const MediaItemPtr &current() const;
     [[nodiscard]] int index() const { return m_index; }
     [[nodiscard]] QQuickItem *view() const { return m_view; }
+    [[nodiscard]] PlayerLive *channels() const { return m_live; }
+    [[nodiscard]] PlayerSkips *skips() const { return m_skips; }
     void setView(QQuickItem *view);
 
     // The key handler. `repeat` is a held key's repeat; answers whether the key was taken.
@@ -163,6 +170,8 @@ public:
     // The common sheet of the player: a title and rows, one at a time. Answers the chosen row,
     // or none when the sheet was dismissed or another sheet is open.
     QCoro::Task<std::optional<int>> sheet(QString title, QStringList rows, int checked = -1);
+    // Rows as maps of "title", and optionally "detail" (a second line) and "icon".
+    QCoro::Task<std::optional<int>> sheet(QString title, QVariantList rows, int checked = -1);
     // The enabled picture shaders, in order, to the engine; none clears them.
     QCoro::Task<> applyShaders();
 
@@ -193,6 +202,9 @@ Q_SIGNALS:
     void leaveRequested();
 
 private:
+    friend class PlayerLive;
+    friend class PlayerSkips;
+
     QCoro::Task<> start();
     QCoro::Task<> startOwn();
     void adoptSession();
@@ -211,16 +223,11 @@ private:
     void setError(const QString &text);
     void playOrPause();
     void stepBy(int seconds);
-    // Chapters and skips of on-demand items, and the next episode; they come with the episode
-    // support and do nothing yet.
-    void loadChapters() {}
-    void updateSkipOffer() {}
-    void learnSkip(double from, double to)
-    {
-        Q_UNUSED(from)
-        Q_UNUSED(to)
-    }
-    void offerNextEpisode() {}
+    // Chapters and skips of on-demand items, and the next episode.
+    void loadChapters() { m_skips->loadChapters(); }
+    void updateSkipOffer() { m_skips->onPosition(); }
+    void learnSkip(double from, double to) { m_skips->learnSkip(from, to); }
+    void offerNextEpisode() { m_skips->offerNextEpisode(); }
 
     PlayerParams m_params;
     QPointer<SettingsState> m_settings;
@@ -263,6 +270,8 @@ private:
     QTimer m_statsTimer;
     QTimer m_flashTimer;
     QList<QMetaObject::Connection> m_subs;
+    PlayerLive *m_live;   // a child
+    PlayerSkips *m_skips; // a child
 };
 
 } // namespace brintle
