@@ -61,6 +61,8 @@ Rectangle {
         objectName: "video"
         anchors.fill: parent
         engine: player.engine
+        fit: player.sheets.shapeFit
+        aspect: player.sheets.shapeAspect
     }
 
     MouseArea {
@@ -198,13 +200,24 @@ Rectangle {
             Text {
                 objectName: "title"
                 anchors.verticalCenter: parent.verticalCenter
-                width: topBar.width - 80
+                width: topBar.width - 80 - (sleepLabel.visible ? sleepLabel.width + 12 : 0)
                 text: player.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: "white"
                 font.pixelSize: 22
+                font.bold: true
+            }
+            Text {
+                id: sleepLabel
+                objectName: "sleep"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: text !== ""
+                text: L10n.revision >= 0 ? player.sheets.sleepText : ""
+                textFormat: Text.PlainText
+                color: "#FFB02E"
+                font.pixelSize: 16
                 font.bold: true
             }
         }

@@ -3,6 +3,7 @@
 #include "controls/popup_layer.h"
 #include "l10n/l10n.h"
 #include "provided_states.h"
+#include "screens/player_sheets.h"
 #include "services/diagnostics/crash_guard.h"
 #include "services/diagnostics/detach.h"
 #include "services/net/redact.h"
@@ -106,7 +107,7 @@ PlayerParams PlayerParams::fromArgs(const QVariantMap &args)
     return params;
 }
 
-PlayerScreen::PlayerScreen(QObject *parent) : QObject(parent)
+PlayerScreen::PlayerScreen(QObject *parent) : QObject(parent), m_sheets(new PlayerSheets(*this))
 {
     for (QTimer *timer : {&m_hideTimer, &m_stallTimer, &m_flashTimer})
         timer->setSingleShot(true);
@@ -676,11 +677,14 @@ QVariantList PlayerScreen::buttons() const
     list << button(QStringLiteral("play"), brintle::tr(QStringLiteral("Play / pause")),
                    m_playing ? QStringLiteral("pause") : QStringLiteral("play_arrow"));
     list << button(QStringLiteral("forward"), QStringLiteral("Forward %1s").arg(step), seekIcon(step, true));
+    list << m_sheets->favButton();
+    list << m_sheets->chapterButton();
     if (!live()) {
         const int skip = m_settings ? m_settings->skipSecs() : 85;
         list << button(QStringLiteral("skipAhead"), QStringLiteral("Skip ahead (+%1s)").arg(skip),
                        QStringLiteral("fast_forward"));
     }
+    list << m_sheets->choiceButtons();
     if (!m_params.fromWatchPage)
         list << button(QStringLiteral("mini"), QStringLiteral("Mini player (P)"), QStringLiteral("picture_in_picture"));
     if (m_pipAvailable)
@@ -707,6 +711,8 @@ void PlayerScreen::press(const QString &id)
         detach(askPip(), QStringLiteral("player pip"));
     else if (id == QLatin1String("stats"))
         toggleStats();
+    else
+        m_sheets->press(id);
 }
 
 void PlayerScreen::stepBy(int seconds)
@@ -871,6 +877,10 @@ bool PlayerScreen::handleKey(int key, bool repeat, const QString &text)
         if (!live())
             seekBy(-30);
         return true;
+    case Qt::Key_F:
+    case Qt::Key_Yellow:
+        m_sheets->toggleFav();
+        return true;
     case Qt::Key_P:
     case Qt::Key_M:
         minimize();
@@ -909,26 +919,12 @@ bool PlayerScreen::handleKey(int key, bool repeat, const QString &text)
 
 QCoro::Task<std::optional<int>> PlayerScreen::sheet(QString title, QStringList rows, int checked)
 {
-    if (m_sheetOpen || !m_view)
-        co_return std::nullopt;
-    QPointer<PlayerScreen> self(this);
-    m_sheetOpen = true;
-    m_hideTimer.stop();
-    Q_EMIT changed();
-    QVariantMap properties{
-        {QStringLiteral("heading"), title}, {QStringLiteral("rows"), rows}, {QStringLiteral("checked"), checked}};
-    QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/screens/PlayerSheet.qml"));
-    const QVariant answer = co_await openPopup(m_view, std::move(url), std::move(properties));
-    if (!self)
-        co_return std::nullopt;
-    m_sheetOpen = false;
-    Q_EMIT changed();
-    scheduleHide();
-    bool ok = false;
-    const int row = answer.toInt(&ok);
-    if (!ok || row < 0 || row >= rows.size())
-        co_return std::nullopt;
-    co_return row;
+    return m_sheets->openSheet({std::move(title), QVariantList(rows.cbegin(), rows.cend()), checked});
+}
+
+void PlayerScreen::loadChapters()
+{
+    m_sheets->followChapters();
 }
 
 } // namespace brintle

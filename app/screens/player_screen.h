@@ -27,6 +27,7 @@ class AppLifecycle;
 class AppState;
 class MpvEngine;
 struct MpvEngineConfig;
+class PlayerSheets;
 class SettingsState;
 
 // What the full-screen player is opened with; fixed for the life of the screen.
@@ -94,6 +95,9 @@ class PlayerScreen : public QObject
     // The overlay's buttons in their order: maps of "id", "label", "icon", "on".
     Q_PROPERTY(QVariantList buttons READ buttons NOTIFY changed FINAL)
     Q_PROPERTY(QQuickItem *view READ view WRITE setView NOTIFY viewChanged FINAL)
+    // The sheets and choices of the overlay (player_sheets.h).
+    Q_PROPERTY(brintle::PlayerSheets *sheets READ sheets CONSTANT FINAL)
+    Q_MOC_INCLUDE("screens/player_sheets.h")
 
 public:
     using EngineFactory = std::function<std::shared_ptr<MpvEngine>(const MpvEngineConfig &)>;
@@ -135,6 +139,7 @@ public:
     [[nodiscard]] int index() const { return m_index; }
     [[nodiscard]] QQuickItem *view() const { return m_view; }
     void setView(QQuickItem *view);
+    [[nodiscard]] PlayerSheets *sheets() const { return m_sheets; }
 
     // The key handler. `repeat` is a held key's repeat; answers whether the key was taken.
     Q_INVOKABLE bool handleKey(int key, bool repeat = false, const QString &text = {});
@@ -213,7 +218,7 @@ private:
     void stepBy(int seconds);
     // Chapters and skips of on-demand items, and the next episode; they come with the episode
     // support and do nothing yet.
-    void loadChapters() {}
+    void loadChapters();
     void updateSkipOffer() {}
     void learnSkip(double from, double to)
     {
@@ -222,6 +227,8 @@ private:
     }
     void offerNextEpisode() {}
 
+    friend class PlayerSheets;
+    PlayerSheets *m_sheets;
     PlayerParams m_params;
     QPointer<SettingsState> m_settings;
     QPointer<AppState> m_app;
