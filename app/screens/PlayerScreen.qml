@@ -61,8 +61,8 @@ Rectangle {
         objectName: "video"
         anchors.fill: parent
         engine: player.engine
-        fit: player.sheets.shapeFit
-        aspect: player.sheets.shapeAspect
+        pictureFit: player.sheets.shapeFit
+        pictureAspect: player.sheets.shapeAspect
     }
 
     MouseArea {

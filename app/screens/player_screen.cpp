@@ -917,7 +917,7 @@ bool PlayerScreen::handleKey(int key, bool repeat, const QString &text)
     }
 }
 
-QCoro::Task<std::optional<int>> PlayerScreen::sheet(QString title, QStringList rows, int checked)
+QCoro::Task<std::optional<int>> PlayerScreen::sheet(QString title, const QStringList &rows, int checked)
 {
     return m_sheets->openSheet({std::move(title), QVariantList(rows.cbegin(), rows.cend()), checked});
 }

@@ -167,7 +167,7 @@ public:
 
     // The common sheet of the player: a title and rows, one at a time. Answers the chosen row,
     // or none when the sheet was dismissed or another sheet is open.
-    QCoro::Task<std::optional<int>> sheet(QString title, QStringList rows, int checked = -1);
+    QCoro::Task<std::optional<int>> sheet(QString title, const QStringList &rows, int checked = -1);
     // The enabled picture shaders, in order, to the engine; none clears them.
     QCoro::Task<> applyShaders();
 

@@ -16,7 +16,6 @@ namespace brintle {
 
 namespace {
 
-
 std::chrono::milliseconds &minuteUnit()
 {
     static std::chrono::milliseconds unit{60000};
@@ -38,7 +37,6 @@ void PlayerSheets::setMinuteForTesting(std::chrono::milliseconds minute)
 {
     minuteUnit() = minute;
 }
-
 
 SheetContent PlayerSheets::trackSheet(const QString &title, const QList<EngineTrack> &tracks,
                                       const QString &selected) const
@@ -123,7 +121,8 @@ void PlayerSheets::chooseSpeed(int row)
 
 SheetContent PlayerSheets::sleepSheet() const
 {
-    SheetContent content{brintle::tr(QStringLiteral("Sleep timer")), {brintle::tr(QStringLiteral("Off"))}, sleeping() ? -1 : 0};
+    SheetContent content{
+        brintle::tr(QStringLiteral("Sleep timer")), {brintle::tr(QStringLiteral("Off"))}, sleeping() ? -1 : 0};
     for (const int minutes : kSleepMinutes)
         content.rows << QString::number(minutes) + QStringLiteral(" minutes");
     return content;
@@ -157,7 +156,8 @@ QString PlayerSheets::sleepText() const
     const std::optional<qint64> left = sleepLeftMs();
     if (!left)
         return {};
-    return trf(QStringLiteral("Sleep {t}"), {{QStringLiteral("t"), PlayerScreen::fmt(std::chrono::milliseconds(*left))}});
+    return trf(QStringLiteral("Sleep {t}"),
+               {{QStringLiteral("t"), PlayerScreen::fmt(std::chrono::milliseconds(*left))}});
 }
 
 void PlayerSheets::setChapters(QList<Chapter> chapters)

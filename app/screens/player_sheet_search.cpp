@@ -12,7 +12,6 @@ namespace brintle {
 
 namespace {
 
-
 QString &subtitleBase()
 {
     static QString base = QString::fromLatin1(SubtitleSearch::defaultBase);
@@ -30,7 +29,6 @@ void PlayerSheets::setSubtitleServiceForTesting(const QString &base)
 {
     subtitleBase() = base.isEmpty() ? QString::fromLatin1(SubtitleSearch::defaultBase) : base;
 }
-
 
 void PlayerSheets::message(const QString &text)
 {

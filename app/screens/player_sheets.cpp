@@ -17,14 +17,15 @@ namespace brintle {
 
 namespace {
 
-
 QVariantMap button(const QString &id, const QString &label, const QString &icon, bool on = false)
 {
-    return {{QStringLiteral("id"), id}, {QStringLiteral("label"), label}, {QStringLiteral("icon"), icon}, {QStringLiteral("on"), on}};
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("label"), label},
+            {QStringLiteral("icon"), icon},
+            {QStringLiteral("on"), on}};
 }
 
 } // namespace
-
 
 PlayerSheets::PlayerSheets(PlayerScreen &screen) : QObject(&screen), m_screen(screen)
 {
@@ -47,7 +48,6 @@ PlayerSheets::PlayerSheets(PlayerScreen &screen) : QObject(&screen), m_screen(sc
     });
     connect(this, &PlayerSheets::changed, &m_screen, &PlayerScreen::changed);
 }
-
 
 QString PictureShape::shownLabel() const
 {
@@ -88,7 +88,8 @@ QVariantMap PlayerSheets::favButton() const
 {
     const MediaItemPtr &cur = m_screen.current();
     const bool fav = cur && m_screen.m_app && m_screen.m_app->isFavorite(*cur);
-    return button(QStringLiteral("fav"), fav ? QStringLiteral("Remove from My list (F)") : QStringLiteral("Add to My list (F)"),
+    return button(QStringLiteral("fav"),
+                  fav ? QStringLiteral("Remove from My list (F)") : QStringLiteral("Add to My list (F)"),
                   fav ? QStringLiteral("star") : QStringLiteral("star_border"), fav);
 }
 
@@ -103,14 +104,18 @@ QVariantList PlayerSheets::choiceButtons() const
 {
     const PictureShape &current = shape();
     QVariantList list;
-    list << button(QStringLiteral("shape"), QStringLiteral("Picture shape (") + current.shownLabel() + u')', QStringLiteral("aspect_ratio"), current.key != u"auto");
+    list << button(QStringLiteral("shape"), QStringLiteral("Picture shape (") + current.shownLabel() + u')',
+                   QStringLiteral("aspect_ratio"), current.key != u"auto");
     list << button(QStringLiteral("audio"), brintle::tr(QStringLiteral("Audio")), QStringLiteral("audiotrack"));
     list << button(QStringLiteral("subtitles"), brintle::tr(QStringLiteral("Subtitles")), QStringLiteral("subtitles"));
     if (!m_screen.live())
-        list << button(QStringLiteral("speed"), brintle::tr(QStringLiteral("Speed")), QStringLiteral("speed"), m_screen.m_rate != 1.0);
+        list << button(QStringLiteral("speed"), brintle::tr(QStringLiteral("Speed")), QStringLiteral("speed"),
+                       m_screen.m_rate != 1.0);
     const bool shaders = m_screen.m_settings && !m_screen.m_settings->enabledShaders().isEmpty();
-    list << button(QStringLiteral("shaders"), brintle::tr(QStringLiteral("Shaders")), QStringLiteral("auto_fix_high"), shaders);
-    list << button(QStringLiteral("sleep"), brintle::tr(QStringLiteral("Sleep timer")), QStringLiteral("bedtime"), sleeping());
+    list << button(QStringLiteral("shaders"), brintle::tr(QStringLiteral("Shaders")), QStringLiteral("auto_fix_high"),
+                   shaders);
+    list << button(QStringLiteral("sleep"), brintle::tr(QStringLiteral("Sleep timer")), QStringLiteral("bedtime"),
+                   sleeping());
     return list;
 }
 
@@ -149,7 +154,9 @@ QCoro::Task<std::optional<int>> PlayerSheets::openSheet(SheetContent content)
     screen.m_sheetOpen = true;
     screen.m_hideTimer.stop();
     Q_EMIT screen.changed();
-    QVariantMap properties{{QStringLiteral("heading"), content.title}, {QStringLiteral("rows"), content.rows}, {QStringLiteral("checked"), content.checked}};
+    QVariantMap properties{{QStringLiteral("heading"), content.title},
+                           {QStringLiteral("rows"), content.rows},
+                           {QStringLiteral("checked"), content.checked}};
     QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/screens/PlayerSheet.qml"));
     const QVariant answer = co_await openPopup(screen.m_view, std::move(url), std::move(properties));
     if (!self)
@@ -163,7 +170,6 @@ QCoro::Task<std::optional<int>> PlayerSheets::openSheet(SheetContent content)
         co_return std::nullopt;
     co_return row;
 }
-
 
 QCoro::Task<> PlayerSheets::pickAudio()
 {
@@ -264,7 +270,8 @@ void PlayerSheets::toggleFav()
     if (!cur || !app)
         return;
     app->toggleFavorite(*cur);
-    m_screen.flash(app->isFavorite(*cur) ? brintle::tr(QStringLiteral("Added to My list")) : brintle::tr(QStringLiteral("Removed from My list")));
+    m_screen.flash(app->isFavorite(*cur) ? brintle::tr(QStringLiteral("Added to My list"))
+                                         : brintle::tr(QStringLiteral("Removed from My list")));
     Q_EMIT changed();
 }
 

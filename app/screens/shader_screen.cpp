@@ -13,7 +13,6 @@ namespace brintle {
 
 namespace {
 
-
 std::function<qint64()> &testClock()
 {
     static std::function<qint64()> clock;
@@ -132,7 +131,8 @@ QCoro::Task<> ShaderScreen::runAddDialog(QQuickItem *context)
     const QVariantMap fields = answer.toMap();
     if (!self || !fields.value(QStringLiteral("ok")).toBool())
         co_return;
-    const QString refused = add(fields.value(QStringLiteral("name")).toString(), fields.value(QStringLiteral("source")).toString());
+    const QString refused =
+        add(fields.value(QStringLiteral("name")).toString(), fields.value(QStringLiteral("source")).toString());
     if (!refused.isEmpty() && where && where->isVisible())
         toast(where, refused);
 }

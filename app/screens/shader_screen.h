@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <QVariantList>
 
 #include <qcoro/qcorotask.h>
 

@@ -168,7 +168,7 @@ void VideoOutput::setEngine(MpvEngine *engine)
     update();
 }
 
-void VideoOutput::setFit(const QString &fit)
+void VideoOutput::setPictureFit(const QString &fit)
 {
     if (fit == m_fit)
         return;
@@ -177,7 +177,7 @@ void VideoOutput::setFit(const QString &fit)
     Q_EMIT shapeChanged();
 }
 
-void VideoOutput::setAspect(double aspect)
+void VideoOutput::setPictureAspect(double aspect)
 {
     if (aspect == m_aspect)
         return;

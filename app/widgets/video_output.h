@@ -20,10 +20,10 @@ class VideoOutput : public QQuickFramebufferObject
     Q_PROPERTY(brintle::MpvEngine *engine READ engine WRITE setEngine NOTIFY engineChanged FINAL)
     Q_PROPERTY(int framesDrawn READ framesDrawn NOTIFY framesDrawnChanged FINAL)
     // How the picture fits the item: "contain" (whole, black around), "fill" (stretched to its
-    // frame) or "cover" (the item filled, the picture cropped); `aspect` is the shape assumed
+    // frame) or "cover" (the item filled, the picture cropped); `pictureAspect` is the shape assumed
     // for the picture, 0 for the stream's own. Applied to the engine the item shows.
-    Q_PROPERTY(QString fit READ fit WRITE setFit NOTIFY shapeChanged FINAL)
-    Q_PROPERTY(double aspect READ aspect WRITE setAspect NOTIFY shapeChanged FINAL)
+    Q_PROPERTY(QString pictureFit READ pictureFit WRITE setPictureFit NOTIFY shapeChanged FINAL)
+    Q_PROPERTY(double pictureAspect READ pictureAspect WRITE setPictureAspect NOTIFY shapeChanged FINAL)
 public:
     explicit VideoOutput(QQuickItem *parent = nullptr);
     ~VideoOutput() override;
@@ -31,10 +31,10 @@ public:
     [[nodiscard]] MpvEngine *engine() const { return m_engine; }
     void setEngine(MpvEngine *engine);
     [[nodiscard]] int framesDrawn() const { return m_framesDrawn; }
-    [[nodiscard]] const QString &fit() const { return m_fit; }
-    void setFit(const QString &fit);
-    [[nodiscard]] double aspect() const { return m_aspect; }
-    void setAspect(double aspect);
+    [[nodiscard]] const QString &pictureFit() const { return m_fit; }
+    void setPictureFit(const QString &fit);
+    [[nodiscard]] double pictureAspect() const { return m_aspect; }
+    void setPictureAspect(double aspect);
 
     [[nodiscard]] Renderer *createRenderer() const override;
 

@@ -205,15 +205,21 @@ TEST_F(SheetsOnScreen, BuiltInShadersCompileAndWarmWarmsThePicture)
     player->hideControls();
     auto *video = findItem(m_window.top(), "video");
     ASSERT_TRUE(video);
-    const QImage plain = test::grabSettled(m_window.view());
+    const QImage plain = test::grabWhen(
+        m_window.view(),
+        [](const QImage &frame) {
+            const Mean m = meanOf(frame);
+            return m.r + m.g + m.b > 60;
+        },
+        20000);
     const Mean before = meanOf(plain);
     ASSERT_GT(before.r + before.g + before.b, 60) << "a picture, not black";
 
     m_settings->setShaders({.enabled = QStringList{"warm"}});
     test::awaitTask(player->applyShaders());
     const QImage warmed = test::grabWhen(
-        m_window.view(), [&](const QImage &frame) { return meanOf(frame).r - meanOf(frame).b > before.r - before.b + 4; },
-        10000);
+        m_window.view(),
+        [&](const QImage &frame) { return meanOf(frame).r - meanOf(frame).b > before.r - before.b + 4; }, 10000);
     test::saveShot(warmed, QStringLiteral("player-warm"));
     const Mean after = meanOf(warmed);
     EXPECT_GT(after.r - after.b, before.r - before.b + 4) << "more red against blue";
@@ -240,8 +246,8 @@ TEST_F(SheetsOnScreen, ShaderScreenListsDragsDeletesAndAdds)
     seed.toggle("sharpen");
 
     ASSERT_TRUE(pushPage(m_window.page(), {QStringLiteral("ShaderScreen"), {}}));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return m_window.depth() == 2 && !m_window.stack()->property("busy").toBool(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return m_window.depth() == 2 && !m_window.stack()->property("busy").toBool(); }, 5000));
     QQuickItem *customRow = shown("shader_" + custom);
     ASSERT_TRUE(customRow);
     const QImage image = test::grabSettled(m_window.view());

@@ -14,18 +14,19 @@ namespace brintle {
 
 namespace {
 
-
 const QString kUserAgent = QStringLiteral("Brintle v0.3");
 
 const QRegularExpression &seasonEpisodeForm()
 {
-    static const QRegularExpression form(QStringLiteral("\\bS(\\d{1,2})\\s*E(\\d{1,3})\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression form(QStringLiteral("\\bS(\\d{1,2})\\s*E(\\d{1,3})\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
     return form;
 }
 
 const QRegularExpression &crossForm()
 {
-    static const QRegularExpression form(QStringLiteral("\\b(\\d{1,2})x(\\d{2,3})\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression form(QStringLiteral("\\b(\\d{1,2})x(\\d{2,3})\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
     return form;
 }
 
@@ -167,7 +168,7 @@ SubtitleHit hitOf(const Json &attributes, const Json &file)
         hit.downloadCount = static_cast<int>(count.get<double>());
     }
     hit.hearingImpaired = attributes.contains("hearing_impaired") && attributes["hearing_impaired"].is_boolean()
-                          && attributes["hearing_impaired"].get<bool>();
+        && attributes["hearing_impaired"].get<bool>();
     return hit;
 }
 
@@ -187,8 +188,7 @@ std::optional<SeasonEpisode> parseSeasonEpisode(QStringView title)
 SubtitleSearch::SubtitleSearch(QString apiKey, QString username, QString password, QString base,
                                std::chrono::milliseconds timeout)
     : m_config{std::move(apiKey), std::move(username), std::move(password), std::move(base), timeout}
-{
-}
+{}
 
 SubtitleQuery SubtitleSearch::queryFor(const MediaItem &item, std::optional<int> season, std::optional<int> episode,
                                        const QString &language)
@@ -248,8 +248,8 @@ QList<SubtitleHit> SubtitleSearch::parseHits(const QByteArray &text)
         if (!element.is_object())
             throw SubtitleSearchError(unreadable());
         const Json attributes = element.contains("attributes") && element["attributes"].is_object()
-                                    ? element["attributes"]
-                                    : Json::object();
+            ? element["attributes"]
+            : Json::object();
         if (!attributes.contains("files") || !attributes["files"].is_array() || attributes["files"].empty())
             continue;
         const Json &file = attributes["files"][0];
@@ -269,12 +269,13 @@ QCoro::Task<QString> SubtitleSearch::download(SubtitleHit hit) const
     HttpHeaders headers = serviceHeaders(config);
     if (signIn)
         headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *signIn);
-    const HttpResponse response =
-        co_await post(config, endpoint(config, QStringLiteral("download")), std::move(headers), downloadBody(hit.fileId));
+    const HttpResponse response = co_await post(config, endpoint(config, QStringLiteral("download")),
+                                                std::move(headers), downloadBody(hit.fileId));
     if (response.status == 406)
         throw SubtitleSearchError(QStringLiteral("Today's OpenSubtitles download limit is used up."));
     if (response.status == 401)
-        throw SubtitleSearchError(QStringLiteral("Downloading needs your OpenSubtitles username and password in Settings."));
+        throw SubtitleSearchError(
+            QStringLiteral("Downloading needs your OpenSubtitles username and password in Settings."));
     if (response.status != 200)
         throw SubtitleSearchError(QStringLiteral("OpenSubtitles answered %1.").arg(response.status));
     const std::optional<QString> link = memberText(response.body, "link");

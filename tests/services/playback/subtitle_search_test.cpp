@@ -30,18 +30,14 @@ public:
     FakeService()
     {
         auto &routes = m_server.routes();
-        routes.Get("/api/v1/subtitles", [this](const httplib::Request &req, httplib::Response &res) {
-            answer(req, res, m_search);
-        });
-        routes.Post("/api/v1/login", [this](const httplib::Request &req, httplib::Response &res) {
-            answer(req, res, m_login);
-        });
-        routes.Post("/api/v1/download", [this](const httplib::Request &req, httplib::Response &res) {
-            answer(req, res, m_download);
-        });
-        routes.Get("/files/.*", [this](const httplib::Request &req, httplib::Response &res) {
-            answer(req, res, m_file);
-        });
+        routes.Get("/api/v1/subtitles",
+                   [this](const httplib::Request &req, httplib::Response &res) { answer(req, res, m_search); });
+        routes.Post("/api/v1/login",
+                    [this](const httplib::Request &req, httplib::Response &res) { answer(req, res, m_login); });
+        routes.Post("/api/v1/download",
+                    [this](const httplib::Request &req, httplib::Response &res) { answer(req, res, m_download); });
+        routes.Get("/files/.*",
+                   [this](const httplib::Request &req, httplib::Response &res) { answer(req, res, m_file); });
         m_server.listen();
     }
 
@@ -99,8 +95,8 @@ std::string hitsJson(int count)
     for (int i = 0; i < count; ++i) {
         data += (i ? "," : "");
         data += R"({"attributes":{"language":"en","download_count":)" + std::to_string(100 - i)
-                + R"(,"files":[{"file_id":)" + std::to_string(1000 + i) + R"(,"file_name":"f)" + std::to_string(i)
-                + R"(.srt"}]}})";
+            + R"(,"files":[{"file_id":)" + std::to_string(1000 + i) + R"(,"file_name":"f)" + std::to_string(i)
+            + R"(.srt"}]}})";
     }
     return R"({"data":[)" + data + "]}";
 }
@@ -126,8 +122,8 @@ TEST(SubtitleSearchQuery, SeasonEpisodeForms)
         {"Show S1E123 and 3x04", SeasonEpisode{1, 123}},
         {"Show 3x04 then S01E02", SeasonEpisode{1, 2}}, // the S form is looked for first
         {"Some Film (2012) 1080p", std::nullopt},
-        {"Show S02E05x", std::nullopt},                  // no word boundary after the number
-        {"Show 2x5", std::nullopt},                      // two digits at least after the x
+        {"Show S02E05x", std::nullopt}, // no word boundary after the number
+        {"Show 2x5", std::nullopt},     // two digits at least after the x
         {"1920x1080", std::nullopt},
     };
     for (const Case &c : cases)
@@ -214,9 +210,9 @@ TEST(SubtitleSearchService, RefusalsBecomeSentences)
         int status;
         const char *message;
     };
-    for (const Case c : {Case{401, "OpenSubtitles did not accept the API key."},
-                         Case{403, "OpenSubtitles did not accept the API key."},
-                         Case{500, "OpenSubtitles answered 500."}}) {
+    for (const Case c :
+         {Case{401, "OpenSubtitles did not accept the API key."},
+          Case{403, "OpenSubtitles did not accept the API key."}, Case{500, "OpenSubtitles answered 500."}}) {
         service.setSearch({c.status, "{}"});
         EXPECT_EQ(test::failureOf(search.search(query)), c.message) << c.status;
     }
@@ -275,7 +271,8 @@ TEST(SubtitleSearchService, OnlyWebLinksAreFetched)
     FakeService service;
     service.setDownload({200, R"({"link":"file:///etc/passwd"})"});
     SubtitleSearch search(QStringLiteral("key"), {}, {}, service.base());
-    EXPECT_EQ(test::failureOf(search.download({"1", "x", "", 0, false})), "Only http and https addresses can be fetched.");
+    EXPECT_EQ(test::failureOf(search.download({"1", "x", "", 0, false})),
+              "Only http and https addresses can be fetched.");
 }
 
 TEST(SubtitleSearchService, InvalidBytesAreReplaced)
