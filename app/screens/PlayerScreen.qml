@@ -65,6 +65,8 @@ Rectangle {
         objectName: "video"
         anchors.fill: parent
         engine: player.engine
+        pictureFit: player.sheets.shapeFit
+        pictureAspect: player.sheets.shapeAspect
     }
 
     MouseArea {
@@ -364,6 +366,7 @@ Rectangle {
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: topBar.width - 80 - (behindLive.visible ? behindLive.width + 12 : 0)
+                       - (sleepLabel.visible ? sleepLabel.width + 12 : 0)
 
                 Text {
                     objectName: "title"
@@ -394,6 +397,17 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: text !== ""
                 text: L10n.revision >= 0 ? player.channels.behindText : ""
+                textFormat: Text.PlainText
+                color: "#FFB02E"
+                font.pixelSize: 16
+                font.bold: true
+            }
+            Text {
+                id: sleepLabel
+                objectName: "sleep"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: text !== ""
+                text: L10n.revision >= 0 ? player.sheets.sleepText : ""
                 textFormat: Text.PlainText
                 color: "#FFB02E"
                 font.pixelSize: 16

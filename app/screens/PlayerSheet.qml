@@ -2,8 +2,10 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Brintle
 
-// The full-screen player's common sheet: a title and rows (maps of "title", and optionally
-// "detail" under it and an "icon" in front); the chosen row's index is the answer.
+// The full-screen player's common sheet: a title and rows; the chosen row's index is the answer.
+// A row is a text, or a map of "title", "detail" (a second line), "icon" (before the title),
+// "lead" (a bold number first), "trail" (a muted text at the end), "titleLines" and "selected"
+// (the checked row is shown selected instead of carrying the check mark).
 SheetFrame {
     id: root
 
@@ -23,7 +25,7 @@ SheetFrame {
 
         Column {
             id: column
-            width: parent.width
+            width: root.availableWidth
             spacing: 4
 
             Text {
@@ -40,40 +42,67 @@ SheetFrame {
                     id: row
                     required property int index
                     required property var modelData
-                    readonly property string detail: modelData.detail ?? ""
-                    readonly property string iconName: modelData.icon ?? ""
+                    readonly property bool plain: typeof modelData === "string"
+                    readonly property string title: plain ? modelData : (modelData.title || "")
+                    readonly property string detail: plain ? "" : (modelData.detail || "")
+                    readonly property string icon: plain ? "" : (modelData.icon || "")
+                    readonly property string lead: plain ? "" : (modelData.lead || "")
+                    readonly property string trail: plain ? "" : (modelData.trail || "")
+                    readonly property bool showsSelected: !plain && modelData.selected === true
+                    readonly property bool isChecked: index === root.checked
                     objectName: "sheetRow" + index
                     width: column.width
-                    height: detail !== "" ? 60 : 44
-                    label: modelData.title
+                    height: Math.max(44, texts.implicitHeight + 16)
+                    label: title
                     autofocus: index === Math.max(0, root.checked)
                     onTap: {
                         root.answer = index
                         root.close()
                     }
 
-                    Icon {
-                        id: rowIcon
-                        anchors.verticalCenter: parent.verticalCenter
+                    Rectangle {
+                        anchors.fill: parent
+                        visible: row.showsSelected && row.isChecked
+                        radius: 8
+                        color: Qt.rgba(1, 61 / 255, 113 / 255, 0.18)
+                    }
+                    Row {
+                        id: lineStart
                         x: 12
-                        width: row.iconName !== "" ? 24 : 0
-                        visible: row.iconName !== ""
-                        name: row.iconName
-                        color: "white"
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 12
+
+                        Icon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: row.icon !== ""
+                            name: row.icon
+                            color: "white"
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: row.lead !== ""
+                            text: row.lead
+                            textFormat: Text.PlainText
+                            color: "white"
+                            font.pixelSize: 16
+                            font.bold: true
+                        }
                     }
                     Column {
+                        id: texts
+                        anchors.left: lineStart.right
+                        anchors.leftMargin: lineStart.width > 0 ? 12 : 0
+                        anchors.right: trailText.left
+                        anchors.rightMargin: 12
                         anchors.verticalCenter: parent.verticalCenter
-                        anchors.left: rowIcon.right
-                        anchors.leftMargin: row.iconName !== "" ? 12 : 0
-                        anchors.right: parent.right
-                        anchors.rightMargin: 44
 
                         Text {
                             width: parent.width
-                            text: row.modelData.title
+                            text: row.title
                             textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            maximumLineCount: row.plain ? 1 : (row.modelData.titleLines || 1)
                             elide: Text.ElideRight
-                            maximumLineCount: 1
                             color: "white"
                             font.pixelSize: 16
                         }
@@ -89,11 +118,23 @@ SheetFrame {
                             font.pixelSize: 13
                         }
                     }
+                    Text {
+                        id: trailText
+                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.right: checkMark.left
+                        anchors.rightMargin: 12
+                        text: row.trail
+                        textFormat: Text.PlainText
+                        color: "#8C8CA1"
+                        font.pixelSize: 14
+                    }
                     Icon {
+                        id: checkMark
+                        objectName: "check"
                         anchors.verticalCenter: parent.verticalCenter
                         anchors.right: parent.right
                         anchors.rightMargin: 12
-                        visible: row.index === root.checked
+                        visible: row.isChecked && !row.showsSelected
                         name: "check"
                         color: "#FF3D71"
                     }

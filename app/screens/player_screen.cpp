@@ -3,6 +3,7 @@
 #include "controls/popup_layer.h"
 #include "l10n/l10n.h"
 #include "provided_states.h"
+#include "screens/player_sheets.h"
 #include "services/diagnostics/crash_guard.h"
 #include "services/diagnostics/detach.h"
 #include "services/net/redact.h"
@@ -107,7 +108,7 @@ PlayerParams PlayerParams::fromArgs(const QVariantMap &args)
 }
 
 PlayerScreen::PlayerScreen(QObject *parent)
-    : QObject(parent), m_live(new PlayerLive(this)), m_skips(new PlayerSkips(this))
+    : QObject(parent), m_sheets(new PlayerSheets(*this)), m_live(new PlayerLive(this)), m_skips(new PlayerSkips(this))
 {
     for (QTimer *timer : {&m_hideTimer, &m_stallTimer, &m_flashTimer})
         timer->setSingleShot(true);
@@ -701,13 +702,16 @@ QVariantList PlayerScreen::buttons() const
     if (queue && m_params.queue->size() > 1)
         list << button(QStringLiteral("channels"), brintle::tr(QStringLiteral("Channels")),
                        QStringLiteral("format_list_numbered"));
+    list << m_sheets->favButton();
     if (m_skips->hint())
         list << button(QStringLiteral("skip"), m_skips->hintLabel(), QStringLiteral("skip_next"), true);
+    list << m_sheets->chapterButton();
     if (!live()) {
         const int skip = m_settings ? m_settings->skipSecs() : 85;
         list << button(QStringLiteral("skipAhead"), QStringLiteral("Skip ahead (+%1s)").arg(skip),
                        QStringLiteral("fast_forward"));
     }
+    list << m_sheets->choiceButtons();
     if (!m_params.fromWatchPage)
         list << button(QStringLiteral("mini"), QStringLiteral("Mini player (P)"), QStringLiteral("picture_in_picture"));
     if (m_pipAvailable)
@@ -748,6 +752,8 @@ void PlayerScreen::press(const QString &id)
         m_live->pickCatchUp();
     else if (id == QLatin1String("skip"))
         m_skips->doSkip();
+    else
+        m_sheets->press(id);
 }
 
 void PlayerScreen::stepBy(int seconds)
@@ -920,6 +926,10 @@ bool PlayerScreen::handleKey(int key, bool repeat, const QString &text)
         else
             seekBy(-30);
         return true;
+    case Qt::Key_F:
+    case Qt::Key_Yellow:
+        m_sheets->toggleFav();
+        return true;
     case Qt::Key_P:
     case Qt::Key_M:
         minimize();
@@ -979,26 +989,7 @@ QCoro::Task<std::optional<int>> PlayerScreen::sheet(QString title, QStringList r
 
 QCoro::Task<std::optional<int>> PlayerScreen::sheet(QString title, QVariantList rows, int checked)
 {
-    if (m_sheetOpen || !m_view)
-        co_return std::nullopt;
-    QPointer<PlayerScreen> self(this);
-    m_sheetOpen = true;
-    m_hideTimer.stop();
-    Q_EMIT changed();
-    QVariantMap properties{
-        {QStringLiteral("heading"), title}, {QStringLiteral("rows"), rows}, {QStringLiteral("checked"), checked}};
-    QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/screens/PlayerSheet.qml"));
-    const QVariant answer = co_await openPopup(m_view, std::move(url), std::move(properties));
-    if (!self)
-        co_return std::nullopt;
-    m_sheetOpen = false;
-    Q_EMIT changed();
-    scheduleHide();
-    bool ok = false;
-    const int row = answer.toInt(&ok);
-    if (!ok || row < 0 || row >= rows.size())
-        co_return std::nullopt;
-    co_return row;
+    return m_sheets->openSheet({std::move(title), std::move(rows), checked});
 }
 
 } // namespace brintle

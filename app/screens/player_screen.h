@@ -29,6 +29,7 @@ class AppLifecycle;
 class AppState;
 class MpvEngine;
 struct MpvEngineConfig;
+class PlayerSheets;
 class SettingsState;
 
 // What the full-screen player is opened with; fixed for the life of the screen.
@@ -99,6 +100,9 @@ class PlayerScreen : public QObject
     // The live-channel part and the skip and next-episode part.
     Q_PROPERTY(brintle::PlayerLive *channels READ channels CONSTANT FINAL)
     Q_PROPERTY(brintle::PlayerSkips *skips READ skips CONSTANT FINAL)
+    // The sheets and choices of the overlay (player_sheets.h).
+    Q_PROPERTY(brintle::PlayerSheets *sheets READ sheets CONSTANT FINAL)
+    Q_MOC_INCLUDE("screens/player_sheets.h")
 
 public:
     using EngineFactory = std::function<std::shared_ptr<MpvEngine>(const MpvEngineConfig &)>;
@@ -142,6 +146,7 @@ public:
     [[nodiscard]] PlayerLive *channels() const { return m_live; }
     [[nodiscard]] PlayerSkips *skips() const { return m_skips; }
     void setView(QQuickItem *view);
+    [[nodiscard]] PlayerSheets *sheets() const { return m_sheets; }
 
     // The key handler. `repeat` is a held key's repeat; answers whether the key was taken.
     Q_INVOKABLE bool handleKey(int key, bool repeat = false, const QString &text = {});
@@ -229,6 +234,8 @@ private:
     void learnSkip(double from, double to) { m_skips->learnSkip(from, to); }
     void offerNextEpisode() { m_skips->offerNextEpisode(); }
 
+    friend class PlayerSheets;
+    PlayerSheets *m_sheets;
     PlayerParams m_params;
     QPointer<SettingsState> m_settings;
     QPointer<AppState> m_app;

@@ -107,6 +107,13 @@ void PlayerSkips::loadChapters()
     m_chapterTimer.start(skipTimings().chapterWaits[0]);
 }
 
+void PlayerSkips::setChapters(QList<Chapter> chapters)
+{
+    m_chapters = std::move(chapters);
+    Q_EMIT changed();
+    Q_EMIT m_screen->changed();
+}
+
 QCoro::Task<> PlayerSkips::readChapterList(int run)
 {
     const std::shared_ptr<MpvEngine> player = m_screen->m_player;

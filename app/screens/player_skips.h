@@ -42,6 +42,8 @@ public:
     explicit PlayerSkips(PlayerScreen *screen);
 
     [[nodiscard]] const QList<Chapter> &chapters() const { return m_chapters; }
+    // Chapters known another way; the next read of the stream replaces them.
+    void setChapters(QList<Chapter> chapters);
     [[nodiscard]] int chapterReads() const { return m_chapterReads; }
     [[nodiscard]] const std::optional<SkipHint> &hint() const { return m_hint; }
     // "Next episode", "Skip intro" or "Skip credits" while an offer stands, else empty.

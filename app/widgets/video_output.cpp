@@ -163,8 +163,41 @@ void VideoOutput::setEngine(MpvEngine *engine)
             update();
         });
     }
+    applyShape();
     Q_EMIT engineChanged();
     update();
+}
+
+void VideoOutput::setPictureFit(const QString &fit)
+{
+    if (fit == m_fit)
+        return;
+    m_fit = fit;
+    applyShape();
+    Q_EMIT shapeChanged();
+}
+
+void VideoOutput::setPictureAspect(double aspect)
+{
+    if (aspect == m_aspect)
+        return;
+    m_aspect = aspect;
+    applyShape();
+    Q_EMIT shapeChanged();
+}
+
+void VideoOutput::applyShape()
+{
+    if (!m_engine)
+        return;
+    // The engine draws the picture into the whole item: it keeps the shape (or drops it to
+    // stretch), crops with pan-and-scan to cover, and takes the assumed shape as an override.
+    const bool stretch = m_fit == QLatin1String("fill") && m_aspect <= 0;
+    const bool cover = m_fit == QLatin1String("cover");
+    m_engine->setProperty(QStringLiteral("keepaspect"), !stretch);
+    m_engine->setProperty(QStringLiteral("panscan"), cover ? 1.0 : 0.0);
+    m_engine->setProperty(QStringLiteral("video-aspect-override"),
+                          m_aspect > 0 ? QVariant(m_aspect) : QVariant(QStringLiteral("no")));
 }
 
 QQuickFramebufferObject::Renderer *VideoOutput::createRenderer() const

@@ -1,0 +1,235 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Brintle
+
+// The picture shaders: a note, one row per shader in running order (drag the handle to move
+// it), a switch each, a bin for the user's own, and "Add custom" (behaviour in
+// ShaderScreenModel). Pushed as a page; Back closes it.
+Rectangle {
+    id: root
+
+    // What the routing handed over (nothing for this page).
+    property var args: ({})
+    readonly property alias shaders: shaders
+    readonly property bool tv: TvScope.tv
+    readonly property real rowHeight: 72
+    // The row being dragged and where it would land; -1 while nothing is dragged.
+    property int dragFrom: -1
+    property int dragTo: -1
+
+    color: Theme.bg
+    focus: true
+
+    function close() {
+        if (StackView.view)
+            StackView.view.pop()
+    }
+
+    Keys.onBackPressed: root.close()
+    Keys.onEscapePressed: root.close()
+
+    ShaderScreenModel {
+        id: shaders
+    }
+
+    Column {
+        id: head
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 16
+        spacing: 12
+
+        Row {
+            spacing: 8
+
+            FocusSurface {
+                objectName: "back"
+                width: 48
+                height: 48
+                radius: 24
+                label: L10n.revision >= 0 ? L10n.tr("Back") : ""
+                onTap: root.close()
+
+                Icon {
+                    anchors.centerIn: parent
+                    name: "arrow_back"
+                    color: Theme.text
+                }
+            }
+            Text {
+                objectName: "title"
+                anchors.verticalCenter: parent.verticalCenter
+                text: L10n.revision >= 0 ? L10n.tr("Shaders") : ""
+                textFormat: Text.PlainText
+                font.pointSize: root.tv ? 20 : 16
+                font.weight: Font.DemiBold
+                color: Theme.text
+            }
+        }
+        Text {
+            objectName: "note"
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: L10n.revision >= 0 ? L10n.tr("Enabled shaders run top to bottom. Drag to change the order. Changes apply to the next video and live in the player's Shaders menu.") : ""
+            textFormat: Text.PlainText
+            font.pointSize: 10
+            color: Theme.muted
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "list"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: head.bottom
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        anchors.bottomMargin: 0
+        bottomMargin: 96
+        clip: true
+        interactive: root.dragFrom < 0
+        model: shaders.rows
+
+        delegate: Item {
+            id: row
+            required property int index
+            required property var modelData
+            objectName: "shader_" + modelData.id
+            width: list.width
+            height: root.rowHeight
+            opacity: root.dragFrom === index ? 0.5 : 1
+
+            Rectangle {
+                objectName: "dropMark"
+                width: parent.width
+                height: 3
+                y: root.dragTo > root.dragFrom ? parent.height - height : 0
+                visible: root.dragFrom >= 0 && root.dragTo === row.index && root.dragTo !== root.dragFrom
+                color: Theme.accent
+            }
+            FocusSurface {
+                id: main
+                anchors.left: parent.left
+                anchors.right: bin.visible ? bin.left : toggle.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                height: root.rowHeight - 8
+                radius: 12
+                label: row.modelData.name
+                onTap: shaders.toggle(row.modelData.id)
+
+                Icon {
+                    id: handle
+                    objectName: "handle"
+                    x: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "drag_handle"
+                    color: Theme.muted
+
+                    MouseArea {
+                        anchors.fill: parent
+                        anchors.margins: -8
+                        cursorShape: Qt.SizeVerCursor
+                        preventStealing: true
+                        onPressed: {
+                            root.dragFrom = row.index
+                            root.dragTo = row.index
+                        }
+                        onPositionChanged: mouse => {
+                            const at = mapToItem(list.contentItem, mouse.x, mouse.y)
+                            root.dragTo = Math.max(0, Math.min(list.count - 1, Math.floor(at.y / root.rowHeight)))
+                        }
+                        onReleased: {
+                            const from = root.dragFrom
+                            const to = root.dragTo
+                            root.dragFrom = -1
+                            root.dragTo = -1
+                            if (from >= 0 && to >= 0 && from !== to)
+                                shaders.move(from, to)
+                        }
+                        onCanceled: {
+                            root.dragFrom = -1
+                            root.dragTo = -1
+                        }
+                    }
+                }
+                Column {
+                    anchors.left: handle.right
+                    anchors.leftMargin: 16
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+
+                    Text {
+                        width: parent.width
+                        text: row.modelData.name
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pointSize: 12
+                        color: Theme.text
+                    }
+                    Text {
+                        objectName: "detail"
+                        width: parent.width
+                        text: row.modelData.builtIn ? row.modelData.desc
+                                                    : (L10n.revision >= 0 ? L10n.tr("Custom") : "")
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pointSize: 10
+                        color: Theme.muted
+                    }
+                }
+            }
+            FocusSurface {
+                id: bin
+                objectName: "delete"
+                anchors.right: toggle.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                width: 48
+                height: 48
+                radius: 24
+                visible: !row.modelData.builtIn
+                label: L10n.revision >= 0 ? L10n.tr("Delete") : ""
+                onTap: shaders.remove(row.modelData.id)
+
+                Icon {
+                    anchors.centerIn: parent
+                    name: "delete"
+                    color: Theme.text
+                }
+            }
+            FocusSurface {
+                id: toggle
+                objectName: "switch"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: 64
+                height: 48
+                radius: 24
+                label: row.modelData.name
+                onTap: shaders.toggle(row.modelData.id)
+
+                ShaderSwitch {
+                    anchors.centerIn: parent
+                    on: row.modelData.on
+                    accent: Theme.accent
+                }
+            }
+        }
+    }
+
+    ThemeButton {
+        objectName: "addCustom"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 24
+        text: L10n.revision >= 0 ? L10n.tr("Add custom") : ""
+        icon.name: "add"
+        kind: ThemeButton.Kind.Filled
+        onClicked: shaders.addCustom(root)
+    }
+}

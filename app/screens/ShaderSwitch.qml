@@ -1,0 +1,24 @@
+import QtQuick
+
+// The on/off mark of a shader row: a track with a knob, in the accent colour when on. The row
+// around it takes the focus and the presses.
+Rectangle {
+    id: root
+
+    property bool on: false
+    property color accent: "#FF3D71"
+
+    width: 44
+    height: 24
+    radius: 12
+    color: on ? Qt.rgba(accent.r, accent.g, accent.b, 0.5) : "#4D4D5C"
+
+    Rectangle {
+        width: 20
+        height: 20
+        radius: 10
+        y: 2
+        x: root.on ? root.width - width - 2 : 2
+        color: root.on ? root.accent : "#C8C8D0"
+    }
+}
