@@ -1,12 +1,14 @@
 #include "boot.h"
 
 #include "brintle_app.h"
+#include "engine/plugins/dns_sd.h"
 #include "engine/plugins/local_notifications.h"
 #include "engine/plugins/preferences_store.h"
 #include "engine/plugins/secure_key_store.h"
 #include "engine/ui_engine.h"
 #include "provided_states.h"
 #include "screens/startup_error.h"
+#include "services/cast/cast_service.h"
 #include "services/desktop/app_icon.h"
 #include "services/diagnostics/perf_log.h"
 #include "services/guide/local_reminder_notifier.h"
@@ -307,6 +309,9 @@ QCoro::Task<> Boot::boot()
     enter(QStringLiteral("dock icon"));
     detach(AppIconService(m_engine).restore(AppIcon::fromKey(states->settings->appIcon())),
            QStringLiteral("dock icon"));
+
+    // The cast sheet searches the network through the platform's search, when there is one.
+    CastController::instance().setDnsSd(m_engine->plugins().find<DnsSd>());
 
     enter(QStringLiteral("reminders"));
     co_await startReminders(*states);

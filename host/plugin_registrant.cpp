@@ -1,6 +1,7 @@
 #include "plugin_registrant.h"
 
 #include "engine/plugin_registry.h"
+#include "platform/avahi_dns_sd.h"
 #include "platform/basic_plugins.h"
 #include "platform/desktop_notifications.h"
 #include "platform/json_preferences_store.h"
@@ -23,7 +24,7 @@ void takeRegistrarOnly(PluginRegistrar *) {}
 
 // The order is fixed: later plug-ins may rely on earlier ones being present.
 const std::array<PluginEntry, 13> kPlugins{{
-    {"dns_sd", false, nullptr},
+    {"dns_sd", true, &registerDnsSd},
     {"local_notifications", true, &registerLocalNotifications},
     {"secure_key_store", true, &registerSecureKeyStore},
     {"video_engine_libs", true, &takeRegistrarOnly},

@@ -14,6 +14,7 @@
 #include "state/app_state.h"
 #include "state/settings_state.h"
 #include "widgets/app_lifecycle.h"
+#include "widgets/cast_sheet.h"
 #include "widgets/keep_awake.h"
 #include "widgets/mini_player.h"
 #include "widgets/screensaver.h"
@@ -714,6 +715,7 @@ QVariantList PlayerScreen::buttons() const
     list << m_sheets->choiceButtons();
     if (!m_params.fromWatchPage)
         list << button(QStringLiteral("mini"), QStringLiteral("Mini player (P)"), QStringLiteral("picture_in_picture"));
+    list << button(QStringLiteral("cast"), QStringLiteral("Cast to TV (experimental)"), QStringLiteral("cast"));
     if (m_pipAvailable)
         list << button(QStringLiteral("pip"), QStringLiteral("Picture-in-picture (system)"),
                        QStringLiteral("picture_in_picture_alt"));
@@ -734,6 +736,8 @@ void PlayerScreen::press(const QString &id)
         seekBy(m_settings ? m_settings->skipSecs() : 85);
     else if (id == QLatin1String("mini"))
         minimize();
+    else if (id == QLatin1String("cast"))
+        detach(cast(), QStringLiteral("player cast"));
     else if (id == QLatin1String("pip"))
         detach(askPip(), QStringLiteral("player pip"));
     else if (id == QLatin1String("stats"))
@@ -990,6 +994,38 @@ QCoro::Task<std::optional<int>> PlayerScreen::sheet(QString title, QStringList r
 QCoro::Task<std::optional<int>> PlayerScreen::sheet(QString title, QVariantList rows, int checked)
 {
     return m_sheets->openSheet({std::move(title), std::move(rows), checked});
+}
+
+QCoro::Task<> PlayerScreen::cast()
+{
+    const MediaItemPtr item = m_params.queue ? sourceOf(m_index) : m_vod;
+    const QString url = item ? item->url.value_or(QString()) : m_params.url;
+    if (url.isEmpty()) {
+        flash(brintle::tr(QStringLiteral("Nothing to cast yet")));
+        co_return;
+    }
+    if (m_sheetOpen || !m_view)
+        co_return;
+    QPointer<PlayerScreen> self(this);
+    m_sheetOpen = true;
+    m_hideTimer.stop();
+    Q_EMIT changed();
+    auto started = [self](CastSheetModel &sheet) {
+        if (!self)
+            return;
+        if (self->m_player)
+            self->m_player->pause();
+        self->flash(brintle::tr(QStringLiteral("Casting. Playing here is paused.")));
+        if (!self->m_closed)
+            sheet.close();
+    };
+    co_await showCastSheet(m_view, live(), std::move(started), item ? item->poster.value_or(QString()) : QString(),
+                           title(), url);
+    if (!self)
+        co_return;
+    m_sheetOpen = false;
+    Q_EMIT changed();
+    scheduleHide();
 }
 
 } // namespace brintle

@@ -179,6 +179,9 @@ public:
     QCoro::Task<std::optional<int>> sheet(QString title, QVariantList rows, int checked = -1);
     // The enabled picture shaders, in order, to the engine; none clears them.
     QCoro::Task<> applyShaders();
+    // The cast sheet for what plays; once casting starts, playing here pauses and the sheet
+    // closes. Ends when the sheet has closed.
+    QCoro::Task<> cast();
 
     // Hours only when needed: 01:15 below an hour, 1:02:05 from one hour.
     [[nodiscard]] static QString fmt(std::chrono::milliseconds duration);

@@ -1,6 +1,7 @@
 #include "host/app_icon_channel.h"
 #include "host/plugin_registrant.h"
 
+#include "engine/plugins/dns_sd.h"
 #include "engine/plugins/local_notifications.h"
 #include "engine/plugins/preferences_store.h"
 #include "engine/plugins/secure_key_store.h"
@@ -107,4 +108,5 @@ TEST(PluginRegistrantTest, RegistersAvailableKindsInTheFixedOrder)
     EXPECT_TRUE(engine.plugins().find<PreferencesStore>());
     EXPECT_TRUE(engine.plugins().find<SecureKeyStore>());
     EXPECT_TRUE(engine.plugins().find<LocalNotifications>());
+    EXPECT_TRUE(engine.plugins().find<DnsSd>());
 }

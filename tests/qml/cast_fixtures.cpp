@@ -1,0 +1,68 @@
+#include "cast_fixtures.h"
+
+#include "services/diagnostics/detach.h"
+#include "widgets/cast_sheet.h"
+
+#include <QCoro/QCoroSignal>
+
+using namespace std::chrono_literals;
+
+CastSheetFixture::CastSheetFixture(QObject *parent) : QObject(parent)
+{
+    m_cast.setTimings(brintle::CastTimings{600ms, 4000ms});
+    m_cast.setSearch([this]() -> QCoro::Task<std::vector<brintle::CastDevice>> {
+        co_await qCoro(this, &CastSheetFixture::searchEnds);
+        if (!m_failure.isEmpty())
+            throw std::runtime_error(m_failure.toStdString());
+        std::vector<brintle::CastDevice> devices{
+            m_receiver.device(),
+            brintle::CastDevice{QStringLiteral("TV-2"), QStringLiteral("Bedroom TV"), QStringLiteral("192.0.2.7"),
+                                8009},
+        };
+        devices.resize(static_cast<size_t>(m_count));
+        co_return devices;
+    });
+}
+
+CastSheetFixture::~CastSheetFixture()
+{
+    Q_EMIT searchEnds();
+}
+
+void CastSheetFixture::open(QQuickItem *context)
+{
+    m_started = false;
+    m_closed = false;
+    Q_EMIT changed();
+    auto started = [this](brintle::CastSheetModel &sheet) {
+        m_started = true;
+        Q_EMIT changed();
+        sheet.close();
+    };
+    auto showing = [](CastSheetFixture *self, QQuickItem *on, brintle::CastSheetModel::StartedAction action,
+                      brintle::CastController *cast) -> QCoro::Task<> {
+        co_await brintle::showCastSheet(on, false, std::move(action), {}, QStringLiteral("The Long Test Film"),
+                                        QStringLiteral("http://provider.test/movie/u/p/5.mkv"), cast);
+        self->m_closed = true;
+        Q_EMIT self->changed();
+    };
+    brintle::detach(showing(this, context, std::move(started), &m_cast), QStringLiteral("cast sheet fixture"));
+}
+
+void CastSheetFixture::finishSearch(int count)
+{
+    m_failure.clear();
+    m_count = count;
+    Q_EMIT searchEnds();
+}
+
+void CastSheetFixture::failSearch(const QString &text)
+{
+    m_failure = text;
+    Q_EMIT searchEnds();
+}
+
+int CastSheetFixture::received(const QString &type) const
+{
+    return static_cast<int>(m_receiver.ofType(type).size());
+}
