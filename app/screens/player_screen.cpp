@@ -7,6 +7,7 @@
 #include "services/diagnostics/crash_guard.h"
 #include "services/diagnostics/detach.h"
 #include "services/net/redact.h"
+#include "services/playback/engine_factory.h"
 #include "services/playback/mpv_engine.h"
 #include "services/playback/mpv_props_io.h"
 #include "services/playback/pip.h"
@@ -249,12 +250,7 @@ void PlayerScreen::open(PlayerParams params, SettingsState *settings, AppState *
         config.logLevel = QStringLiteral("warn");
         config.bufferBytes = (m_settings && m_settings->isTv()) ? qint64(16777216) : qint64(33554432);
         config.hardwareDecoding = decoder != QLatin1String("software");
-        if (engineFactory()) {
-            m_player = engineFactory()(config);
-        } else {
-            QString refused;
-            m_player = MpvEngine::create(config, &refused);
-        }
+        m_player = makeEngine(engineFactory(), config);
     }
     Q_EMIT engineChanged();
 

@@ -2,6 +2,7 @@
 
 #include "provided_states.h"
 #include "services/diagnostics/detach.h"
+#include "services/playback/engine_factory.h"
 #include "services/playback/engine_setup.h"
 #include "services/playback/mpv_engine.h"
 #include "services/playback/mpv_props_io.h"
@@ -218,12 +219,7 @@ QCoro::Task<> LivePreview::open()
             config.logLevel = QStringLiteral("error");
             config.bufferBytes = qint64(4194304);
             config.hardwareDecoding = true;
-            if (engineFactory()) {
-                player = engineFactory()(config);
-            } else {
-                QString refused;
-                player = MpvEngine::create(config, &refused);
-            }
+            player = makeEngine(engineFactory(), config);
             if (!player)
                 throw std::runtime_error("The video engine could not be started.");
             m_player = player;

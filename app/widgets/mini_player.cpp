@@ -1,6 +1,7 @@
 #include "widgets/mini_player.h"
 
 #include "provided_states.h"
+#include "services/playback/engine_factory.h"
 #include "services/playback/mpv_engine.h"
 #include "services/playback/mpv_props_io.h"
 #include "services/playback/mpv_render_slot.h"
@@ -128,12 +129,7 @@ QCoro::Task<bool> MiniPlayer::playChannel(SettingsState *settings, MediaItemPtr 
     std::shared_ptr<MpvEngine> player;
     bool started = false;
     try {
-        if (engineFactory()) {
-            player = engineFactory()(config);
-        } else {
-            QString refused;
-            player = MpvEngine::create(config, &refused);
-        }
+        player = makeEngine(engineFactory(), config);
         if (!player)
             throw std::runtime_error("The video engine could not be started.");
         co_await applyBuffer(player.get(), settings->bufferSecs());
