@@ -9,6 +9,7 @@
 #include "services/playback/mpv_engine.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
+#include "support/chapters_clip.h"
 #include "support/gl_shots.h"
 #include "support/http_test_server.h"
 #include "support/media_builders.h"
@@ -251,36 +252,9 @@ class CreditsClip
 public:
     CreditsClip()
     {
-        QFile meta(m_dir.filePath("chapters.txt"));
-        if (!meta.open(QIODevice::WriteOnly))
-            return;
-        meta.write(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=100000\ntitle=Story\n"
-                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=100000\nEND=120000\ntitle=Credits\n");
-        meta.close();
-        const auto run = test::runProgram(QStringLiteral("ffmpeg"),
-                                          {"-v",
-                                           "error",
-                                           "-f",
-                                           "lavfi",
-                                           "-i",
-                                           "testsrc=size=640x360:rate=2:duration=120",
-                                           "-i",
-                                           meta.fileName(),
-                                           "-map_metadata",
-                                           "1",
-                                           "-map_chapters",
-                                           "1",
-                                           "-c:v",
-                                           "libx264",
-                                           "-g",
-                                           "10",
-                                           "-preset",
-                                           "ultrafast",
-                                           "-movflags",
-                                           "+faststart",
-                                           m_dir.filePath("credits.mp4")},
-                                          120s);
-        m_ok = run.exitCode == 0;
+        m_ok = test::makeChapteredClip(m_dir.path(), QStringLiteral("credits.mp4"),
+                                       QStringLiteral("testsrc=size=640x360:rate=2:duration=120"),
+                                       {{"Story", 0, 100000}, {"Credits", 100000, 120000}});
         m_server.routes().set_mount_point("/clips", m_dir.path().toStdString());
         m_server.listen();
     }

@@ -9,6 +9,7 @@
 #include "state/app_state.h"
 #include "state/settings_state.h"
 #include "support/app_state_harness.h"
+#include "support/chapters_clip.h"
 #include "support/http_test_server.h"
 #include "support/media_builders.h"
 #include "support/mpv_test_util.h"
@@ -43,44 +44,16 @@ public:
     {
         if (!m_dir.isValid())
             return;
-        QFile meta(m_dir.filePath("chapters.txt"));
-        if (!meta.open(QIODevice::WriteOnly))
-            return;
-        meta.write(";FFMETADATA1\n"
-                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=60000\ntitle=Intro\n"
-                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=60000\nEND=900000\ntitle=Story\n"
-                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=900000\nEND=960000\ntitle=Credits\n");
-        meta.close();
         const QString source = QStringLiteral("testsrc=size=64x36:rate=1:duration=%1").arg(kLength);
-        const auto chaptered = test::runProgram(QStringLiteral("ffmpeg"),
-                                                {"-v",
-                                                 "error",
-                                                 "-f",
-                                                 "lavfi",
-                                                 "-i",
-                                                 source,
-                                                 "-i",
-                                                 meta.fileName(),
-                                                 "-map_metadata",
-                                                 "1",
-                                                 "-map_chapters",
-                                                 "1",
-                                                 "-c:v",
-                                                 "libx264",
-                                                 "-g",
-                                                 "10",
-                                                 "-preset",
-                                                 "ultrafast",
-                                                 "-movflags",
-                                                 "+faststart",
-                                                 m_dir.filePath("chaptered.mp4")},
-                                                120s);
+        const bool chaptered =
+            test::makeChapteredClip(m_dir.path(), QStringLiteral("chaptered.mp4"), source,
+                                    {{"Intro", 0, 60000}, {"Story", 60000, 900000}, {"Credits", 900000, 960000}});
         const auto plain =
             test::runProgram(QStringLiteral("ffmpeg"),
                              {"-v", "error", "-i", m_dir.filePath("chaptered.mp4"), "-map_chapters", "-1", "-c", "copy",
                               "-movflags", "+faststart", m_dir.filePath("plain.mp4")},
                              120s);
-        m_ok = chaptered.exitCode == 0 && plain.exitCode == 0;
+        m_ok = chaptered && plain.exitCode == 0;
         // One address per episode, so that the server tells their requests apart.
         for (const QString &clip : {QStringLiteral("chaptered"), QStringLiteral("plain")}) {
             for (int i = 1; i <= 3; ++i)
