@@ -36,9 +36,27 @@ inline bool makeChapteredClip(const QString &folder, const QString &name, const 
                        .toUtf8());
     meta.close();
     const auto run = runProgram(QStringLiteral("ffmpeg"),
-                                {"-v", "error", "-f", "lavfi", "-i", source, "-i", meta.fileName(), "-map_metadata", "1",
-                                 "-map_chapters", "1", "-c:v", "libx264", "-g", "10", "-preset", "ultrafast",
-                                 "-movflags", "+faststart", QDir(folder).filePath(name)},
+                                {"-v",
+                                 "error",
+                                 "-f",
+                                 "lavfi",
+                                 "-i",
+                                 source,
+                                 "-i",
+                                 meta.fileName(),
+                                 "-map_metadata",
+                                 "1",
+                                 "-map_chapters",
+                                 "1",
+                                 "-c:v",
+                                 "libx264",
+                                 "-g",
+                                 "10",
+                                 "-preset",
+                                 "ultrafast",
+                                 "-movflags",
+                                 "+faststart",
+                                 QDir(folder).filePath(name)},
                                 120s);
     return run.exitCode == 0;
 }
