@@ -115,6 +115,7 @@ QCoro::Task<> PlayerLive::tune(int index)
     screen.m_started = false;
     screen.m_error.reset();
     Q_EMIT screen.changed();
+    awaitNewFile();
     screen.onChannelChanged();
     try {
         co_await screen.openQueue();
@@ -278,6 +279,20 @@ void PlayerLive::originSeen()
     m_originAt = wallNow();
 }
 
+void PlayerLive::awaitNewFile()
+{
+    disconnect(m_fileLoaded);
+    m_awaitingFile = false;
+    const std::shared_ptr<MpvEngine> player = m_screen->m_player;
+    if (!player)
+        return;
+    m_awaitingFile = true;
+    m_fileLoaded = connect(player.get(), &MpvEngine::fileLoaded, this, [this] {
+        m_awaitingFile = false;
+        disconnect(m_fileLoaded);
+    });
+}
+
 std::chrono::milliseconds PlayerLive::behind() const
 {
     const PlayerScreen &screen = *m_screen;
@@ -340,6 +355,7 @@ QCoro::Task<> PlayerLive::reopenLive()
     QPointer<PlayerLive> self(this);
     screen.m_liveOrigin.reset();
     m_originAt.reset();
+    awaitNewFile();
     // The stall failover is for channels that never started, not for this reopen.
     screen.m_started = true;
     Q_EMIT changed();

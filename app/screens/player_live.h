@@ -57,6 +57,9 @@ public:
     // The distance to the live edge; zero until the edge is known.
     [[nodiscard]] std::chrono::milliseconds behind() const;
     [[nodiscard]] bool behindLive() const { return behind() >= std::chrono::seconds(2); }
+    // False from a reopen or a tune until the new file has loaded: positions of the file being
+    // replaced still arrive meanwhile and would set the live edge from the wrong stream.
+    [[nodiscard]] bool originReady() const { return !m_awaitingFile; }
 
     void zapBy(int step);
     void zapTo(int index);
@@ -105,12 +108,15 @@ private:
     [[nodiscard]] int count() const;
     [[nodiscard]] static qint64 wallNow();
     [[nodiscard]] bool open() const;
+    void awaitNewFile();
 
     PlayerScreen *m_screen;
     Zap m_zap;
     std::optional<int> m_lastIndex;
     QString m_typed;
     std::optional<qint64> m_originAt;
+    bool m_awaitingFile = false;
+    QMetaObject::Connection m_fileLoaded;
     std::vector<EpgEntry> m_guide;
     int m_guideRun = 0;
     QTimer m_zapTimer;

@@ -339,21 +339,28 @@ QCoro::Task<> PlayerScreen::startOwn()
     if (!settings)
         throw std::runtime_error("The player has no settings.");
     const bool isLive = live();
-    const bool tv = settings->isTv();
     const PlayChoices choices = m_params.choices.value_or(PlayChoices{});
+    // Everything the opening needs is read now: the screen and its settings may be gone by the
+    // time an engine call answers, while the engine itself lives on.
+    const int bufferSecs = settings->bufferSecs();
+    const int rewindMiB = settings->isTv() ? 24 : 48;
+    const bool fastStart = settings->fastStart();
+    const QString audioLang = choices.audioLang.value_or(settings->audioLang());
+    const QString subLang = choices.subLang.value_or(settings->subLang());
+    const bool subsOn = choices.subsOn.value_or(settings->subsOn());
+    const QString userAgent = settings->userAgent();
+    const SubtitleStyle subStyle{settings->subColor(), settings->subBackground(), settings->subSize(),
+                                 settings->subBold(), settings->subBottom()};
+    const double speed = choices.speed.value_or(settings->speed());
 
-    co_await applyBuffer(player.get(), settings->bufferSecs());
+    co_await applyBuffer(player.get(), bufferSecs);
     if (isLive) {
-        co_await allowRewind(player.get(), tv ? 24 : 48);
-        co_await applyFastStart(player.get(), settings->fastStart());
+        co_await allowRewind(player.get(), rewindMiB);
+        co_await applyFastStart(player.get(), fastStart);
     }
-    co_await applyPlaybackPrefs(player.get(), choices.audioLang.value_or(settings->audioLang()),
-                                choices.subLang.value_or(settings->subLang()),
-                                choices.subsOn.value_or(settings->subsOn()), settings->userAgent());
-    co_await applySubtitleStyle(player.get(),
-                                {settings->subColor(), settings->subBackground(), settings->subSize(),
-                                 settings->subBold(), settings->subBottom()});
-    if (!self)
+    co_await applyPlaybackPrefs(player.get(), audioLang, subLang, subsOn, userAgent);
+    co_await applySubtitleStyle(player.get(), subStyle);
+    if (!self || m_closed)
         co_return;
     co_await applyShaders();
     if (!self || m_closed)
@@ -376,7 +383,6 @@ QCoro::Task<> PlayerScreen::startOwn()
         CrashGuard::mark(QStringLiteral("playing"));
     armStall();
     loadChapters();
-    const double speed = choices.speed.value_or(settings->speed());
     if (!isLive && speed != 1.0)
         co_await player->setRate(speed);
     if (!self || m_closed)
@@ -450,7 +456,7 @@ void PlayerScreen::onPosition()
         return;
     m_position = m_player->position();
     Q_EMIT positionChanged();
-    if (!m_liveOrigin && m_position > 0) {
+    if (!m_liveOrigin && m_position > 0 && m_live->originReady()) {
         m_liveOrigin = m_position;
         m_live->originSeen();
     }
