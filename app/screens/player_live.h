@@ -58,7 +58,7 @@ public:
     [[nodiscard]] std::chrono::milliseconds behind() const;
     [[nodiscard]] bool behindLive() const { return behind() >= std::chrono::seconds(2); }
     // False from a reopen or a tune until the new file has loaded: positions of the file being
-    // replaced still arrive meanwhile and would set the live edge from the wrong stream.
+    // replaced still arrive meanwhile, and must neither set the live edge nor start the new one.
     [[nodiscard]] bool originReady() const { return !m_awaitingFile; }
 
     void zapBy(int step);

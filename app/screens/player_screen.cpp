@@ -462,7 +462,8 @@ void PlayerScreen::onPosition()
     }
     if (!live())
         updateSkipOffer();
-    if (m_position > 0 && !m_started) {
+    // After a tune the old channel's last positions must not count as the new one starting.
+    if (m_position > 0 && !m_started && m_live->originReady()) {
         m_started = true;
         m_buffering = m_player->buffering();
         if (m_openMarked)
