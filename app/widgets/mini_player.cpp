@@ -125,6 +125,14 @@ QCoro::Task<bool> MiniPlayer::playChannel(SettingsState *settings, MediaItemPtr 
     config.logLevel = QStringLiteral("error");
     config.bufferBytes = tv ? qint64(16777216) : qint64(33554432);
     config.hardwareDecoding = settings->decoder() != QLatin1String("software");
+    // Read before the first engine call: the settings or this player may be gone by its answer.
+    const int bufferSecs = settings->bufferSecs();
+    const QString audioLang = settings->audioLang();
+    const QString subLang = settings->subLang();
+    const bool subsOn = settings->subsOn();
+    const QString userAgent = settings->userAgent();
+    const bool fastStart = settings->fastStart();
+    QPointer<MiniPlayer> self(this);
 
     std::shared_ptr<MpvEngine> player;
     bool started = false;
@@ -132,11 +140,10 @@ QCoro::Task<bool> MiniPlayer::playChannel(SettingsState *settings, MediaItemPtr 
         player = makeEngine(engineFactory(), config);
         if (!player)
             throw std::runtime_error("The video engine could not be started.");
-        co_await applyBuffer(player.get(), settings->bufferSecs());
+        co_await applyBuffer(player.get(), bufferSecs);
         co_await allowRewind(player.get(), tv ? 24 : 48);
-        co_await applyPlaybackPrefs(player.get(), settings->audioLang(), settings->subLang(), settings->subsOn(),
-                                    settings->userAgent());
-        co_await applyFastStart(player.get(), settings->fastStart());
+        co_await applyPlaybackPrefs(player.get(), audioLang, subLang, subsOn, userAgent);
+        co_await applyFastStart(player.get(), fastStart);
         // The window that draws the picture comes after the open; until then libmpv would fail
         // the video output and, before the audio is up, end the stream. The window's first render
         // context switches video on.
@@ -148,7 +155,7 @@ QCoro::Task<bool> MiniPlayer::playChannel(SettingsState *settings, MediaItemPtr 
     } catch (const std::exception &) {
         // The caller shows its own notice; a partly made engine goes.
     }
-    if (!started) {
+    if (!started || !self) {
         if (player)
             player->dispose();
         co_return false;
