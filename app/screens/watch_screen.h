@@ -32,12 +32,12 @@ class SettingsState;
 
 // What the watch page is opened with; fixed for the life of the page.
 struct WatchParams {
-    MediaItemPtr item;                            // played first
-    std::optional<std::chrono::milliseconds> at;  // start of a film or episode
-    std::optional<PlayChoices> choices;           // per-play languages and speed
-    MediaItemPtr series;                          // the series an episode belongs to
-    std::optional<QList<WatchEpisode>> episodes;  // the series' episodes in play order
-    std::optional<MediaList> channels;            // live channels to step through (two or more)
+    MediaItemPtr item;                           // played first
+    std::optional<std::chrono::milliseconds> at; // start of a film or episode
+    std::optional<PlayChoices> choices;          // per-play languages and speed
+    MediaItemPtr series;                         // the series an episode belongs to
+    std::optional<QList<WatchEpisode>> episodes; // the series' episodes in play order
+    std::optional<MediaList> channels;           // live channels to step through (two or more)
 
     // The route's arguments as the routing builds them ("item", "at" in ms, "choices", "series",
     // "episodes", "channels").

@@ -2,6 +2,7 @@
 // its engine to the full-screen player, and the leave rule.
 #include "screens/watch_screen.h"
 
+#include "models/media_lists.h"
 #include "screens/open_item.h"
 #include "screens/player_screen.h"
 #include "screens/watch_screen_parts.h"
@@ -10,7 +11,6 @@
 #include "services/playback/mini_player.h"
 #include "services/playback/mpv_engine.h"
 #include "services/playback/next_episode.h"
-#include "models/media_lists.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
 
@@ -183,11 +183,11 @@ void WatchScreen::lend()
                 QVariant::fromValue(MiniSession{m_player, cur, std::nullopt, std::nullopt, cur->name, false}));
     // Channel steps and the next episode in the full player become the page's item.
     args.insert(QStringLiteral("onItemChanged"),
-                QVariant::fromValue(ItemListener{[self = QPointer<WatchScreen>(this)](const MediaItemPtr &item,
-                                                                                       const QString &) {
-                    if (self && item && !self->m_closed)
-                        self->m_cur = item;
-                }}));
+                QVariant::fromValue(
+                    ItemListener{[self = QPointer<WatchScreen>(this)](const MediaItemPtr &item, const QString &) {
+                        if (self && item && !self->m_closed)
+                            self->m_cur = item;
+                    }}));
     if (!pushPage(m_view, {QStringLiteral("PlayerScreen"), args})) {
         takeBack();
         return;

@@ -208,4 +208,26 @@ TEST_F(WatchOnScreen, ChannelStepsInTheFullPlayerComeBackToThePage)
     EXPECT_EQ(watch->guide().front().title, expected.front().title) << "that channel's guide";
 }
 
+TEST_F(WatchOnScreen, MissingFilmShowsItsTextWithoutSecretsOnTheStage)
+{
+    test::StackWindow root;
+    QString url = m_provider.baseUrl() + "/media/private/path/film.mp4?password=hunter2";
+    url.replace("http://", "http://viewer:hunter2@");
+    const MediaItemPtr film = makeItem(
+        {.id = QStringLiteral("932"), .name = QStringLiteral("Gone Film"), .kind = MediaKind::movie, .url = url});
+    ASSERT_TRUE(playMedia(root.stack(), RouteEnv::of(&m_settings, &state()), film, std::nullopt));
+    WatchScreen *watch = watchOf(root.top());
+    ASSERT_TRUE(watch);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watch->error().isEmpty(); }, 20000));
+    QQuickItem *text = test::findItem(root.top(), QStringLiteral("watchErrorText"));
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->isVisible(); }, 5000));
+    const QString shown = text->property("text").toString();
+    EXPECT_TRUE(shown.contains("http://127.0.0.1")) << shown.toStdString();
+    for (const char *secret : {"hunter2", "viewer", "/private", "film.mp4"})
+        EXPECT_FALSE(shown.contains(QString::fromLatin1(secret))) << secret << " in " << shown.toStdString();
+    EXPECT_FALSE(watch->spinner());
+    test::saveShot(test::grabSettled(root.view()), QStringLiteral("watch-error"));
+}
+
 } // namespace

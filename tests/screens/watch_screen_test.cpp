@@ -215,7 +215,8 @@ TEST_F(WatchScreenTest, ChannelStepsTuneOnlyWhereTheyStop)
     MediaList list;
     for (const MediaItemPtr &channel : channels(10)) {
         MediaItem item = *channel;
-        item.url = m_provider.baseUrl() + "/live/" + m_provider.user() + "/" + m_provider.pass() + "/" + item.id + ".ts";
+        item.url =
+            m_provider.baseUrl() + "/live/" + m_provider.user() + "/" + m_provider.pass() + "/" + item.id + ".ts";
         list.push_back(makeItem(item));
     }
     ASSERT_EQ(list.size(), 10U);
@@ -224,7 +225,8 @@ TEST_F(WatchScreenTest, ChannelStepsTuneOnlyWhereTheyStop)
         int channelCount;
         QList<int> steps;
         int tunedTo; // -1: nothing tuned
-    } cases[] = {{"three steps down", 10, {1, 1, 1}, 5}, {"away and back", 10, {1, -1}, -1}, {"one channel", 1, {1}, -1}};
+    } cases[] = {
+        {"three steps down", 10, {1, 1, 1}, 5}, {"away and back", 10, {1, -1}, -1}, {"one channel", 1, {1}, -1}};
     for (const auto &c : cases) {
         auto screen = openChannel(list, 2, c.channelCount > 1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen->started(); }, 20000)) << c.name;
@@ -295,9 +297,8 @@ TEST_F(WatchScreenTest, StalledChannelTriesTheCopyWithAnAddressOnceThenWaits)
     noAddress.url.reset();
     const MediaList copies{makeItem(noAddress), list[2]};
     const MediaItemPtr channel = list[0];
-    WatchScreen::setAlternatesForTesting([&](const MediaItem &item) {
-        return item.key() == channel->key() ? copies : MediaList{};
-    });
+    WatchScreen::setAlternatesForTesting(
+        [&](const MediaItem &item) { return item.key() == channel->key() ? copies : MediaList{}; });
     WatchTimings timings;
     timings.stall = 600ms;
     timings.tick = 60s;
@@ -321,8 +322,8 @@ TEST_F(WatchScreenTest, StalledChannelTriesTheCopyWithAnAddressOnceThenWaits)
 
     // A later failure of the engine shows its text, without the address's secrets.
     fault("live", "404");
-    const QString missing = m_provider.baseUrl() + "/live/" + m_provider.user() + "/" + m_provider.pass() + "/"
-        + list[1]->id + ".ts";
+    const QString missing =
+        m_provider.baseUrl() + "/live/" + m_provider.user() + "/" + m_provider.pass() + "/" + list[1]->id + ".ts";
     test::awaitFuture(screen->engine()->open(missing));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->error().isEmpty(); }, 20000));
     for (const QString &shown : {screen->error(), crumbs()}) {
@@ -395,8 +396,11 @@ TEST_F(WatchScreenTest, EpisodeEndCountsDownAndPlaysTheNextFromItsStart)
     const MediaItemPtr series = test::show("77", "The Show");
     QList<WatchEpisode> episodes;
     for (int i = 1; i <= 2; ++i) {
-        Episode episode{.id = QString::number(7700 + i), .season = 1, .episodeNum = i,
-                        .title = QStringLiteral("Part %1").arg(i), .url = media(QStringLiteral("long.mp4?e=%1").arg(i))};
+        Episode episode{.id = QString::number(7700 + i),
+                        .season = 1,
+                        .episodeNum = i,
+                        .title = QStringLiteral("Part %1").arg(i),
+                        .url = media(QStringLiteral("long.mp4?e=%1").arg(i))};
         episodes.append({episode, film(episode.id, episode.title, episode.url)});
     }
     const MediaItemPtr next = episodes[1].item;
@@ -419,8 +423,8 @@ TEST_F(WatchScreenTest, EpisodeEndCountsDownAndPlaysTheNextFromItsStart)
     EXPECT_EQ(counted, (QList<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
     EXPECT_TRUE(screen->upNextTitle().isEmpty());
     // From its start, despite the saved 40 s.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return screen->engine()->position() > 0.2 && screen->engine()->position() < 5; }, 20000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return screen->engine()->position() > 0.2 && screen->engine()->position() < 5; }, 20000))
         << screen->engine()->position();
 
     // The last episode offers nothing.
