@@ -4,8 +4,11 @@
 // display kept awake across the mini player and stacked pages.
 #include "screens/watch_screen.h"
 
+#include "screens/watch_screen_parts.h"
+
 #include "platform/screensaver_inhibit.h"
 #include "services/diagnostics/crash_guard.h"
+#include "services/net/redact.h"
 #include "services/playback/mpv_engine.h"
 #include "state/settings_state.h"
 #include "support/app_state_harness.h"
@@ -345,6 +348,21 @@ TEST_F(WatchScreenTest, MissingFilmShowsItsTextWithoutSecrets)
     for (const QString &shown : {screen->error(), crumbs()}) {
         for (const char *secret : {"hunter2", "viewer", "/private", "film.mp4"})
             EXPECT_FALSE(shown.contains(QString::fromLatin1(secret))) << secret << " in " << shown.toStdString();
+    }
+}
+
+TEST(WatchTexts, CredentialsOutsideWholeAddressesAreCutToo)
+{
+    // Engine lines name parts of addresses too; cutting whole addresses alone would keep these.
+    const char *lines[] = {
+        "Failed to open /live/viewer/hunter2/7.ts", "tcp: refused (username=viewer&password=hunter2)",
+        "http://viewer:hunter2@10.0.0.1:8080/movie/viewer/hunter2/9.mp4 and /series/viewer/hunter2/3.mkv"};
+    for (const char *line : lines) {
+        const QString text = QString::fromLatin1(line);
+        ASSERT_TRUE(redactUrls(text).contains("hunter2")) << line;
+        const QString shown = watchRedacted(text);
+        EXPECT_FALSE(shown.contains("hunter2")) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("viewer")) << shown.toStdString();
     }
 }
 
