@@ -106,6 +106,9 @@ PlayerParams PlayerParams::fromArgs(const QVariantMap &args)
     const QVariant session = args.value(QStringLiteral("session"));
     if (session.canConvert<MiniSession>())
         params.session = session.value<MiniSession>();
+    const QVariant listener = args.value(QStringLiteral("onItemChanged"));
+    if (listener.canConvert<ItemListener>())
+        params.onItemChanged = listener.value<ItemListener>().call;
     return params;
 }
 

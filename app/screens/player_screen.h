@@ -32,6 +32,12 @@ struct MpvEngineConfig;
 class PlayerSheets;
 class SettingsState;
 
+// Told of every item the full-screen player plays (channel steps, the next episode), as a route
+// argument ("onItemChanged"): the watch page that lent its engine follows along.
+struct ItemListener {
+    std::function<void(const MediaItemPtr &, const QString &)> call;
+};
+
 // What the full-screen player is opened with; fixed for the life of the screen.
 struct PlayerParams {
     QString title;                  // shown when no queue is given
@@ -47,8 +53,8 @@ struct PlayerParams {
     std::function<void(const MediaItemPtr &, const QString &)> onItemChanged;
 
     // The route's arguments as the routing operations build them ("title", "url", "item",
-    // "queue", "at" in ms, "episodes", "catchUp", "choices", "fromWatch", and "session", the
-    // MiniSession of an engine handed over).
+    // "queue", "at" in ms, "episodes", "catchUp", "choices", "fromWatch", "session", the
+    // MiniSession of an engine handed over, and "onItemChanged", an ItemListener).
     [[nodiscard]] static PlayerParams fromArgs(const QVariantMap &args);
 };
 
@@ -285,3 +291,5 @@ private:
 };
 
 } // namespace brintle
+
+Q_DECLARE_METATYPE(brintle::ItemListener)

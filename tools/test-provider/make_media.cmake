@@ -1,6 +1,7 @@
 # Makes the test clips: cmake -DFFMPEG=... -DOUT=... -P make_media.cmake
 # Six seconds of test picture and tone, 320x180, H.264 + AAC, a key frame every second so
-# the HLS segments are one second long.
+# the HLS segments are one second long. And a longer, smaller film without sound (90 s, 160x90,
+# 5 frames a second, a key frame every second) for what needs a title of a minute or more.
 file(MAKE_DIRECTORY ${OUT}/hls)
 set(quiet -hide_banner -loglevel error -nostdin -y)
 execute_process(
@@ -15,4 +16,10 @@ execute_process(COMMAND ${FFMPEG} ${quiet} -i ${OUT}/clip.mp4 -c copy -f mpegts 
 execute_process(
   COMMAND ${FFMPEG} ${quiet} -i ${OUT}/clip.ts -c copy -f hls -hls_time 1 -hls_list_size 0
     -hls_segment_filename ${OUT}/hls/seg%d.ts ${OUT}/hls/index.m3u8
+  COMMAND_ERROR_IS_FATAL ANY)
+execute_process(
+  COMMAND ${FFMPEG} ${quiet}
+    -f lavfi -i testsrc=size=160x90:rate=5:duration=90
+    -c:v libx264 -preset veryfast -profile:v baseline -pix_fmt yuv420p -g 5 -keyint_min 5 -sc_threshold 0
+    -movflags +faststart ${OUT}/long.mp4
   COMMAND_ERROR_IS_FATAL ANY)

@@ -139,6 +139,7 @@ MediaLibrary::MediaLibrary(const std::string &folder)
 {
     m_mp4 = readFile(folder + "/clip.mp4");
     m_ts = readFile(folder + "/clip.ts");
+    m_longMp4 = readFile(folder + "/long.mp4");
     std::ifstream index(folder + "/hls/index.m3u8");
     std::string line;
     double duration = 1.0;

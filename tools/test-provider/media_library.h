@@ -7,9 +7,9 @@
 #include <vector>
 
 // Short clips made by ffmpeg at build time (H.264/AAC, 320x180): an MP4 file, an MPEG-TS
-// file and HLS segments. Live channels replay the segments in a sliding window that moves
-// with the clock, as a live stream does; each pass over the clip has its timestamps and
-// continuity counters moved on, so a player sees one unbroken stream.
+// file and HLS segments; and a 90 s MP4 film (H.264, 160x90, no sound). Live channels replay the segments in a sliding
+// window that moves with the clock, as a live stream does; each pass over the clip has its timestamps and continuity
+// counters moved on, so a player sees one unbroken stream.
 namespace brintle::testprovider {
 
 struct HlsSegment {
@@ -27,6 +27,8 @@ public:
     [[nodiscard]] bool ok() const { return m_mp4 && m_ts && !m_segments.empty(); }
     [[nodiscard]] std::shared_ptr<const std::string> mp4() const { return m_mp4; }
     [[nodiscard]] std::shared_ptr<const std::string> ts() const { return m_ts; }
+    // long.mp4: 90 s without sound, for positions that need a title of a minute or more.
+    [[nodiscard]] std::shared_ptr<const std::string> longMp4() const { return m_longMp4; }
     [[nodiscard]] const std::vector<HlsSegment> &segments() const { return m_segments; }
 
     // A live media playlist: `window` segments ending at the one playing `elapsed` after the
@@ -44,7 +46,7 @@ public:
     [[nodiscard]] static std::string defaultFolder();
 
 private:
-    std::shared_ptr<const std::string> m_mp4, m_ts;
+    std::shared_ptr<const std::string> m_mp4, m_ts, m_longMp4;
     std::vector<HlsSegment> m_segments;
     std::int64_t m_passTicks = 0;              // length of one pass over the clip, 90 kHz
     std::vector<std::uint32_t> m_packetsOfPid; // packets with payload per PID in one pass

@@ -280,6 +280,8 @@ Reply ProviderServer::Impl::route(const httplib::Request &req)
     if (head == "media" && parts.size() == 2) {
         if (parts[1] == "clip.mp4" || parts[1] == "clip.ts")
             return clip(parts[1].substr(5));
+        if (parts[1] == "long.mp4")
+            return media.longMp4() ? Reply{200, std::string(videoType("mp4")), media.longMp4(), false} : notFound();
         if (parts[1] == "live.m3u8")
             return liveStream("m3u8");
         if (parts[1] == "vod.m3u8" && media.ok())

@@ -123,6 +123,7 @@ enum ObservedRow : std::size_t {
 constexpr quint64 kTrackListReply = 1000;
 constexpr quint64 kAidReply = 1001;
 constexpr quint64 kSidReply = 1002;
+constexpr quint64 kVidReply = 1003;
 
 EngineTrack pseudoTrack(const char *id)
 {
@@ -228,6 +229,7 @@ std::unique_ptr<MpvEngine> MpvEngine::create(const MpvEngineConfig &config, QStr
     mpv_observe_property(handle, kTrackListReply, "track-list", MPV_FORMAT_NODE);
     mpv_observe_property(handle, kAidReply, "aid", MPV_FORMAT_STRING);
     mpv_observe_property(handle, kSidReply, "sid", MPV_FORMAT_STRING);
+    mpv_observe_property(handle, kVidReply, "vid", MPV_FORMAT_STRING);
     return std::unique_ptr<MpvEngine>(new MpvEngine(handle));
 }
 
@@ -481,8 +483,15 @@ void MpvEngine::takeTrackList(const QVariant &value)
     QList<EngineTrack> tracks;
     for (const QVariant &entry : value.toList()) {
         const QVariantMap map = entry.toMap();
-        tracks.append({map.value(QStringLiteral("id")).toString(), map.value(QStringLiteral("type")).toString(),
-                       map.value(QStringLiteral("title")).toString(), map.value(QStringLiteral("lang")).toString()});
+        EngineTrack track{map.value(QStringLiteral("id")).toString(), map.value(QStringLiteral("type")).toString(),
+                          map.value(QStringLiteral("title")).toString(), map.value(QStringLiteral("lang")).toString()};
+        if (const QVariant w = map.value(QStringLiteral("demux-w")); w.isValid())
+            track.width = w.toInt();
+        if (const QVariant h = map.value(QStringLiteral("demux-h")); h.isValid())
+            track.height = h.toInt();
+        if (const QVariant rate = map.value(QStringLiteral("demux-bitrate")); rate.isValid())
+            track.bitrate = rate.toLongLong();
+        tracks.append(track);
     }
     if (tracks == m_tracks)
         return;
@@ -540,8 +549,11 @@ void MpvEngine::handleEvent(const mpv_event &event)
                               : QVariant());
             break;
         }
-        if (event.reply_userdata == kAidReply || event.reply_userdata == kSidReply) {
-            QString &selected = event.reply_userdata == kAidReply ? m_aid : m_sid;
+        if (event.reply_userdata == kAidReply || event.reply_userdata == kSidReply
+            || event.reply_userdata == kVidReply) {
+            QString &selected = event.reply_userdata == kAidReply ? m_aid
+                : event.reply_userdata == kSidReply               ? m_sid
+                                                                  : m_vid;
             const QString value = changed->format == MPV_FORMAT_STRING && changed->data
                 ? QString::fromUtf8(*static_cast<const char *const *>(changed->data))
                 : QStringLiteral("no");

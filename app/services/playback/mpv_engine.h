@@ -37,6 +37,10 @@ struct EngineTrack {
     QString type; // "audio", "sub", "video"
     QString title;
     QString language;
+    // What the stream tells of a video track, when it does.
+    std::optional<int> width;
+    std::optional<int> height;
+    std::optional<qint64> bitrate;
     bool operator==(const EngineTrack &) const = default;
 };
 
@@ -135,6 +139,7 @@ public:
     // The selected track's id, "no" for none or "auto" before the engine chose.
     [[nodiscard]] QString selectedAudioTrack() const { return m_aid; }
     [[nodiscard]] QString selectedSubtitleTrack() const { return m_sid; }
+    [[nodiscard]] QString selectedVideoTrack() const { return m_vid; }
     // The last engine log lines at warning level or above, newest last (at most 20).
     [[nodiscard]] QStringList recentLog() const { return m_recentLog; }
 
@@ -202,6 +207,7 @@ private:
     QList<EngineTrack> m_tracks;
     QString m_aid = QStringLiteral("auto");
     QString m_sid = QStringLiteral("auto");
+    QString m_vid = QStringLiteral("auto");
 };
 
 } // namespace brintle
