@@ -1,0 +1,358 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Brintle
+
+// The page of one live channel (behaviour in ChannelDetailsModel): the hero with its chips, what
+// is on now, the actions, and the tabs Today, Details, Other copies and Similar channels.
+// Pushed by the channel sheet; Back closes it.
+Rectangle {
+    id: root
+    objectName: "channelDetails"
+
+    // What the channel sheet handed over: {item}.
+    property var args: ({})
+    readonly property string page: "ChannelDetailsScreen"
+    readonly property ChannelDetailsModel details: info
+
+    color: Theme.bg
+    focus: true
+
+    function close() {
+        if (StackView.view && StackView.view.depth > 1)
+            StackView.view.pop()
+    }
+
+    Keys.onBackPressed: root.close()
+    Keys.onEscapePressed: root.close()
+    // "Watch live" takes the focus once, when the page opens; the buttons are made again at
+    // every change of the state, and the focus stays where the user put it.
+    property bool focusTaken: false
+
+    ChannelDetailsModel {
+        id: info
+        app: AppState
+        settings: SettingsState
+        item: root.args.item
+    }
+
+    component ListRow: FocusSurface {
+        id: listRow
+        property string title
+        property string detail
+        signal chosen()
+
+        width: body.width
+        height: 10 + Math.max(40, texts.implicitHeight) + 10
+        radius: 10
+        label: title
+        onTap: listRow.chosen()
+
+        Icon {
+            id: glyph
+            x: 14
+            anchors.verticalCenter: parent.verticalCenter
+            name: "live_tv"
+            size: 24
+            color: Theme.accent
+        }
+        Column {
+            id: texts
+            anchors.left: glyph.right
+            anchors.leftMargin: 16
+            anchors.right: parent.right
+            anchors.rightMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            Text {
+                width: parent.width
+                text: listRow.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.weight: Font.Bold
+                color: Theme.text
+            }
+            Text {
+                width: parent.width
+                visible: text !== ""
+                text: listRow.detail
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                color: Theme.muted
+            }
+        }
+    }
+
+    TvSafe {
+        anchors.fill: parent
+
+        Flickable {
+            id: flick
+            objectName: "pageBody"
+            anchors.fill: parent
+            contentWidth: width
+            contentHeight: pageColumn.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            Column {
+                id: pageColumn
+                width: flick.width
+                bottomPadding: 24
+
+                DetailsHero {
+                    objectName: "hero"
+                    width: parent.width
+                    title: info.title
+                    poster: info.poster
+                    chips: info.chips
+                    onBack: root.close()
+                }
+
+                Column {
+                    id: body
+                    x: 20
+                    width: parent.width - 40
+                    spacing: 12
+
+                    Column {
+                        objectName: "nowBlock"
+                        width: parent.width
+                        visible: info.hasNow
+                        topPadding: 8
+                        spacing: 6
+
+                        Row {
+                            spacing: 10
+                            Rectangle {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: badge.implicitWidth + 12
+                                height: badge.implicitHeight + 6
+                                radius: 4
+                                color: "#E53935"
+                                Text {
+                                    id: badge
+                                    anchors.centerIn: parent
+                                    text: (L10n.revision, L10n.tr("LIVE"))
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 11
+                                    font.weight: 800
+                                    color: "white"
+                                }
+                            }
+                            Text {
+                                objectName: "nowTitle"
+                                width: body.width - x
+                                text: info.nowTitle
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                font.pixelSize: 20
+                                font.weight: 800
+                                color: Theme.text
+                            }
+                        }
+                        Text {
+                            objectName: "nowLine"
+                            width: parent.width
+                            text: info.nowLine
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            color: Theme.muted
+                        }
+                        Text {
+                            width: parent.width
+                            visible: text !== ""
+                            text: info.nowDescription
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 3
+                            elide: Text.ElideRight
+                            color: Theme.text
+                        }
+                    }
+
+                    Flow {
+                        width: parent.width
+                        spacing: 10
+
+                        Repeater {
+                            id: actionRepeater
+                            model: info.actions
+                            onItemAdded: (index, item) => {
+                                if (index === 0 && !root.focusTaken) {
+                                    root.focusTaken = true
+                                    item.forceActiveFocus(Qt.OtherFocusReason)
+                                }
+                            }
+
+                            ThemeButton {
+                                id: action
+                                required property var modelData
+                                objectName: "action_" + modelData.id
+                                text: modelData.label
+                                icon.name: modelData.icon
+                                kind: modelData.filled ? ThemeButton.Kind.Filled : ThemeButton.Kind.Outlined
+                                onClicked: info.act(action, action.modelData.id)
+                            }
+                        }
+                    }
+                }
+
+                DetailTabs {
+                    objectName: "tabs"
+                    width: parent.width
+                    tabs: info.tabs
+                    index: info.tab
+                    onSelect: tab => info.tab = tab
+                }
+
+                Column {
+                    objectName: "today"
+                    x: 20
+                    width: parent.width - 40
+                    visible: info.tab === 0
+                    spacing: 6
+
+                    Text {
+                        width: parent.width
+                        visible: info.programmes.length === 0
+                        text: (L10n.revision, L10n.tr("No guide for this channel. Load a TV guide in Settings > Source & library."))
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: Theme.muted
+                    }
+                    Repeater {
+                        model: info.programmes
+
+                        FocusSurface {
+                            id: programme
+                            required property var modelData
+                            required property int index
+                            objectName: "programme" + index
+                            width: body.width
+                            height: 10 + Math.max(24, lines.implicitHeight) + 10
+                            radius: 10
+                            label: modelData.title
+                            onTap: info.pressProgramme(programme, programme.index)
+
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: 10
+                                color: programme.modelData.now ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.18)
+                                                               : Theme.wash
+                            }
+                            Text {
+                                x: 12
+                                y: 10
+                                width: 84
+                                text: programme.modelData.time
+                                textFormat: Text.PlainText
+                                font.weight: Font.Bold
+                                color: Theme.muted
+                            }
+                            Column {
+                                id: lines
+                                x: 96
+                                y: 10
+                                width: parent.width - x - 56
+                                Text {
+                                    width: parent.width
+                                    text: programme.modelData.title
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    font.weight: Font.Bold
+                                    color: Theme.text
+                                }
+                                Text {
+                                    width: parent.width
+                                    visible: text !== ""
+                                    text: programme.modelData.description
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    maximumLineCount: 2
+                                    elide: Text.ElideRight
+                                    font.pixelSize: 13
+                                    color: Theme.muted
+                                }
+                            }
+                            Text {
+                                objectName: "nowMark"
+                                anchors.right: parent.right
+                                anchors.rightMargin: 14
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: programme.modelData.mark === "now"
+                                text: (L10n.revision, L10n.tr("NOW"))
+                                textFormat: Text.PlainText
+                                font.pixelSize: 12
+                                font.weight: 800
+                                color: Theme.accent
+                            }
+                            Icon {
+                                objectName: "mark"
+                                anchors.right: parent.right
+                                anchors.rightMargin: 14
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: name !== ""
+                                size: 22
+                                name: programme.modelData.mark === "catchUp" ? "history"
+                                    : programme.modelData.mark === "reminder" ? "notifications_active"
+                                    : programme.modelData.mark === "future" ? "notifications_none" : ""
+                                color: programme.modelData.mark === "future" ? Theme.muted : Theme.accent
+                            }
+                        }
+                    }
+                }
+
+                Column {
+                    objectName: "facts"
+                    x: 20
+                    width: parent.width - 40
+                    visible: info.tab === 1
+
+                    DetailsHeading {
+                        text: (L10n.revision, L10n.tr("Channel"))
+                    }
+                    FactsTable {
+                        width: parent.width
+                        rows: info.facts
+                    }
+                }
+
+                Column {
+                    objectName: "channelList"
+                    x: 20
+                    width: parent.width - 40
+                    visible: info.tab >= 2
+                    spacing: 6
+                    readonly property bool copies: info.tab === 2
+                    readonly property var items: copies ? info.copies : info.similar
+
+                    Text {
+                        id: emptyText
+                        width: parent.width
+                        topPadding: 8
+                        visible: parent.items.length === 0
+                        text: (L10n.revision, parent.copies ? L10n.tr("No other copies of this channel in your library.")
+                                                            : L10n.tr("No other channels in this category."))
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: Theme.muted
+                    }
+                    Repeater {
+                        model: parent.items
+
+                        ListRow {
+                            id: entry
+                            required property var modelData
+                            required property int index
+                            objectName: "channel" + index
+                            title: modelData.name
+                            detail: modelData.detail
+                            onChosen: info.openChannel(entry, info.tab === 2, entry.index)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
