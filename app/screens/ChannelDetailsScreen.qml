@@ -25,9 +25,16 @@ Rectangle {
 
     Keys.onBackPressed: root.close()
     Keys.onEscapePressed: root.close()
-    // "Watch live" takes the focus once, when the page opens; the buttons are made again at
-    // every change of the state, and the focus stays where the user put it.
+    // "Watch live" takes the focus once, when the page has opened.
     property bool focusTaken: false
+
+    StackView.onActivated: {
+        const first = actionRepeater.itemAt(0)
+        if (first && !root.focusTaken) {
+            root.focusTaken = true
+            first.forceActiveFocus(Qt.OtherFocusReason)
+        }
+    }
 
     ChannelDetailsModel {
         id: info
@@ -177,22 +184,19 @@ Rectangle {
 
                         Repeater {
                             id: actionRepeater
-                            model: info.actions
-                            onItemAdded: (index, item) => {
-                                if (index === 0 && !root.focusTaken) {
-                                    root.focusTaken = true
-                                    item.forceActiveFocus(Qt.OtherFocusReason)
-                                }
-                            }
+                            // By count: the buttons stay (and keep the focus) while only their
+                            // texts change.
+                            model: info.actions.length
 
                             ThemeButton {
                                 id: action
-                                required property var modelData
-                                objectName: "action_" + modelData.id
-                                text: modelData.label
-                                icon.name: modelData.icon
-                                kind: modelData.filled ? ThemeButton.Kind.Filled : ThemeButton.Kind.Outlined
-                                onClicked: info.act(action, action.modelData.id)
+                                required property int index
+                                readonly property var entry: info.actions[index] ?? ({})
+                                objectName: "action_" + (entry.id ?? "")
+                                text: entry.label ?? ""
+                                icon.name: entry.icon ?? ""
+                                kind: entry.filled ? ThemeButton.Kind.Filled : ThemeButton.Kind.Outlined
+                                onClicked: info.act(action, action.entry.id)
                             }
                         }
                     }
@@ -222,30 +226,30 @@ Rectangle {
                         color: Theme.muted
                     }
                     Repeater {
-                        model: info.programmes
+                        model: info.programmes.length
 
                         FocusSurface {
                             id: programme
-                            required property var modelData
                             required property int index
+                            readonly property var row: info.programmes[index] ?? ({})
                             objectName: "programme" + index
                             width: body.width
                             height: 10 + Math.max(24, lines.implicitHeight) + 10
                             radius: 10
-                            label: modelData.title
+                            label: row.title
                             onTap: info.pressProgramme(programme, programme.index)
 
                             Rectangle {
                                 anchors.fill: parent
                                 radius: 10
-                                color: programme.modelData.now ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.18)
+                                color: programme.row.now ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.18)
                                                                : Theme.wash
                             }
                             Text {
                                 x: 12
                                 y: 10
                                 width: 84
-                                text: programme.modelData.time
+                                text: programme.row.time
                                 textFormat: Text.PlainText
                                 font.weight: Font.Bold
                                 color: Theme.muted
@@ -257,7 +261,7 @@ Rectangle {
                                 width: parent.width - x - 56
                                 Text {
                                     width: parent.width
-                                    text: programme.modelData.title
+                                    text: programme.row.title
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     font.weight: Font.Bold
@@ -266,7 +270,7 @@ Rectangle {
                                 Text {
                                     width: parent.width
                                     visible: text !== ""
-                                    text: programme.modelData.description
+                                    text: programme.row.description
                                     textFormat: Text.PlainText
                                     wrapMode: Text.Wrap
                                     maximumLineCount: 2
@@ -280,7 +284,7 @@ Rectangle {
                                 anchors.right: parent.right
                                 anchors.rightMargin: 14
                                 anchors.verticalCenter: parent.verticalCenter
-                                visible: programme.modelData.mark === "now"
+                                visible: programme.row.mark === "now"
                                 text: (L10n.revision, L10n.tr("NOW"))
                                 textFormat: Text.PlainText
                                 font.pixelSize: 12
@@ -294,10 +298,10 @@ Rectangle {
                                 anchors.verticalCenter: parent.verticalCenter
                                 visible: name !== ""
                                 size: 22
-                                name: programme.modelData.mark === "catchUp" ? "history"
-                                    : programme.modelData.mark === "reminder" ? "notifications_active"
-                                    : programme.modelData.mark === "future" ? "notifications_none" : ""
-                                color: programme.modelData.mark === "future" ? Theme.muted : Theme.accent
+                                name: programme.row.mark === "catchUp" ? "history"
+                                    : programme.row.mark === "reminder" ? "notifications_active"
+                                    : programme.row.mark === "future" ? "notifications_none" : ""
+                                color: programme.row.mark === "future" ? Theme.muted : Theme.accent
                             }
                         }
                     }
@@ -319,6 +323,7 @@ Rectangle {
                 }
 
                 Column {
+                    id: channelList
                     objectName: "channelList"
                     x: 20
                     width: parent.width - 40
@@ -331,23 +336,23 @@ Rectangle {
                         id: emptyText
                         width: parent.width
                         topPadding: 8
-                        visible: parent.items.length === 0
-                        text: (L10n.revision, parent.copies ? L10n.tr("No other copies of this channel in your library.")
+                        visible: channelList.items.length === 0
+                        text: (L10n.revision, channelList.copies ? L10n.tr("No other copies of this channel in your library.")
                                                             : L10n.tr("No other channels in this category."))
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: Theme.muted
                     }
                     Repeater {
-                        model: parent.items
+                        model: channelList.items.length
 
                         ListRow {
                             id: entry
-                            required property var modelData
                             required property int index
+                            readonly property var channel: channelList.items[index] ?? ({})
                             objectName: "channel" + index
-                            title: modelData.name
-                            detail: modelData.detail
+                            title: entry.channel.name ?? ""
+                            detail: entry.channel.detail ?? ""
                             onChosen: info.openChannel(entry, info.tab === 2, entry.index)
                         }
                     }

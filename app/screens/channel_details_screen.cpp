@@ -8,6 +8,7 @@
 #include "services/guide/time_format.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
+#include "widgets/channel_sheet.h"
 
 #include <algorithm>
 
@@ -128,7 +129,9 @@ void ChannelDetailsModel::rebuild()
     m_facts.clear();
     m_copies.clear();
     m_similar.clear();
+    m_title = m_item ? m_item->name : QString();
     if (m_item && m_app) {
+        m_title = currentChannelName(*m_app, *m_item);
         m_builtAt = now();
         buildProgrammes(m_builtAt);
         const QString categoryName = m_app->liveCategoryName(*m_item);
@@ -228,7 +231,7 @@ void ChannelDetailsModel::buildFacts(const QString &categoryName, const QString 
     else if (!app.deadKeys().isEmpty())
         lastCheck = tr("Online");
     const std::vector<Fact> rows{
-        {tr("Name"), text(channel.name)},
+        {tr("Name"), text(m_title)},
         {tr("Provider name"), edit && edit->name ? text(edit->providerName) : std::nullopt},
         {tr("Category"), text(categoryName)},
         {tr("Country"), text(country)},

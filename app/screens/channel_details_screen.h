@@ -98,7 +98,7 @@ public:
     void setTab(int tab);
     [[nodiscard]] static QStringList tabs();
 
-    [[nodiscard]] QString title() const { return m_item ? m_item->name : QString(); }
+    [[nodiscard]] const QString &title() const { return m_title; }
     [[nodiscard]] QString poster() const { return m_item ? m_item->poster.value_or(QString()) : QString(); }
     [[nodiscard]] const QStringList &chips() const { return m_chips; }
     [[nodiscard]] bool hasNow() const { return m_now >= 0; }
@@ -148,6 +148,7 @@ private:
     Clock m_clock;
     int m_tab = 0;
     QDateTime m_builtAt;
+    QString m_title;
     std::vector<Row> m_rows;
     int m_now = -1;
     QString m_nowLine;

@@ -13,6 +13,18 @@
 
 namespace brintle {
 
+QString currentChannelName(AppState &state, const MediaItem &item)
+{
+    const ChannelEdit *edit = state.channelEdits().find(item.key());
+    if (edit && edit->name)
+        return *edit->name;
+    if (edit && !edit->providerName.isEmpty())
+        return edit->providerName;
+    if (const MediaItemPtr shown = state.byKey(item.key()))
+        return shown->name;
+    return item.name;
+}
+
 ChannelSheetModel::ChannelSheetModel(AppState *state, MediaItemPtr item, bool details, QQuickItem *context,
                                      QObject *parent)
     : QObject(parent), m_state(state), m_item(std::move(item)), m_details(details), m_context(context)
@@ -52,12 +64,7 @@ QString ChannelSheetModel::title() const
 {
     if (!m_item)
         return {};
-    // The item may be the renamed copy of a list or the provider's own; the edit tells which
-    // name the channel has now.
-    const ChannelEdit *edit = m_state ? m_state->channelEdits().find(m_item->key()) : nullptr;
-    if (!edit)
-        return m_item->name;
-    return edit->name.value_or(edit->providerName.isEmpty() ? m_item->name : edit->providerName);
+    return m_state ? currentChannelName(*m_state, *m_item) : m_item->name;
 }
 
 QString ChannelSheetModel::providerLine() const

@@ -16,6 +16,10 @@ namespace brintle {
 
 class AppState;
 
+// The name a live channel shows now: the user's while there is one, else the provider's. The
+// item may be a renamed copy from a list made before the latest change.
+[[nodiscard]] QString currentChannelName(AppState &state, const MediaItem &item);
+
 // Behind ChannelSheet.qml: what the user can change about one live channel (its page, My list,
 // collections, its name, its pin and place among the pins, hiding it, and undoing all that).
 // The rows are worked out from the state at every read, so a change made from the sheet shows
