@@ -13,6 +13,21 @@
 
 namespace brintle {
 
+namespace {
+
+// The rows and tiles a sheet is opened from are made again whenever the state changes, which
+// a pin or a new name does while the sheet is open, and a popup closes with its context. The
+// sheet and the page it opens hang on the page stack instead.
+QQuickItem *lastingContext(QQuickItem *context)
+{
+    for (QQuickItem *item = context; item; item = item->parentItem())
+        if (item->inherits("QQuickStackView"))
+            return item;
+    return context;
+}
+
+} // namespace
+
 QString currentChannelName(AppState &state, const MediaItem &item)
 {
     const ChannelEdit *edit = state.channelEdits().find(item.key());
@@ -193,6 +208,7 @@ QCoro::Task<> showChannelSheet(QQuickItem *context, MediaItemPtr item, bool deta
         co_return;
     if (!state)
         state = ProvidedStates::app();
+    context = lastingContext(context);
     auto model = std::make_unique<ChannelSheetModel>(state, std::move(item), details, context);
     QVariantMap properties;
     properties.insert(QStringLiteral("sheet"), QVariant::fromValue(static_cast<QObject *>(model.get())));

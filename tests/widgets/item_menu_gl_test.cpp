@@ -236,6 +236,12 @@ TEST_F(ItemMenuOnScreen, LongPressesAndTheMenuKeyReachTheSheetThatFits)
     row->forceActiveFocus();
     QTest::keyClick(m_view.get(), Qt::Key_Menu);
     EXPECT_TRUE(waitFor(QStringLiteral("channelName"), 5000));
+
+    // Pinning makes the rows again; the sheet, opened from one of them, stays open.
+    QMetaObject::invokeMethod(part(QStringLiteral("row_pin")), "tap");
+    EXPECT_TRUE(waitFor(QStringLiteral("row_unpin"), 5000));
+    QTest::qWait(200);
+    EXPECT_TRUE(part(QStringLiteral("channelName")));
     ASSERT_TRUE(closeSheet(QStringLiteral("channelName")));
 }
 
