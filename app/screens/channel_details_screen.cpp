@@ -132,12 +132,15 @@ void ChannelDetailsModel::rebuild()
     m_title = m_item ? m_item->name : QString();
     if (m_item && m_app) {
         m_title = currentChannelName(*m_app, *m_item);
+        // A name of the user's says nothing of the picture or the country: the provider's does.
+        const ChannelEdit *edit = m_app->channelEdits().find(m_item->key());
+        m_providerName = edit && !edit->providerName.isEmpty() ? edit->providerName : m_item->name;
         m_builtAt = now();
         buildProgrammes(m_builtAt);
         const QString categoryName = m_app->liveCategoryName(*m_item);
         const Country *country = countryOf(categoryName);
         if (!country)
-            country = countryOf(m_item->name);
+            country = countryOf(m_providerName);
         const std::optional<QString> code = languageCodeOf(m_item, categoryName);
         const QString countryName = country ? country->name : QString();
         const QString language = code ? languageName(*code) : QString();
@@ -205,7 +208,7 @@ void ChannelDetailsModel::buildChips(const QString &categoryName, const QString 
 {
     if (!categoryName.isEmpty())
         m_chips << categoryLabel(categoryName);
-    if (const auto quality = qualityLabel(m_item->name))
+    if (const auto quality = qualityLabel(m_providerName))
         m_chips << *quality;
     if (!country.isEmpty())
         m_chips << country;
@@ -236,7 +239,7 @@ void ChannelDetailsModel::buildFacts(const QString &categoryName, const QString 
         {tr("Category"), text(categoryName)},
         {tr("Country"), text(country)},
         {tr("Language"), text(language)},
-        {tr("Picture"), qualityLabel(channel.name)},
+        {tr("Picture"), qualityLabel(m_providerName)},
         {tr("Guide id"), channel.epg},
         {tr("Catch-up"),
          channel.arch < 1 ? tr("Not kept by the provider") : QString::number(channel.arch) + QStringLiteral(" days")},

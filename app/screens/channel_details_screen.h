@@ -149,6 +149,7 @@ private:
     int m_tab = 0;
     QDateTime m_builtAt;
     QString m_title;
+    QString m_providerName;
     std::vector<Row> m_rows;
     int m_now = -1;
     QString m_nowLine;

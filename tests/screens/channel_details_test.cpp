@@ -231,6 +231,14 @@ TEST_F(ChannelPageTest, FactsFollowTheUsersEditsAndTheLastCheck)
     EXPECT_EQ(fact(*model, "Provider name"), std::nullopt) << "pinned is no new name";
     state().renameChannel(*item, QStringLiteral("Kitchen TV"));
     EXPECT_EQ(fact(*model, "Provider name"), provider);
+    EXPECT_EQ(model->title(), "Kitchen TV");
+    // Opened from a list, the channel is the renamed copy: its picture is still the provider's.
+    const MediaItemPtr renamed = state().byKey(item->key());
+    ASSERT_TRUE(renamed && renamed->name == "Kitchen TV");
+    const auto fromList = page(renamed);
+    EXPECT_EQ(fact(*fromList, "Picture"), qualityLabel(provider));
+    EXPECT_EQ(fact(*fromList, "Name"), "Kitchen TV");
+    EXPECT_EQ(fact(*fromList, "Provider name"), provider);
 
     // Some channels found dead at the last check: the others read online.
     ASSERT_TRUE(test::setFault(m_provider.server(), "live", "hold"));
