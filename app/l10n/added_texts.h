@@ -56,6 +56,8 @@ inline constexpr const char *kReplaceSourceText =
     "A saved source already has this name, with another address or user. Connecting replaces it and the "
     "password stored for it.";
 inline constexpr const char *kReplace = "Replace";
+// The answer beside "Yes" in a facts table.
+inline constexpr const char *kNo = "No";
 
 inline constexpr const char *kAddedTexts[] = {
     // One per line, so sentences added on two branches merge cleanly.
@@ -93,6 +95,7 @@ inline constexpr const char *kAddedTexts[] = {
     kReplaceSourceTitle,
     kReplaceSourceText,
     kReplace,
+    kNo,
     // clang-format on
 };
 

@@ -71,6 +71,8 @@ public:
     void goLive();
     void pickChannel();
     void pickCatchUp();
+    // The channel sheet of the playing channel, without its entry to the channel page.
+    void channelMenu();
 
     // The key rows of live channels that come before the overlay's own; true when taken.
     bool takeKey(int key, const QString &text);
@@ -104,6 +106,7 @@ private:
     QCoro::Task<> rewind(int seconds);
     QCoro::Task<> channelSheet();
     QCoro::Task<> catchUpSheet();
+    QCoro::Task<> channelOptions();
     QCoro::Task<> loadGuide();
     [[nodiscard]] int count() const;
     [[nodiscard]] static qint64 wallNow();

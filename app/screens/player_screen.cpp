@@ -710,6 +710,9 @@ QVariantList PlayerScreen::buttons() const
         list << button(QStringLiteral("channels"), brintle::tr(QStringLiteral("Channels")),
                        QStringLiteral("format_list_numbered"));
     list << m_sheets->favButton();
+    if (live())
+        list << button(QStringLiteral("channelOptions"), QStringLiteral("Channel options (Menu)"),
+                       QStringLiteral("tune"));
     if (m_skips->hint())
         list << button(QStringLiteral("skip"), m_skips->hintLabel(), QStringLiteral("skip_next"), true);
     list << m_sheets->chapterButton();
@@ -760,6 +763,8 @@ void PlayerScreen::press(const QString &id)
         m_live->goLive();
     else if (id == QLatin1String("catchUp"))
         m_live->pickCatchUp();
+    else if (id == QLatin1String("channelOptions"))
+        m_live->channelMenu();
     else if (id == QLatin1String("skip"))
         m_skips->doSkip();
     else
@@ -943,6 +948,14 @@ bool PlayerScreen::handleKey(int key, bool repeat, const QString &text)
     case Qt::Key_P:
     case Qt::Key_M:
         minimize();
+        return true;
+    case Qt::Key_O:
+    case Qt::Key_Menu:
+    case Qt::Key_Info:
+    case Qt::Key_Blue:
+        if (!live())
+            break;
+        m_live->channelMenu();
         return true;
     default:
         break;

@@ -24,57 +24,6 @@ SheetFrame {
     }
     onClosed: root.sheet.sheetClosed()
 
-    component Row: FocusSurface {
-        id: row
-        property string icon
-        property color iconColor: Theme.accent
-        property string title
-        property string detail
-
-        x: 12
-        width: column.width - 24
-        height: 10 + Math.max(40, texts.implicitHeight) + 10
-        radius: 12
-        label: title
-
-        Icon {
-            id: glyph
-            x: 14
-            anchors.verticalCenter: parent.verticalCenter
-            name: row.icon
-            size: 26
-            color: row.iconColor
-        }
-        Column {
-            id: texts
-            anchors.left: glyph.right
-            anchors.leftMargin: 16
-            anchors.right: parent.right
-            anchors.rightMargin: 14
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 2
-            Text {
-                objectName: "rowTitle"
-                width: parent.width
-                text: row.title
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                font.pixelSize: 16
-                font.weight: Font.DemiBold
-                color: Theme.text
-            }
-            Text {
-                objectName: "rowDetail"
-                width: parent.width
-                visible: text !== ""
-                text: row.detail
-                textFormat: Text.PlainText
-                font.pixelSize: 13
-                color: Theme.muted
-            }
-        }
-    }
-
     Flickable {
         id: flick
         objectName: "sheetBody"
@@ -113,8 +62,9 @@ SheetFrame {
                 id: rows
                 model: root.sheet.rows
 
-                Row {
+                SheetRow {
                     required property var modelData
+                    width: column.width - 24
                     required property int index
                     objectName: "collection" + index
                     icon: modelData.ticked ? "check_box" : "check_box_outline_blank"
@@ -124,8 +74,9 @@ SheetFrame {
                     onTap: root.sheet.toggle(modelData.name)
                 }
             }
-            Row {
+            SheetRow {
                 id: newRow
+                width: column.width - 24
                 objectName: "newCollection"
                 icon: "add"
                 title: (L10n.revision, L10n.tr("New collection"))

@@ -6,8 +6,8 @@ class QQuickItem;
 
 namespace brintle {
 
-// The long-press menu of a title: the peek sheet for films and series. Live channels get the
-// channel sheet once it exists; until then they open nothing.
+// The long-press menu of a title: the channel sheet for a live channel, the peek sheet for films
+// and series. Returns at once; the sheet lives on by itself.
 void itemMenu(QQuickItem *context, const MediaItemPtr &item);
 
 } // namespace brintle

@@ -206,8 +206,8 @@ TEST_F(TranslationTableTest, NamesAndCodesStayTheSameInEveryLanguage)
             same << key;
     }
     EXPECT_EQ(same, expected);
-    EXPECT_EQ(unchanged["es"], 40);
-    EXPECT_EQ(unchanged["it"], 57);
+    EXPECT_EQ(unchanged["es"], 41);
+    EXPECT_EQ(unchanged["it"], 58);
     EXPECT_EQ(unchanged["pt"], 42);
 }
 

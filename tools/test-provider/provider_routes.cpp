@@ -184,6 +184,8 @@ Reply ProviderServer::Impl::playerApi(const httplib::Request &req)
 Bytes ProviderServer::Impl::guide()
 {
     return cached("guide", [&] {
+        if (!opt.guide.empty())
+            return opt.guide;
         const std::int64_t start = dayFloor(std::time(nullptr)) - 86400;
         return xmltvGuide(catalog, GuideSpec{start, opt.guideDays, opt.guideChannels, catalog.spec.seed});
     });

@@ -1,0 +1,57 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Brintle
+
+// One row of a sheet: a leading icon, a title and an optional second line. It sits 12 in from
+// the sheet's sides; the sheet gives its width.
+FocusSurface {
+    id: row
+
+    property string icon
+    property color iconColor: Theme.accent
+    property string title
+    property string detail
+
+    x: 12
+    height: 10 + Math.max(40, texts.implicitHeight) + 10
+    radius: 12
+    label: title
+
+    Icon {
+        id: glyph
+        x: 14
+        anchors.verticalCenter: parent.verticalCenter
+        name: row.icon
+        size: 26
+        color: row.iconColor
+    }
+    Column {
+        id: texts
+        anchors.left: glyph.right
+        anchors.leftMargin: 16
+        anchors.right: parent.right
+        anchors.rightMargin: 14
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+        Text {
+            objectName: "rowTitle"
+            width: parent.width
+            text: row.title
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.pixelSize: 16
+            font.weight: Font.DemiBold
+            color: Theme.text
+        }
+        Text {
+            objectName: "rowDetail"
+            width: parent.width
+            visible: text !== ""
+            text: row.detail
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 13
+            color: Theme.muted
+        }
+    }
+}
