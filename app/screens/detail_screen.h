@@ -32,7 +32,8 @@ class UrlLauncher;
 
 // The hero's chips of a film: year, running time, rating, age rating, resolution, sound and
 // language, each only when known.
-[[nodiscard]] QStringList filmChips(const MediaItem &item, const TmdbInfo *info, const std::optional<QString> &language);
+[[nodiscard]] QStringList filmChips(const MediaItem &item, const TmdbInfo *info,
+                                    const std::optional<QString> &language);
 
 // Behind DetailScreen.qml, the page of one film: its details (one lookup for the page's life,
 // the item's own fields until then and when it finds nothing), the actions that fit the stored

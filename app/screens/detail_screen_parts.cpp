@@ -62,10 +62,11 @@ std::vector<FilmDetailModel::Button> FilmDetailModel::buttonList() const
         const QString resumeLabel = QStringLiteral("Resume ") + clock(*at);
         if (autoResume()) {
             out.push_back({QStringLiteral("play"), resumeLabel, QStringLiteral("play_arrow"), true});
-            out.push_back({QStringLiteral("startOver"), brintle::tr(QStringLiteral("Start over")), QStringLiteral("replay")});
-        } else {
             out.push_back(
-                {QStringLiteral("play"), brintle::tr(QStringLiteral("Play from start")), QStringLiteral("play_arrow"), true});
+                {QStringLiteral("startOver"), brintle::tr(QStringLiteral("Start over")), QStringLiteral("replay")});
+        } else {
+            out.push_back({QStringLiteral("play"), brintle::tr(QStringLiteral("Play from start")),
+                           QStringLiteral("play_arrow"), true});
             out.push_back({QStringLiteral("resume"), resumeLabel, QStringLiteral("history")});
         }
     } else {
@@ -82,14 +83,17 @@ std::vector<FilmDetailModel::Button> FilmDetailModel::buttonList() const
     const auto &collections = m_state->collections();
     const bool collected = std::any_of(collections.begin(), collections.end(),
                                        [&key](const auto &collection) { return collection.second.contains(key); });
-    out.push_back({QStringLiteral("collection"),
-                   collected ? brintle::tr(QStringLiteral("In a collection")) : brintle::tr(QStringLiteral("Collection")),
-                   collected ? QStringLiteral("bookmark") : QStringLiteral("bookmark_border")});
+    out.push_back(
+        {QStringLiteral("collection"),
+         collected ? brintle::tr(QStringLiteral("In a collection")) : brintle::tr(QStringLiteral("Collection")),
+         collected ? QStringLiteral("bookmark") : QStringLiteral("bookmark_border")});
     if (m_info && textOf(m_info->trailer))
-        out.push_back({QStringLiteral("trailer"), brintle::tr(QStringLiteral("Trailer")), QStringLiteral("ondemand_video")});
-    out.push_back({QStringLiteral("watched"),
-                   watched ? brintle::tr(QStringLiteral("Mark not watched")) : brintle::tr(QStringLiteral("Mark watched")),
-                   watched ? QStringLiteral("visibility_off") : QStringLiteral("check_circle_outline")});
+        out.push_back(
+            {QStringLiteral("trailer"), brintle::tr(QStringLiteral("Trailer")), QStringLiteral("ondemand_video")});
+    out.push_back(
+        {QStringLiteral("watched"),
+         watched ? brintle::tr(QStringLiteral("Mark not watched")) : brintle::tr(QStringLiteral("Mark watched")),
+         watched ? QStringLiteral("visibility_off") : QStringLiteral("check_circle_outline")});
     return out;
 }
 
@@ -106,8 +110,8 @@ QVariantList FilmDetailModel::buttons() const
 
 QStringList FilmDetailModel::tabs()
 {
-    return {brintle::tr(QStringLiteral("Overview")), brintle::tr(QStringLiteral("Cast")), brintle::tr(QStringLiteral("More like this")),
-            brintle::tr(QStringLiteral("Details"))};
+    return {brintle::tr(QStringLiteral("Overview")), brintle::tr(QStringLiteral("Cast")),
+            brintle::tr(QStringLiteral("More like this")), brintle::tr(QStringLiteral("Details"))};
 }
 
 void FilmDetailModel::setTab(int tab)

@@ -85,8 +85,8 @@ protected:
     FilmDetailModel *push(const MediaItemPtr &item)
     {
         m_now += 1000;
-        EXPECT_TRUE(pushPage(m_window.page(), {QStringLiteral("DetailScreen"),
-                                               {{QStringLiteral("item"), QVariant::fromValue(item)}}}));
+        EXPECT_TRUE(pushPage(m_window.page(),
+                             {QStringLiteral("DetailScreen"), {{QStringLiteral("item"), QVariant::fromValue(item)}}}));
         auto *page = qobject_cast<FilmDetailModel *>(m_window.top()->property("film").value<QObject *>());
         EXPECT_TRUE(page && QTest::qWaitFor([&] { return !page->loading(); }, 10000));
         return page;
@@ -160,15 +160,14 @@ TEST_F(FilmPage, MarksAndListsChangeTheLabelsInPlace)
     const MediaItemPtr item = film("The Long Road (2019)");
     FilmDetailModel *page = push(item);
     ASSERT_TRUE(page);
-    EXPECT_EQ(labels(*page),
-              (QStringList{"Play", "Play options", "My list", "Collection", "Mark watched"}))
+    EXPECT_EQ(labels(*page), (QStringList{"Play", "Play options", "My list", "Collection", "Mark watched"}))
         << "no trailer button without a trailer key";
     page->activate("favorite");
     page->activate("watched");
     ASSERT_TRUE(state().createCollection("Sunday"));
     state().toggleInCollection("Sunday", *item);
-    EXPECT_EQ(labels(*page), (QStringList{"Watch again", "Play options", "In My list", "In a collection",
-                                          "Mark not watched"}));
+    EXPECT_EQ(labels(*page),
+              (QStringList{"Watch again", "Play options", "In My list", "In a collection", "Mark not watched"}));
     EXPECT_EQ(text("detail_favorite"), "In My list");
     EXPECT_EQ(m_window.depth(), 2);
 }
@@ -197,13 +196,21 @@ TEST_F(FilmPage, ChipsComeFromTheDetailsThenTheItem)
         info.tech->channelCount = 2;
     };
     const Case cases[] = {
-        {"all seven, the vote over the provider's rating", "Road 720p", "4.0", rich, "en",
+        {"all seven, the vote over the provider's rating",
+         "Road 720p",
+         "4.0",
+         rich,
+         "en",
          {"2019", "2h 8m", "★ 7.3", "PG-13", "1080p", "Stereo", "English"}},
         {"rating 0", "Road", "0", {}, std::nullopt, {}},
         {"rating 0.0", "Road", "0.0", {}, std::nullopt, {}},
         {"the item's rating while nothing is known", "Road", "6.5", {}, std::nullopt, {"★ 6.5"}},
-        {"no technical facts: the name's tag", "Road [4K]", "", [](TmdbInfo &info) { info.runtime = 0; },
-         std::nullopt, {"4K"}},
+        {"no technical facts: the name's tag",
+         "Road [4K]",
+         "",
+         [](TmdbInfo &info) { info.runtime = 0; },
+         std::nullopt,
+         {"4K"}},
         {"a code the table does not know", "Road", "", {}, "xx", {"xx"}},
     };
     for (const Case &c : cases) {
@@ -236,12 +243,9 @@ TEST_F(FilmPage, RemainingTimeInWholeMinutes)
         std::optional<QString> text;
     };
     const Case cases[] = {
-        {"59 min 59 s", 1s, 3'600'000, "59 min left"},
-        {"65 min", 5min, 4'200'000, "1h 5m left"},
-        {"120 min", 10min, 7'800'000, "2h left"},
-        {"one minute", 1min, 120'000, "1 min left"},
-        {"50 s", 10min, 650'000, std::nullopt},
-        {"no stored duration", 12min, 0, std::nullopt},
+        {"59 min 59 s", 1s, 3'600'000, "59 min left"}, {"65 min", 5min, 4'200'000, "1h 5m left"},
+        {"120 min", 10min, 7'800'000, "2h left"},      {"one minute", 1min, 120'000, "1 min left"},
+        {"50 s", 10min, 650'000, std::nullopt},        {"no stored duration", 12min, 0, std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(remainingText(c.at, c.durationMs), c.text) << c.label;
@@ -294,19 +298,17 @@ TEST_F(FilmPage, TheFileAndTheOtherCopies)
     info->tech->container = "mkv";
     page->setInfo(info);
     using Rows = std::vector<std::pair<QString, std::optional<QString>>>;
-    EXPECT_EQ(page->fileRows(), (Rows{{"Video", "4K · H264"},
-                                      {"Audio", "AAC · 5.1 · ENG"},
-                                      {"Bitrate", "4.5 Mb/s"},
-                                      {"Container", "MKV"}}));
+    EXPECT_EQ(
+        page->fileRows(),
+        (Rows{{"Video", "4K · H264"}, {"Audio", "AAC · 5.1 · ENG"}, {"Bitrate", "4.5 Mb/s"}, {"Container", "MKV"}}));
 
     auto bare = std::make_shared<TmdbInfo>();
     bare->tech = TechInfo{};
     bare->tech->bitrate = 1234;
     page->setInfo(bare);
-    EXPECT_EQ(page->fileRows(), (Rows{{"Video", std::nullopt},
-                                      {"Audio", std::nullopt},
-                                      {"Bitrate", "1.2 Mb/s"},
-                                      {"Container", std::nullopt}}));
+    EXPECT_EQ(
+        page->fileRows(),
+        (Rows{{"Video", std::nullopt}, {"Audio", std::nullopt}, {"Bitrate", "1.2 Mb/s"}, {"Container", std::nullopt}}));
     page->setInfo(nullptr);
     EXPECT_TRUE(page->fileRows().empty());
 
@@ -340,6 +342,5 @@ TEST_F(FilmPage, TrailerOpensOneHttpsAddress)
     ASSERT_EQ(launcher->opened.size(), 1u);
     EXPECT_EQ(launcher->opened[0].scheme(), "https");
     EXPECT_EQ(launcher->opened[0].path(), "/watch");
-    EXPECT_EQ(launcher->opened[0].query(QUrl::FullyEncoded), "v=road%26trailer")
-        << "the key cannot add to the query";
+    EXPECT_EQ(launcher->opened[0].query(QUrl::FullyEncoded), "v=road%26trailer") << "the key cannot add to the query";
 }

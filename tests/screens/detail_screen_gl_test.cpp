@@ -297,8 +297,23 @@ TEST_F(FilmPageOnScreen, PicturesWithAndWithoutTheKey)
     EXPECT_EQ(part("remaining")->property("text").toString(), "1h 27m left");
     EXPECT_TRUE(part("detail_trailer"));
     test::saveShot(test::grabSettled(m_window.view()), "film-page-key");
-    page->setTab(3);
+    // The Details tab by a click on its chip; then scrolled to the end.
+    QQuickItem *chip = nullptr;
+    std::function<void(QQuickItem *)> look = [&](QQuickItem *at) {
+        if (at->property("label").toString() == "Details")
+            chip = at;
+        const QList<QQuickItem *> children = at->childItems();
+        for (QQuickItem *child : children)
+            look(child);
+    };
+    look(part("detailTabs"));
+    ASSERT_TRUE(chip);
+    QTest::mouseClick(&m_window.view(), Qt::LeftButton, {},
+                      chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->tab() == 3; }, 3000));
     ASSERT_TRUE(part("fileHeading"));
+    QQuickItem *body = part("detailBody");
+    body->setProperty("contentY", body->property("contentHeight").toReal() - body->height());
     ASSERT_TRUE(part("copy_1"));
     EXPECT_EQ(findItem(part("copy_0"), "copyTitle")->property("text").toString(), "4K");
     test::saveShot(test::grabSettled(m_window.view()), "film-page-details");
