@@ -1,6 +1,5 @@
 // The film page and its model over a real AppState with a test provider's library on 127.0.0.1:
-// its buttons, chips, remaining-time line and tab bodies, and the page itself on a stack (on the
-// test display: the hero blurs a poster with a shader).
+// its buttons, chips, remaining-time line and tab bodies, and the page itself on a stack.
 #include "screens/detail_screen.h"
 
 #include "engine/plugins/url_launcher.h"
