@@ -343,3 +343,19 @@ TEST_F(FilmPage, TrailerOpensOneHttpsAddress)
     EXPECT_EQ(launcher->opened[0].path(), "/watch");
     EXPECT_EQ(launcher->opened[0].query(QUrl::FullyEncoded), "v=road%26trailer") << "the key cannot add to the query";
 }
+
+TEST_F(FilmPage, WithoutAnAddressNothingPlaysAndNothingIsForgotten)
+{
+    MediaItem copy = *film("The Long Road (2019)");
+    copy.url.reset();
+    const MediaItemPtr item = makeItem(std::move(copy));
+    state().savePosition(*item, 12min + 34s, 100min, true);
+    FilmDetailModel *page = push(item);
+    ASSERT_TRUE(page);
+    m_now += 1000;
+    page->activate("startOver");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_window.notice() == "This item has no stream address."; }, 5000));
+    EXPECT_EQ(m_window.depth(), 2);
+    EXPECT_EQ(state().resumeFor(*item), std::optional<std::chrono::milliseconds>(12min + 34s));
+    EXPECT_EQ(text("detail_play"), "Resume 12:34");
+}
