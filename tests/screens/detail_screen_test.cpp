@@ -359,3 +359,24 @@ TEST_F(FilmPage, WithoutAnAddressNothingPlaysAndNothingIsForgotten)
     EXPECT_EQ(state().resumeFor(*item), std::optional<std::chrono::milliseconds>(12min + 34s));
     EXPECT_EQ(text("detail_play"), "Resume 12:34");
 }
+
+TEST_F(FilmPage, TheFocusStaysOnItsButtonWhileButtonsChange)
+{
+    const MediaItemPtr item = film("The Long Road (2019)");
+    state().savePosition(*item, 12min + 34s, 100min, true);
+    FilmDetailModel *page = push(item);
+    ASSERT_TRUE(page);
+    QQuickItem *favorite = part("detail_favorite");
+    ASSERT_TRUE(favorite);
+    favorite->forceActiveFocus();
+    QTest::keyClick(&m_window.view(), Qt::Key_Return);
+    EXPECT_TRUE(state().isFavorite(*item));
+    EXPECT_EQ(text("detail_favorite"), "In My list");
+    EXPECT_TRUE(part("detail_favorite")->hasActiveFocus()) << "a new label, the same button";
+
+    // One button fewer: the focus finds its button again.
+    state().removePosition(*item);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return part("detail_favorite") && part("detail_favorite")->hasActiveFocus(); }, 3000));
+    EXPECT_EQ(text("detail_play"), "Play");
+}
