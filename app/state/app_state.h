@@ -268,6 +268,8 @@ public:
     void setWatched(const MediaList &items, bool watched);
     [[nodiscard]] bool isWatched(const MediaItem &item) const { return m_lists.isWatched(item); }
     void clearPositions();
+    // Forgets where the item was left, as a play from its beginning does once it has started.
+    void removePosition(const MediaItem &item);
 
     [[nodiscard]] const std::vector<PersonalLists::Collection> &collections() const { return m_lists.collections(); }
     [[nodiscard]] QStringList collectionNames() const;

@@ -54,7 +54,7 @@ void AppState::fillRecentPasswords()
             if (password.isEmpty() || SourceSecrets::passwordHost(source) != host)
                 continue;
             const QString user = source.type == SourceType::xtream ? source.user : SyncPolicy::addressUser(source.url);
-            const QString filled = SyncPolicy::fillKnownPassword(address, user, password);
+            QString filled = SyncPolicy::fillKnownPassword(address, user, password);
             if (filled != address)
                 return filled;
         }
@@ -134,6 +134,14 @@ void AppState::setWatched(const MediaList &items, bool watched)
 void AppState::clearPositions()
 {
     m_lists.clearPositions();
+    watchNextSoon();
+    notify();
+}
+
+void AppState::removePosition(const MediaItem &item)
+{
+    if (!m_lists.removePosition(item))
+        return;
     watchNextSoon();
     notify();
 }

@@ -641,6 +641,14 @@ void PersonalLists::clearPositions()
     remove(kPositions);
 }
 
+bool PersonalLists::removePosition(const MediaItem &item)
+{
+    if (m_positions.remove(item.key()) == 0)
+        return false;
+    writePositions();
+    return true;
+}
+
 // Collections
 
 std::vector<PersonalLists::Collection>::iterator PersonalLists::findCollection(const QString &name)

@@ -92,6 +92,8 @@ public:
     void setWatched(const MediaList &items, bool watched);
     [[nodiscard]] bool isWatched(const MediaItem &item) const { return m_watched.contains(item.key()); }
     void clearPositions();
+    // Forgets one item's resume position; false when it had none.
+    bool removePosition(const MediaItem &item);
 
     // In creation order.
     [[nodiscard]] const std::vector<Collection> &collections() const { return m_collections; }

@@ -118,6 +118,24 @@ TEST_F(AppStateViewsTest, SavedPositionAnnouncesOnlyWhenAskedAndAfterTheCall)
     EXPECT_EQ(state().resumeFor(*film), std::chrono::milliseconds(21min));
 }
 
+TEST_F(AppStateViewsTest, RemovingOnePositionStoresAndAnnouncesIt)
+{
+    const MediaItemPtr film = state().shown()->movies->front();
+    const MediaItemPtr other = state().shown()->movies->back();
+    state().savePosition(*film, 20min, 90min);
+    state().savePosition(*other, 30min, 90min);
+    QSignalSpy changed(&state(), &AppState::changed);
+    state().removePosition(*film);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(state().resumeFor(*film));
+    EXPECT_EQ(state().resumeFor(*other), std::chrono::milliseconds(30min));
+    const QString stored = m_harness.prefs().getString(QStringLiteral("positions")).value_or(QString());
+    EXPECT_FALSE(stored.contains(QLatin1Char('"') + film->key() + QLatin1Char('"'))) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(QLatin1Char('"') + other->key() + QLatin1Char('"'))) << stored.toStdString();
+    state().removePosition(*film);
+    EXPECT_EQ(changed.count(), 1) << "nothing to remove, nothing to announce";
+}
+
 TEST_F(AppStateViewsTest, EachProfileKeepsItsOwnListsAndAForgottenOneLeavesNoKeys)
 {
     const MediaItemPtr film = state().shown()->movies->front();

@@ -373,6 +373,23 @@ void makeFilms(GeneratedCatalog &cat, const CatalogSpec &spec)
         f.minutes = 80 + static_cast<int>(rng.below(70));
         cat.films.push_back(std::move(f));
     }
+    if (!spec.showcase || catCount == 0)
+        return;
+    for (const std::string_view name :
+         {std::string_view("The Long Road (2019)"), std::string_view("The Long Road (2019) 1080p"),
+          std::string_view("The Long Road (2019) [4K]")}) {
+        Film f;
+        f.id = firstId + static_cast<int>(cat.films.size());
+        f.categoryId = 1001;
+        f.genre = catGenre[0];
+        f.year = 2019;
+        f.name = std::string(name);
+        f.rating = "7.4";
+        f.extension = "mp4";
+        f.plot = "Two brothers cross a continent.";
+        f.minutes = 128;
+        cat.films.push_back(std::move(f));
+    }
 }
 
 void makeSeries(GeneratedCatalog &cat, const CatalogSpec &spec)

@@ -15,6 +15,9 @@ struct CatalogSpec {
     int movies = 120;
     int series = 30;
     std::uint64_t seed = 1;
+    // Adds three copies of "The Long Road (2019)" (plain, 1080p and 4K) after the generated
+    // films, in the first film category: a title the metadata stand-in knows, with copies.
+    bool showcase = false;
 };
 
 struct Country {

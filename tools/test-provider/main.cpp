@@ -16,7 +16,7 @@ namespace {
 
 void usage(FILE *to)
 {
-    std::fputs("usage: test-provider [--port N] [--live N --movies N --series N --seed N]\n"
+    std::fputs("usage: test-provider [--port N] [--live N --movies N --series N --seed N] [--showcase 0|1]\n"
                "                     [--fault ROUTE=KIND[:N] ...] [--media DIR] [--guide-days N]\n"
                "                     [--guide-channels N] [--clock-offset SECONDS]\n"
                "Fault kinds: auth0 401 404 500 not-json array object slow[:MS] head-stall stall-midway\n"
@@ -42,6 +42,8 @@ bool readInt(const char *text, long long low, long long &out)
 int main(int argc, char **argv)
 {
     ServerOptions opt;
+    // People trying the app get a film the metadata stand-in knows, in three copies.
+    opt.catalog.showcase = true;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -68,6 +70,9 @@ int main(int argc, char **argv)
                 : arg == "--guide-days"   ? opt.guideDays
                                           : opt.guideChannels;
             target = static_cast<int>(n);
+        } else if (arg == "--showcase") {
+            ok = readInt(value, 0, n) && n <= 1;
+            opt.catalog.showcase = n == 1;
         } else if (arg == "--seed") {
             ok = readInt(value, 0, n);
             opt.catalog.seed = static_cast<std::uint64_t>(n);
