@@ -38,13 +38,14 @@ Rectangle {
         width: root.width
         height: root.height
         live: watch.live
-        channels: watch.channelCount
         qualities: watch.qualityRows.length
         seekSecs: SettingsState ? SettingsState.seekSecs : 10
     }
 
     Component.onCompleted: {
         watch.startWithArgs(root.args)
+        // Known once the page has its parameters, and fixed from then on.
+        watchLayout.channels = watch.channelCount
         root.forceActiveFocus()
     }
     Component.onDestruction: watch.close()
