@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Brintle
 
 // The watch page's 16:9 stage, white on black: the video (an empty box while the full player
@@ -18,15 +17,6 @@ Rectangle {
     color: "black"
     radius: layout.stageRadius
     clip: true
-    // Rounded corners cut the picture too.
-    layer.enabled: radius > 0
-    layer.effect: OpacityMask {
-        maskSource: Rectangle {
-            width: root.width
-            height: root.height
-            radius: root.radius
-        }
-    }
 
     VideoOutput {
         objectName: "watchVideo"
@@ -171,5 +161,17 @@ Rectangle {
         anchors.bottom: parent.bottom
         watch: root.watch
         layout: root.layout
+    }
+
+    // Rounded corners over the picture too: the page's colour on the corners, which costs no
+    // extra layer.
+    Rectangle {
+        visible: root.radius > 0
+        anchors.fill: parent
+        anchors.margins: -8
+        radius: root.radius + 8
+        color: "transparent"
+        border.width: 8
+        border.color: Theme.bg
     }
 }
