@@ -3,9 +3,10 @@ import QtQuick
 import QtQuick.Controls
 import Brintle
 
-// The watch page over WatchScreenModel: a 16:9 stage playing the item with its spinner, error
-// banner, up-next card and notice chip, and the title under it. While the full-screen player
-// has borrowed the engine the stage stays empty. Back leaves.
+// The watch page over WatchScreenModel: a top bar with back and the heading, then the stage and
+// the slots the information area and the side panel fill, arranged by WatchLayout: two columns
+// from 900 wide, else the stage fixed over one scrolling list in a portrait window, else one
+// scrolling list. The model sees keys before the focused control; Back leaves.
 Rectangle {
     id: root
 
@@ -13,179 +14,163 @@ Rectangle {
     property var args: ({})
     readonly property string page: "WatchScreen"
     readonly property WatchScreenModel model: watch
+    readonly property WatchLayout layout: watchLayout
+    // Where the information area and the side panel go.
+    readonly property Item infoSlot: info
+    readonly property Item sideSlot: side
 
     color: Theme.bg
     focus: true
-    Keys.onEscapePressed: if (StackView.view && StackView.view.currentItem === root) StackView.view.pop()
+    Keys.onEscapePressed: root.leave()
+
+    function leave() {
+        if (StackView.view && StackView.view.currentItem === root)
+            StackView.view.pop()
+    }
 
     WatchScreenModel {
         id: watch
         view: root
     }
 
+    WatchLayout {
+        id: watchLayout
+        width: root.width
+        height: root.height
+        live: watch.live
+        qualities: watch.qualityRows.length
+        seekSecs: SettingsState ? SettingsState.seekSecs : 10
+    }
+
     Component.onCompleted: {
         watch.startWithArgs(root.args)
+        // Known once the page has its parameters, and fixed from then on.
+        watchLayout.channels = watch.channelCount
         root.forceActiveFocus()
     }
     Component.onDestruction: watch.close()
     StackView.onActivated: watch.activated()
 
-    Rectangle {
-        id: stage
-        objectName: "watchStage"
-        anchors.top: parent.top
-        anchors.left: parent.left
-        anchors.margins: 24
-        width: Math.min(parent.width - 48, (parent.height - 120) * 16 / 9)
-        height: width * 9 / 16
-        color: "black"
-        clip: true
+    Row {
+        id: topBar
+        objectName: "watchTopBar"
+        x: 12
+        width: root.width - 24
+        height: 56
+        spacing: 8
 
-        VideoOutput {
-            objectName: "watchVideo"
-            anchors.fill: parent
-            engine: watch.engine
-        }
-
-        MouseArea {
-            anchors.fill: parent
-            onClicked: watch.togglePlay()
-            onDoubleClicked: watch.fullScreen()
-        }
-
-        BusyIndicator {
-            objectName: "watchSpinner"
-            anchors.centerIn: parent
-            running: watch.spinner
-            visible: watch.spinner
-        }
-
-        Column {
-            objectName: "watchError"
-            visible: watch.error !== ""
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 48, 520)
-            spacing: 8
+        PlayerButton {
+            objectName: "watchBack"
+            anchors.verticalCenter: parent.verticalCenter
+            label: L10n.revision >= 0 ? L10n.tr("Back") : ""
+            onActivated: root.leave()
 
             Icon {
-                anchors.horizontalCenter: parent.horizontalCenter
-                name: "error_outline"
-                size: 40
-                color: "#FF3D71"
-            }
-            Text {
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                text: L10n.revision >= 0 ? L10n.tr("This did not play.") : ""
-                textFormat: Text.PlainText
-                color: "white"
-                font.pixelSize: 20
-                font.bold: true
-            }
-            Text {
-                objectName: "watchErrorText"
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                text: watch.error
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                maximumLineCount: 5
-                elide: Text.ElideRight
-                color: "#C8C8D4"
-                font.pixelSize: 14
+                anchors.centerIn: parent
+                name: "arrow_back"
+                size: 28
+                color: Theme.text
             }
         }
+        Text {
+            objectName: "watchHeading"
+            anchors.verticalCenter: parent.verticalCenter
+            width: topBar.width - 56
+            text: watch.heading
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: Theme.muted
+            font.pixelSize: 18
+            font.weight: Font.DemiBold
+        }
+    }
 
-        Rectangle {
-            objectName: "watchUpNext"
-            visible: watch.upNext !== ""
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.margins: 16
-            width: Math.min(300, parent.width - 32)
-            height: upNextColumn.implicitHeight + 24
-            radius: 12
-            color: Qt.rgba(0, 0, 0, 0.8)
+    // The stage sits fixed here in a portrait window, else at the top of the scrolling list.
+    Item {
+        id: fixedStage
+        objectName: "watchFixedStage"
+        y: topBar.height
+        width: root.width
+        height: watchLayout.portrait ? stageBox.height + 16 : 0
+    }
 
-            Column {
-                id: upNextColumn
-                anchors.fill: parent
-                anchors.margins: 12
-                spacing: 6
+    Flickable {
+        id: mainList
+        objectName: "watchMain"
+        y: fixedStage.y + fixedStage.height
+        width: watchLayout.wide ? root.width - watchLayout.sideWidth : root.width
+        height: root.height - y
+        contentHeight: mainColumn.height + 24
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: mainColumn
+            width: mainList.width
+            spacing: 16
+
+            Item {
+                id: scrollStage
+                width: parent.width
+                height: watchLayout.portrait ? 0 : stageBox.height
+            }
+            Item {
+                id: info
+                objectName: "watchInfoSlot"
+                x: 24
+                width: parent.width - 48
+                height: childrenRect.height
 
                 Text {
+                    objectName: "watchTitle"
                     width: parent.width
-                    text: L10n.revision >= 0 ? L10n.trf("Next episode in {n}", {n: watch.countdown}) : ""
+                    text: watch.title
                     textFormat: Text.PlainText
-                    color: "#C8C8D4"
-                    font.pixelSize: 13
-                }
-                Text {
-                    width: parent.width
-                    text: watch.upNext
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
                     elide: Text.ElideRight
-                    color: "white"
-                    font.pixelSize: 15
+                    color: Theme.text
+                    font.pixelSize: 24
                     font.bold: true
                 }
-                Row {
-                    spacing: 8
-                    ThemeButton {
-                        objectName: "watchPlayNow"
-                        text: L10n.revision >= 0 ? L10n.tr("Play now") : ""
-                        kind: ThemeButton.Kind.Filled
-                        onClicked: watch.playUpNext()
-                    }
-                    ThemeButton {
-                        objectName: "watchCancelNext"
-                        text: L10n.revision >= 0 ? L10n.tr("Cancel") : ""
-                        kind: ThemeButton.Kind.Text
-                        onClicked: watch.cancelUpNext()
-                    }
-                }
             }
-        }
-
-        Rectangle {
-            objectName: "watchToast"
-            visible: watch.toast !== ""
-            anchors.top: parent.top
-            anchors.left: parent.left
-            anchors.margins: 16
-            width: Math.min(toastText.implicitWidth + 24, parent.width - 32)
-            height: toastText.implicitHeight + 12
-            radius: height / 2
-            color: Qt.rgba(0, 0, 0, 0.75)
-
-            Text {
-                id: toastText
-                anchors.fill: parent
-                anchors.leftMargin: 12
-                anchors.rightMargin: 12
-                verticalAlignment: Text.AlignVCenter
-                text: watch.toast
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: "white"
-                font.pixelSize: 14
+            Item {
+                id: sideInList
+                width: parent.width
+                height: watchLayout.wide ? 0 : side.height
             }
         }
     }
 
-    Text {
-        objectName: "watchTitle"
-        anchors.top: stage.bottom
-        anchors.left: stage.left
-        anchors.topMargin: 16
-        width: stage.width
-        text: watch.title
-        textFormat: Text.PlainText
-        elide: Text.ElideRight
-        color: Theme.text
-        font.pixelSize: 24
-        font.bold: true
+    Flickable {
+        id: sideList
+        objectName: "watchSide"
+        visible: watchLayout.wide
+        x: root.width - watchLayout.sideWidth
+        y: topBar.height
+        width: watchLayout.sideWidth
+        height: root.height - y
+        contentHeight: side.height + 24
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+    }
+
+    Item {
+        id: side
+        objectName: "watchSideSlot"
+        parent: watchLayout.wide ? sideList.contentItem : sideInList
+        x: 24
+        width: parent.width - 48
+        height: childrenRect.height
+    }
+
+    WatchStage {
+        id: stageBox
+        parent: watchLayout.portrait ? fixedStage : scrollStage
+        x: 24
+        y: watchLayout.portrait ? 8 : 0
+        width: parent.width - 48
+        height: width * 9 / 16
+        watch: watch
+        layout: watchLayout
     }
 }

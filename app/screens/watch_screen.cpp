@@ -205,6 +205,7 @@ void WatchScreen::open(WatchParams params, SettingsState *settings, AppState *ap
     subscribe();
 
     m_saveTimer.start(watchTimings().save);
+    bindControls();
     detach(start(), QStringLiteral("watch start"));
     if (live())
         m_tickTimer.start(watchTimings().tick);
@@ -392,7 +393,8 @@ void WatchScreen::close()
     for (const QMetaObject::Connection &sub : std::as_const(m_subs))
         disconnect(sub);
     m_subs.clear();
-    for (QTimer *timer : {&m_saveTimer, &m_upNextTimer, &m_zapTimer, &m_stallTimer, &m_tickTimer, &m_toastTimer})
+    for (QTimer *timer : {&m_saveTimer, &m_upNextTimer, &m_zapTimer, &m_stallTimer, &m_tickTimer, &m_toastTimer,
+                          &m_hideTimer, &m_tapTimer})
         timer->stop();
     if (live() && m_settings)
         m_settings->set(QStringLiteral("lastLiveOpen"), false, false);

@@ -13,6 +13,7 @@
 #include <QQuickItem>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <qcoro/qcorotask.h>
@@ -46,12 +47,14 @@ struct WatchParams {
 
 // The times the page waits; tests shorten them.
 struct WatchTimings {
-    std::chrono::milliseconds save{5000};      // resume position
-    std::chrono::milliseconds stall{15000};    // live open without playback -> next copy
-    std::chrono::milliseconds tick{30000};     // live readouts; every tenth reloads the guide
-    std::chrono::milliseconds zap{450};        // after the last channel step
-    std::chrono::milliseconds toast{1600};     // a notice's time on screen
-    std::chrono::milliseconds countdown{1000}; // one step of the next-episode countdown
+    std::chrono::milliseconds save{5000};       // resume position
+    std::chrono::milliseconds stall{15000};     // live open without playback -> next copy
+    std::chrono::milliseconds tick{30000};      // live readouts; every tenth reloads the guide
+    std::chrono::milliseconds zap{450};         // after the last channel step
+    std::chrono::milliseconds toast{1600};      // a notice's time on screen
+    std::chrono::milliseconds countdown{1000};  // one step of the next-episode countdown
+    std::chrono::milliseconds hideSecond{1000}; // one of the "controlsHideSecs" before the bar hides
+    std::chrono::milliseconds doubleTap{0};     // a second tap's window; 0: the system's
 };
 
 // The watch page's playback: one engine owned for the page's whole life, the first open, the
@@ -82,6 +85,12 @@ class WatchScreen : public QObject
     Q_PROPERTY(int index READ index NOTIFY changed FINAL)
     Q_PROPERTY(int channelCount READ channelCount CONSTANT FINAL)
     Q_PROPERTY(QQuickItem *view READ view WRITE setView NOTIFY viewChanged FINAL)
+    Q_PROPERTY(QString heading READ heading NOTIFY changed FINAL)
+    Q_PROPERTY(QString episodeLine READ episodeLine NOTIFY changed FINAL)
+    Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY changed FINAL)
+    Q_PROPERTY(bool barShown READ barShown NOTIFY changed FINAL)
+    Q_PROPERTY(double drag READ dragValue NOTIFY positionChanged FINAL)
+    Q_PROPERTY(QVariantList qualityRows READ qualityRows NOTIFY changed FINAL)
 
 public:
     explicit WatchScreen(QObject *parent = nullptr);
@@ -134,6 +143,32 @@ public:
     Q_INVOKABLE void fullScreen();
     Q_INVOKABLE void flash(const QString &text);
 
+    // The controls (watch_screen_controls.cpp).
+    [[nodiscard]] QString heading() const;
+    [[nodiscard]] QString episodeLine() const;
+    [[nodiscard]] bool controlsVisible() const { return m_controlsVisible; }
+    // Drawn at full strength: shown, or paused.
+    [[nodiscard]] bool barShown() const { return m_controlsVisible || !m_playing; }
+    // The seek bar's drag, 0…1; -1 while none is in progress.
+    [[nodiscard]] double dragValue() const { return m_drag.value_or(-1); }
+    [[nodiscard]] bool dragging() const { return m_drag.has_value(); }
+    [[nodiscard]] bool hideArmed() const { return m_hideTimer.isActive(); }
+    // Each entry of the quality menu: "label" and "checked".
+    [[nodiscard]] QVariantList qualityRows() const;
+    Q_INVOKABLE void showControls();
+    Q_INVOKABLE void scheduleHide();
+    Q_INVOKABLE void toggleMute();
+    Q_INVOKABLE void seekBy(double seconds);
+    Q_INVOKABLE void setDrag(double value);
+    Q_INVOKABLE void endDrag(double value);
+    Q_INVOKABLE void chooseQuality(int row);
+    // A tap on the stage plays or pauses only once no second tap follows; a double tap opens the
+    // full player instead.
+    Q_INVOKABLE void tap();
+    Q_INVOKABLE void doubleTap();
+    // A key-down for the page, seen before the focused control; false when it passes on.
+    Q_INVOKABLE bool onKey(int key, bool repeat = false);
+
     // Plays another film or episode here; a live item is tuned instead.
     void switchTo(const MediaItemPtr &item, std::optional<std::chrono::milliseconds> at = std::nullopt);
     QCoro::Task<> tuneTo(MediaItemPtr item);
@@ -184,6 +219,8 @@ private:
     void armStall();
     void tick();
     void countDown();
+    void bindControls();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     WatchParams m_params;
     QPointer<SettingsState> m_settings;
@@ -227,6 +264,13 @@ private:
     QTimer m_stallTimer;
     QTimer m_tickTimer;
     QTimer m_toastTimer;
+
+    bool m_controlsVisible = true;
+    std::optional<double> m_drag;
+    double m_lastVolume = 0;
+    QTimer m_hideTimer;
+    QTimer m_tapTimer;
+    QPointer<QObject> m_keySource; // the window whose keys the page sees first
 };
 
 } // namespace brintle
