@@ -22,21 +22,6 @@ bool blank(const std::optional<QString> &text)
     return !text || text->trimmed().isEmpty();
 }
 
-// The answer is dropped when the page has gone.
-QCoro::Task<> lookUpDetails(QPointer<FilmDetailModel> model, QPointer<AppState> state, MediaItemPtr item)
-{
-    TmdbInfoPtr info;
-    try {
-        auto loading = loadDetails(state, std::move(item));
-        info = co_await std::move(loading);
-    } catch (...) {
-        // A failed lookup shows what the item itself carries.
-        info = nullptr;
-    }
-    if (model)
-        model->setInfo(std::move(info));
-}
-
 } // namespace
 
 std::optional<QString> remainingText(std::chrono::milliseconds resume, qint64 durationMs)
@@ -146,7 +131,7 @@ void FilmDetailModel::lookUp()
     if (m_asked || !m_item)
         return;
     m_asked = true;
-    detach(lookUpDetails(this, m_state, m_item), QStringLiteral("film details"));
+    detach(loadDetailsInto<FilmDetailModel>(this, m_state, m_item), QStringLiteral("film details"));
 }
 
 void FilmDetailModel::setInfo(TmdbInfoPtr info)

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <QUrl>
@@ -23,6 +24,22 @@ class UrlLauncher;
 // own information, asked at the same time and merged field by field, the service winning. A
 // side that fails or knows nothing adds nothing; nothing at all when neither knows the title.
 [[nodiscard]] QCoro::Task<TmdbInfoPtr> loadDetails(AppState *state, MediaItemPtr item);
+
+// The details of `item` handed to a page or sheet's `setInfo`, unless it has gone by the answer. A
+// failed lookup hands none, so the model shows what the item itself carries.
+template<typename Model>
+QCoro::Task<> loadDetailsInto(QPointer<Model> model, AppState *state, MediaItemPtr item)
+{
+    TmdbInfoPtr info;
+    try {
+        auto loading = loadDetails(state, std::move(item));
+        info = co_await std::move(loading);
+    } catch (...) {
+        info = nullptr;
+    }
+    if (model)
+        model->setInfo(std::move(info));
+}
 
 // The initials shown in place of a missing photo: the first character (as a reader counts
 // characters) of the first and of the last word, upper case; "?" for a name without words.

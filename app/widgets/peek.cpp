@@ -27,21 +27,6 @@ bool blank(const std::optional<QString> &text)
     return !text || text->trimmed().isEmpty();
 }
 
-// The lookup outlives nothing: its answer is dropped when the sheet has gone.
-QCoro::Task<> lookUp(QPointer<PeekModel> model, QPointer<AppState> state, MediaItemPtr item)
-{
-    TmdbInfoPtr info;
-    try {
-        auto loading = loadDetails(state, std::move(item));
-        info = co_await std::move(loading);
-    } catch (...) {
-        // No details is what a failed lookup shows.
-        info = nullptr;
-    }
-    if (model)
-        model->setInfo(std::move(info));
-}
-
 } // namespace
 
 PeekModel::PeekModel(AppState *state, SettingsState *settings, MediaItemPtr item, QQuickItem *context, QObject *parent)
@@ -51,7 +36,7 @@ PeekModel::PeekModel(AppState *state, SettingsState *settings, MediaItemPtr item
         connect(m_state, &AppState::changed, this, &PeekModel::changed);
     if (m_settings)
         connect(m_settings, &SettingsState::changed, this, &PeekModel::changed);
-    detach(lookUp(this, m_state, m_item), QStringLiteral("peek details"));
+    detach(loadDetailsInto<PeekModel>(this, m_state, m_item), QStringLiteral("peek details"));
 }
 
 PeekModel::~PeekModel() = default;
