@@ -279,11 +279,14 @@ QCoro::Task<> WatchScreen::startOwn()
     const bool subsOn = choices.subsOn.value_or(settings->subsOn());
     const QString agent = settings->userAgent();
     const double speed = choices.speed.value_or(settings->speed());
+    // Read before the first engine call: the page and its settings may be gone by its answer.
+    const int bufferSecs = settings->bufferSecs();
+    const bool fastStart = settings->fastStart();
 
-    co_await applyBuffer(player.get(), settings->bufferSecs());
+    co_await applyBuffer(player.get(), bufferSecs);
     if (isLive) {
         co_await allowRewind(player.get(), tv ? 24 : 48);
-        co_await applyFastStart(player.get(), settings->fastStart());
+        co_await applyFastStart(player.get(), fastStart);
     }
     co_await applyPlaybackPrefs(player.get(), audio, subs, subsOn, agent);
     if (!self || m_closed)
