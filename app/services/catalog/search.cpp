@@ -169,6 +169,71 @@ bool within(View word, View token)
     return m > n + 1 && editAtMostOne(word.substr(0, n + 1), token);
 }
 
+// The bit standing for a character of a normalised name: letters and digits have one of
+// their own, every other character shares one of the rest.
+constexpr int charBit(char16_t c)
+{
+    if (c >= u'a' && c <= u'z')
+        return c - u'a';
+    if (c >= u'0' && c <= u'9')
+        return 26 + (c - u'0');
+    return 36 + c % 28;
+}
+
+constexpr int pairBit(char16_t a, char16_t b)
+{
+    return static_cast<int>(((quint64{a} << 16 | b) * 0x9E3779B97F4A7C15ULL) >> 58);
+}
+
+// The characters of a text and its pairs of neighbours within a word, as bits.
+NameMasks masksOf(View text)
+{
+    NameMasks masks;
+    char16_t beforePrevious = u' ';
+    char16_t previous = u' ';
+    for (const char16_t c : text) {
+        if (c != u' ') {
+            masks.chars |= quint64{1} << charBit(c);
+            if (previous != u' ') {
+                const quint64 pair = quint64{1} << pairBit(previous, c);
+                masks.pairs |= pair;
+                if (beforePrevious == u' ')
+                    masks.starts |= pair;
+            }
+        }
+        beforePrevious = previous;
+        previous = c;
+    }
+    return masks;
+}
+
+// What a name must hold for a token to score in it. A word starting with the token, or
+// (three characters or more) holding it, has all its characters and pairs; a word one
+// typing error away (four characters or more) lacks at most one of its characters.
+struct TokenNeed {
+    quint64 chars = 0;
+    quint64 pairs = 0;
+    quint64 opening = 0; // a two-character token can only score at the start of a word
+    bool typoAllowed = false;
+
+    explicit TokenNeed(View token) : typoAllowed(token.size() >= 4)
+    {
+        const NameMasks masks = masksOf(token);
+        chars = masks.chars;
+        pairs = masks.pairs;
+        if (token.size() == 2)
+            opening = masks.pairs;
+    }
+
+    [[nodiscard]] bool mayScoreIn(const NameMasks &name) const
+    {
+        const quint64 missing = chars & ~name.chars;
+        if (typoAllowed)
+            return (missing & (missing - 1)) == 0;
+        return missing == 0 && (pairs & ~name.pairs) == 0 && (opening & ~name.starts) == 0;
+    }
+};
+
 // Best score of the token against the words of a normalised name (0 when none match).
 int tokenScore(View norm, View token)
 {
@@ -233,6 +298,7 @@ SearchIndex SearchIndex::of(const Catalog &catalog)
 {
     SearchIndex index;
     index.m_entries.reserve(catalog.size());
+    index.m_masks.reserve(catalog.size());
     std::size_t textSize = 0;
     for (const MediaListPtr *list : {&catalog.live, &catalog.movies, &catalog.series}) {
         if (*list) {
@@ -276,6 +342,7 @@ SearchIndex SearchIndex::of(const Catalog &catalog)
             entry.normStart = static_cast<quint32>(index.m_text.size());
             normalizeText(item->name, [&text = index.m_text](char16_t c) { text.push_back(c); });
             entry.normLength = static_cast<quint32>(index.m_text.size()) - entry.normStart;
+            index.m_masks.push_back(masksOf(View(index.m_text.data() + entry.normStart, entry.normLength)));
             // Providers list items category by category: one lookup per run.
             if (!lastCategory || item->cat != *lastCategory) {
                 lastCategory = &item->cat;
@@ -355,6 +422,8 @@ MediaList SearchIndex::search(const QString &query, const QSet<QString> &favouri
             categoryHolds[t * categoryCount + c] = u16view(m_categoryNorms[c]).find(tokens[t]) != View::npos;
     }
 
+    std::vector<TokenNeed> needs(tokens.begin(), tokens.end());
+
     // Building the key of every match is costly on big catalogs; an item can only be a
     // favourite or recent when its id ends one of those keys.
     QSet<quint32> keyedIds;
@@ -373,6 +442,12 @@ MediaList SearchIndex::search(const QString &query, const QSet<QString> &favouri
         if (wantedCategory && entry.category != *wantedCategory)
             continue;
         if (filters.minRating && !(entry.rating >= *filters.minRating))
+            continue;
+        const NameMasks &masks = m_masks[e];
+        bool possible = true;
+        for (std::size_t t = 0; t < tokens.size() && possible; ++t)
+            possible = needs[t].mayScoreIn(masks) || categoryHolds[t * categoryCount + entry.category];
+        if (!possible)
             continue;
         const View norm(m_text.data() + entry.normStart, entry.normLength);
         double score = 0;

@@ -47,6 +47,14 @@ struct SearchFilters {
 // Equal filters hash alike: the kinds are a sorted set, so their order never shows.
 [[nodiscard]] size_t qHash(const SearchFilters &filters, size_t seed = 0) noexcept;
 
+// Which characters, and pairs of neighbours within a word, a normalised name holds,
+// folded into bits.
+struct NameMasks {
+    quint64 chars = 0;
+    quint64 pairs = 0;
+    quint64 starts = 0; // the pairs that open a word
+};
+
 // In-memory index over a catalog: every name is normalised once when the index is
 // built, so a query is one linear scan over packed text with plain comparisons.
 class SearchIndex
@@ -88,6 +96,8 @@ private:
     void rank(std::vector<Match> &matches, SearchSort sort) const;
 
     std::vector<Entry, BigBufferAllocator<Entry>> m_entries;
+    // Scanned apart from the entries: a query skips most names on these alone.
+    std::vector<NameMasks, BigBufferAllocator<NameMasks>> m_masks;
     // The indexed lists, live, films, series: entries follow them in this order.
     std::array<MediaListPtr, 3> m_lists;
     // Every entry's normalised name, back to back.
