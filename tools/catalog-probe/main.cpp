@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -174,6 +175,13 @@ int usage()
 
 } // namespace
 
+void exitLeavingMemory(int code)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
 int main(int argc, char **argv)
 {
     preferHugePages(argv);
@@ -196,6 +204,7 @@ int main(int argc, char **argv)
         try {
             const Probe probe = co_await chosen->run(arguments.mid(1));
             std::printf("%s\n", report(probe).c_str());
+            exitLeavingMemory(0);
         } catch (const std::exception &e) {
             std::fprintf(stderr, "%s\n", friendlyError(e).toUtf8().constData());
             exitCode = 1;

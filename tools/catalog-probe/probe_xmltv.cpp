@@ -107,7 +107,7 @@ int probeXmltv(const QStringList &args)
             programmes += list->size();
         nlohmann::ordered_json out{{"channels", guide->programmes.size()}, {"programmes", programmes}, {"ms", ms}};
         std::printf("%s\n", out.dump().c_str());
-        return 0;
+        exitLeavingMemory(0);
     } catch (const XmltvError &error) {
         printError(error.message());
         return 1;
