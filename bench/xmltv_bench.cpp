@@ -9,7 +9,9 @@
 #include <QXmlStreamReader>
 
 #include <benchmark/benchmark.h>
+#include <expat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -151,6 +153,38 @@ void BM_XmltvExpatStream(benchmark::State &state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
 }
 
+// Expat on its own over the same bytes, fed in the reader's 1 MiB pieces with no handler: the
+// floor for any reader built on it.
+void BM_ExpatAlone(benchmark::State &state)
+{
+    const QByteArray &bytes = guideBytes();
+    constexpr qsizetype kPiece = qsizetype(1024) * 1024;
+    for (auto _ : state) {
+        XML_Parser parser = XML_ParserCreate("UTF-8");
+        bool ok = true;
+        for (qsizetype at = 0; at < bytes.size() && ok; at += kPiece) {
+            const auto size = static_cast<int>(std::min(kPiece, bytes.size() - at));
+            ok = XML_Parse(parser, bytes.constData() + at, size, XML_FALSE) == XML_STATUS_OK;
+        }
+        ok = ok && XML_Parse(parser, nullptr, 0, XML_TRUE) == XML_STATUS_OK;
+        XML_ParserFree(parser);
+        if (!ok)
+            state.SkipWithError("the guide is not well-formed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
+}
+
+// The app's reader when no programme falls in the window: what reading costs beyond expat.
+void BM_XmltvNothingInWindow(benchmark::State &state)
+{
+    const QByteArray &bytes = guideBytes();
+    for (auto _ : state) {
+        const XmltvDataPtr guide = parseXmltvBytesJob({bytes, 0, 1});
+        benchmark::DoNotOptimize(guide);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
+}
+
 void BM_XmltvQtStreamReader(benchmark::State &state)
 {
     const QByteArray &bytes = guideBytes();
@@ -181,10 +215,11 @@ double heldMiB(const XmltvData &guide)
 void BM_XmltvAppWindow(benchmark::State &state)
 {
     const QByteArray &bytes = guideBytes();
-    const QDateTime now = QDateTime::fromSecsSinceEpoch(kGuideStart + 2 * 86400 + 12 * 3600, QTimeZone::utc());
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(kGuideStart + 2 * std::int64_t{86400} + 12 * std::int64_t{3600},
+                                                        QTimeZone::utc());
     XmltvWindow window = guideWindowAround(now, QTimeZone::utc());
     if (state.range(0) == 0)
-        window.toMs = now.addSecs(8 * 3600).toMSecsSinceEpoch();
+        window.toMs = now.addSecs(8 * qint64{3600}).toMSecsSinceEpoch();
     std::size_t count = 0;
     double held = 0;
     for (auto _ : state) {
@@ -204,6 +239,8 @@ void BM_XmltvAppWindow(benchmark::State &state)
 
 BENCHMARK(BM_XmltvAppWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_XmltvExpatStream)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_ExpatAlone)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_XmltvNothingInWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 BENCHMARK(BM_XmltvQtStreamReader)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 int main(int argc, char **argv)

@@ -239,8 +239,8 @@ struct XmltvReader::State {
     const char *failure = nullptr;
 
     qint64 fed = 0;
-    qint64 sinceEvent = 0; // bytes handed to the parser since it last reported anything
-    qint64 textRun = 0;
+    qint64 parsed = 0;    // bytes handed to the parser
+    qint64 quietFrom = 0; // where the bytes after the last start or end tag begin
     std::string carry;
     std::string scratch;
 
@@ -341,11 +341,15 @@ struct XmltvReader::State {
         programmes.pop_back();
     }
 
+    // Text is handed over only while an element of interest is open: with no handler, expat
+    // skips the rest without a call per run. A run that never ends is still caught, as bytes
+    // with no event in between.
     void capture(Target what)
     {
         target = what;
         captureDepth = depth;
         text.clear();
+        XML_SetCharacterDataHandler(parser, &State::onText);
     }
 
     void deliver()
@@ -377,14 +381,28 @@ struct XmltvReader::State {
         target = Target::none;
         captureDepth = -1;
         text.clear();
+        XML_SetCharacterDataHandler(parser, nullptr);
+    }
+
+    // Text, or one token that never ends, between two tags is bounded like the text of one
+    // element: the parser would hold an unfinished token whole.
+    bool tagSeen()
+    {
+        const auto at = static_cast<qint64>(XML_GetCurrentByteIndex(parser));
+        if (at - quietFrom > limits.maxTextBytes) {
+            stop(kGuideTooLarge);
+            return false;
+        }
+        quietFrom = at + XML_GetCurrentByteCount(parser);
+        return true;
     }
 
     static void onStart(void *data, const XML_Char *name, const XML_Char **attrs)
     {
         auto *s = static_cast<State *>(data);
         ++s->depth;
-        s->sinceEvent = 0;
-        s->textRun = 0;
+        if (!s->tagSeen())
+            return;
         // Refused at once: the parser keeps every open tag, so depth costs memory however little is kept.
         if (s->depth > s->limits.maxDepth)
             return s->stop(kGuideUnreadable);
@@ -421,8 +439,8 @@ struct XmltvReader::State {
     static void onEnd(void *data, const XML_Char *)
     {
         auto *s = static_cast<State *>(data);
-        s->sinceEvent = 0;
-        s->textRun = 0;
+        if (!s->tagSeen())
+            return;
         if (s->captureDepth == s->depth)
             s->deliver();
         if (!s->channels.empty() && s->channels.back().depth == s->depth)
@@ -435,30 +453,23 @@ struct XmltvReader::State {
     static void onText(void *data, const XML_Char *chars, int len)
     {
         auto *s = static_cast<State *>(data);
-        s->sinceEvent = 0;
-        s->textRun += len;
-        if (s->textRun > s->limits.maxTextBytes)
-            return s->stop(kGuideTooLarge);
-        if (s->captureDepth >= 0) {
-            s->text.append(chars, static_cast<size_t>(len));
-            if (static_cast<qint64>(s->text.size()) > s->limits.maxTextBytes)
-                s->stop(kGuideTooLarge);
-        }
+        s->text.append(chars, static_cast<size_t>(len));
+        if (static_cast<qint64>(s->text.size()) > s->limits.maxTextBytes)
+            s->stop(kGuideTooLarge);
     }
 
     void parse(const char *data, qsizetype size, bool last)
     {
         if (failure)
             return;
-        sinceEvent += size;
+        parsed += size;
         if (XML_Parse(parser, data, static_cast<int>(size), last ? XML_TRUE : XML_FALSE) == XML_STATUS_ERROR) {
             if (!failure) {
                 qCWarning(lcXmltvReader) << "guide is not well-formed:" << XML_ErrorString(XML_GetErrorCode(parser))
                                          << "at line" << XML_GetCurrentLineNumber(parser);
                 failure = kGuideUnreadable;
             }
-        } else if (sinceEvent > limits.maxTextBytes) {
-            // One token (a tag, an attribute, a comment) that never ends is held whole by the parser.
+        } else if (parsed - quietFrom > limits.maxTextBytes) {
             failure = kGuideTooLarge;
         }
         if (failure)
@@ -486,7 +497,6 @@ XmltvReader::XmltvReader(qint64 fromMs, qint64 toMs, const XmltvLimits &limits) 
         throw std::bad_alloc();
     XML_SetUserData(m_state->parser, m_state.get());
     XML_SetElementHandler(m_state->parser, &State::onStart, &State::onEnd);
-    XML_SetCharacterDataHandler(m_state->parser, &State::onText);
     XML_SetParamEntityParsing(m_state->parser, XML_PARAM_ENTITY_PARSING_NEVER);
 }
 

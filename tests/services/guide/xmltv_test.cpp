@@ -322,6 +322,15 @@ TEST(XmltvFailureTest, BadOrOversizedGuidesFailWholeWithTheirSentence)
         {"endless title", good.left(good.indexOf("T</title>")) + QByteArray(64 << 10, 'T'), small, kGuideTooLarge},
         {"endless text elsewhere", "<tv><category>" + QByteArray(64 << 10, 'c') + "</category></tv>", small,
          kGuideTooLarge},
+        {"endless text in a programme outside the window",
+         ("<tv>" + programme("19900101000000", "19900101010000", "<desc>" + QString(64 << 10, u'd') + "</desc>")
+          + "</tv>")
+             .toUtf8(),
+         small, kGuideTooLarge},
+        {"endless text over several pieces",
+         "<tv><category>" + QByteArray(3 << 20, 'c') + "</category></tv>",
+         {.maxTextBytes = 4096},
+         kGuideTooLarge},
         {"endless attribute",
          "<tv><programme title=\"" + QByteArray(3 << 20, 'a'),
          {.maxTextBytes = 4096},
