@@ -16,8 +16,15 @@ scratch="$here/node_scratch"
 [ -x "$probe" ] || { echo "no $probe: build the release preset first" >&2; exit 1; }
 mkdir -p "$data" "$scratch"
 
-playlist="$data/playlist-200k.m3u"
-[ -f "$playlist" ] || "$build/bin/m3u_bench" --write-playlist "$playlist"
+# INPUTS=realistic: a playlist made apart from the test provider, with the attribute mix of large
+# providers (bench/realistic_inputs.py); otherwise the test provider generator's.
+if [ "${INPUTS:-generated}" = realistic ]; then
+  playlist="$data/realistic-playlist.m3u"
+  [ -f "$playlist" ] || python3 "$here/realistic_inputs.py" playlist "$playlist"
+else
+  playlist="$data/playlist-200k.m3u"
+  [ -f "$playlist" ] || "$build/bin/m3u_bench" --write-playlist "$playlist"
+fi
 
 if [ ! -d "$scratch/node_modules/@iptv/playlist" ] || [ ! -d "$scratch/node_modules/iptv-playlist-parser" ]; then
   (cd "$scratch" && { [ -f package.json ] || npm init -y >/dev/null; } &&
@@ -44,21 +51,24 @@ console.log(JSON.stringify({ items: list.items.length, ms }));
 JS
 
 # run LABEL COMMAND...: median parse ms and median peak RSS (KiB) over $runs runs.
-declare -A MS RSS
+declare -A MS RSS WALL
 run() {
   local label=$1; shift
-  local times=() peaks=() out
+  local times=() peaks=() walls=() out
   for _ in $(seq "$runs"); do
     out=$( { /usr/bin/time -v "$@" 2> /tmp/m3u_vs_node.time; } || true)
     times+=("$(grep -o '"ms":[0-9]*' <<<"$out" | cut -d: -f2 || true)")
     peaks+=("$(awk -F': ' '/Maximum resident/ {print $2}' /tmp/m3u_vs_node.time)")
+    walls+=("$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; printf "%.2f", s}' /tmp/m3u_vs_node.time)")
   done
   MS[$label]=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")
   RSS[$label]=$(printf '%s\n' "${peaks[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")
-  printf '%-24s %8s ms %6s MiB   %s\n' "$label" "${MS[$label]:--}" "$(( ${RSS[$label]} / 1024 ))" "$out"
+  WALL[$label]=$(printf '%s\n' "${walls[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")
+  printf '%-24s %8s ms %6s s %6s MiB   %s\n' "$label" "${MS[$label]:--}" "${WALL[$label]}" "$(( ${RSS[$label]} / 1024 ))" "$out"
 }
 
 echo "playlist: $(du -m "$playlist" | cut -f1) MB, $(grep -c '^#EXTINF' "$playlist") entries; $runs runs each, medians"
+echo "columns: parse as the program reports it, whole process (wall), peak resident memory"
 run "brintle" "$probe" m3u "$playlist"
 run "@iptv/playlist" node "$scratch/playlist.mjs" "$playlist"
 run "iptv-playlist-parser" node "$scratch/parser.cjs" "$playlist"

@@ -16,8 +16,17 @@ scratch="$here/node_scratch"
 [ -x "$probe" ] || { echo "no $probe: build the release preset first" >&2; exit 1; }
 mkdir -p "$data" "$scratch"
 
-guide="$data/guide.xml"
-[ -f "$guide" ] || "$build/bin/xmltv_bench" --write-guide "$guide"
+# INPUTS=realistic: a guide made apart from the test provider, with the element mix of large
+# providers (bench/realistic_inputs.py); otherwise the test provider generator's.
+if [ "${INPUTS:-generated}" = realistic ]; then
+  guide="$data/realistic-guide.xml"
+  [ -f "$guide" ] || python3 "$here/realistic_inputs.py" guide "$guide"
+  window=(--from 1797552000 --to 1797667200)
+else
+  guide="$data/guide.xml"
+  [ -f "$guide" ] || "$build/bin/xmltv_bench" --write-guide "$guide"
+  window=(--from 1767484800 --to 1767600000)
+fi
 [ -f "$guide.gz" ] || gzip -k -6 "$guide"
 bomb="$data/bomb.xml.gz"
 if [ ! -f "$bomb" ]; then
@@ -50,26 +59,29 @@ console.log(JSON.stringify({ channels: doc.channels.length, programmes: doc.prog
 JS
 
 # run LABEL COMMAND...: median parse ms and median peak RSS (KiB) over $runs runs.
-declare -A MS RSS OUT
+declare -A MS RSS WALL OUT
 run() {
   local label=$1; shift
-  local times=() peaks=() out
+  local times=() peaks=() walls=() out
   for _ in $(seq "$runs"); do
     out=$( { /usr/bin/time -v "$@" 2> /tmp/xmltv_vs_node.time; } || true)
     times+=("$(grep -o '"ms":[0-9]*' <<<"$out" | cut -d: -f2 || true)")
     peaks+=("$(awk -F': ' '/Maximum resident/ {print $2}' /tmp/xmltv_vs_node.time)")
+    walls+=("$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; printf "%.2f", s}' /tmp/xmltv_vs_node.time)")
   done
   MS[$label]=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")
   RSS[$label]=$(printf '%s\n' "${peaks[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")
+  WALL[$label]=$(printf '%s\n' "${walls[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")
   OUT[$label]=$out
-  printf '%-30s %8s ms %6s MiB   %s\n' "$label" "${MS[$label]:--}" "$(( ${RSS[$label]} / 1024 ))" "$out"
+  printf '%-30s %8s ms %6s s %6s MiB   %s\n' "$label" "${MS[$label]:--}" "${WALL[$label]}" "$(( ${RSS[$label]} / 1024 ))" "$out"
 }
 
 whole=(--from 0 --to 4102444800)
 echo "guide: $(du -m "$guide" | cut -f1) MB, $(grep -c '<programme ' "$guide") programmes; $runs runs each, medians"
+echo "columns: parse as the program reports it, whole process (wall), peak resident memory"
 run "brintle (plain)" "$probe" xmltv "$guide" "${whole[@]}"
 run "brintle (gzip)" "$probe" xmltv "$guide.gz" "${whole[@]}"
-run "brintle (app window)" "$probe" xmltv "$guide" --from 1767484800 --to 1767600000
+run "brintle (app window)" "$probe" xmltv "$guide" "${window[@]}"
 run "@iptv/xmltv" node "$scratch/iptv.mjs" "$guide"
 run "epg-parser" node --max-old-space-size=8192 "$scratch/epg.cjs" "$guide"
 runs=1 run "gzip bomb (1.1 GiB inflated)" "$probe" xmltv "$bomb"

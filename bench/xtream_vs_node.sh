@@ -18,7 +18,13 @@ command -v node >/dev/null || { echo "node is not installed" >&2; exit 1; }
 
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-"$writer" --write-lists "$dir"
+# INPUTS=realistic: lists made apart from the test provider, with the field mix of large providers
+# (bench/realistic_inputs.py); otherwise the test provider generator's.
+if [ "${INPUTS:-generated}" = realistic ]; then
+  python3 "$(dirname "$0")/realistic_inputs.py" xtream "$dir"
+else
+  "$writer" --write-lists "$dir"
+fi
 bytes=$(cat "$dir"/*.json | wc -c)
 
 cat > "$dir/parse.js" <<'JS'
@@ -36,12 +42,14 @@ JS
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 field() { sed -E "s/.*\"$1\":([0-9.]+).*/\\1/"; }
 
-ours=() theirs=() peak=0
+ours=() theirs=() ourWall=() theirWall=() peak=0
 for _ in $(seq "$runs"); do
-  out=$(/usr/bin/time -f "%M" -o "$dir/rss" "$probe" xtream-dir "$dir")
+  out=$(/usr/bin/time -f "%e %M" -o "$dir/rss" "$probe" xtream-dir "$dir")
   ours+=("$(echo "$out" | field ms)")
-  rss=$(tail -1 "$dir/rss"); [ "$rss" -gt "$peak" ] && peak=$rss
-  theirs+=("$(node "$dir/parse.js" "$dir" | field ms)")
+  ourWall+=("$(tail -1 "$dir/rss" | cut -d' ' -f1)")
+  rss=$(tail -1 "$dir/rss" | cut -d' ' -f2); [ "$rss" -gt "$peak" ] && peak=$rss
+  theirs+=("$(/usr/bin/time -f "%e" -o "$dir/wall" node "$dir/parse.js" "$dir" | field ms)")
+  theirWall+=("$(tail -1 "$dir/wall")")
 done
 items=$(echo "$out" | sed -E 's/^\{"live":([0-9]+),"movie":([0-9]+),"series":([0-9]+).*/\1 \2 \3/' | awk '{ print $1 + $2 + $3 }')
 
@@ -51,5 +59,6 @@ ratio=$(awk -v a="$node_ms" -v b="$ours_ms" 'BEGIN { printf "%.2f", (b > 0) ? a 
 echo "catalog: $items items, $bytes bytes, $runs fresh processes each"
 echo "catalog-probe xtream-dir (JSON bytes to Catalog): median ${ours_ms} ms  [${ours[*]}]  peak RSS $((peak / 1024)) MiB"
 echo "node JSON.parse alone:                             median ${node_ms} ms  [${theirs[*]}]"
+echo "whole process, wall: ours $(printf '%s\n' "${ourWall[@]}" | median) s, node (read, decode, parse) $(printf '%s\n' "${theirWall[@]}" | median) s"
 echo "speed-up: ${ratio}x"
 awk -v r="$ratio" 'BEGIN { exit (r >= 2) ? 0 : 1 }' || { echo "slower than twice node's speed" >&2; exit 1; }
