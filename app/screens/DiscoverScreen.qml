@@ -135,10 +135,7 @@ Rectangle {
         keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
         model: discover.rows
-        footer: Item {
-            width: 1
-            height: 32
-        }
+        bottomMargin: 32
 
         delegate: Column {
             id: row

@@ -189,10 +189,7 @@ FocusScope {
             // Scrolls even when short.
             boundsBehavior: Flickable.DragOverBounds
             model: search.revision >= 0 && visible ? search.rows(width) : []
-            footer: Item {
-                width: 1
-                height: 24
-            }
+            bottomMargin: 24
 
             delegate: Item {
                 id: row

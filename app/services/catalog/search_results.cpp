@@ -77,7 +77,9 @@ std::vector<LanguageChip> languageStrip(int kindIndex, const LanguagesOfScope &l
     const QStringList scopes = kindIndex >= 1 && kindIndex <= 3 ? QStringList{all.at(kindIndex - 1)} : all;
     std::vector<LanguageChip> chips;
     for (const QString &scope : scopes) {
-        for (const auto &[language, count] : languagesOf(scope)) {
+        for (const auto &entry : languagesOf(scope)) {
+            const Language *language = entry.first;
+            const int count = entry.second;
             if (!language)
                 continue;
             const auto same = std::find_if(chips.begin(), chips.end(),
