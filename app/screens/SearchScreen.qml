@@ -188,7 +188,7 @@ FocusScope {
             cacheBuffer: 600
             // Scrolls even when short.
             boundsBehavior: Flickable.DragOverBounds
-            model: search.revision >= 0 && visible ? search.rows(width) : []
+            model: search.rowsRevision >= 0 && visible ? search.rows(width) : []
             bottomMargin: 24
 
             delegate: Item {

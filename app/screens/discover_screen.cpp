@@ -184,6 +184,7 @@ QCoro::Task<> DiscoverModel::buildMatcher(CatalogPtr shown)
 
 void DiscoverModel::rebuild()
 {
+    const std::vector<Row> before = std::move(m_rows);
     m_rows.clear();
     for (std::size_t i = 0; i < m_lists.size(); ++i) {
         if (!m_lists.at(i) || !m_matcher)
@@ -199,6 +200,8 @@ void DiscoverModel::rebuild()
             m_rows.push_back(std::move(row));
     }
     Q_EMIT changed();
+    if (m_rows != before)
+        Q_EMIT rowsChanged();
 }
 
 QVariantList DiscoverModel::rows() const

@@ -54,8 +54,9 @@ class DiscoverModel : public QObject
     // "noKey", "loading", "failed" (every list failed) or "rows".
     Q_PROPERTY(QString status READ status NOTIFY changed FINAL)
     Q_PROPERTY(bool onlyMine READ onlyMine WRITE setOnlyMine NOTIFY changed FINAL)
-    // {title, cards: [{name, poster, mine}]} for every row with a title to show.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed FINAL)
+    // {title, cards: [{name, poster, mine}]} for every row with a title to show. Announced only when
+    // a row or a card changed, so that the strips keep their place through other notifications.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged FINAL)
 
 public:
     explicit DiscoverModel(QObject *parent = nullptr);
@@ -88,15 +89,18 @@ public:
 Q_SIGNALS:
     void inputsChanged();
     void changed();
+    void rowsChanged();
 
 private:
     struct Card {
         DiscoverTitle title;
         MediaItemPtr item;
+        bool operator==(const Card &) const = default;
     };
     struct Row {
         int spec = 0;
         std::vector<Card> cards;
+        bool operator==(const Row &) const = default;
     };
 
     void connectInputs();

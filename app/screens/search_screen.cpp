@@ -229,6 +229,8 @@ void SearchModel::toggleFilters()
 void SearchModel::rebuild()
 {
     ++m_revision;
+    const MediaList before = std::move(m_results);
+    const double scaleBefore = m_posterScale;
     m_results.clear();
     for (MediaList &list : m_sections)
         list.clear();
@@ -238,7 +240,9 @@ void SearchModel::rebuild()
         m_posterScale = m_settings->posterScale();
     AppState *app = m_app;
     if (!app) {
+        ++m_rowsRevision;
         Q_EMIT changed();
+        Q_EMIT rowsChanged();
         return;
     }
     m_languages = languageStrip(
@@ -272,7 +276,12 @@ void SearchModel::rebuild()
         for (const MediaItemPtr &item : m_results)
             m_sections.at(static_cast<std::size_t>(sectionOf(item->kind))).push_back(item);
     }
+    const bool newRows = m_results != before || m_posterScale != scaleBefore;
+    if (newRows)
+        ++m_rowsRevision;
     Q_EMIT changed();
+    if (newRows)
+        Q_EMIT rowsChanged();
 }
 
 QString SearchModel::header(int section) const

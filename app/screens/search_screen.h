@@ -50,8 +50,11 @@ class SearchModel : public QObject
     Q_PROPERTY(QStringList searches READ searches NOTIFY changed FINAL)
     Q_PROPERTY(bool noMatch READ noMatch NOTIFY changed FINAL)
     Q_PROPERTY(QString noMatchText READ noMatchText NOTIFY changed FINAL)
-    // Goes up with every rebuild, for bindings to the tiles' marks and the rows.
+    // Goes up with every rebuild, for bindings to the tiles' marks.
     Q_PROPERTY(int revision READ revision NOTIFY changed FINAL)
+    // Goes up only when the results or the tile size changed, so that the list keeps its place
+    // through notifications that change neither.
+    Q_PROPERTY(int rowsRevision READ rowsRevision NOTIFY rowsChanged FINAL)
     Q_PROPERTY(double posterScale READ posterScale NOTIFY changed FINAL)
 
 public:
@@ -92,6 +95,7 @@ public:
     [[nodiscard]] bool noMatch() const { return !showRecent() && m_results.empty(); }
     [[nodiscard]] QString noMatchText() const { return searchNoMatchText(m_choice); }
     [[nodiscard]] int revision() const { return m_revision; }
+    [[nodiscard]] int rowsRevision() const { return m_rowsRevision; }
     [[nodiscard]] double posterScale() const { return m_posterScale; }
     [[nodiscard]] const MediaList &results() const { return m_results; }
     [[nodiscard]] const MediaList &section(int section) const;
@@ -132,6 +136,7 @@ public:
 Q_SIGNALS:
     void inputsChanged();
     void changed();
+    void rowsChanged();
 
 private:
     void connectInputs();
@@ -151,6 +156,7 @@ private:
     QStringList m_categoryChips;
     double m_posterScale = 1.0;
     int m_revision = 0;
+    int m_rowsRevision = 0;
 };
 
 } // namespace brintle

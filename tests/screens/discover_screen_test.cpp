@@ -12,6 +12,7 @@
 #include "support/stack_window.h"
 #include "support/ui_app_state.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -230,11 +231,16 @@ TEST_F(DiscoverWithStandIn, OneMatcherPerShownCatalog)
     const auto discover = model();
     ASSERT_TRUE(settled(*discover));
     EXPECT_EQ(discover->matcherBuilds(), 1);
-    // Notifications that keep the shown catalog build nothing.
+    // Notifications that keep the shown catalog build nothing, and leave the rows in place.
+    QSignalSpy rows(discover.get(), &DiscoverModel::rowsChanged);
     for (int i = 0; i < 5; ++i)
         state().rememberSearch(QStringLiteral("change %1").arg(i));
     QTest::qWait(50);
     EXPECT_EQ(discover->matcherBuilds(), 1);
+    EXPECT_EQ(rows.count(), 0);
+    discover->setOnlyMine(true);
+    EXPECT_EQ(rows.count(), 1);
+    discover->setOnlyMine(false);
     // A new shown catalog gets a matcher of its own.
     m_settings.set(QStringLiteral("sortAz"), !m_settings.sortAz());
     ASSERT_TRUE(QTest::qWaitFor([&] { return discover->matcherBuilds() == 2; }, 10000));

@@ -205,11 +205,14 @@ TEST_F(SearchWithProvider, OneSearchPerSignatureAndANewSearchForANewCatalog)
     const QString word = sharedWord(*search, *state().shown());
     ASSERT_FALSE(word.isEmpty());
     const int searched = search->searchCount();
-    // The same signature again, and changes the signature ignores: no search.
+    const int rows = search->rowsRevision();
+    // The same signature again, and changes the signature ignores: no search, and the list
+    // keeps its rows (and so its place).
     search->setQuery(word);
     state().markWatched(state().shown()->movies->front());
     search->toggleFilters();
     EXPECT_EQ(search->searchCount(), searched);
+    EXPECT_EQ(search->rowsRevision(), rows);
     // A favourite more changes the count in the signature.
     state().toggleFavorite(*state().shown()->movies->front());
     EXPECT_EQ(search->searchCount(), searched + 1);
