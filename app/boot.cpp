@@ -293,7 +293,12 @@ QCoro::Task<> Boot::boot()
     states->profiles->init();
 
     enter(QStringLiteral("app state"));
-    states->app = std::make_unique<AppState>(states->prefs, states->keys);
+    AppStateOptions appOptions;
+    if (!m_options.metadataHost.isEmpty()) {
+        appOptions.metadataHost = m_options.metadataHost;
+        appOptions.metadataImageHost = m_options.metadataHost;
+    }
+    states->app = std::make_unique<AppState>(states->prefs, states->keys, std::move(appOptions));
     wireStates(*states->settings, *states->profiles, *states->app);
     PerfLog::mark(QStringLiteral("settings ready"));
 

@@ -91,6 +91,9 @@ struct BootOptions {
     std::function<std::optional<QCoro::Task<>>(const QString &label)> softOverride;
     // The sync state's timers and the wait of the window's close.
     SyncStateOptions sync;
+    // Scheme, host and port of a stand-in for the metadata service and its pictures, for tests
+    // of the program; empty: the service itself.
+    QString metadataHost;
 };
 
 // Connects the state objects as the program runs them: the settings' profile overlay first,

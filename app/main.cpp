@@ -5,6 +5,7 @@
 #include "services/diagnostics/perf_log.h"
 
 #include <QTimer>
+#include <QUrl>
 
 // The one symbol the host resolves. Queues the start and answers 0: the boot runs in the
 // host's event loop, and a failed boot shows the start-up error screen instead of ending.
@@ -19,6 +20,12 @@ extern "C" Q_DECL_EXPORT int brintle_app_main(brintle::UiEngine *engine)
     const int closeLimit = qEnvironmentVariableIntValue("BRINTLE_SYNC_CLOSE_LIMIT_MS", &given);
     if (given && closeLimit >= 0)
         options.sync.closeLimit = std::chrono::milliseconds(closeLimit);
+    // Tests of the program point the metadata service at a stand-in; only one on this computer,
+    // so the user's key never goes anywhere else.
+    const QUrl metadata(qEnvironmentVariable("BRINTLE_METADATA_HOST"));
+    if (metadata.isValid() && metadata.scheme() == QStringLiteral("http") && metadata.path().isEmpty()
+        && (metadata.host() == QStringLiteral("127.0.0.1") || metadata.host() == QStringLiteral("localhost")))
+        options.metadataHost = metadata.toString();
     auto *boot = new brintle::Boot(engine, std::move(options), engine);
     QTimer::singleShot(0, boot, [boot] { brintle::detach(boot->start(), QStringLiteral("start-up")); });
     return 0;

@@ -48,7 +48,7 @@ Item {
     // Tabs still to come show their name and what brings them.
     readonly property var comingWith: [
         "", "", "", "", "",
-        "Search screen", "Settings screens", "Anime screen", "Companion page screen"]
+        "", "Settings screens", "Anime screen", "Companion page screen"]
 
     ShellBackdrop {
         id: backdrop
@@ -109,6 +109,7 @@ Item {
                             case 2: return guideBody;
                             case 3: return moviesBody;
                             case 4: return seriesBody;
+                            case 5: return searchBody;
                             default: return placeholderBody;
                             }
                         }
@@ -181,6 +182,13 @@ Item {
         id: seriesBody
         BrowseScreen {
             kind: "series"
+            appState: root.app
+            settings: root.settings
+        }
+    }
+    Component {
+        id: searchBody
+        SearchScreen {
             appState: root.app
             settings: root.settings
         }

@@ -123,7 +123,13 @@ const std::vector<std::string_view> &routeNames()
                                                         "countries",
                                                         "free",
                                                         "check",
-                                                        "metadata"};
+                                                        "metadata",
+                                                        "metadata/trending/movie/week",
+                                                        "metadata/trending/tv/week",
+                                                        "metadata/movie/popular",
+                                                        "metadata/tv/popular",
+                                                        "metadata/movie/top_rated",
+                                                        "metadata/tv/top_rated"};
     return names;
 }
 

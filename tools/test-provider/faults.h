@@ -50,8 +50,8 @@ struct Fault {
 // Route names a fault can be put on: "auth" (sign-in) and the player API actions
 // (get_live_categories ... get_short_epg), "get.php", "xmltv.php", "epg" (epg.xml and
 // epg.xml.gz), "live", "movie", "series", "timeshift", "hls", "media", "images",
-// "countries", "free", "check", "metadata" (the metadata service's /3/ API), or "*" for
-// every route.
+// "countries", "free", "check", "metadata" (the metadata service's /3/ API), one list of
+// that service alone ("metadata/movie/popular" and the other five lists), or "*" for every route.
 [[nodiscard]] const std::vector<std::string_view> &routeNames();
 
 // "ROUTE=KIND[:N]" as given to --fault.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 #include <vector>
 
 namespace brintle::testprovider {
@@ -165,9 +166,91 @@ MetadataReply failure(int status, int code, const std::string &message)
     return {status, json{{"success", false}, {"status_code", code}, {"status_message", message}}.dump()};
 }
 
+bool endsWith(const std::string &text, std::string_view end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A generated name as the service would title it: no "XX - " prefix, quality tag or "(year)".
+std::string serviceTitle(std::string name)
+{
+    if (const auto dash = name.find(" - "); dash != std::string::npos && dash <= 5
+        && std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dash),
+                       [](unsigned char c) { return std::isupper(c) || std::isdigit(c); }))
+        name.erase(0, dash + 3);
+    for (const std::string_view tag : {std::string_view(" [4K]"), std::string_view(" 4K")})
+        if (endsWith(name, tag))
+            name.erase(name.size() - tag.size());
+    if (name.size() > 7 && endsWith(name, ")") && name.compare(name.size() - 7, 2, " (") == 0)
+        name.erase(name.size() - 7);
+    return name;
+}
+
+struct Made {
+    const char *title;
+    const char *date; // may be empty
+    double vote;
+    const char *overview;
+};
+
+// Titles no generated catalog holds, each list its own.
+constexpr Made kMadeUp[4][3] = {
+    {{"The Quillfeather Affair", "2021-05-02", 7.1, "A tailor keeps a secret ledger."},
+     {"Zephyr Ninefold", "", 0, ""},
+     {"Marrow and Moss", "2017-10-10", 6.4, "Two gardeners feud for a decade."}},
+    {{"Pelican Dossier", "2019-03-03", 7.7, "A clerk finds a second set of books."},
+     {"The Velvet Orrery", "2014-08-20", 8.1, "An astronomer's last commission."},
+     {"Gravel Hymns", "2023-01-15", 5.9, "A choir on the road."}},
+    {{"Copperline", "2016-09-09", 7.3, "A railway town in its last winter."},
+     {"The Wicker Ledger", "2012-02-12", 6.8, ""},
+     {"Saltmarsh Radio", "2020-06-06", 7.9, "A pirate station on the coast."}},
+    {{"Lanternfish", "2001-04-04", 8.3, "A diver who never surfaces."},
+     {"Orchard of Hours", "1998-11-11", 7.0, "A clockmaker's daughter."},
+     {"Bramble Street Nine", "2005-07-07", 6.2, "Neighbours, one summer."}},
+};
+
+// A list of the service: `count` titles of the catalog from `first` on, with a made-up title
+// after every second one.
+json libraryList(const GeneratedCatalog *catalog, int list, bool tv, std::size_t first, std::size_t count)
+{
+    json results = json::array();
+    std::size_t made = 0;
+    auto addMade = [&] {
+        if (made >= std::size(kMadeUp[list]))
+            return;
+        const Made &m = kMadeUp[list][made];
+        const int id = 8000 + list * 100 + static_cast<int>(made++);
+        json entry = {{"id", id},
+                      {tv ? "name" : "title", m.title},
+                      {tv ? "first_air_date" : "release_date", m.date},
+                      {"vote_average", m.vote},
+                      {"overview", m.overview}};
+        entry["poster_path"] = made == 2 ? json(nullptr) : json("/made-" + std::to_string(id) + ".jpg");
+        results.push_back(std::move(entry));
+    };
+    const std::size_t size = catalog ? (tv ? catalog->shows.size() : catalog->films.size()) : 0;
+    for (std::size_t i = first; i < std::min(size, first + count); ++i) {
+        const std::string name = tv ? catalog->shows[i].name : catalog->films[i].name;
+        const int year = tv ? catalog->shows[i].year : catalog->films[i].year;
+        const int id = tv ? catalog->shows[i].id : catalog->films[i].id;
+        results.push_back({{"id", 20000 + id},
+                           {tv ? "name" : "title", serviceTitle(name)},
+                           {tv ? "first_air_date" : "release_date", std::to_string(year) + "-06-01"},
+                           {"poster_path", "/lib-" + std::to_string(id) + ".jpg"},
+                           {"vote_average", 6.0 + static_cast<double>(id % 30) / 10.0},
+                           {"overview", "A title of the provider's own catalog."}});
+        if ((i - first) % 2 == 1)
+            addMade();
+    }
+    while (made < std::size(kMadeUp[list]))
+        addMade();
+    return results;
+}
+
 } // namespace
 
-MetadataReply metadataAnswer(const std::string &path, const std::multimap<std::string, std::string> &query)
+MetadataReply metadataAnswer(const std::string &path, const std::multimap<std::string, std::string> &query,
+                             const GeneratedCatalog *catalog)
 {
     if (param(query, "api_key") != kMetadataKey)
         return failure(401, 7, "Invalid API key: You must be granted a valid key.");
@@ -177,6 +260,14 @@ MetadataReply metadataAnswer(const std::string &path, const std::multimap<std::s
         return page(resultsOf(shows(), param(query, "query"), param(query, "first_air_date_year"), true));
     if (path == "trending/movie/week")
         return page(resultsOf(films(), {}, {}, false));
+    if (path == "trending/tv/week")
+        return page(libraryList(catalog, 0, true, 0, 5));
+    if (path == "movie/popular")
+        return page(libraryList(catalog, 1, false, 0, 6));
+    if (path == "tv/popular")
+        return page(libraryList(catalog, 2, true, 5, 5));
+    if (path == "movie/top_rated")
+        return page(libraryList(catalog, 3, false, 6, 6));
     if (path == "tv/top_rated") {
         json results = resultsOf(shows(), {}, {}, true);
         results.push_back({{"id", 1401}, {"first_air_date", "2020-02-02"}}); // no name

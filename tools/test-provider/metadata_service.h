@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalog_generator.h"
+
 #include <map>
 #include <string>
 
@@ -18,7 +20,11 @@ struct MetadataReply {
 };
 
 // `path` is what follows "/3/" in the request path; `query` the decoded query parameters.
+// "trending/tv/week", "movie/popular", "tv/popular" and "movie/top_rated" list a few titles of
+// `catalog` as the service names them (no prefix, year or quality tag), between titles no
+// generated catalog holds; without a catalog, only those.
 [[nodiscard]] MetadataReply metadataAnswer(const std::string &path,
-                                           const std::multimap<std::string, std::string> &query);
+                                           const std::multimap<std::string, std::string> &query,
+                                           const GeneratedCatalog *catalog = nullptr);
 
 } // namespace brintle::testprovider

@@ -339,7 +339,7 @@ Reply ProviderServer::Impl::route(const httplib::Request &req)
                      "image/png");
     }
     if (head == "3" && req.path.size() > 3) {
-        MetadataReply answer = metadataAnswer(req.path.substr(3), req.params);
+        MetadataReply answer = metadataAnswer(req.path.substr(3), req.params, &catalog);
         return reply(answer.status, std::move(answer.body), kJson);
     }
     if (head == "t" && parts.size() == 4 && parts[1] == "p" && parts[3].size() > 4

@@ -30,7 +30,13 @@ void ProviderServer::Impl::handle(const httplib::Request &req, httplib::Response
     for (const auto &[k, v] : req.headers)
         if (k != "REMOTE_ADDR" && k != "REMOTE_PORT" && k != "LOCAL_ADDR" && k != "LOCAL_PORT")
             entry.headers.emplace_back(k, v);
-    const Fault fault = faultFor(entry.route);
+    Fault fault = faultFor(entry.route);
+    if (routeName == "metadata") {
+        // One list of the metadata service can fail while the others answer.
+        std::lock_guard lock(faultMutex);
+        if (const auto it = faults.find("metadata" + req.path.substr(2)); it != faults.end())
+            fault = it->second;
+    }
     const auto id = log.begin(std::move(entry));
     {
         std::lock_guard lock(pendingMutex);

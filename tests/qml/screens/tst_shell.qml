@@ -40,20 +40,31 @@ Item {
 
         function test_bodyBuiltOnFirstVisitAndKeptWithItsScroll() {
             const shell = makeShell();
-            const search = findChild(shell, "slot5");
+            const settingsSlot = findChild(shell, "slot6");
             verify(findChild(shell, "slot0").item !== null);
-            compare(search.item, null);
-            shell.nav.select(5);
-            verify(search.item !== null);
-            compare(fixture.settings.lastTab, 5);
-            const body = search.item;
+            compare(settingsSlot.item, null);
+            shell.nav.select(6);
+            verify(settingsSlot.item !== null);
+            compare(fixture.settings.lastTab, 6);
+            const body = settingsSlot.item;
             body.contentY = 500;
             shell.nav.select(0);
-            verify(!search.visible);
-            shell.nav.select(5);
-            compare(search.item, body);
-            compare(search.item.contentY, 500);
+            verify(!settingsSlot.visible);
+            shell.nav.select(6);
+            compare(settingsSlot.item, body);
+            compare(settingsSlot.item.contentY, 500);
             compare(findChild(shell, "slot4").item, null);
+
+            // The Search tab keeps what was typed across tab switches.
+            shell.nav.select(5);
+            const search = findChild(shell, "slot5").item;
+            compare(search.objectName, "searchScreen");
+            search.model.setQuery("news");
+            shell.nav.select(0);
+            shell.nav.select(5);
+            compare(findChild(shell, "slot5").item, search);
+            compare(search.model.query, "news");
+            compare(search.field.text, "news");
 
             // The browse tabs: the Movies grid, kept with its chosen category.
             shell.nav.select(3);

@@ -1,0 +1,186 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Brintle
+
+// The metadata service's six lists, each title marked when the library has it (behaviour in
+// DiscoverModel). Pushed by the search screen; Back closes it.
+Rectangle {
+    id: root
+    objectName: "discoverScreen"
+
+    // What the routing handed over (nothing for this page).
+    property var args: ({})
+    readonly property string page: "DiscoverScreen"
+    property QtObject app: AppState
+    property QtObject settings: SettingsState
+    readonly property DiscoverModel discover: discover
+    readonly property bool tv: TvScope.tv
+
+    color: Theme.bg
+    focus: true
+
+    function close() {
+        if (StackView.view && StackView.view.depth > 1)
+            StackView.view.pop()
+    }
+
+    Keys.onBackPressed: root.close()
+    Keys.onEscapePressed: root.close()
+
+    DiscoverModel {
+        id: discover
+        appState: root.app
+        settings: root.settings
+    }
+    Component.onCompleted: discover.start()
+
+    Item {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 16
+        height: 48
+
+        FocusSurface {
+            id: back
+            objectName: "back"
+            width: 48
+            height: 48
+            radius: 24
+            label: L10n.revision >= 0 ? L10n.tr("Back") : ""
+            onTap: root.close()
+
+            Icon {
+                anchors.centerIn: parent
+                name: "arrow_back"
+                color: Theme.text
+            }
+        }
+        Text {
+            objectName: "title"
+            anchors.left: back.right
+            anchors.leftMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            text: L10n.revision >= 0 ? L10n.tr("Discover") : ""
+            textFormat: Text.PlainText
+            font.pointSize: root.tv ? 20 : 16
+            font.weight: Font.DemiBold
+            color: Theme.text
+        }
+        FilterChip {
+            objectName: "onlyMine"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            visible: discover.status !== "noKey"
+            caption: L10n.revision >= 0 ? L10n.tr("Only what I have") : ""
+            chosen: discover.onlyMine
+            onTap: discover.onlyMine = !discover.onlyMine
+        }
+    }
+
+    Text {
+        objectName: "noKeyHint"
+        anchors.centerIn: parent
+        width: parent.width - 48
+        visible: discover.status === "noKey"
+        text: L10n.revision >= 0 ? L10n.tr("Discover needs a TMDB key. Add yours in Settings > Network & metadata.") : ""
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        color: Theme.muted
+        font.pointSize: 15
+    }
+
+    BusyIndicator {
+        objectName: "busy"
+        anchors.centerIn: parent
+        visible: discover.status === "loading"
+        running: visible
+    }
+
+    Column {
+        objectName: "failed"
+        anchors.centerIn: parent
+        visible: discover.status === "failed"
+        spacing: 8
+
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: L10n.revision >= 0 ? L10n.tr("Could not load TMDB.") : ""
+            textFormat: Text.PlainText
+            color: Theme.muted
+            font.pixelSize: 15
+        }
+        ThemeButton {
+            objectName: "tryAgain"
+            anchors.horizontalCenter: parent.horizontalCenter
+            kind: ThemeButton.Kind.Text
+            text: L10n.revision >= 0 ? L10n.tr("Try again") : ""
+            onClicked: discover.retry()
+        }
+    }
+
+    ListView {
+        id: rows
+        objectName: "rows"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: bar.bottom
+        anchors.topMargin: 8
+        anchors.bottom: parent.bottom
+        visible: discover.status === "rows"
+        clip: true
+        keyNavigationEnabled: false
+        boundsBehavior: Flickable.StopAtBounds
+        model: discover.rows
+        bottomMargin: 32
+
+        delegate: Column {
+            id: row
+
+            required property int index
+            required property var modelData
+
+            width: rows.width
+            spacing: 8
+
+            Text {
+                objectName: "rowTitle"
+                x: 16
+                topPadding: 8
+                text: row.modelData.title
+                textFormat: Text.PlainText
+                color: Theme.text
+                font.pixelSize: 18
+                font.weight: Font.ExtraBold
+            }
+
+            ListView {
+                objectName: "strip"
+                width: row.width
+                height: 230
+                orientation: ListView.Horizontal
+                // 4 pixels on each side of a card, its focus frame included.
+                spacing: 2
+                leftMargin: 12
+                rightMargin: 12
+                clip: true
+                keyNavigationEnabled: false
+                boundsBehavior: Flickable.StopAtBounds
+                model: row.modelData.cards
+
+                delegate: DiscoverCard {
+                    id: card
+                    required property int index
+                    required property var modelData
+                    name: card.modelData.name
+                    poster: card.modelData.poster
+                    mine: card.modelData.mine
+                    onTap: discover.open(card, row.index, card.index)
+                }
+            }
+        }
+    }
+}
