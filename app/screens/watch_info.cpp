@@ -46,8 +46,8 @@ QString watchFacts(const TmdbInfo *info, const MediaItem &subject, const MediaIt
             parts << formatRuntime(*info->runtime);
     }
     const std::optional<QString> rating = info && info->voteAverage
-                                              ? std::optional<QString>(QString::number(*info->voteAverage, 'f', 1))
-                                              : subject.rating;
+        ? std::optional<QString>(QString::number(*info->voteAverage, 'f', 1))
+        : subject.rating;
     if (const auto star = starOf(rating))
         parts << *star;
     if (info) {
@@ -170,8 +170,8 @@ QVariantList WatchInfoModel::buildChips(const MediaItem &subject, const MediaIte
         out << chip(QStringLiteral("copies"), brintle::tr(QStringLiteral("Other copies")), QStringLiteral("layers"),
                     false);
     if (m_info && kept(m_info->trailer))
-        out << chip(QStringLiteral("trailer"), brintle::tr(QStringLiteral("Trailer")),
-                    QStringLiteral("ondemand_video"), false);
+        out << chip(QStringLiteral("trailer"), brintle::tr(QStringLiteral("Trailer")), QStringLiteral("ondemand_video"),
+                    false);
     out << chip(QStringLiteral("details"), brintle::tr(QStringLiteral("Details")), QStringLiteral("info_outline"),
                 false);
     return out;
@@ -210,8 +210,8 @@ bool WatchInfoModel::rebuild()
     if (m_info) {
         next.genres = m_info->genres;
         if (!m_info->directors.isEmpty())
-            next.directors = brintle::tr(QStringLiteral("Directed by")) + QLatin1Char(' ') +
-                             m_info->directors.join(QStringLiteral(", "));
+            next.directors = brintle::tr(QStringLiteral("Directed by")) + QLatin1Char(' ')
+                + m_info->directors.join(QStringLiteral(", "));
         QStringList names;
         for (const Person &person : m_info->people) {
             if (names.size() == 6)
@@ -277,10 +277,9 @@ void WatchInfoModel::openDetails()
         engine->pause();
     // The watch page stays below, paused, for Back to return to.
     const MediaItemPtr show = series();
-    const PageRequest request = show ? PageRequest{QStringLiteral("SeriesScreen"),
-                                                   {{QStringLiteral("item"), QVariant::fromValue(show)}}}
-                                     : PageRequest{QStringLiteral("DetailScreen"),
-                                                   {{QStringLiteral("item"), QVariant::fromValue(item)}}};
+    const PageRequest request = show
+        ? PageRequest{QStringLiteral("SeriesScreen"), {{QStringLiteral("item"), QVariant::fromValue(show)}}}
+        : PageRequest{QStringLiteral("DetailScreen"), {{QStringLiteral("item"), QVariant::fromValue(item)}}};
     pushPage(page->view(), request);
 }
 

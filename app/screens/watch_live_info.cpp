@@ -49,12 +49,12 @@ bool LiveInfoModel::rebuild()
         next.name = channel->name;
         next.category = state ? state->liveCategoryName(*channel) : QString();
         const bool favorite = state && state->isFavorite(*channel);
-        next.chips << QVariantMap{{QStringLiteral("id"), QStringLiteral("favorite")},
-                                  {QStringLiteral("label"), favorite ? brintle::tr(QStringLiteral("In My list"))
-                                                                     : brintle::tr(QStringLiteral("My list"))},
-                                  {QStringLiteral("icon"),
-                                   favorite ? QStringLiteral("favorite") : QStringLiteral("favorite_border")},
-                                  {QStringLiteral("on"), favorite}};
+        next.chips << QVariantMap{
+            {QStringLiteral("id"), QStringLiteral("favorite")},
+            {QStringLiteral("label"),
+             favorite ? brintle::tr(QStringLiteral("In My list")) : brintle::tr(QStringLiteral("My list"))},
+            {QStringLiteral("icon"), favorite ? QStringLiteral("favorite") : QStringLiteral("favorite_border")},
+            {QStringLiteral("on"), favorite}};
         next.chips << QVariantMap{{QStringLiteral("id"), QStringLiteral("full")},
                                   {QStringLiteral("label"), brintle::tr(QStringLiteral("Full player"))},
                                   {QStringLiteral("icon"), QStringLiteral("fullscreen")},

@@ -176,12 +176,12 @@ void WatchSideModel::buildChannels(AppState *state, const MediaItemPtr &item, Sh
     for (int i = start; i < end; ++i) {
         const MediaItemPtr &channel = (*list)[static_cast<std::size_t>(i)];
         m_windowItems.push_back(channel);
-        next.channels.append(QVariantMap{{QStringLiteral("number"), i + 1},
-                                         {QStringLiteral("name"), channel->name},
-                                         {QStringLiteral("category"),
-                                          state ? state->liveCategoryName(*channel) : QString()},
-                                         {QStringLiteral("logo"), channel->poster.value_or(QString())},
-                                         {QStringLiteral("current"), channel->key() == playing}});
+        next.channels.append(
+            QVariantMap{{QStringLiteral("number"), i + 1},
+                        {QStringLiteral("name"), channel->name},
+                        {QStringLiteral("category"), state ? state->liveCategoryName(*channel) : QString()},
+                        {QStringLiteral("logo"), channel->poster.value_or(QString())},
+                        {QStringLiteral("current"), channel->key() == playing}});
     }
 }
 

@@ -173,9 +173,9 @@ protected:
     QQuickItem m_view;
 };
 
-MediaItemPtr titled(const QString &name, std::optional<QString> rating = {}, std::optional<QString> plot = {})
+MediaItemPtr titled(const QString &name, const std::optional<QString> &rating = {})
 {
-    return makeItem({.id = "1", .name = name, .kind = MediaKind::movie, .rating = rating, .plot = plot});
+    return makeItem({.id = "1", .name = name, .kind = MediaKind::movie, .rating = rating});
 }
 
 } // namespace
@@ -250,8 +250,7 @@ TEST_F(WatchPanelsTest, EpisodeShowsItsSeriesAndChangesTheRightLists)
     EXPECT_FALSE(state().isWatched(*series));
     ASSERT_TRUE(state().createCollection("Sunday"));
     state().toggleInCollection("Sunday", *series);
-    EXPECT_EQ(labelsOf(info.chips()),
-              (QStringList{"In My list", "Mark not watched", "In a collection", "Details"}));
+    EXPECT_EQ(labelsOf(info.chips()), (QStringList{"In My list", "Mark not watched", "In a collection", "Details"}));
 }
 
 TEST_F(WatchPanelsTest, DescriptionsFoldAfterTheLimit)
@@ -275,8 +274,10 @@ TEST_F(WatchPanelsTest, DescriptionsFoldAfterTheLimit)
         EXPECT_EQ(info.description().size(), c.length) << "the whole text; the view cuts it";
     }
     WatchParams params;
-    params.item = makeItem(
-        {.id = "8800", .name = "Silent Film", .kind = MediaKind::movie, .url = m_provider.baseUrl() + "/media/clip.mp4"});
+    params.item = makeItem({.id = "8800",
+                            .name = "Silent Film",
+                            .kind = MediaKind::movie,
+                            .url = m_provider.baseUrl() + "/media/clip.mp4"});
     auto screen = open(std::move(params));
     WatchInfoModel info;
     info.setWatch(screen.get());
@@ -459,9 +460,8 @@ TEST_F(WatchPanelsTest, GuideBoxAtTheInjectedClockMovesOnWithTheTick)
     EXPECT_TRUE(QTest::qWaitFor([&] { return live.progress() > 0.7; }, 5000)) << "the tick moves the stripe";
 
     // A channel of a playlist source has no guide.
-    test::awaitTask(state().addSource(
-        test::playlistSourceOf("List", m_provider.baseUrl() + "/bare.m3u?username=" + m_provider.user() +
-                                           "&password=" + m_provider.pass())));
+    test::awaitTask(state().addSource(test::playlistSourceOf(
+        "List", m_provider.baseUrl() + "/bare.m3u?username=" + m_provider.user() + "&password=" + m_provider.pass())));
     ASSERT_EQ(state().activeName(), "List");
     ASSERT_FALSE(state().shown()->live->empty());
     WatchParams other;
