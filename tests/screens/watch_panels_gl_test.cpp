@@ -193,7 +193,8 @@ TEST_F(WatchPanelsOnScreen, LongDescriptionFoldsAndMarkupStaysText)
 
     // Markup from the provider is shown as it is and names no picture to fetch.
     const QString picture = QStringLiteral("/images/movie/4242.png");
-    const QString plot = QStringLiteral("<img src=\"") + m_provider.baseUrl() + picture + QStringLiteral("\"> <b>bold</b>");
+    const QString plot =
+        QStringLiteral("<img src=\"") + m_provider.baseUrl() + picture + QStringLiteral("\"> <b>bold</b>");
     QJSValue view = root.view().engine()->newQObject(root.stack());
     view.property(QStringLiteral("pop")).callWithInstance(view);
     ASSERT_TRUE(QTest::qWaitFor([&] { return root.depth() == 1; }, 5000));
