@@ -122,15 +122,21 @@ Rectangle {
                 width: parent.width - 48
                 height: childrenRect.height
 
-                Text {
-                    objectName: "watchTitle"
+                Column {
                     width: parent.width
-                    text: watch.title
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: Theme.text
-                    font.pixelSize: 24
-                    font.bold: true
+
+                    WatchInfo {
+                        objectName: "watchInfo"
+                        width: parent.width
+                        visible: !watch.live
+                        watch: root.model
+                    }
+                    WatchLiveInfo {
+                        objectName: "watchLiveInfo"
+                        width: parent.width
+                        visible: watch.live
+                        watch: root.model
+                    }
                 }
             }
             Item {
@@ -161,6 +167,12 @@ Rectangle {
         x: 24
         width: parent.width - 48
         height: childrenRect.height
+
+        WatchSide {
+            objectName: "watchSidePanel"
+            width: parent.width
+            watch: root.model
+        }
     }
 
     WatchStage {

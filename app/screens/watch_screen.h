@@ -127,6 +127,9 @@ public:
     void setView(QQuickItem *view);
 
     [[nodiscard]] const MediaItemPtr &current() const { return m_cur; }
+    // What the page was opened with, and the state it reads; for the panels beside the stage.
+    [[nodiscard]] const WatchParams &params() const { return m_params; }
+    [[nodiscard]] AppState *appState() const { return m_app; }
     [[nodiscard]] bool started() const { return m_started; }
     [[nodiscard]] bool closed() const { return m_closed; }
     [[nodiscard]] const std::vector<EpgEntry> &guide() const { return m_epg; }

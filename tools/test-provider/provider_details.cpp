@@ -40,6 +40,11 @@ std::string clockText(int seconds)
     return twoDigits(seconds / 3600) + ":" + twoDigits(seconds / 60 % 60) + ":" + twoDigits(seconds % 60);
 }
 
+constexpr const char *kLongerPlot =
+    " Along the way they meet strangers who change the course of the journey, lose what they thought"
+    " they needed and learn what the road was for. Told over one long summer, the story moves between"
+    " the travellers and the people they left behind, and it ends where it began.";
+
 } // namespace
 
 std::string vodInfoJson(const GeneratedCatalog &catalog, int vodId, const Links &links)
@@ -56,7 +61,10 @@ std::string vodInfoJson(const GeneratedCatalog &catalog, int vodId, const Links 
     appendKey(out, "name", f->name);
     appendKey(out, "releasedate", intText(f->year) + "-0" + intText(1 + rng.below(9)) + "-15");
     appendKey(out, "rating", f->rating);
-    appendKey(out, "plot", f->plot);
+    // About a third of the films tell more in their details than in the list: a plot of some
+    // 400 characters, as pages that cut long descriptions need.
+    Rng more(catalog.spec.seed, 29, static_cast<std::uint64_t>(f->id));
+    appendKey(out, "plot", more.percent(35) ? f->plot + std::string(kLongerPlot) : f->plot);
     appendKey(out, "genre", std::string(f->genre) + (rng.percent(50) ? " / Drama" : ""));
     appendKey(out, "director", "Marta Kováč");
     appendKey(out, "cast", "Anna Carter, Léa Dubois, Jonas Müller");
