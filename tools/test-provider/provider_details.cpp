@@ -4,6 +4,7 @@
 #include "text_util.h"
 
 #include <cstdio>
+#include <ctime>
 
 namespace brintle::testprovider {
 
@@ -38,6 +39,17 @@ std::string twoDigits(int v)
 std::string clockText(int seconds)
 {
     return twoDigits(seconds / 3600) + ":" + twoDigits(seconds / 60 % 60) + ":" + twoDigits(seconds % 60);
+}
+
+// "YYYY-MM-DD" of the local day `days` days before `now`.
+std::string localDate(std::int64_t now, int days)
+{
+    const auto at = static_cast<std::time_t>(now - std::int64_t{days} * 86400);
+    std::tm parts{};
+    localtime_r(&at, &parts);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d", &parts);
+    return buf;
 }
 
 } // namespace
@@ -92,11 +104,20 @@ int episodeId(const Show &show, int season, int episode)
     return show.id * 1000 + season * 50 + episode;
 }
 
-std::string seriesInfoJson(const GeneratedCatalog &catalog, int seriesId, const Links &links)
+int freshSeriesId(const GeneratedCatalog &catalog)
+{
+    for (const Show &show : catalog.shows)
+        if (show.seasons == 2)
+            return show.id;
+    return 0;
+}
+
+std::string seriesInfoJson(const GeneratedCatalog &catalog, int seriesId, const Links &links, std::int64_t now)
 {
     const Show *s = catalog.show(seriesId);
     if (!s)
         return R"({"seasons":[],"info":[],"episodes":[]})";
+    const bool fresh = now > 0 && s->id == freshSeriesId(catalog);
     std::string out = "{\"seasons\":[";
     for (int season = 1; season <= s->seasons; ++season) {
         if (season > 1)
@@ -146,7 +167,13 @@ std::string seriesInfoJson(const GeneratedCatalog &catalog, int seriesId, const 
             out.append(",\"info\":{");
             appendKey(out, "movie_image", imageUrl(links, "episode", id), false);
             appendKey(out, "plot", "Episode " + intText(e) + " of season " + intText(season) + ".");
-            appendKey(out, "releasedate", intText(s->year + season - 1) + "-10-" + twoDigits(e));
+            // The fresh series' episodes come out every other day up to today.
+            int after = 0;
+            for (int next = season + 1; fresh && next <= s->seasons; ++next)
+                after += episodesInSeason(catalog, *s, next);
+            after += count - e;
+            appendKey(out, "releasedate",
+                      fresh ? localDate(now, 2 * after) : intText(s->year + season - 1) + "-10-" + twoDigits(e));
             out.append(",\"duration_secs\":");
             appendInt(out, s->episodeMinutes * 60 + 20);
             appendKey(out, "duration", clockText(s->episodeMinutes * 60 + 20));
