@@ -30,8 +30,7 @@ QCoro::Task<> loadEpisodesInto(QPointer<SeriesModel> model, QPointer<AppState> s
             auto asking = state->episodes(*series);
             list = co_await std::move(asking);
         } catch (const std::exception &failure) {
-            qCInfo(lcSeries) << "no episode list:"
-                             << redactUrls(redactSecrets(QString::fromUtf8(failure.what())));
+            qCInfo(lcSeries) << "no episode list:" << redactUrls(redactSecrets(QString::fromUtf8(failure.what())));
             list.clear();
         }
     }

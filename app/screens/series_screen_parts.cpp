@@ -178,9 +178,9 @@ QString SeriesModel::summary() const
         return {};
     const auto seen = std::count_if(shown.begin(), shown.end(),
                                     [this](int index) { return watched(entries()[static_cast<std::size_t>(index)]); });
-    return brintle::trf(QStringLiteral("{n} episodes · {seen} watched"),
-                        {{QStringLiteral("n"), QString::number(shown.size())},
-                         {QStringLiteral("seen"), QString::number(seen)}});
+    return brintle::trf(
+        QStringLiteral("{n} episodes · {seen} watched"),
+        {{QStringLiteral("n"), QString::number(shown.size())}, {QStringLiteral("seen"), QString::number(seen)}});
 }
 
 bool SeriesModel::isNew(const Episode &episode) const
@@ -205,8 +205,7 @@ QVariantList SeriesModel::rows() const
     for (const int index : shownEntries()) {
         const SeriesEntry &entry = list[static_cast<std::size_t>(index)];
         const bool seen = watched(entry);
-        const std::optional<double> progress =
-            seen || !m_state ? std::nullopt : m_state->progressOf(*entry.item);
+        const std::optional<double> progress = seen || !m_state ? std::nullopt : m_state->progressOf(*entry.item);
         out.append(QVariantMap{
             {QStringLiteral("entry"), index},
             {QStringLiteral("number"), entry.episode.episodeNum},

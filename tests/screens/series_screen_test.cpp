@@ -260,12 +260,8 @@ TEST_F(SeriesPage, NewEpisodesByTheInjectedClock)
         bool fresh;
     };
     const Case cases[] = {
-        {"today", "2024-05-20", true},
-        {"14 days ago", "2024-05-06", true},
-        {"15 days ago", "2024-05-05", false},
-        {"tomorrow", "2024-05-21", false},
-        {"no date", std::nullopt, false},
-        {"unreadable", "soon", false},
+        {"today", "2024-05-20", true},     {"14 days ago", "2024-05-06", true}, {"15 days ago", "2024-05-05", false},
+        {"tomorrow", "2024-05-21", false}, {"no date", std::nullopt, false},    {"unreadable", "soon", false},
     };
     std::vector<Episode> list;
     for (const Case &c : cases) {
