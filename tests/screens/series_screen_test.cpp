@@ -3,6 +3,7 @@
 // chips, an episode list that fails or stalls, and what playing hands to the player pages.
 #include "screens/series_screen.h"
 
+#include "engine/plugins/url_launcher.h"
 #include "provided_states.h"
 #include "provider_details.h"
 #include "screens/open_item.h"
@@ -44,6 +45,18 @@ Episode episode(int season, int number, const QString &title = {})
     e.url = QStringLiteral("http://127.0.0.1:9/ep/") + e.id;
     return e;
 }
+
+// Stands in for the user's browser, which has no local counterpart.
+class RecordingLauncher : public UrlLauncher
+{
+public:
+    bool openUrl(const QUrl &url) override
+    {
+        opened.push_back(url);
+        return true;
+    }
+    std::vector<QUrl> opened;
+};
 
 class SeriesPage : public ::testing::Test
 {
@@ -516,4 +529,20 @@ TEST_F(SeriesPage, TheOtherTabs)
     page->setTab(4);
     EXPECT_TRUE(part("facts"));
     EXPECT_FALSE(part("episodesTab")) << "one tab at a time";
+}
+
+TEST_F(SeriesPage, TrailerOpensOneHttpsAddress)
+{
+    auto info = std::make_shared<TmdbInfo>();
+    info->trailer = "winter&list=1";
+    auto page = model({episode(1, 1)}, info);
+    auto launcher = std::make_shared<RecordingLauncher>();
+    page->setLauncher(launcher);
+    EXPECT_EQ(labels(*page), (QStringList{"Continue S1 · E1", "My list", "Collection", "Trailer"}));
+    page->activate("trailer");
+    ASSERT_EQ(launcher->opened.size(), 1u);
+    EXPECT_EQ(launcher->opened[0].scheme(), "https");
+    EXPECT_EQ(launcher->opened[0].path(), "/watch");
+    EXPECT_EQ(launcher->opened[0].query(QUrl::FullyEncoded), "v=winter%26list%3D1")
+        << "the key cannot add to the query";
 }
