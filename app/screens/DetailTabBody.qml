@@ -10,104 +10,41 @@ Column {
     required property FilmDetailModel film
 
     // Overview
-    Column {
+    DetailOverviewTab {
         objectName: "overviewTab"
         width: root.width
         visible: root.film.tab === 0
-        topPadding: 8
-
-        Text {
-            objectName: "plot"
-            width: parent.width
-            text: root.film.plot
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font.pixelSize: 16
-            lineHeightMode: Text.ProportionalHeight
-            lineHeight: 1.45
-            color: Theme.text
-        }
-        DetailsHeading {
-            visible: root.film.genres.length > 0
-            text: (L10n.revision, L10n.tr("Genres"))
-        }
-        MetaChips {
-            objectName: "genreChips"
-            width: parent.width
-            visible: root.film.genres.length > 0
-            chips: root.film.genres
-        }
-        DetailsHeading {
-            visible: root.film.directors !== ""
-            text: (L10n.revision, L10n.tr("Directed by"))
-        }
-        Text {
-            objectName: "directors"
-            width: parent.width
-            visible: text !== ""
-            text: root.film.directors
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            color: Theme.text
-        }
+        plot: root.film.plot
+        genres: root.film.genres
+        creditHeading: (L10n.revision, L10n.tr("Directed by"))
+        credits: root.film.directors
     }
 
     // Cast
     Item {
         width: root.width
-        height: visible ? castColumn.implicitHeight : 0
+        height: visible ? cast.implicitHeight : 0
         visible: root.film.tab === 1
 
-        Column {
-            id: castColumn
+        DetailCastTab {
+            id: cast
             width: parent.width
-            topPadding: 8
-
-            PeopleWrap {
-                objectName: "people"
-                width: parent.width
-                visible: root.film.people.length > 0
-                people: root.film.people
-            }
-            Text {
-                objectName: "castHint"
-                width: parent.width
-                visible: root.film.people.length === 0
-                text: (L10n.revision, L10n.tr("No cast listed. Add a TMDB key in Settings for photos and roles."))
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: Theme.muted
-            }
+            people: root.film.people
         }
     }
 
     // More like this
     Item {
         width: root.width
-        height: visible ? similarColumn.implicitHeight : 0
+        height: visible ? similarTab.implicitHeight : 0
         visible: root.film.tab === 2
 
-        Column {
-            id: similarColumn
+        DetailSimilarTab {
+            id: similarTab
             width: parent.width
-            topPadding: 8
-
-            TitleShelf {
-                objectName: "similarShelf"
-                width: parent.width
-                visible: root.film.similar.length > 0
-                items: root.film.tab === 2 ? root.film.similar : []
-                onTap: item => root.film.openTitle(item)
-            }
-            Text {
-                objectName: "nothingSimilar"
-                width: parent.width
-                visible: root.film.similar.length === 0
-                text: (L10n.revision, L10n.tr("Nothing else in this category."))
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: Theme.muted
-            }
+            items: root.film.similar
+            shown: root.film.tab === 2
+            onOpen: item => root.film.openTitle(item)
         }
     }
 

@@ -7,7 +7,6 @@
 #include "services/metadata/details_logic.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
-#include "widgets/collections_sheet.h"
 #include "widgets/details_kit.h"
 #include "widgets/play_options.h"
 
@@ -41,13 +40,8 @@ QStringList filmChips(const MediaItem &item, const TmdbInfo *info, const std::op
         out << info->year->trimmed();
     if (info && info->runtime && *info->runtime > 0)
         out << formatRuntime(*info->runtime);
-    std::optional<QString> rating;
-    if (info && info->voteAverage)
-        rating = QString::number(*info->voteAverage, 'f', 1);
-    else if (!blank(item.rating))
-        rating = item.rating->trimmed();
-    if (rating && *rating != QLatin1String("0") && *rating != QLatin1String("0.0"))
-        out << QStringLiteral("★ ") + *rating;
+    if (const auto rating = ratingChip(item, info))
+        out << *rating;
     if (info && !blank(info->certification))
         out << info->certification->trimmed();
     const std::optional<TechInfo> &tech = info ? info->tech : std::nullopt;
@@ -57,11 +51,8 @@ QStringList filmChips(const MediaItem &item, const TmdbInfo *info, const std::op
         out << *tag;
     if (const auto channels = tech ? tech->channels() : std::nullopt)
         out << *channels;
-    if (language) {
-        const QString name = languageName(*language);
-        if (!name.isEmpty())
-            out << name;
-    }
+    if (const auto name = languageText(language))
+        out << *name;
     return out;
 }
 
@@ -261,16 +252,10 @@ void FilmDetailModel::activate(const QString &id)
         play(m_item, at);
     } else if (id == QLatin1String("options")) {
         detach(options(), QStringLiteral("play options"));
-    } else if (id == QLatin1String("favorite")) {
-        m_state->toggleFavorite(*m_item);
-    } else if (id == QLatin1String("collection")) {
-        if (m_context)
-            detach(showCollectionsSheet(m_context, m_item, m_state), QStringLiteral("collections sheet"));
-    } else if (id == QLatin1String("trailer")) {
-        if (m_info && m_info->trailer)
-            (void)Trailers(m_launcher).open(*m_info->trailer);
     } else if (id == QLatin1String("watched")) {
         m_state->setWatched({m_item}, !m_state->isWatched(*m_item));
+    } else {
+        runListAction(id, m_context, m_state, m_item, m_info.get(), m_launcher);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "models/media.h"
 #include "models/title_details.h"
+#include "screens/detail_page.h"
 #include "services/playback/play_choices.h"
 
 #include <QObject>
@@ -78,12 +79,8 @@ class FilmDetailModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(QVariantList copies READ copies NOTIFY changed FINAL)
 
 public:
-    struct Button {
-        QString id; // "play", "startOver", "resume", "options", "favorite", "collection", "trailer", "watched"
-        QString label;
-        QString icon;
-        bool filled = false;
-    };
+    // Ids: "play", "startOver", "resume", "options", "favorite", "collection", "trailer", "watched".
+    using Button = DetailButton;
 
     explicit FilmDetailModel(QObject *parent = nullptr);
     FilmDetailModel(AppState *state, SettingsState *settings, MediaItemPtr item, QQuickItem *context,

@@ -17,36 +17,10 @@ namespace brintle {
 
 namespace {
 
-std::optional<QString> textOf(const std::optional<QString> &text)
-{
-    if (!text || text->trimmed().isEmpty())
-        return std::nullopt;
-    return text->trimmed();
-}
-
-std::optional<QString> joined(const QStringList &parts, const QString &with)
-{
-    QStringList kept;
-    for (const QString &part : parts)
-        if (!part.trimmed().isEmpty())
-            kept << part.trimmed();
-    if (kept.isEmpty())
-        return std::nullopt;
-    return kept.join(with);
-}
-
 std::optional<QString> upper(const std::optional<QString> &text)
 {
-    const auto kept = textOf(text);
+    const auto kept = shownText(text);
     return kept ? std::optional<QString>(kept->toUpper()) : std::nullopt;
-}
-
-QVariantList pairs(const std::vector<std::pair<QString, std::optional<QString>>> &rows)
-{
-    QVariantList out;
-    for (const auto &[label, value] : rows)
-        out.append(QVariant(QVariantList{label, value ? QVariant(*value) : QVariant()}));
-    return out;
 }
 
 } // namespace
@@ -75,21 +49,7 @@ std::vector<FilmDetailModel::Button> FilmDetailModel::buttonList() const
                        QStringLiteral("play_arrow"), true});
     }
     out.push_back({QStringLiteral("options"), brintle::tr(QStringLiteral("Play options")), QStringLiteral("tune")});
-    const bool favorite = m_state->isFavorite(*m_item);
-    out.push_back({QStringLiteral("favorite"),
-                   favorite ? brintle::tr(QStringLiteral("In My list")) : brintle::tr(QStringLiteral("My list")),
-                   favorite ? QStringLiteral("favorite") : QStringLiteral("favorite_border")});
-    const QString key = m_item->key();
-    const auto &collections = m_state->collections();
-    const bool collected = std::any_of(collections.begin(), collections.end(),
-                                       [&key](const auto &collection) { return collection.second.contains(key); });
-    out.push_back(
-        {QStringLiteral("collection"),
-         collected ? brintle::tr(QStringLiteral("In a collection")) : brintle::tr(QStringLiteral("Collection")),
-         collected ? QStringLiteral("bookmark") : QStringLiteral("bookmark_border")});
-    if (m_info && textOf(m_info->trailer))
-        out.push_back(
-            {QStringLiteral("trailer"), brintle::tr(QStringLiteral("Trailer")), QStringLiteral("ondemand_video")});
+    appendListButtons(out, *m_state, *m_item, m_info.get());
     out.push_back(
         {QStringLiteral("watched"),
          watched ? brintle::tr(QStringLiteral("Mark not watched")) : brintle::tr(QStringLiteral("Mark watched")),
@@ -99,13 +59,7 @@ std::vector<FilmDetailModel::Button> FilmDetailModel::buttonList() const
 
 QVariantList FilmDetailModel::buttons() const
 {
-    QVariantList out;
-    for (const Button &b : buttonList())
-        out.append(QVariantMap{{QStringLiteral("id"), b.id},
-                               {QStringLiteral("label"), b.label},
-                               {QStringLiteral("icon"), b.icon},
-                               {QStringLiteral("filled"), b.filled}});
-    return out;
+    return buttonVariants(buttonList());
 }
 
 QStringList FilmDetailModel::tabs()
@@ -124,9 +78,9 @@ void FilmDetailModel::setTab(int tab)
 
 QString FilmDetailModel::plot() const
 {
-    if (m_info && textOf(m_info->overview))
+    if (m_info && shownText(m_info->overview))
         return *m_info->overview;
-    if (m_item && textOf(m_item->plot))
+    if (m_item && shownText(m_item->plot))
         return *m_item->plot;
     return brintle::tr(QStringLiteral("No description from your provider yet."));
 }
@@ -143,14 +97,7 @@ QString FilmDetailModel::directors() const
 
 QVariantList FilmDetailModel::people() const
 {
-    QVariantList out;
-    if (!m_info)
-        return out;
-    for (const Person &person : m_info->people)
-        out.append(QVariantMap{{QStringLiteral("name"), person.name},
-                               {QStringLiteral("role"), person.role.value_or(QString())},
-                               {QStringLiteral("photo"), person.photo.value_or(QString())}});
-    return out;
+    return peopleVariants(m_info.get());
 }
 
 MediaListPtr FilmDetailModel::similarList() const
@@ -166,29 +113,28 @@ QVariantList FilmDetailModel::similar() const
 std::vector<std::pair<QString, std::optional<QString>>> FilmDetailModel::factRows() const
 {
     const TmdbInfo *info = m_info.get();
-    const auto code = languageCode();
-    std::optional<QString> language;
-    if (code && !languageName(*code).isEmpty())
-        language = languageName(*code);
+    const std::optional<QString> language = languageText(languageCode());
     std::optional<QString> runtime;
     if (info && info->runtime && *info->runtime > 0)
         runtime = formatRuntime(*info->runtime);
     return {
-        {brintle::tr(QStringLiteral("Year")), info ? textOf(info->year) : std::nullopt},
+        {brintle::tr(QStringLiteral("Year")), info ? shownText(info->year) : std::nullopt},
         {brintle::tr(QStringLiteral("Runtime")), runtime},
-        {brintle::tr(QStringLiteral("Genre")), info ? joined(info->genres, QStringLiteral(" · ")) : std::nullopt},
-        {brintle::tr(QStringLiteral("Country")), info ? joined(info->countries, QStringLiteral(" · ")) : std::nullopt},
-        {brintle::tr(QStringLiteral("Director")), info ? joined(info->directors, QStringLiteral(", ")) : std::nullopt},
-        {brintle::tr(QStringLiteral("Age rating")), info ? textOf(info->certification) : std::nullopt},
+        {brintle::tr(QStringLiteral("Genre")), info ? joinedParts(info->genres, QStringLiteral(" · ")) : std::nullopt},
+        {brintle::tr(QStringLiteral("Country")),
+         info ? joinedParts(info->countries, QStringLiteral(" · ")) : std::nullopt},
+        {brintle::tr(QStringLiteral("Director")),
+         info ? joinedParts(info->directors, QStringLiteral(", ")) : std::nullopt},
+        {brintle::tr(QStringLiteral("Age rating")), info ? shownText(info->certification) : std::nullopt},
         {brintle::tr(QStringLiteral("Language")), language},
         {brintle::tr(QStringLiteral("Category")),
-         m_state && m_item ? textOf(m_state->vodCategoryName(*m_item)) : std::nullopt},
+         m_state && m_item ? shownText(m_state->vodCategoryName(*m_item)) : std::nullopt},
     };
 }
 
 QVariantList FilmDetailModel::facts() const
 {
-    return pairs(factRows());
+    return factPairs(factRows());
 }
 
 std::vector<std::pair<QString, std::optional<QString>>> FilmDetailModel::fileRows() const
@@ -201,12 +147,12 @@ std::vector<std::pair<QString, std::optional<QString>>> FilmDetailModel::fileRow
         bitrate = QString::number(static_cast<double>(*tech.bitrate) / 1000.0, 'f', 1) + QStringLiteral(" Mb/s");
     return {
         {brintle::tr(QStringLiteral("Video")),
-         joined({tech.resolution().value_or(QString()), upper(tech.videoCodec).value_or(QString())},
-                QStringLiteral(" · "))},
+         joinedParts({tech.resolution().value_or(QString()), upper(tech.videoCodec).value_or(QString())},
+                     QStringLiteral(" · "))},
         {brintle::tr(QStringLiteral("Audio")),
-         joined({upper(tech.audioCodec).value_or(QString()), tech.channels().value_or(QString()),
-                 upper(tech.language).value_or(QString())},
-                QStringLiteral(" · "))},
+         joinedParts({upper(tech.audioCodec).value_or(QString()), tech.channels().value_or(QString()),
+                      upper(tech.language).value_or(QString())},
+                     QStringLiteral(" · "))},
         {brintle::tr(QStringLiteral("Bitrate")), bitrate},
         {brintle::tr(QStringLiteral("Container")), upper(tech.container)},
     };
@@ -214,7 +160,7 @@ std::vector<std::pair<QString, std::optional<QString>>> FilmDetailModel::fileRow
 
 QVariantList FilmDetailModel::fileFacts() const
 {
-    return pairs(fileRows());
+    return factPairs(fileRows());
 }
 
 MediaListPtr FilmDetailModel::copyList() const

@@ -183,6 +183,42 @@ TEST_F(ProviderServerTest, FilmAndSeriesDetailsPointAtServedMedia)
     EXPECT_EQ(missing->status, 404);
 }
 
+TEST_F(ProviderServerTest, TheFreshSeriesEndsToday)
+{
+    const GeneratedCatalog &catalog = server().catalog();
+    const int fresh = freshSeriesId(catalog);
+    ASSERT_NE(fresh, 0) << "the catalog has a series of two seasons";
+    EXPECT_EQ(catalog.show(fresh)->seasons, 2);
+    // The local date `days` before now, as the episode list writes it.
+    const auto dayText = [](int days) {
+        const std::time_t at = std::time(nullptr) - std::time_t{days} * 86400;
+        std::tm parts{};
+        localtime_r(&at, &parts);
+        char buf[16];
+        std::strftime(buf, sizeof buf, "%Y-%m-%d", &parts);
+        return std::string(buf);
+    };
+    const auto dates = [&](int id) {
+        const Json info = getJson(api("get_series_info", "&series_id=" + std::to_string(id)));
+        std::map<std::pair<int, int>, std::string> out;
+        for (const auto &[season, list] : info.at("episodes").items())
+            for (const Json &e : list)
+                out[{std::stoi(season), e.at("episode_num").get<int>()}] =
+                    e.at("info").at("releasedate").get<std::string>();
+        return out;
+    };
+    const auto served = dates(fresh);
+    const Show &show = *catalog.show(fresh);
+    const int second = episodesInSeason(catalog, show, 2);
+    EXPECT_EQ(served.at({2, second}), dayText(0)) << "the last episode came out today";
+    EXPECT_EQ(served.at({2, second - 1}), dayText(2));
+    EXPECT_EQ(served.at({1, episodesInSeason(catalog, show, 1)}), dayText(2 * second)) << "across the seasons";
+
+    // Every other series keeps its fixed dates.
+    const int other = fresh == 1 ? 2 : 1;
+    EXPECT_EQ(dates(other).at({1, 1}), std::to_string(catalog.show(other)->year) + "-10-01");
+}
+
 TEST_F(ProviderServerTest, ShortGuideStartsWithTheRunningProgramme)
 {
     const auto &channels = server().catalog().channels;

@@ -4,6 +4,7 @@
 #include "text_util.h"
 
 #include <cstdio>
+#include <ctime>
 
 namespace brintle::testprovider {
 
@@ -44,6 +45,17 @@ constexpr const char *kLongerPlot =
     " Along the way they meet strangers who change the course of the journey, lose what they thought"
     " they needed and learn what the road was for. Told over one long summer, the story moves between"
     " the travellers and the people they left behind, and it ends where it began.";
+
+// "YYYY-MM-DD" of the local day `days` days before `now`.
+std::string localDate(std::int64_t now, int days)
+{
+    const auto at = static_cast<std::time_t>(now - std::int64_t{days} * 86400);
+    std::tm parts{};
+    localtime_r(&at, &parts);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d", &parts);
+    return buf;
+}
 
 } // namespace
 
@@ -100,11 +112,20 @@ int episodeId(const Show &show, int season, int episode)
     return show.id * 1000 + season * 50 + episode;
 }
 
-std::string seriesInfoJson(const GeneratedCatalog &catalog, int seriesId, const Links &links)
+int freshSeriesId(const GeneratedCatalog &catalog)
+{
+    for (const Show &show : catalog.shows)
+        if (show.seasons == 2)
+            return show.id;
+    return 0;
+}
+
+std::string seriesInfoJson(const GeneratedCatalog &catalog, int seriesId, const Links &links, std::int64_t now)
 {
     const Show *s = catalog.show(seriesId);
     if (!s)
         return R"({"seasons":[],"info":[],"episodes":[]})";
+    const bool fresh = now > 0 && s->id == freshSeriesId(catalog);
     std::string out = "{\"seasons\":[";
     for (int season = 1; season <= s->seasons; ++season) {
         if (season > 1)
@@ -154,7 +175,13 @@ std::string seriesInfoJson(const GeneratedCatalog &catalog, int seriesId, const 
             out.append(",\"info\":{");
             appendKey(out, "movie_image", imageUrl(links, "episode", id), false);
             appendKey(out, "plot", "Episode " + intText(e) + " of season " + intText(season) + ".");
-            appendKey(out, "releasedate", intText(s->year + season - 1) + "-10-" + twoDigits(e));
+            // The fresh series' episodes come out every other day up to today.
+            int after = 0;
+            for (int next = season + 1; fresh && next <= s->seasons; ++next)
+                after += episodesInSeason(catalog, *s, next);
+            after += count - e;
+            appendKey(out, "releasedate",
+                      fresh ? localDate(now, 2 * after) : intText(s->year + season - 1) + "-10-" + twoDigits(e));
             out.append(",\"duration_secs\":");
             appendInt(out, s->episodeMinutes * 60 + 20);
             appendKey(out, "duration", clockText(s->episodeMinutes * 60 + 20));

@@ -12,8 +12,13 @@ namespace brintle::testprovider {
 // Answer of get_vod_info; unknown ids get the empty shape real servers send.
 [[nodiscard]] std::string vodInfoJson(const GeneratedCatalog &catalog, int vodId, const Links &links = {});
 
-// Answer of get_series_info with seasons and episodes.
-[[nodiscard]] std::string seriesInfoJson(const GeneratedCatalog &catalog, int seriesId, const Links &links = {});
+// Answer of get_series_info with seasons and episodes. With `now` (seconds since the epoch), the
+// episodes of the fresh series are dated back from that day, two days apart, the last one on it.
+[[nodiscard]] std::string seriesInfoJson(const GeneratedCatalog &catalog, int seriesId, const Links &links = {},
+                                         std::int64_t now = 0);
+// The series whose newest episodes are dated from the current day: the first with exactly two
+// seasons; 0 when there is none.
+[[nodiscard]] int freshSeriesId(const GeneratedCatalog &catalog);
 [[nodiscard]] int episodesInSeason(const GeneratedCatalog &catalog, const Show &show, int season);
 // Episode ids are unique across the catalog and map back to their series.
 [[nodiscard]] int episodeId(const Show &show, int season, int episode);

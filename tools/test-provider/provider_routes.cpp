@@ -170,7 +170,7 @@ Reply ProviderServer::Impl::playerApi(const httplib::Request &req)
     } else if (action == "get_vod_info") {
         r.body = bytesOf(vodInfoJson(catalog, id("vod_id"), links()));
     } else if (action == "get_series_info") {
-        r.body = bytesOf(seriesInfoJson(catalog, id("series_id"), links()));
+        r.body = bytesOf(seriesInfoJson(catalog, id("series_id"), links(), std::time(nullptr)));
     } else if (action == "get_short_epg") {
         const auto limit = number(req.get_param_value("limit")).value_or(4);
         r.body = bytesOf(

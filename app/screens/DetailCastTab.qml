@@ -1,0 +1,29 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Brintle
+
+// The Cast tab of a title's page: the people, or a hint about the metadata key.
+Column {
+    id: root
+
+    // {name, role, photo} per person.
+    property var people: []
+
+    topPadding: 8
+
+    PeopleWrap {
+        objectName: "people"
+        width: parent.width
+        visible: root.people.length > 0
+        people: root.people
+    }
+    Text {
+        objectName: "castHint"
+        width: parent.width
+        visible: root.people.length === 0
+        text: (L10n.revision, L10n.tr("No cast listed. Add a TMDB key in Settings for photos and roles."))
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: Theme.muted
+    }
+}

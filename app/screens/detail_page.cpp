@@ -1,0 +1,126 @@
+#include "screens/detail_page.h"
+
+#include "l10n/l10n.h"
+#include "services/catalog/languages.h"
+#include "services/diagnostics/detach.h"
+#include "state/app_state.h"
+#include "widgets/collections_sheet.h"
+#include "widgets/details_kit.h"
+
+#include <QVariantMap>
+
+#include <algorithm>
+
+namespace brintle {
+
+QVariantList buttonVariants(const std::vector<DetailButton> &buttons)
+{
+    QVariantList out;
+    for (const DetailButton &b : buttons)
+        out.append(QVariantMap{{QStringLiteral("id"), b.id},
+                               {QStringLiteral("label"), b.label},
+                               {QStringLiteral("icon"), b.icon},
+                               {QStringLiteral("filled"), b.filled}});
+    return out;
+}
+
+void appendListButtons(std::vector<DetailButton> &out, const AppState &state, const MediaItem &item,
+                       const TmdbInfo *info)
+{
+    const bool favorite = state.isFavorite(item);
+    out.push_back({QStringLiteral("favorite"),
+                   favorite ? brintle::tr(QStringLiteral("In My list")) : brintle::tr(QStringLiteral("My list")),
+                   favorite ? QStringLiteral("favorite") : QStringLiteral("favorite_border")});
+    const QString key = item.key();
+    const auto &collections = state.collections();
+    const bool collected = std::any_of(collections.begin(), collections.end(),
+                                       [&key](const auto &collection) { return collection.second.contains(key); });
+    out.push_back(
+        {QStringLiteral("collection"),
+         collected ? brintle::tr(QStringLiteral("In a collection")) : brintle::tr(QStringLiteral("Collection")),
+         collected ? QStringLiteral("bookmark") : QStringLiteral("bookmark_border")});
+    if (info && shownText(info->trailer))
+        out.push_back(
+            {QStringLiteral("trailer"), brintle::tr(QStringLiteral("Trailer")), QStringLiteral("ondemand_video")});
+}
+
+bool runListAction(const QString &id, QQuickItem *context, AppState *state, const MediaItemPtr &item,
+                   const TmdbInfo *info, const std::shared_ptr<UrlLauncher> &launcher)
+{
+    if (!state || !item)
+        return false;
+    if (id == QLatin1String("favorite")) {
+        state->toggleFavorite(*item);
+    } else if (id == QLatin1String("collection")) {
+        if (context)
+            detach(showCollectionsSheet(context, item, state), QStringLiteral("collections sheet"));
+    } else if (id == QLatin1String("trailer")) {
+        if (info && info->trailer)
+            (void)Trailers(launcher).open(*info->trailer);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> shownText(const std::optional<QString> &text)
+{
+    if (!text || text->trimmed().isEmpty())
+        return std::nullopt;
+    return text->trimmed();
+}
+
+std::optional<QString> joinedParts(const QStringList &parts, const QString &with)
+{
+    QStringList kept;
+    for (const QString &part : parts)
+        if (!part.trimmed().isEmpty())
+            kept << part.trimmed();
+    if (kept.isEmpty())
+        return std::nullopt;
+    return kept.join(with);
+}
+
+std::optional<QString> ratingChip(const MediaItem &item, const TmdbInfo *info)
+{
+    std::optional<QString> rating;
+    if (info && info->voteAverage)
+        rating = QString::number(*info->voteAverage, 'f', 1);
+    else
+        rating = shownText(item.rating);
+    if (!rating || *rating == QLatin1String("0") || *rating == QLatin1String("0.0"))
+        return std::nullopt;
+    return QStringLiteral("★ ") + *rating;
+}
+
+std::optional<QString> languageText(const std::optional<QString> &code)
+{
+    if (!code)
+        return std::nullopt;
+    const QString name = languageName(*code);
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+QVariantList peopleVariants(const TmdbInfo *info)
+{
+    QVariantList out;
+    if (!info)
+        return out;
+    for (const Person &person : info->people)
+        out.append(QVariantMap{{QStringLiteral("name"), person.name},
+                               {QStringLiteral("role"), person.role.value_or(QString())},
+                               {QStringLiteral("photo"), person.photo.value_or(QString())}});
+    return out;
+}
+
+QVariantList factPairs(const FactRows &rows)
+{
+    QVariantList out;
+    for (const auto &[label, value] : rows)
+        out.append(QVariant(QVariantList{label, value ? QVariant(*value) : QVariant()}));
+    return out;
+}
+
+} // namespace brintle
