@@ -273,8 +273,7 @@ void WatchInfoModel::openDetails()
     const MediaItemPtr item = current();
     if (!page || !item || !NavGuard::allow())
         return;
-    if (MpvEngine *engine = page->engine())
-        engine->pause();
+    page->pauseForPage();
     // The watch page stays below, paused, for Back to return to.
     const MediaItemPtr show = series();
     const PageRequest request = show

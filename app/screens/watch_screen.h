@@ -174,6 +174,8 @@ public:
 
     // Plays another film or episode here; a live item is tuned instead.
     void switchTo(const MediaItemPtr &item, std::optional<std::chrono::milliseconds> at = std::nullopt);
+    // Pauses for a page opened over this one; a title still opening stays paused too.
+    void pauseForPage();
     QCoro::Task<> tuneTo(MediaItemPtr item);
     void savePosition(bool notify = false);
     // Offers the following episode after the playing one completed.
@@ -241,6 +243,7 @@ private:
     QList<QualityChoice> m_qualities;
     std::optional<VideoTrack> m_videoTrack;
     bool m_pausedByLeave = false;
+    bool m_pauseHeld = false; // a page went over while a title was opening: it opens paused
     bool m_playing = true;
     bool m_buffering = true;
     bool m_handedOff = false;

@@ -37,6 +37,7 @@ void WatchScreen::switchTo(const MediaItemPtr &item, std::optional<std::chrono::
         return;
     }
     savePosition();
+    m_pauseHeld = false;
     m_upNextTimer.stop();
     if (!at && m_settings && m_settings->autoResume() && m_app)
         at = m_app->resumeFor(*item);
@@ -64,6 +65,8 @@ QCoro::Task<> WatchScreen::openTitle(MediaItemPtr item, double startSeconds)
     const std::optional<HeaderList> headers = item->hdr;
     try {
         co_await player->open(url, headers, startSeconds);
+        if (!self || m_pauseHeld)
+            co_return;
         co_await player->play();
     } catch (const std::exception &failure) {
         if (self && !m_closed)
@@ -137,8 +140,17 @@ QString WatchScreen::upNextTitle() const
 
 void WatchScreen::togglePlay()
 {
+    m_pauseHeld = false;
     if (m_player && !m_closed)
         m_player->playOrPause();
+}
+
+void WatchScreen::pauseForPage()
+{
+    if (!m_player || m_closed)
+        return;
+    m_pauseHeld = true;
+    m_player->pause();
 }
 
 void WatchScreen::flash(const QString &text)

@@ -157,14 +157,16 @@ TEST_F(WatchPanelsOnScreen, RelatedFilmReplacesWhatPlaysAndDetailsPauses)
     side->openRelated(0);
     EXPECT_EQ(root.depth(), 2) << "no page opens for a film";
     EXPECT_EQ(watch->current()->key(), related->key());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return getsOf(related) > 0; }, 10000)) << "the film plays in place";
     EXPECT_EQ(info->title(), related->name);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watch->started() && watch->playing(); }, 20000));
+    // "Details" while the film is still opening: it opens paused, and stays so below the page.
     info->openDetails();
     ASSERT_TRUE(QTest::qWaitFor([&] { return root.topPage() == "DetailScreen"; }, 5000));
     EXPECT_EQ(root.args().value("item").value<MediaItemPtr>()->key(), related->key());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return watch->engine()->paused(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return getsOf(related) > 0; }, 10000)) << "the film plays in place";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch->engine()->duration() > 0; }, 20000));
+    QTest::qWait(500);
+    EXPECT_TRUE(watch->engine()->paused());
 }
 
 TEST_F(WatchPanelsOnScreen, LongDescriptionFoldsAndMarkupStaysText)
