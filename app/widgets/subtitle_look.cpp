@@ -1,0 +1,27 @@
+#include "widgets/subtitle_look.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brintle {
+
+int subtitlePixels(double size, double factor, int minPixels, int maxPixels)
+{
+    const double wanted = std::isfinite(size * factor) ? std::round(size * factor) : 0;
+    return static_cast<int>(std::clamp(wanted, double(minPixels), double(std::max(minPixels, maxPixels))));
+}
+
+QColor argbColor(qint64 argb)
+{
+    const auto value = static_cast<quint32>(argb & 0xFFFFFFFF);
+    return QColor::fromRgba(value); // QRgb is ARGB from high to low too
+}
+
+SubtitleLook::SubtitleLook(QObject *parent) : QObject(parent) {}
+
+QColor SubtitleLook::boxColor() const
+{
+    return m_background ? argbColor(0xAA000000) : QColor(Qt::transparent);
+}
+
+} // namespace brintle
