@@ -29,13 +29,10 @@ Rectangle {
         objectName: "watchSubtitles"
         anchors.fill: parent
         text: root.watch.engine ? root.watch.engine.subtitleText : ""
-        size: SettingsState ? SettingsState.subSize : 36
+        followSettings: true
         sizeFactor: 0.6
         minPixels: 14
         maxPixels: 40
-        argb: SettingsState ? SettingsState.subColor : 0xFFFFFFFF
-        bold: SettingsState ? SettingsState.subBold : false
-        background: SettingsState ? SettingsState.subBackground : true
         bottomGap: 44
         sideGap: 16
     }

@@ -16,6 +16,7 @@ Item {
     property alias argb: look.argb
     property alias bold: look.bold
     property alias background: look.background
+    property alias followSettings: look.followSettings
     property real bottomGap: 44
     property real sideGap: 16
 

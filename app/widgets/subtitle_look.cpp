@@ -1,5 +1,8 @@
 #include "widgets/subtitle_look.h"
 
+#include "provided_states.h"
+#include "state/settings_state.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +21,29 @@ QColor argbColor(qint64 argb)
 }
 
 SubtitleLook::SubtitleLook(QObject *parent) : QObject(parent) {}
+
+void SubtitleLook::setFollowSettings(bool on)
+{
+    if (on == m_follow)
+        return;
+    m_follow = on;
+    disconnect(m_settingsWatch);
+    if (SettingsState *settings = on ? ProvidedStates::settings() : nullptr)
+        m_settingsWatch = connect(settings, &SettingsState::changed, this, &SubtitleLook::readSettings);
+    readSettings();
+}
+
+void SubtitleLook::readSettings()
+{
+    SettingsState *settings = m_follow ? ProvidedStates::settings() : nullptr;
+    if (settings) {
+        m_size = settings->subSize();
+        m_argb = static_cast<double>(settings->subColor());
+        m_bold = settings->subBold();
+        m_background = settings->subBackground();
+    }
+    Q_EMIT changed();
+}
 
 QColor SubtitleLook::boxColor() const
 {

@@ -106,7 +106,7 @@ TEST_F(WatchStageOnScreen, SubtitleLineFollowsTheEngineAsTheSettingsSay)
         << line->property("text").toString().toStdString();
     EXPECT_EQ(watch->engine()->subtitleText(), "First subtitle");
 
-    const QFont font = line->property("font").value<QFont>();
+    const auto font = line->property("font").value<QFont>();
     EXPECT_EQ(font.pixelSize(), 40) << "80 x 0.6 is kept at 40";
     EXPECT_EQ(font.weight(), QFont::Bold);
     EXPECT_EQ(line->property("color").value<QColor>(), QColor(0xFF, 0xEB, 0x3B));
@@ -169,8 +169,8 @@ TEST_F(WatchStageOnScreen, EpisodeEndOffersTheNextWithItsTagAndTitle)
     timings.countdown = 60s; // the card stays at its first count
     WatchScreen::setTimingsForTesting(timings);
     m_settings.set("autoplayNext", true);
-    const MediaItemPtr series = makeItem({.id = QStringLiteral("960"), .name = QStringLiteral("Harbour Lights"),
-                                          .kind = MediaKind::series});
+    const MediaItemPtr series =
+        makeItem({.id = QStringLiteral("960"), .name = QStringLiteral("Harbour Lights"), .kind = MediaKind::series});
     QList<WatchEpisode> episodes;
     for (int n : {1, 2}) {
         const MediaItemPtr item = media(QStringLiteral("96%1").arg(n), QStringLiteral("Episode %1").arg(n),
@@ -209,20 +209,21 @@ TEST_F(WatchStageOnScreen, FilmWithTwoPictureSizesOpensItsQualityMenu)
     ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible() && watch->durationMs() > 0; }, 20000));
     watch->togglePlay();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !watch->playing(); }, 5000));
-    QObject *menu = root.top()->findChild<QObject *>(QStringLiteral("watchQualityMenu"));
+    auto *menu = root.top()->findChild<QObject *>(QStringLiteral("watchQualityMenu"));
     ASSERT_TRUE(menu);
     QMetaObject::invokeMethod(button, "activated"); // as its press does
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 5000));
-    QQuickItem *row = test::findItem(menu->property("contentItem").value<QQuickItem *>(), QStringLiteral("qualityRow2"));
+    QQuickItem *row =
+        test::findItem(menu->property("contentItem").value<QQuickItem *>(), QStringLiteral("qualityRow2"));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->property("label").toString(), "180p");
     test::saveShot(test::grabSettled(root.view()), QStringLiteral("w43b-film-quality-1300"));
 
+    const QString small = watch->qualities()[2].track->id; // a copy: the list is remade as the engine reports
     QMetaObject::invokeMethod(row, "tap");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->property("opened").toBool(); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return test::awaitFuture(watch->engine()->getProperty("vid")).toString() == watch->qualities()[2].track->id; },
-        10000))
+        [&] { return test::awaitFuture(watch->engine()->getProperty("vid")).toString() == small; }, 10000))
         << "the chosen picture size plays";
 }
 

@@ -15,12 +15,12 @@ TEST(SubtitleLookTest, SizeFollowsTheSettingWithinItsLimits)
         double size;
         int pixels;
     } cases[] = {
-        {80, 40},                                        // 48 kept at the top
-        {20, 14},                                        // 12 lifted to the bottom
-        {36, 22},                                        // 21.6, the default, rounded
-        {50, 30},                                        // within the limits as it is
-        {0, 14},                                         // nothing set still reads
-        {std::numeric_limits<double>::quiet_NaN(), 14},  // a broken value too
+        {80, 40},                                       // 48 kept at the top
+        {20, 14},                                       // 12 lifted to the bottom
+        {36, 22},                                       // 21.6, the default, rounded
+        {50, 30},                                       // within the limits as it is
+        {0, 14},                                        // nothing set still reads
+        {std::numeric_limits<double>::quiet_NaN(), 14}, // a broken value too
         {std::numeric_limits<double>::infinity(), 14},
     };
     for (const auto &c : cases) {
