@@ -58,6 +58,8 @@ inline constexpr const char *kReplaceSourceText =
 inline constexpr const char *kReplace = "Replace";
 // The answer beside "Yes" in a facts table.
 inline constexpr const char *kNo = "No";
+// Under the watch page's spinner when a live channel never showed a picture.
+inline constexpr const char *kStreamDidNotStart = "The stream didn't start. The channel may be offline.";
 
 inline constexpr const char *kAddedTexts[] = {
     // One per line, so sentences added on two branches merge cleanly.
@@ -96,6 +98,7 @@ inline constexpr const char *kAddedTexts[] = {
     kReplaceSourceText,
     kReplace,
     kNo,
+    kStreamDidNotStart,
     // clang-format on
 };
 

@@ -3,9 +3,9 @@ import QtQuick
 import QtQuick.Controls
 import Brintle
 
-// The watch page's 16:9 stage, white on black: the video (an empty box while the full player
-// has the engine), the spinner, the error banner, the up-next card, the notice chip and the
-// control bar, in that order. Pointer movement shows the controls; a tap plays or pauses once
+// The watch page's 16:9 stage, white on black: the video with its subtitle line (an empty box
+// while the full player has the engine), the spinner with the stall line under it, the error
+// banner, the up-next card, the notice chip and the control bar, in that order. Pointer movement shows the controls; a tap plays or pauses once
 // no second tap follows, a double tap opens the full player.
 Rectangle {
     id: root
@@ -24,6 +24,19 @@ Rectangle {
         engine: root.watch.engine
     }
 
+    // The engine draws no subtitles of its own here.
+    SubtitleText {
+        objectName: "watchSubtitles"
+        anchors.fill: parent
+        text: root.watch.engine ? root.watch.engine.subtitleText : ""
+        followSettings: true
+        sizeFactor: 0.6
+        minPixels: 14
+        maxPixels: 40
+        bottomGap: 44
+        sideGap: 16
+    }
+
     MouseArea {
         objectName: "watchTaps"
         anchors.fill: parent
@@ -34,10 +47,26 @@ Rectangle {
     }
 
     BusyIndicator {
+        id: spinner
         objectName: "watchSpinner"
         anchors.centerIn: parent
         running: root.watch.spinner
         visible: root.watch.spinner
+    }
+
+    Text {
+        objectName: "watchStallLine"
+        visible: text !== ""
+        anchors.top: spinner.bottom
+        anchors.topMargin: 12
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width - 48, 520)
+        horizontalAlignment: Text.AlignHCenter
+        text: L10n.revision >= 0 ? root.watch.stallLine : ""
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: "#C8C8D4"
+        font.pixelSize: 14
     }
 
     Column {

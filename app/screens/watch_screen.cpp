@@ -23,6 +23,8 @@ namespace brintle {
 
 namespace {
 
+const QString kAutoTrackId = QStringLiteral("auto");
+
 MpvEngineFactory &engineFactory()
 {
     static MpvEngineFactory factory;
@@ -100,10 +102,7 @@ WatchScreen::WatchScreen(QObject *parent) : QObject(parent)
     connect(&m_saveTimer, &QTimer::timeout, this, [this] { savePosition(); });
     connect(&m_tickTimer, &QTimer::timeout, this, &WatchScreen::tick);
     connect(&m_upNextTimer, &QTimer::timeout, this, &WatchScreen::countDown);
-    connect(&m_stallTimer, &QTimer::timeout, this, [this] {
-        if (acting() && !m_started)
-            failover();
-    });
+    connect(&m_stallTimer, &QTimer::timeout, this, &WatchScreen::onStall);
     connect(&m_zapTimer, &QTimer::timeout, this, [this] {
         const std::optional<int> pending = m_zap.take();
         if (m_closed || !pending || *pending == index())
@@ -347,6 +346,7 @@ void WatchScreen::onPosition()
     if (p > 0 && !m_started) {
         // The engine tells buffering only when it changes; the first picture settles it.
         m_started = true;
+        m_stalled = false;
         m_buffering = m_player->buffering();
         Q_EMIT changed();
     }
@@ -374,6 +374,10 @@ void WatchScreen::onTracks()
             selected = video;
     }
     m_qualities = qualityChoices(tracks);
+    // While the engine chooses, the track it reports is its own pick, not the user's: the menu
+    // checks "Auto" then.
+    if (m_autoQuality && selected)
+        selected = VideoTrack{kAutoTrackId, std::nullopt, std::nullopt, std::nullopt};
     m_videoTrack = selected;
     Q_EMIT changed();
 }

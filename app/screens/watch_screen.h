@@ -74,6 +74,8 @@ class WatchScreen : public QObject
     Q_PROPERTY(bool playing READ playing NOTIFY changed FINAL)
     Q_PROPERTY(bool buffering READ buffering NOTIFY changed FINAL)
     Q_PROPERTY(bool spinner READ spinner NOTIFY changed FINAL)
+    Q_PROPERTY(bool stalled READ stalled NOTIFY changed FINAL)
+    Q_PROPERTY(QString stallLine READ stallLine NOTIFY changed FINAL)
     Q_PROPERTY(QString error READ error NOTIFY changed FINAL)
     Q_PROPERTY(QString toast READ toast NOTIFY changed FINAL)
     Q_PROPERTY(bool handedOff READ handedOff NOTIFY changed FINAL)
@@ -113,6 +115,11 @@ public:
     [[nodiscard]] bool playing() const { return m_playing; }
     [[nodiscard]] bool buffering() const { return m_buffering; }
     [[nodiscard]] bool spinner() const { return m_buffering && !m_error && !m_handedOff; }
+    // A live open showed no picture within the stall time and no other copy was left to try;
+    // the error banner, once there is one, takes its place.
+    [[nodiscard]] bool stalled() const { return m_stalled && !m_error && !m_handedOff; }
+    // The line under the spinner while stalled, else empty.
+    [[nodiscard]] QString stallLine() const;
     [[nodiscard]] QString error() const { return m_error.value_or(QString()); }
     [[nodiscard]] QString toast() const { return m_toast.value_or(QString()); }
     [[nodiscard]] bool handedOff() const { return m_handedOff; }
@@ -222,6 +229,7 @@ private:
     void loadEpg();
     QCoro::Task<> fetchEpg(MediaItemPtr channel);
     void armStall();
+    void onStall();
     void tick();
     void countDown();
     void bindControls();
@@ -242,6 +250,8 @@ private:
     MediaItemPtr m_cur;
     QList<QualityChoice> m_qualities;
     std::optional<VideoTrack> m_videoTrack;
+    // The engine picks the picture size itself (it then reports the track it picked).
+    bool m_autoQuality = true;
     bool m_pausedByLeave = false;
     bool m_pauseHeld = false; // a page went over while a title was opening: it opens paused
     bool m_playing = true;
@@ -258,6 +268,7 @@ private:
     QHash<QString, int> m_attempt;
     Zap m_zap;
     bool m_started = false;
+    bool m_stalled = false;
     std::optional<QString> m_toast;
     int m_ticks = 0;
     MediaList m_single; // the item alone, when no channel list was given

@@ -188,7 +188,9 @@ void WatchScreen::chooseQuality(int row)
     if (!m_player || m_closed || row < 0 || row >= m_qualities.size())
         return;
     const QualityChoice &choice = m_qualities[row];
+    m_autoQuality = !choice.track;
     m_player->setProperty(QStringLiteral("vid"), choice.track ? choice.track->id : kAutoTrack);
+    onTracks(); // the check moves now for "Auto"; for a size, once the engine reports it
     showControls();
 }
 

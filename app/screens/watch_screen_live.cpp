@@ -2,6 +2,7 @@
 // other copies of a channel, and channel steps.
 #include "screens/watch_screen.h"
 
+#include "l10n/added_texts.h"
 #include "l10n/l10n.h"
 #include "screens/watch_screen_parts.h"
 #include "services/diagnostics/detach.h"
@@ -79,6 +80,20 @@ void WatchScreen::armStall()
         m_stallTimer.start(watchTimings().stall);
 }
 
+void WatchScreen::onStall()
+{
+    if (!acting() || m_started || failover())
+        return;
+    // No copy left: the spinner stays, and a line under it tells why nothing shows.
+    m_stalled = true;
+    Q_EMIT changed();
+}
+
+QString WatchScreen::stallLine() const
+{
+    return stalled() ? brintle::tr(QString::fromLatin1(kStreamDidNotStart)) : QString();
+}
+
 bool WatchScreen::failover()
 {
     if (!live() || m_closed)
@@ -98,6 +113,7 @@ bool WatchScreen::failover()
         m_attempt.insert(key, static_cast<int>(i) + 1);
         m_copyInUse.insert(key, copy);
         m_started = false;
+        m_stalled = false;
         flash(trf(QStringLiteral("Trying another copy of {name}"), {{QStringLiteral("name"), cur->name}}));
         detach(openLive(copy), QStringLiteral("watch failover"));
         return true;
@@ -126,6 +142,7 @@ QCoro::Task<> WatchScreen::tuneTo(MediaItemPtr item)
     m_qualities.clear();
     m_epg.clear();
     m_started = false;
+    m_stalled = false;
     Q_EMIT changed();
     if (m_app)
         m_app->markWatched(item);

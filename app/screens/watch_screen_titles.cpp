@@ -45,6 +45,7 @@ void WatchScreen::switchTo(const MediaItemPtr &item, std::optional<std::chrono::
     m_upNext.reset();
     m_countdown = 0;
     m_error.reset();
+    m_stalled = false;
     m_qualities.clear();
     m_pos = at ? static_cast<double>(at->count()) / 1000.0 : 0.0;
     m_dur = 0;
@@ -225,6 +226,8 @@ void WatchScreen::takeBack()
         m_pos = m_player->position();
     }
     m_error.reset();
+    // The full player ran its own guard meanwhile, and may have moved to another channel.
+    m_stalled = false;
     if (live()) {
         m_epg.clear();
         // The full player cleared "lastLiveOpen" at its close, and may have changed channel.

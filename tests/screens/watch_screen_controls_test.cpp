@@ -275,18 +275,55 @@ TEST_F(WatchControlsTest, SeeksStayWithinTheStream)
     EXPECT_FALSE(screen->onKey(Qt::Key_Space)) << "a closed page passes keys on";
 }
 
-TEST_F(WatchControlsTest, QualityMenuNeedsTwoPictureHeights)
+TEST_F(WatchControlsTest, QualityMenuOffersEachPictureHeightAndMovesItsCheck)
 {
     auto single = openMedia("clip.mp4");
     ASSERT_TRUE(playing(*single));
     EXPECT_TRUE(single->qualityRows().isEmpty()) << "one rendition: no menu";
     single->close();
 
-    // The provider's two variants carry the same 320x180 picture: two tracks, one height.
+    // The provider's master playlist: 320x180 and 640x360.
     auto screen = openMedia("master.m3u8", MediaKind::live);
     ASSERT_TRUE(playing(*screen));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->engine()->videoTracks().size() == 4; }, 10000));
-    EXPECT_TRUE(screen->qualityRows().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->qualityRows().size() == 3; }, 10000));
+    const auto rows = [&] {
+        QStringList labels;
+        for (const QVariant &row : screen->qualityRows()) {
+            const QVariantMap entry = row.toMap();
+            labels << entry.value("label").toString() + (entry.value("checked").toBool() ? "*" : "");
+        }
+        return labels.join(' ');
+    };
+    const auto engineValue = [&](const char *name) {
+        return test::awaitFuture(screen->engine()->getProperty(QString::fromLatin1(name))).toString();
+    };
+    const QString big = screen->qualities()[1].track->id;
+    const QString small = screen->qualities()[2].track->id;
+    EXPECT_EQ(rows(), "Auto* 360p 180p") << "the engine chooses at first";
+    EXPECT_EQ(engineValue("vid"), big) << "and took the bigger picture";
+
+    const struct {
+        int row;
+        QString option;  // the engine's video track setting, read back
+        QString playing; // the track the engine plays
+        const char *rows;
+    } choices[] = {
+        {2, small, small, "Auto 360p 180p*"},
+        {1, big, big, "Auto 360p* 180p"},
+        {0, QStringLiteral("auto"), big, "Auto* 360p 180p"},
+    };
+    for (const auto &choice : choices) {
+        SCOPED_TRACE(choice.rows);
+        screen->chooseQuality(choice.row);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return engineValue("options/vid") == choice.option; }, 10000))
+            << engineValue("options/vid").toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return engineValue("vid") == choice.playing; }, 10000))
+            << engineValue("vid").toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rows() == QString::fromUtf8(choice.rows); }, 10000))
+            << rows().toStdString();
+    }
+    screen->chooseQuality(7);
+    EXPECT_EQ(rows(), "Auto* 360p 180p") << "a row that is not there changes nothing";
 }
 
 TEST_F(WatchControlsTest, PageTakesItsKeysBeforeTheFocusedControl)

@@ -317,11 +317,14 @@ TEST_F(WatchScreenTest, StalledChannelTriesTheCopyWithAnAddressOnceThenWaits)
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return opensOf(list[2]) > 0; }, 10000)) << "the copy with an address";
     EXPECT_EQ(toasts, QStringList{"Trying another copy of " + channel->name});
+    EXPECT_FALSE(screen->stalled()) << "no stall line while another copy is tried";
     QTest::qWait(1200); // the copy stalls too: nothing more
     EXPECT_FALSE(screen->failover()) << "each copy once";
     EXPECT_TRUE(screen->error().isEmpty()) << "no banner for a stall";
     EXPECT_TRUE(screen->spinner());
+    EXPECT_TRUE(screen->stalled()) << "no copy left: the line under the spinner";
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->started(); }, 20000)) << "a late first position plays";
+    EXPECT_FALSE(screen->stalled());
 
     // A later failure of the engine shows its text, without the address's secrets.
     fault("live", "404");
@@ -334,6 +337,43 @@ TEST_F(WatchScreenTest, StalledChannelTriesTheCopyWithAnAddressOnceThenWaits)
             EXPECT_FALSE(shown.contains(secret)) << secret.toStdString() << " in " << shown.toStdString();
     }
     EXPECT_TRUE(crumbs().contains("log error ")) << crumbs().toStdString();
+}
+
+TEST_F(WatchScreenTest, StallLineWaitsForTheStallTimeAndGoesWithAPictureATuneOrAnError)
+{
+    const MediaList list = channels(2);
+    WatchScreen::setAlternatesForTesting([](const MediaItem &) { return MediaList{}; });
+    WatchTimings timings;
+    timings.stall = 400ms;
+    timings.tick = 60s;
+    timings.toast = 30s;
+    WatchScreen::setTimingsForTesting(timings);
+    fault("live", "slow:2500");
+    const QString line = QStringLiteral("The stream didn't start. The channel may be offline.");
+
+    auto screen = openChannel(list, 0);
+    QTest::qWait(200);
+    EXPECT_FALSE(screen->stalled()) << "not before the stall time";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->stalled(); }, 5000));
+    EXPECT_EQ(screen->stallLine(), line);
+    EXPECT_TRUE(screen->spinner()) << "the spinner stays over the line";
+    EXPECT_TRUE(screen->error().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->started(); }, 20000));
+    EXPECT_FALSE(screen->stalled()) << "a late picture takes the line away";
+    EXPECT_TRUE(screen->stallLine().isEmpty());
+
+    // A tune starts the wait again: no line at once, the line once the new channel stalls too.
+    screen->zapBy(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->current()->key() == list[1]->key(); }, 5000));
+    EXPECT_FALSE(screen->stalled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->stalled(); }, 5000));
+
+    // The engine's error replaces it with the banner.
+    fault("live", "404");
+    test::awaitFuture(screen->engine()->open(m_provider.baseUrl() + "/live/a/b/999999.ts"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->error().isEmpty(); }, 20000));
+    EXPECT_FALSE(screen->stalled());
+    EXPECT_TRUE(screen->stallLine().isEmpty());
 }
 
 TEST_F(WatchScreenTest, MissingFilmShowsItsTextWithoutSecrets)

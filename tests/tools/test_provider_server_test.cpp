@@ -482,6 +482,16 @@ TEST(TestProviderMedia, LiveStreamRunsOnSeamlesslyAcrossPassesOverTheClip)
     }
     // The first pass is the clip as made.
     EXPECT_EQ(media.segment(1), media.segments()[1].bytes);
+
+    // The bigger picture of the master playlist keeps in step with the small one, so a player can
+    // change between them at any segment.
+    for (const std::int64_t sequence : {0, 5, 6, 13}) {
+        SCOPED_TRACE(sequence);
+        const auto big = media.segment(sequence, Picture::big);
+        ASSERT_TRUE(big);
+        EXPECT_NE(*big, *media.segment(sequence));
+        EXPECT_EQ(firstPts(*big), firstPts(*media.segment(sequence)));
+    }
 }
 
 TEST(TestProviderMedia, ImagesDecode)

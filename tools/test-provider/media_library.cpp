@@ -133,14 +133,12 @@ std::string seconds(double s)
     return buf;
 }
 
-} // namespace
-
-MediaLibrary::MediaLibrary(const std::string &folder)
+// The segments listed by an HLS index, and what continuing them over passes needs; empty when
+// a segment is missing.
+SegmentSet readSegments(const std::string &folder)
 {
-    m_mp4 = readFile(folder + "/clip.mp4");
-    m_ts = readFile(folder + "/clip.ts");
-    m_longMp4 = readFile(folder + "/long.mp4");
-    std::ifstream index(folder + "/hls/index.m3u8");
+    SegmentSet set;
+    std::ifstream index(folder + "/index.m3u8");
     std::string line;
     double duration = 1.0;
     while (std::getline(index, line)) {
@@ -149,12 +147,10 @@ MediaLibrary::MediaLibrary(const std::string &folder)
         if (line.rfind("#EXTINF:", 0) == 0) {
             duration = std::atof(line.c_str() + 8);
         } else if (!line.empty() && line[0] != '#') {
-            auto bytes = readFile(folder + "/hls/" + line);
-            if (!bytes) {
-                m_segments.clear();
-                break;
-            }
-            m_segments.push_back({duration, std::move(bytes)});
+            auto bytes = readFile(folder + "/" + line);
+            if (!bytes)
+                return {};
+            set.segments.push_back({duration, std::move(bytes)});
         }
     }
     // One pass lasts as long as its longest stream, last frame included, so the next pass
@@ -163,13 +159,13 @@ MediaLibrary::MediaLibrary(const std::string &folder)
         std::int64_t first = -1, last = -1, step = 0;
     };
     std::vector<Span> spans(8192);
-    m_packetsOfPid.assign(8192, 0);
-    for (const auto &seg : m_segments) {
+    set.packetsOfPid.assign(8192, 0);
+    for (const auto &seg : set.segments) {
         const auto *data = reinterpret_cast<const unsigned char *>(seg.bytes->data());
         forEachPacket(data, seg.bytes->size(), [&](const unsigned char *p, std::size_t pes) {
             const auto pid = static_cast<std::size_t>(pidOf(p));
             if ((p[3] >> 4) & 1)
-                ++m_packetsOfPid[pid];
+                ++set.packetsOfPid[pid];
             if (!pes || !((p[pes + 7] >> 6) & 2))
                 return;
             const std::int64_t pts = readTimestamp(p + pes + 9);
@@ -183,7 +179,20 @@ MediaLibrary::MediaLibrary(const std::string &folder)
     }
     for (const Span &span : spans)
         if (span.first >= 0)
-            m_passTicks = std::max(m_passTicks, span.last - span.first + span.step);
+            set.passTicks = std::max(set.passTicks, span.last - span.first + span.step);
+    return set;
+}
+
+} // namespace
+
+MediaLibrary::MediaLibrary(const std::string &folder)
+{
+    m_mp4 = readFile(folder + "/clip.mp4");
+    m_ts = readFile(folder + "/clip.ts");
+    m_longMp4 = readFile(folder + "/long.mp4");
+    m_subsMkv = readFile(folder + "/subs.mkv");
+    m_small = readSegments(folder + "/hls");
+    m_big = readSegments(folder + "/hls360");
 }
 
 std::int64_t firstPts(const std::string &ts)
@@ -202,29 +211,31 @@ std::string MediaLibrary::defaultFolder()
     return TEST_PROVIDER_MEDIA_DIR;
 }
 
-std::shared_ptr<const std::string> MediaLibrary::segment(std::int64_t sequence) const
+std::shared_ptr<const std::string> MediaLibrary::segment(std::int64_t sequence, Picture picture) const
 {
-    if (m_segments.empty() || sequence < 0)
+    const SegmentSet &set = picture == Picture::big ? m_big : m_small;
+    if (set.segments.empty() || sequence < 0)
         return nullptr;
-    const auto count = static_cast<std::int64_t>(m_segments.size());
+    const auto count = static_cast<std::int64_t>(set.segments.size());
     const std::int64_t pass = sequence / count;
-    const Bytes &bytes = m_segments[static_cast<std::size_t>(sequence % count)].bytes;
+    const Bytes &bytes = set.segments[static_cast<std::size_t>(sequence % count)].bytes;
     if (pass == 0)
         return bytes;
-    return std::make_shared<const std::string>(shiftedTransportStream(*bytes, pass * m_passTicks, [&](int pid) {
-        return static_cast<int>((static_cast<std::int64_t>(m_packetsOfPid[static_cast<std::size_t>(pid)]) * pass) % 16);
+    return std::make_shared<const std::string>(shiftedTransportStream(*bytes, pass * set.passTicks, [&](int pid) {
+        return static_cast<int>((static_cast<std::int64_t>(set.packetsOfPid[static_cast<std::size_t>(pid)]) * pass)
+                                % 16);
     }));
 }
 
 std::string MediaLibrary::livePlaylist(std::chrono::milliseconds elapsed, const std::string &segmentPrefix,
                                        int window) const
 {
-    if (m_segments.empty())
+    if (m_small.segments.empty())
         return {};
-    const auto count = static_cast<std::int64_t>(m_segments.size());
+    const auto count = static_cast<std::int64_t>(m_small.segments.size());
     // Every segment is taken as one target duration long, so the sequence follows the clock.
     double target = 0;
-    for (const auto &s : m_segments)
+    for (const auto &s : m_small.segments)
         target = std::max(target, s.seconds);
     const auto current = static_cast<std::int64_t>(static_cast<double>(elapsed.count()) / 1000.0 / target);
     const std::int64_t first = std::max<std::int64_t>(0, current - window + 1);
@@ -234,7 +245,7 @@ std::string MediaLibrary::livePlaylist(std::chrono::milliseconds elapsed, const 
     appendInt(out, first);
     out += "\n";
     for (std::int64_t seq = first; seq <= current; ++seq) {
-        out += "#EXTINF:" + seconds(m_segments[static_cast<std::size_t>(seq % count)].seconds) + ",\n";
+        out += "#EXTINF:" + seconds(m_small.segments[static_cast<std::size_t>(seq % count)].seconds) + ",\n";
         out += segmentPrefix;
         appendInt(out, seq);
         out += ".ts\n";
@@ -245,13 +256,13 @@ std::string MediaLibrary::livePlaylist(std::chrono::milliseconds elapsed, const 
 std::string MediaLibrary::vodPlaylist(const std::string &segmentPrefix) const
 {
     double target = 0;
-    for (const auto &s : m_segments)
+    for (const auto &s : m_small.segments)
         target = std::max(target, s.seconds);
     std::string out = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-PLAYLIST-TYPE:VOD\n#EXT-X-TARGETDURATION:";
     appendInt(out, static_cast<std::int64_t>(std::ceil(target)));
     out += "\n#EXT-X-MEDIA-SEQUENCE:0\n";
-    for (std::size_t i = 0; i < m_segments.size(); ++i) {
-        out += "#EXTINF:" + seconds(m_segments[i].seconds) + ",\n" + segmentPrefix;
+    for (std::size_t i = 0; i < m_small.segments.size(); ++i) {
+        out += "#EXTINF:" + seconds(m_small.segments[i].seconds) + ",\n" + segmentPrefix;
         appendInt(out, static_cast<std::int64_t>(i));
         out += ".ts\n";
     }

@@ -7,7 +7,8 @@
 #include <vector>
 
 // Short clips made by ffmpeg at build time (H.264/AAC, 320x180): an MP4 file, an MPEG-TS
-// file and HLS segments; and a 90 s MP4 film (H.264, 160x90, no sound). Live channels replay the segments in a sliding
+// file, HLS segments, the same segments at 640x360, and a Matroska file with an English subtitle
+// track; and a 90 s MP4 film (H.264, 160x90, no sound). Live channels replay the segments in a sliding
 // window that moves with the clock, as a live stream does; each pass over the clip has its timestamps and continuity
 // counters moved on, so a player sees one unbroken stream.
 namespace brintle::testprovider {
@@ -17,19 +18,32 @@ struct HlsSegment {
     std::shared_ptr<const std::string> bytes;
 };
 
+// The picture size of a set of HLS segments.
+enum class Picture { small, big }; // 320x180, 640x360
+
+// One picture size's HLS segments and what continuing them over further passes needs.
+struct SegmentSet {
+    std::vector<HlsSegment> segments;
+    std::int64_t passTicks = 0;              // length of one pass over the clip, 90 kHz
+    std::vector<std::uint32_t> packetsOfPid; // packets with payload per PID in one pass
+};
+
 class MediaLibrary
 {
 public:
-    // Reads clip.mp4, clip.ts and hls/index.m3u8 with its segments from the folder. Missing
-    // files leave the library empty; the server then answers media addresses with 404.
+    // Reads clip.mp4, clip.ts and hls/index.m3u8 with its segments from the folder (and
+    // hls360/, subs.mkv, long.mp4). Missing files leave the library empty; the server then answers
+    // media addresses with 404.
     explicit MediaLibrary(const std::string &folder);
 
-    [[nodiscard]] bool ok() const { return m_mp4 && m_ts && !m_segments.empty(); }
+    [[nodiscard]] bool ok() const { return m_mp4 && m_ts && !m_small.segments.empty(); }
     [[nodiscard]] std::shared_ptr<const std::string> mp4() const { return m_mp4; }
     [[nodiscard]] std::shared_ptr<const std::string> ts() const { return m_ts; }
     // long.mp4: 90 s without sound, for positions that need a title of a minute or more.
     [[nodiscard]] std::shared_ptr<const std::string> longMp4() const { return m_longMp4; }
-    [[nodiscard]] const std::vector<HlsSegment> &segments() const { return m_segments; }
+    // subs.mkv: the short clip with a subtitle track, "First subtitle" then "Second subtitle".
+    [[nodiscard]] std::shared_ptr<const std::string> subsMkv() const { return m_subsMkv; }
+    [[nodiscard]] const std::vector<HlsSegment> &segments() const { return m_small.segments; }
 
     // A live media playlist: `window` segments ending at the one playing `elapsed` after the
     // start, numbered by a sequence that keeps growing; segment addresses are
@@ -39,17 +53,16 @@ public:
     // The whole clip as a finished playlist.
     [[nodiscard]] std::string vodPlaylist(const std::string &segmentPrefix) const;
     // Bytes of the segment with the given sequence number: the clip's segments over again,
-    // with timestamps continuing from the previous pass.
-    [[nodiscard]] std::shared_ptr<const std::string> segment(std::int64_t sequence) const;
+    // with timestamps continuing from the previous pass. Both picture sizes share timestamps.
+    [[nodiscard]] std::shared_ptr<const std::string> segment(std::int64_t sequence,
+                                                             Picture picture = Picture::small) const;
 
     // Build-time folder of the generated clips.
     [[nodiscard]] static std::string defaultFolder();
 
 private:
-    std::shared_ptr<const std::string> m_mp4, m_ts, m_longMp4;
-    std::vector<HlsSegment> m_segments;
-    std::int64_t m_passTicks = 0;              // length of one pass over the clip, 90 kHz
-    std::vector<std::uint32_t> m_packetsOfPid; // packets with payload per PID in one pass
+    std::shared_ptr<const std::string> m_mp4, m_ts, m_longMp4, m_subsMkv;
+    SegmentSet m_small, m_big;
 };
 
 // The first presentation time stamp (90 kHz) in MPEG-TS bytes, or -1.

@@ -71,14 +71,18 @@ std::string_view videoType(std::string_view ext)
     return "video/mp4";
 }
 
-// Two variants of one live stream: a small one and a big one, as adaptive streams offer.
-std::string masterPlaylist()
+// Two variants of one stream, a small picture and a bigger one, as adaptive streams offer;
+// `prefix` "" for the live-like stream, "vod-" for the finished one.
+std::string masterPlaylist(const std::string &prefix)
 {
     return "#EXTM3U\n"
            "#EXT-X-STREAM-INF:BANDWIDTH=200000,RESOLUTION=320x180\n"
-           "/media/low.m3u8\n"
-           "#EXT-X-STREAM-INF:BANDWIDTH=4000000,RESOLUTION=1920x1080\n"
-           "/media/high.m3u8\n";
+           "/media/"
+        + prefix
+        + "low.m3u8\n"
+          "#EXT-X-STREAM-INF:BANDWIDTH=800000,RESOLUTION=640x360\n"
+          "/media/"
+        + prefix + "high.m3u8\n";
 }
 
 } // namespace
@@ -273,10 +277,11 @@ Reply ProviderServer::Impl::route(const httplib::Request &req)
         const Bytes seg = file && file->second == "ts" ? media.segment(file->first) : nullptr;
         return seg ? Reply{200, std::string(kTs), seg, false} : notFound();
     }
-    // The variants of the master playlist: the same segments under an address of their own.
+    // The variants of the master playlist: the clip's segments at two picture sizes.
     if (head == "hls" && parts.size() == 3 && (parts[1] == "low" || parts[1] == "high")) {
         const auto file = idAndExtension(parts[2]);
-        const Bytes seg = file && file->second == "ts" ? media.segment(file->first) : nullptr;
+        const Picture picture = parts[1] == "high" ? Picture::big : Picture::small;
+        const Bytes seg = file && file->second == "ts" ? media.segment(file->first, picture) : nullptr;
         return seg ? Reply{200, std::string(kTs), seg, false} : notFound();
     }
     if (head == "media" && parts.size() == 2) {
@@ -288,8 +293,12 @@ Reply ProviderServer::Impl::route(const httplib::Request &req)
             return liveStream("m3u8");
         if (parts[1] == "vod.m3u8" && media.ok())
             return reply(200, media.vodPlaylist("/hls/"), kHls);
-        if (parts[1] == "master.m3u8" && media.ok())
-            return reply(200, masterPlaylist(), kHls);
+        if (parts[1] == "subs.mkv")
+            return media.subsMkv() ? Reply{200, std::string(videoType("mkv")), media.subsMkv(), false} : notFound();
+        if ((parts[1] == "master.m3u8" || parts[1] == "vod-master.m3u8") && media.ok())
+            return reply(200, masterPlaylist(parts[1] == "master.m3u8" ? "" : "vod-"), kHls);
+        if ((parts[1] == "vod-low.m3u8" || parts[1] == "vod-high.m3u8") && media.ok())
+            return reply(200, media.vodPlaylist(parts[1] == "vod-low.m3u8" ? "/hls/low/" : "/hls/high/"), kHls);
         if ((parts[1] == "low.m3u8" || parts[1] == "high.m3u8") && media.ok()) {
             const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
             return reply(200, media.livePlaylist(elapsed, "/hls/" + parts[1].substr(0, parts[1].size() - 5) + "/"),

@@ -124,6 +124,7 @@ constexpr quint64 kTrackListReply = 1000;
 constexpr quint64 kAidReply = 1001;
 constexpr quint64 kSidReply = 1002;
 constexpr quint64 kVidReply = 1003;
+constexpr quint64 kSubTextReply = 1004;
 
 EngineTrack pseudoTrack(const char *id)
 {
@@ -230,6 +231,8 @@ std::unique_ptr<MpvEngine> MpvEngine::create(const MpvEngineConfig &config, QStr
     mpv_observe_property(handle, kAidReply, "aid", MPV_FORMAT_STRING);
     mpv_observe_property(handle, kSidReply, "sid", MPV_FORMAT_STRING);
     mpv_observe_property(handle, kVidReply, "vid", MPV_FORMAT_STRING);
+    // Told whether or not the engine draws subtitles itself.
+    mpv_observe_property(handle, kSubTextReply, "sub-text", MPV_FORMAT_STRING);
     return std::unique_ptr<MpvEngine>(new MpvEngine(handle));
 }
 
@@ -559,6 +562,14 @@ void MpvEngine::handleEvent(const mpv_event &event)
                 : QStringLiteral("no");
             if (std::exchange(selected, value) != value)
                 Q_EMIT tracksChanged();
+            break;
+        }
+        if (event.reply_userdata == kSubTextReply) {
+            const QString text = changed->format == MPV_FORMAT_STRING && changed->data
+                ? QString::fromUtf8(*static_cast<const char *const *>(changed->data))
+                : QString();
+            if (std::exchange(m_subText, text) != text)
+                Q_EMIT subtitleTextChanged();
             break;
         }
         const auto rows = observed();

@@ -78,6 +78,7 @@ class MpvEngine final : public QObject
     Q_PROPERTY(double bufferedSeconds READ bufferedSeconds NOTIFY bufferedSecondsChanged FINAL)
     Q_PROPERTY(int videoWidth READ videoWidth NOTIFY videoSizeChanged FINAL)
     Q_PROPERTY(int videoHeight READ videoHeight NOTIFY videoSizeChanged FINAL)
+    Q_PROPERTY(QString subtitleText READ subtitleText NOTIFY subtitleTextChanged FINAL)
 public:
     // The protocols streams may open underneath (segments, keys); local files never.
     static const QStringList kProtocolWhitelist;
@@ -140,6 +141,9 @@ public:
     [[nodiscard]] QString selectedAudioTrack() const { return m_aid; }
     [[nodiscard]] QString selectedSubtitleTrack() const { return m_sid; }
     [[nodiscard]] QString selectedVideoTrack() const { return m_vid; }
+    // The subtitle line on screen now, without its formatting; empty between lines and when no
+    // text subtitle is chosen. Players that draw subtitles themselves show this.
+    [[nodiscard]] QString subtitleText() const { return m_subText; }
     // The last engine log lines at warning level or above, newest last (at most 20).
     [[nodiscard]] QStringList recentLog() const { return m_recentLog; }
 
@@ -164,6 +168,7 @@ Q_SIGNALS:
     void videoSizeChanged();
     // The track lists or a selected track changed.
     void tracksChanged();
+    void subtitleTextChanged();
     void fileLoaded();
     // reason: "eof", "stop", "quit", "error", "redirect"; error: the engine's text for "error".
     void endFile(const QString &reason, const QString &error);
@@ -208,6 +213,7 @@ private:
     QString m_aid = QStringLiteral("auto");
     QString m_sid = QStringLiteral("auto");
     QString m_vid = QStringLiteral("auto");
+    QString m_subText;
 };
 
 } // namespace brintle

@@ -225,3 +225,21 @@ TEST(MpvEngineTest, OpenCompletesAndTheStreamsFateFollows)
     awaitFuture(engine->playOrPause());
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine->paused(); }, 5000));
 }
+
+TEST(MpvEngineTest, SubtitleTextFollowsTheLineOfTheChosenTrack)
+{
+    InProcessProvider provider;
+    ASSERT_TRUE(provider.started());
+    MpvEngineConfig config;
+    config.extraOptions.append({QStringLiteral("vo"), QStringLiteral("null")});
+    auto engine = makeTestEngine(config);
+    awaitFuture(engine->open(provider.baseUrl() + "/media/subs.mkv"));
+    awaitFuture(engine->play());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->subtitleText() == "First subtitle"; }, 15000))
+        << engine->subtitleText().toStdString();
+    EXPECT_EQ(read(*engine, "sub-visibility").toBool(), false) << "told while the engine draws none itself";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->subtitleText() == "Second subtitle"; }, 10000));
+
+    awaitFuture(engine->selectSubtitleTrack(QStringLiteral("no")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine->subtitleText().isEmpty(); }, 5000)) << "no track, no line";
+}

@@ -1,0 +1,53 @@
+#include "widgets/subtitle_look.h"
+
+#include "provided_states.h"
+#include "state/settings_state.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brintle {
+
+int subtitlePixels(double size, double factor, int minPixels, int maxPixels)
+{
+    const double wanted = std::isfinite(size * factor) ? std::round(size * factor) : 0;
+    return static_cast<int>(std::clamp(wanted, double(minPixels), double(std::max(minPixels, maxPixels))));
+}
+
+QColor argbColor(qint64 argb)
+{
+    const auto value = static_cast<quint32>(argb & 0xFFFFFFFF);
+    return QColor::fromRgba(value); // QRgb is ARGB from high to low too
+}
+
+SubtitleLook::SubtitleLook(QObject *parent) : QObject(parent) {}
+
+void SubtitleLook::setFollowSettings(bool on)
+{
+    if (on == m_follow)
+        return;
+    m_follow = on;
+    disconnect(m_settingsWatch);
+    if (SettingsState *settings = on ? ProvidedStates::settings() : nullptr)
+        m_settingsWatch = connect(settings, &SettingsState::changed, this, &SubtitleLook::readSettings);
+    readSettings();
+}
+
+void SubtitleLook::readSettings()
+{
+    SettingsState *settings = m_follow ? ProvidedStates::settings() : nullptr;
+    if (settings) {
+        m_size = settings->subSize();
+        m_argb = static_cast<double>(settings->subColor());
+        m_bold = settings->subBold();
+        m_background = settings->subBackground();
+    }
+    Q_EMIT changed();
+}
+
+QColor SubtitleLook::boxColor() const
+{
+    return m_background ? argbColor(0xAA000000) : QColor(Qt::transparent);
+}
+
+} // namespace brintle
