@@ -205,7 +205,10 @@ TEST_F(WatchOnScreen, ChannelStepsInTheFullPlayerComeBackToThePage)
     const std::vector<EpgEntry> expected = test::awaitTask(state().epg(*list[1]));
     ASSERT_FALSE(expected.empty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !watch->guide().empty(); }, 10000));
-    EXPECT_EQ(watch->guide().front().title, expected.front().title) << "that channel's guide";
+    // The page's list is asked later, so it may start a programme on when one ends in between.
+    const QString shown = watch->guide().front().title;
+    EXPECT_TRUE(shown == expected.front().title || (expected.size() > 1 && shown == expected[1].title))
+        << "that channel's guide, not " << shown.toStdString();
 }
 
 TEST_F(WatchOnScreen, MissingFilmShowsItsTextWithoutSecretsOnTheStage)
