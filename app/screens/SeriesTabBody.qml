@@ -46,7 +46,7 @@ Column {
         DetailSimilarTab {
             id: similarTab
             width: parent.width
-            items: root.series.similar
+            items: root.series.tab === 3 ? root.series.similar : []
             shown: root.series.tab === 3
             onOpen: item => root.series.openTitle(item)
         }

@@ -247,9 +247,10 @@ void SearchModel::rebuild()
     }
     m_languages = languageStrip(
         m_choice.kind, [app](const QString &scope) -> const auto & { return app->languagesFor(scope); });
-    const SearchIndex &index = app->searchIndex();
+    // Asked only when used: a new catalog's index is built on first use, and an empty field
+    // with every kind needs none.
     if (const std::optional<MediaKind> kind = searchKindOf(m_choice.kind)) {
-        const QStringList &names = index.categories(*kind);
+        const QStringList &names = app->searchIndex().categories(*kind);
         if (!names.isEmpty()) {
             m_categoryChips << brintle::tr(QStringLiteral("Any category"));
             m_categoryChips << names.mid(0, kCategoryChips);
@@ -258,7 +259,7 @@ void SearchModel::rebuild()
     if (!showRecent()) {
         SearchResults::Inputs inputs{
             .indexedFrom = app->shown(),
-            .index = &index,
+            .index = &app->searchIndex(),
             .favourites = app->favorites(),
             .recentKeys =
                 [app] {
