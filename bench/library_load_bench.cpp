@@ -6,7 +6,6 @@
 // Each phase runs in a child process of its own so that its peak RSS is its own.
 #include "platform/json_preferences_store.h"
 #include "services/diagnostics/perf_log.h"
-#include "services/memory/huge_pages.h"
 #include "state/app_state.h"
 #include "support/fake_secure_key_store.h"
 #include "support/test_provider.h"
@@ -129,8 +128,6 @@ int runChild(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
-    // The same process set-up as the program itself.
-    preferHugePages(argv);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.size() >= 2 && args[0] == QLatin1String("--network"))

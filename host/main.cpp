@@ -3,7 +3,6 @@
 #include "plugin_registrant.h"
 
 #include "engine/ui_engine.h"
-#include "services/memory/huge_pages.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -15,7 +14,6 @@
 
 int main(int argc, char *argv[])
 {
-    brintle::preferHugePages(argv);
     // The video item draws through OpenGL, so the scene graph must use it before any window exists.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QtWebEngineQuick::initialize();

@@ -83,6 +83,13 @@ TEST(CatalogProbeTest, FailuresPrintTheSentenceAndExitNonZero)
     EXPECT_EQ(missingDir.exitCode, 1);
     EXPECT_NE(missingDir.err.find("does not exist"), std::string::npos);
 
+    // A playlist that is not a readable file names the file and why.
+    for (const QString &path : {dir.filePath("nowhere.m3u"), dir.path()}) {
+        const ProgramRun unreadable = probe({"m3u", path});
+        EXPECT_EQ(unreadable.exitCode, 1) << path.toStdString();
+        EXPECT_EQ(unreadable.err.rfind("Can't read " + path.toStdString() + ": ", 0), 0u) << unreadable.err;
+    }
+
     for (const QStringList &arguments :
          {QStringList{}, QStringList{"m3u-nothing"}, QStringList{"xtream", "http://x"}, QStringList{"m3u"}}) {
         const ProgramRun bad = probe(arguments);
@@ -185,6 +192,7 @@ TEST(CatalogProbeTest, HostileFixturesGiveTheirOwnSentence)
          brintle::kPlaylistIsWebPage},
         {"UTF-16 playlist", {"m3u", file("wide.m3u", utf16)}, nullptr, "", 2},
         {"CR-only playlist", {"m3u", file("cr.m3u", crOnly)}, nullptr, "", 2},
+        {"empty playlist file", {"m3u", file("empty.m3u", "")}, nullptr, "", 0},
         {"1e400 in a list", {"xtream-dir", dir.filePath("lists")}, nullptr, "", 1},
         {"bad status line", {"m3u", playlist}, "not-http", brintle::kAnswerNotHttp},
         {"cut body", {"m3u", playlist}, "cut-body", brintle::kAnswerBrokeOff},

@@ -5,9 +5,8 @@
 //   xmltv FILE|URL [--from EPOCH --to EPOCH]   parse a programme guide (own output, see probe_xmltv.cpp)
 // Prints {"live":N,"movie":N,"series":N,"categories":{...},"ms":N} on stdout (ms is the
 // parse time) and exits 0; on failure prints the user-facing sentence on stderr, exits 1.
+#include "mapped_file.h"
 #include "probe_commands.h"
-
-#include "services/memory/huge_pages.h"
 
 #include "services/net/http_client.h"
 #include "services/provider/free_playlists.h"
@@ -77,19 +76,9 @@ QCoro::Task<Probe> probeXtreamDir(const QStringList &args)
     XtreamBodies bodies;
     for (std::size_t i = 0; i < kXtreamListCount; ++i) {
         const QString name = QString::fromLatin1(xtreamListAction(static_cast<XtreamList>(i))) + ".json";
-        QFile file(dir.filePath(name));
-        if (!file.exists()) {
-            bodies[i] = QByteArrayLiteral("[]");
-            continue;
-        }
-        // Room past the end lets the parser read the bytes in place instead of copying them.
-        QByteArray bytes;
-        bytes.reserve(file.size() + 64);
-        bytes.resize(file.size());
-        if (!file.open(QIODevice::ReadOnly) || file.read(bytes.data(), bytes.size()) != bytes.size())
-            throw std::runtime_error("Can't read " + file.fileName().toStdString() + ": "
-                                     + file.errorString().toStdString());
-        bodies[i] = bytes;
+        const QString path = dir.filePath(name);
+        // Mapped, not read: large lists are read in runs copied out of it anyway.
+        bodies[i] = QFile::exists(path) ? MappedFile(path).bytes() : QByteArrayLiteral("[]");
     }
     co_return timedParse([&] { return parseCatalog(QStringLiteral("http://saved"), {}, {}, bodies); });
 }
@@ -99,7 +88,14 @@ bool isWebAddress(const QString &arg)
     return arg.startsWith(QLatin1String("http://")) || arg.startsWith(QLatin1String("https://"));
 }
 
-QCoro::Task<QByteArray> playlistBytes(QString arg)
+// A playlist's bytes; a file is mapped rather than read, so that its pages can be let go as the
+// reading goes on (`file` set).
+struct PlaylistBody {
+    QByteArray bytes;
+    std::optional<MappedFile> file;
+};
+
+QCoro::Task<PlaylistBody> playlistBody(QString arg)
 {
     if (isWebAddress(arg)) {
         HttpRequest request;
@@ -110,14 +106,12 @@ QCoro::Task<QByteArray> playlistBytes(QString arg)
         if (response.status != 200)
             throw ProviderError("Playlist returned " + std::to_string(response.status));
         checkPlaylistBody(response.body);
-        co_return response.body;
+        co_return PlaylistBody{response.body, std::nullopt};
     }
-    QFile file(arg);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Can't read " + arg.toStdString() + ": " + file.errorString().toStdString());
-    QByteArray bytes = file.readAll();
-    checkPlaylistBody(bytes);
-    co_return bytes;
+    PlaylistBody body{{}, MappedFile(arg)};
+    body.bytes = body.file->bytes();
+    checkPlaylistBody(body.bytes);
+    co_return body;
 }
 
 // Several web addresses take the merged road; files are read and merged the same way.
@@ -129,14 +123,18 @@ QCoro::Task<Probe> probeM3u(const QStringList &args)
         CatalogPtr catalog = co_await loadMergedPlaylists(args);
         co_return Probe{std::move(catalog), timer.elapsed()};
     }
-    std::vector<QByteArray> bodies;
+    std::vector<PlaylistBody> bodies;
     for (const QString &arg : args)
-        bodies.push_back(co_await playlistBytes(arg));
+        bodies.push_back(co_await playlistBody(arg));
     co_return timedParse([&] {
         std::vector<CatalogPtr> catalogs;
         catalogs.reserve(bodies.size());
-        for (const QByteArray &body : bodies)
-            catalogs.push_back(parseM3uUtf8(body));
+        for (const PlaylistBody &body : bodies) {
+            BytesRead letGo;
+            if (body.file)
+                letGo = [&file = *body.file](QByteArrayView part) { file.letGo(part); };
+            catalogs.push_back(parseM3uUtf8(body.bytes, letGo));
+        }
         return catalogs.size() == 1 ? catalogs.front() : mergeCatalogs(catalogs);
     });
 }
@@ -184,7 +182,6 @@ void exitLeavingMemory(int code)
 
 int main(int argc, char **argv)
 {
-    preferHugePages(argv);
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty())

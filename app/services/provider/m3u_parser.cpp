@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <iterator>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -183,64 +184,16 @@ std::optional<QString> optionalText(const Optional &o)
 
 namespace {
 
-// One completed entry, still as views into the playlist bytes.
-struct Entry {
-    View title, url;
-    Optional logo, epg;
-    std::size_t group = 0;
-    int headers = -1;      // index into the header lists, -1 for none
-    bool numbered = false; // no title: "Channel <number>"
-    bool movie = false;
-};
-
-// Items are built apart from the scan: decoding and allocating is most of the work, and
-// entries are independent, so large playlists share it out over a few threads.
-void buildItems(const std::vector<Entry> &entries, const std::vector<Group> &groups,
-                const std::vector<HeaderList> &headerLists, MediaList &items)
-{
-    const auto build = [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
-            const Entry &e = entries[i];
-            MediaItem item;
-            item.id = QString::number(i);
-            item.name = e.numbered ? QStringLiteral("Channel ") + QString::number(i + 1) : text(e.title);
-            item.kind = e.movie ? MediaKind::movie : MediaKind::live;
-            item.url = text(e.url);
-            item.poster = optionalText(e.logo);
-            item.cat = groups[e.group].title;
-            item.epg = optionalText(e.epg);
-            if (e.headers >= 0)
-                item.hdr = headerLists[std::size_t(e.headers)];
-            items[i] = makeItem(std::move(item));
-        }
-    };
-    constexpr std::size_t kPerThread = 25'000;
-    const auto threads =
-        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, entries.size() / kPerThread + 1});
-    if (threads <= 1) {
-        build(0, entries.size());
-        return;
-    }
-    std::vector<std::thread> workers;
-    const std::size_t step = (entries.size() + threads - 1) / threads;
-    for (std::size_t from = step; from < entries.size(); from += step)
-        workers.emplace_back(build, from, std::min(entries.size(), from + step));
-    build(0, std::min(entries.size(), step));
-    for (auto &worker : workers)
-        worker.join();
-}
-
-} // namespace
-
-namespace {
-
-// What one run of lines holds. Group indexes and header indexes are local to the run.
+// What one run of lines gives: its items in order, still without their ids (which count from
+// the start of the whole playlist), and its groups, whose indexes are local to the run.
 struct Scan {
-    std::vector<Entry> entries;
-    std::vector<View> groupNames;
+    std::vector<std::shared_ptr<MediaItem>> items;
+    std::vector<std::size_t> numbered; // items without a title, named "Channel <number>" once numbered
+    std::size_t movies = 0;
+    std::vector<std::string> groupNames; // copies: the bytes may be let go once the run is read
+    std::vector<QString> groupTitles;
     std::vector<std::pair<bool, bool>> groupKinds; // live, movie
-    std::vector<HeaderList> headerLists;
-    std::optional<View> guide;
+    std::optional<QString> guide;
 };
 
 // Reads one line; answers it trimmed and moves `pos` past it. A CR ends a line as a LF does
@@ -336,29 +289,39 @@ Scan scanLines(View all)
                 View g = urlTvg.present ? urlTvg.value : xTvgUrl.present ? xTvgUrl.value : View();
                 g = trim(g.substr(0, g.find(',')));
                 if (!g.empty())
-                    scan.guide = g;
+                    scan.guide = text(g);
             }
             continue;
         }
 
-        // An address line completes the entry.
+        // An address line completes the entry. Decoding and allocating the item here, on the
+        // run's own thread, is most of the work on a large playlist.
         View groupName = attributes.group.present ? trim(attributes.group.value) : View();
         if (groupName.empty())
             groupName = "Other";
         auto [slot, added] = groupIndex.try_emplace(groupName, scan.groupNames.size());
         if (added) {
-            scan.groupNames.push_back(groupName);
+            scan.groupNames.emplace_back(groupName);
+            scan.groupTitles.push_back(groupName == "Other" ? QStringLiteral("Other") : text(groupName));
             scan.groupKinds.emplace_back(false, false);
         }
         const bool isMovie = line.find("/movie/") != View::npos || line.find("/series/") != View::npos;
         (isMovie ? scan.groupKinds[slot->second].second : scan.groupKinds[slot->second].first) = true;
+        scan.movies += isMovie ? 1 : 0;
 
-        Entry entry{title, line, attributes.logo, attributes.id, slot->second, -1, numbered, isMovie};
-        if (!headers.isEmpty()) {
-            entry.headers = int(scan.headerLists.size());
-            scan.headerLists.push_back(std::move(headers));
-        }
-        scan.entries.push_back(entry);
+        auto item = std::make_shared<MediaItem>();
+        if (numbered)
+            scan.numbered.push_back(scan.items.size());
+        else
+            item->name = text(title);
+        item->kind = isMovie ? MediaKind::movie : MediaKind::live;
+        item->url = text(line);
+        item->poster = optionalText(attributes.logo);
+        item->cat = scan.groupTitles[slot->second];
+        item->epg = optionalText(attributes.id);
+        if (!headers.isEmpty())
+            item->hdr = std::move(headers);
+        scan.items.push_back(std::move(item));
 
         attributes = {};
         headers = {};
@@ -391,53 +354,46 @@ std::vector<View> playlistParts(View all, std::size_t parts)
     return runs;
 }
 
-// Reading is about a third of the work on a large playlist, so it is shared out as well.
-Scan scanPlaylist(View all)
+// Runs `work(i)` for each run, the first on this thread and the others on threads of their own.
+template<typename Work>
+void eachRun(std::size_t runs, Work work)
+{
+    std::vector<std::thread> workers;
+    workers.reserve(runs);
+    for (std::size_t i = 1; i < runs; ++i)
+        workers.emplace_back(work, i);
+    work(std::size_t(0));
+    for (auto &worker : workers)
+        worker.join();
+}
+
+// Large playlists are read in runs of lines on a few threads; the runs then take their place
+// in order, so the result is what one reading in order gives.
+std::vector<Scan> scanPlaylist(View all, const BytesRead &bytesRead)
 {
     constexpr std::size_t kBytesPerPart = 4 << 20;
     const auto parts =
         std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, all.size() / kBytesPerPart + 1});
     const std::vector<View> runs = playlistParts(all, parts);
-    if (runs.size() == 1)
-        return scanLines(all);
     std::vector<Scan> scans(runs.size());
-    std::vector<std::thread> workers;
-    for (std::size_t i = 1; i < runs.size(); ++i)
-        workers.emplace_back([&, i] { scans[i] = scanLines(runs[i]); });
-    scans[0] = scanLines(runs[0]);
-    for (auto &worker : workers)
-        worker.join();
+    eachRun(runs.size(), [&](std::size_t i) {
+        scans[i] = scanLines(runs[i]);
+        if (bytesRead)
+            bytesRead(QByteArrayView(runs[i].data(), qsizetype(runs[i].size())));
+    });
 
-    Scan whole = std::move(scans[0]);
-    std::unordered_map<View, std::size_t> groupIndex;
-    for (std::size_t g = 0; g < whole.groupNames.size(); ++g)
-        groupIndex.emplace(whole.groupNames[g], g);
-    for (std::size_t r = 1; r < scans.size(); ++r) {
-        Scan &part = scans[r];
-        std::vector<std::size_t> globalGroup(part.groupNames.size());
-        for (std::size_t g = 0; g < part.groupNames.size(); ++g) {
-            auto [slot, added] = groupIndex.try_emplace(part.groupNames[g], whole.groupNames.size());
-            if (added) {
-                whole.groupNames.push_back(part.groupNames[g]);
-                whole.groupKinds.emplace_back(false, false);
-            }
-            globalGroup[g] = slot->second;
-            whole.groupKinds[slot->second].first |= part.groupKinds[g].first;
-            whole.groupKinds[slot->second].second |= part.groupKinds[g].second;
-        }
-        const int headerBase = int(whole.headerLists.size());
-        std::move(part.headerLists.begin(), part.headerLists.end(), std::back_inserter(whole.headerLists));
-        whole.entries.reserve(whole.entries.size() + part.entries.size());
-        for (Entry entry : part.entries) {
-            entry.group = globalGroup[entry.group];
-            if (entry.headers >= 0)
-                entry.headers += headerBase;
-            whole.entries.push_back(entry);
-        }
-        if (part.guide)
-            whole.guide = part.guide;
-    }
-    return whole;
+    // Ids and the names of untitled entries count from the start of the whole playlist.
+    std::vector<std::size_t> firstNumber(scans.size(), 0);
+    for (std::size_t r = 1; r < scans.size(); ++r)
+        firstNumber[r] = firstNumber[r - 1] + scans[r - 1].items.size();
+    eachRun(scans.size(), [&](std::size_t r) {
+        Scan &scan = scans[r];
+        for (std::size_t i = 0; i < scan.items.size(); ++i)
+            scan.items[i]->id = QString::number(firstNumber[r] + i);
+        for (const std::size_t i : scan.numbered)
+            scan.items[i]->name = QStringLiteral("Channel ") + QString::number(firstNumber[r] + i + 1);
+    });
+    return scans;
 }
 
 } // namespace
@@ -466,29 +422,48 @@ void checkPlaylistBody(QByteArrayView bytes)
         throw ProviderError(kPlaylistIsWebPage);
 }
 
-CatalogPtr parseM3uUtf8(QByteArrayView bytes)
+CatalogPtr parseM3uUtf8(QByteArrayView bytes, const BytesRead &bytesRead)
 {
     QByteArray decoded;
+    BytesRead readPart = bytesRead;
     if (const Utf16 mark = utf16Mark(bytes); mark != Utf16::none) {
         QStringDecoder decoder(mark == Utf16::littleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
         decoded = QString(decoder.decode(bytes.sliced(2))).toUtf8();
+        if (bytesRead)
+            bytesRead(bytes); // read whole just now; the rest reads our own copy
+        readPart = {};
         bytes = decoded;
     }
     const HeapGrowth largeHeap(bytes.size());
-    const Scan scan = scanPlaylist(View(bytes.data(), static_cast<std::size_t>(bytes.size())));
-    const QString other = QStringLiteral("Other");
+    std::vector<Scan> scans = scanPlaylist(View(bytes.data(), static_cast<std::size_t>(bytes.size())), readPart);
+
+    // A group is a category of each kind it holds, in the order the playlist first names it.
     std::vector<Group> groups;
-    groups.reserve(scan.groupNames.size());
-    for (std::size_t g = 0; g < scan.groupNames.size(); ++g) {
-        const View name = scan.groupNames[g];
-        groups.push_back({name == "Other" ? other : text(name), scan.groupKinds[g].first, scan.groupKinds[g].second});
+    std::unordered_map<View, std::size_t> groupIndex;
+    std::size_t movieCount = 0, total = 0;
+    std::optional<QString> guide;
+    for (const Scan &scan : scans) {
+        for (std::size_t g = 0; g < scan.groupNames.size(); ++g) {
+            auto [slot, added] = groupIndex.try_emplace(scan.groupNames[g], groups.size());
+            if (added)
+                groups.push_back({scan.groupTitles[g], false, false});
+            groups[slot->second].live |= scan.groupKinds[g].first;
+            groups[slot->second].movie |= scan.groupKinds[g].second;
+        }
+        total += scan.items.size();
+        movieCount += scan.movies;
+        if (scan.guide)
+            guide = scan.guide;
     }
 
-    MediaList items(scan.entries.size());
-    buildItems(scan.entries, groups, scan.headerLists, items);
     MediaList live, movies;
-    for (std::size_t i = 0; i < items.size(); ++i)
-        (scan.entries[i].movie ? movies : live).push_back(std::move(items[i]));
+    live.reserve(total - movieCount);
+    movies.reserve(movieCount);
+    for (Scan &scan : scans) {
+        for (auto &item : scan.items)
+            (item->kind == MediaKind::movie ? movies : live).push_back(std::move(item));
+        std::vector<std::shared_ptr<MediaItem>>().swap(scan.items);
+    }
 
     CategoryList liveCategories, movieCategories;
     for (const Group &g : groups) {
@@ -497,9 +472,6 @@ CatalogPtr parseM3uUtf8(QByteArrayView bytes)
         if (g.movie)
             movieCategories.push_back({g.title, g.title});
     }
-    std::optional<QString> guide;
-    if (scan.guide)
-        guide = text(*scan.guide);
     return makeCatalog(std::move(liveCategories), std::move(movieCategories), {}, std::move(live), std::move(movies),
                        {}, std::move(guide));
 }

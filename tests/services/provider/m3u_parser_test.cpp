@@ -11,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 using namespace brintle;
 using brintle::test::idsOf;
@@ -344,4 +349,43 @@ TEST(M3uParserTest, LargePlaylistKeepsOrderNumbersAndOptions)
     }
     EXPECT_EQ(idsOf(*catalog->liveCategories), (QStringList{"Other", "G1", "G2", "G0", "Late"}));
     EXPECT_EQ(catalog->guideUrl, QStringLiteral("http://g/late.xml"));
+}
+
+// The reading says which bytes it is done with so that a caller can let them go: every byte is
+// said once, and only when nothing more is read from it (here the part is overwritten at once,
+// so a part said too early would change the catalog).
+TEST(M3uParserTest, BytesAreSaidDoneOnceAndOnlyWhenRead)
+{
+    QByteArray text = "#EXTM3U url-tvg=\"http://g/a.xml\"\n";
+    for (int i = 0; i < 60'000; ++i)
+        text += "#EXTINF:-1 tvg-id=\"c" + QByteArray::number(i) + "\" group-title=\"G" + QByteArray::number(i % 9)
+            + "\",Name " + QByteArray::number(i) + "\nhttp://s/live/" + QByteArray::number(i) + ".ts\n";
+    const QString utf16Text = QStringLiteral("#EXTINF:-1 group-title=\"Új\",Élet\nhttp://s/ü\n");
+    QByteArray utf16Bytes = "\xFF\xFE";
+    utf16Bytes.append(reinterpret_cast<const char *>(utf16Text.utf16()), utf16Text.size() * 2);
+
+    for (const QByteArray &original : {text, utf16Bytes}) {
+        const CatalogPtr expected = parseM3uUtf8(original);
+        QByteArray scratch = original;
+        scratch.detach();
+        std::mutex mutex;
+        std::vector<std::pair<qsizetype, qsizetype>> said;
+        const CatalogPtr catalog = parseM3uUtf8(scratch, [&](QByteArrayView part) {
+            const std::lock_guard lock(mutex);
+            said.emplace_back(part.data() - scratch.constData(), part.size());
+            std::memset(const_cast<char *>(part.data()), 'x', std::size_t(part.size()));
+        });
+        std::sort(said.begin(), said.end());
+        qsizetype covered = 0;
+        for (const auto &[from, size] : said) {
+            EXPECT_EQ(from, covered) << "a gap or an overlap";
+            covered = from + size;
+        }
+        EXPECT_EQ(covered, original.size());
+        ASSERT_EQ(catalog->size(), expected->size());
+        for (std::size_t i = 0; i < catalog->live->size(); ++i)
+            ASSERT_EQ(catalog->live->at(i)->toJson(), expected->live->at(i)->toJson()) << i;
+        EXPECT_EQ(idsOf(*catalog->liveCategories), idsOf(*expected->liveCategories));
+        EXPECT_EQ(catalog->guideUrl, expected->guideUrl);
+    }
 }
