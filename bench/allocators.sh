@@ -37,12 +37,12 @@ bench_ms() { # program filter: median of the medians it prints, ms
   "$1" --benchmark_filter="$2" --benchmark_format=csv 2>/dev/null | grep '_median"' | cut -d, -f3 | median
 }
 
-for spec in "$@"; do
-  build=${spec%+hugetlb}
+for choice in "$@"; do
+  build=${choice%+hugetlb}
   env=()
-  [ "$spec" != "$build" ] && env=(env GLIBC_TUNABLES=glibc.malloc.hugetlb=1)
+  [ "$choice" != "$build" ] && env=(env GLIBC_TUNABLES=glibc.malloc.hugetlb=1)
   bin="$build/bin"
-  echo "== $spec ($(uptime | sed 's/.*load average: //'))"
+  echo "== $choice ($(uptime | sed 's/.*load average: //'))"
   echo "  playlist, whole process: $(whole "${env[@]}" "$bin/catalog-probe" m3u "$playlist")"
   echo "  guide, whole process:    $(whole "${env[@]}" "$bin/catalog-probe" xmltv "$guide" --from 0 --to 4102444800)"
   echo "  player API, whole:       $(whole "${env[@]}" "$bin/catalog-probe" xtream-dir "$lists")"

@@ -1,5 +1,6 @@
 // The shown catalog and its derived views on a generated provider-sized catalog (200,000 items):
-// the first read after the loaded catalog changed, and every read after it.
+// the first read after the loaded catalog changed, every read after it, and what letting go of a
+// replaced library costs the thread that replaces it.
 #include "state/shown_views.h"
 #include "support/provider_catalog.h"
 
@@ -7,6 +8,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -51,15 +54,16 @@ const Library &library()
 
 // The views as AppState drives them: merging, A-Z, the user's edits and dead channels hidden.
 struct Views {
-    explicit Views(CatalogPtr catalog)
+    explicit Views(CatalogPtr catalog, BackgroundRelease *release = nullptr)
         : inputs{std::move(catalog), QStringLiteral("TV"), false, true, true, false, true, 0},
           views(ShownViews::Context{
-              [this] { return inputs; },
-              []() -> const ChannelEdits & { return library().edits; },
-              [](const MediaItemPtr &) { return false; },
-              [](const MediaItemPtr &) { return false; },
-              [](const MediaItemPtr &) { return false; },
-          })
+                    [this] { return inputs; },
+                    []() -> const ChannelEdits & { return library().edits; },
+                    [](const MediaItemPtr &) { return false; },
+                    [](const MediaItemPtr &) { return false; },
+                    [](const MediaItemPtr &) { return false; },
+                },
+                release)
     {
         views.setDeadStreams({{inputs.activeSource, library().dead}});
     }
@@ -163,6 +167,99 @@ void BM_RecommendationSecond(benchmark::State &state)
     secondRead(state, kRecommendation);
 }
 
+// A copy of the library whose items and texts are its own, as a new load brings: freeing it frees
+// every item and string, where freshCatalog's would only drop references.
+QString own(const QString &text)
+{
+    return text.isNull() ? QString() : QString(text.constData(), text.size());
+}
+
+std::optional<QString> own(const std::optional<QString> &text)
+{
+    return text ? std::optional<QString>(own(*text)) : std::nullopt;
+}
+
+MediaListPtr ownList(const MediaList &items)
+{
+    MediaList copies;
+    copies.reserve(items.size());
+    for (const MediaItemPtr &item : items) {
+        MediaItem copy = *item;
+        copy.id = own(item->id);
+        copy.name = own(item->name);
+        copy.url = own(item->url);
+        copy.poster = own(item->poster);
+        copy.cat = own(item->cat);
+        copy.rating = own(item->rating);
+        copy.plot = own(item->plot);
+        copy.epg = own(item->epg);
+        copies.push_back(makeItem(std::move(copy)));
+    }
+    return makeList(std::move(copies));
+}
+
+CatalogPtr ownCatalog()
+{
+    const Catalog &c = *library().catalog;
+    return std::make_shared<const Catalog>(Catalog{c.liveCategories, c.movieCategories, c.seriesCategories,
+                                                   ownList(*c.live), ownList(*c.movies), ownList(*c.series),
+                                                   c.guideUrl});
+}
+
+// What replacing the loaded library costs its thread once the screens were told: the views over
+// the old one let go, then the replacing step's own reference goes. Through a release thread that
+// is a hand-over; in place it frees the library and every view of it. With `thenRead`, the shown
+// catalog and the search index of the new library are built next, as the screens ask for them,
+// while the release thread may still be freeing the old one.
+void replaceLibrary(benchmark::State &state, bool throughRelease, bool thenRead = false)
+{
+    BackgroundRelease release;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto views = std::make_unique<Views>(ownCatalog(), throughRelease ? &release : nullptr);
+        kShown(views->views);
+        kByKey(views->views);
+        kSearchIndex(views->views);
+        kLanguagesLive(views->views);
+        kAnime(views->views);
+        kRecommendation(views->views);
+        CatalogPtr next = freshCatalog();
+        state.ResumeTiming();
+        CatalogPtr old = std::exchange(views->inputs.catalog, std::move(next));
+        views->views.releaseOutdated();
+        if (throughRelease)
+            release.release(std::move(old));
+        else
+            old.reset();
+        if (thenRead) {
+            kShown(views->views);
+            kSearchIndex(views->views);
+        }
+        state.PauseTiming();
+        release.flush();
+        views.reset();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = static_cast<double>(library().catalog->size());
+}
+
+void BM_ReplaceFreeingInPlace(benchmark::State &state)
+{
+    replaceLibrary(state, false);
+}
+void BM_ReplaceThroughRelease(benchmark::State &state)
+{
+    replaceLibrary(state, true);
+}
+void BM_ReplaceAndReadFreeingInPlace(benchmark::State &state)
+{
+    replaceLibrary(state, false, true);
+}
+void BM_ReplaceAndReadThroughRelease(benchmark::State &state)
+{
+    replaceLibrary(state, true, true);
+}
+
 BENCHMARK(BM_ShownFirst)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShownSecond)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ByKeyFirst)->Unit(benchmark::kMillisecond);
@@ -175,6 +272,10 @@ BENCHMARK(BM_AnimeFirst)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnimeSecond)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecommendationFirst)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecommendationSecond)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReplaceFreeingInPlace)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReplaceThroughRelease)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReplaceAndReadFreeingInPlace)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReplaceAndReadThroughRelease)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

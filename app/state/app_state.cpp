@@ -41,12 +41,13 @@ AppState::AppState(std::shared_ptr<PreferencesStore> prefs, std::shared_ptr<Secu
       m_options(std::move(options)),
       m_sourceBook(prefs, std::move(keys)),
       m_views(ShownViews::Context{
-          [this] { return shownInputs(); },
-          [this]() -> const ChannelEdits & { return m_lists.channelEdits(); },
-          [this](const MediaItemPtr &item) { return m_lists.isFavorite(*item); },
-          [this](const MediaItemPtr &item) { return m_lists.isStarted(*item); },
-          [this](const MediaItemPtr &item) { return !programmesFor(*item)->empty(); },
-      }),
+                  [this] { return shownInputs(); },
+                  [this]() -> const ChannelEdits & { return m_lists.channelEdits(); },
+                  [this](const MediaItemPtr &item) { return m_lists.isFavorite(*item); },
+                  [this](const MediaItemPtr &item) { return m_lists.isStarted(*item); },
+                  [this](const MediaItemPtr &item) { return !programmesFor(*item)->empty(); },
+              },
+              &m_release),
       m_lists(prefs,
               PersonalLists::Context{
                   [this](const QString &key) { return m_views.byKey(key); },
@@ -95,6 +96,7 @@ AppState::AppState(std::shared_ptr<PreferencesStore> prefs, std::shared_ptr<Secu
             [this] { detach(publishWatchNext(), QStringLiteral("watch next row")); });
     m_shownSettings = {defaultFlag("hideAdult"), defaultFlag("sortAz"), defaultFlag("hideDead"),
                        defaultFlag("mergeDuplicates")};
+    m_announced = catalog();
 }
 
 AppState::~AppState() = default;

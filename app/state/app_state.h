@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/memory/background_release.h"
 #include "services/metadata/tmdb.h"
 #include "services/metadata/watch_next.h"
 #include "state/channel_editing.h"
@@ -151,6 +152,9 @@ public:
     }
     [[nodiscard]] const std::map<QString, QString> &extraErrors() const { return m_libraryLoad.extraErrors(); }
     [[nodiscard]] const QStringList &extraGuideUris() const { return m_libraryLoad.extraGuideUris(); }
+    // Where a replaced library and its views are freed, off the interface's thread; waiting on it
+    // (flush) returns once all of that is gone.
+    [[nodiscard]] BackgroundRelease &release() { return m_release; }
     [[nodiscard]] QString loadErrorText() const { return loadError().value_or(QString()); }
     [[nodiscard]] QString refreshErrorText() const { return refreshError().value_or(QString()); }
 
@@ -388,6 +392,9 @@ private:
     QCoro::Task<> refresh(Source source);
     QCoro::Task<> fillSecrets();
     void notify();
+    // After a new library was announced and everything shown let go of the old one: what is left
+    // of it goes to the release thread, so that freeing it does not stall the interface.
+    void releaseReplaced();
     // Data the shown catalog depends on changed outside its inputs.
     void bumpGeneration() { ++m_generation; }
     [[nodiscard]] ShownInputs shownInputs() const;
@@ -407,6 +414,8 @@ private:
     [[nodiscard]] int checkWorkers() const;
 
     AppStateOptions m_options;
+    // First in, last out: whatever the parts hand over is freed before the object is gone.
+    BackgroundRelease m_release;
 
     // The parts, one per concern.
     SourceBook m_sourceBook;
@@ -431,6 +440,10 @@ private:
     ProfilesState *m_profiles = nullptr;
     bool m_kids = false;
     int m_generation = 0;
+    // The loaded catalog as last announced: it keeps a replaced one alive until the screens have
+    // let go of it.
+    CatalogPtr m_announced;
+    int m_announcing = 0;
 };
 
 } // namespace brintle

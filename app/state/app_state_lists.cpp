@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace brintle {
 
@@ -29,7 +30,20 @@ void AppState::notify()
 {
     showIn(m_favoriteModel, m_lists.favoriteItems());
     showIn(m_recentModel, m_lists.recents());
+    // A handler may announce again: the old library goes only after the outermost announcement.
+    ++m_announcing;
     Q_EMIT changed();
+    if (--m_announcing == 0)
+        releaseReplaced();
+}
+
+void AppState::releaseReplaced()
+{
+    if (m_announced == catalog())
+        return;
+    m_views.releaseOutdated();
+    m_release.release(m_libraryLoad.takeSpent());
+    m_release.release(std::exchange(m_announced, catalog()));
 }
 
 QString AppState::passwordOf(const MediaItem &item) const

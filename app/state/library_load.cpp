@@ -138,6 +138,8 @@ void LibraryLoad::showLibrary(LoadResult main, std::vector<TakenExtra> extras)
         tagged.emplace_back(extra.name, std::move(extra.result.catalog));
     }
     m_catalog = combineSources(main.catalog, tagged);
+    for (TaggedCatalog &extra : tagged)
+        m_spent.push_back(std::move(extra.second));
 }
 
 void LibraryLoad::adoptClient(const QString &sourceName, std::shared_ptr<XtreamClient> client)

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace brintle {
@@ -78,6 +79,9 @@ public:
     // copy's never learnt. Replaces the client of the source of that name, if it has one.
     void adoptClient(const QString &sourceName, std::shared_ptr<XtreamClient> client);
     void clearRefreshError() { m_refreshError.reset(); }
+    // The extra sources' own catalogs the library was combined from, which it copied: the caller
+    // decides where they are freed.
+    [[nodiscard]] std::vector<CatalogPtr> takeSpent() { return std::exchange(m_spent, {}); }
 
     // Loads the extra sources at once; one that fails only fails itself.
     [[nodiscard]] static QCoro::Task<ExtraLoads> loadExtras(std::vector<Source> extras, LoaderOptions options);
@@ -99,6 +103,7 @@ private:
     QHash<QString, std::shared_ptr<XtreamClient>> m_extraClients;
     std::map<QString, QString> m_extraErrors;
     QStringList m_extraGuideUris;
+    std::vector<CatalogPtr> m_spent;
 };
 
 } // namespace brintle

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace brintle {
 
 namespace {
@@ -19,7 +21,8 @@ std::size_t kindIndex(MediaKind kind)
 
 } // namespace
 
-ShownViews::ShownViews(Context context) : m_context(std::move(context)) {}
+ShownViews::ShownViews(Context context, BackgroundRelease *release) : m_context(std::move(context)), m_release(release)
+{}
 
 QSet<QString> ShownViews::deadKeysOf(const QString &source) const
 {
@@ -52,11 +55,13 @@ const CatalogPtr &ShownViews::shown()
     if (m_builtWith && m_builtWith->sameAs(now))
         return m_shown;
 
-    m_alternates.clear();
+    Alternates alternates;
     const CatalogPtr &catalog = in.catalog ? in.catalog : emptyCatalog();
-    m_shown = buildView(catalog, m_alternates, m_context.channelEdits(), dead, in.hideAdult,
-                        deadFilter ? dead : QSet<QString>(), in.kids, in.mergeDuplicates, in.sortAz);
-    m_builtWith = now;
+    CatalogPtr built = buildView(catalog, alternates, m_context.channelEdits(), dead, in.hideAdult,
+                                 deadFilter ? dead : QSet<QString>(), in.kids, in.mergeDuplicates, in.sortAz);
+    letGo(std::exchange(m_alternates, std::move(alternates)));
+    letGo(std::exchange(m_shown, std::move(built)));
+    letGo(std::exchange(m_builtWith, now));
     ++m_builds;
     return m_shown;
 }
@@ -71,12 +76,13 @@ MediaItemPtr ShownViews::byKey(const QString &key)
 {
     const CatalogPtr &catalog = shown();
     if (m_byKeyOf != catalog) {
-        m_byKey.clear();
-        m_byKey.reserve(static_cast<qsizetype>(catalog->size()));
+        QHash<QString, MediaItemPtr> byKey;
+        byKey.reserve(static_cast<qsizetype>(catalog->size()));
         for (const MediaListPtr &list : {catalog->live, catalog->movies, catalog->series})
             for (const MediaItemPtr &item : *list)
-                m_byKey.insert(item->key(), item);
-        m_byKeyOf = catalog;
+                byKey.insert(item->key(), item);
+        letGo(std::exchange(m_byKey, std::move(byKey)));
+        letGo(std::exchange(m_byKeyOf, catalog));
     }
     return m_byKey.value(key);
 }
@@ -85,8 +91,8 @@ const SearchIndex &ShownViews::searchIndex()
 {
     const CatalogPtr &catalog = shown();
     if (m_searchOf != catalog) {
-        m_searchIndex = SearchIndex::of(*catalog);
-        m_searchOf = catalog;
+        letGo(std::exchange(m_searchIndex, SearchIndex::of(*catalog)));
+        letGo(std::exchange(m_searchOf, catalog));
     }
     return m_searchIndex;
 }
@@ -103,7 +109,7 @@ void ShownViews::buildCategoryNames(const CatalogPtr &shown)
         m_vodCatNames.insert(QStringLiteral("movie:") + category.id, category.name);
     for (const Category &category : *shown->seriesCategories)
         m_vodCatNames.insert(QStringLiteral("series:") + category.id, category.name);
-    m_categoriesOf = shown;
+    letGo(std::exchange(m_categoriesOf, shown));
 }
 
 QString ShownViews::liveCategoryName(const MediaItem &item)
@@ -164,6 +170,7 @@ MediaListPtr ShownViews::filterVod(const QString &scope, const MediaListPtr &ite
     if (memo != m_vodMemos.constEnd() && memo->input == items && memo->filter == filter)
         return memo->result;
     MediaListPtr result = applyVodFilter(items, filter, categoryName, m_context.isFavorite, m_context.isStarted);
+    letGo(m_vodMemos.take(scope));
     m_vodMemos.insert(scope, VodMemo{items, filter, result});
     return result;
 }
@@ -173,7 +180,7 @@ const LanguageCounts &ShownViews::languagesFor(const QString &scope)
     const CatalogPtr catalog = shown();
     if (m_languagesOf != catalog) {
         m_languages.clear();
-        m_languagesOf = catalog;
+        letGo(std::exchange(m_languagesOf, catalog));
     }
     if (const auto found = m_languages.find(scope); found != m_languages.end())
         return found->second;
@@ -201,11 +208,72 @@ const AnimeSelection &ShownViews::animeFor(MediaKind kind)
 {
     const CatalogPtr &catalog = shown();
     if (m_animeOf != catalog) {
+        std::array<AnimeSelection, 3> anime;
         for (const MediaKind each : {MediaKind::live, MediaKind::movie, MediaKind::series})
-            m_anime[kindIndex(each)] = animeOf(*catalog, each);
-        m_animeOf = catalog;
+            anime[kindIndex(each)] = animeOf(*catalog, each);
+        letGo(std::exchange(m_anime, std::move(anime)));
+        letGo(std::exchange(m_animeOf, catalog));
     }
     return m_anime[kindIndex(kind)];
+}
+
+bool ShownViews::current(const MediaListPtr &list) const
+{
+    if (!m_shown)
+        return false;
+    if (list == m_shown->live || list == m_shown->movies || list == m_shown->series)
+        return true;
+    if (m_animeOf == m_shown)
+        for (const AnimeSelection &anime : m_anime)
+            if (list == anime.items)
+                return true;
+    return false;
+}
+
+void ShownViews::releaseOutdated()
+{
+    if (m_builtWith && m_builtWith->catalog != m_context.inputs().catalog) {
+        // Built from a catalog no longer loaded: the next read builds it anew anyway.
+        letGo(std::exchange(m_builtWith, std::nullopt));
+        letGo(std::exchange(m_shown, nullptr));
+        letGo(std::exchange(m_alternates, {}));
+    }
+    const auto outdated = [this](const CatalogPtr &of) { return !of || of != m_shown; };
+    if (outdated(m_byKeyOf)) {
+        letGo(std::exchange(m_byKey, {}));
+        letGo(std::exchange(m_byKeyOf, nullptr));
+    }
+    if (outdated(m_categoriesOf)) {
+        m_liveCatNames.clear();
+        m_vodCatNames.clear();
+        letGo(std::exchange(m_categoriesOf, nullptr));
+    }
+    if (outdated(m_searchOf)) {
+        letGo(std::exchange(m_searchIndex, SearchIndex()));
+        letGo(std::exchange(m_searchOf, nullptr));
+    }
+    if (outdated(m_languagesOf)) {
+        m_languages.clear();
+        letGo(std::exchange(m_languagesOf, nullptr));
+    }
+    if (outdated(m_animeOf)) {
+        letGo(std::exchange(m_anime, {}));
+        letGo(std::exchange(m_animeOf, nullptr));
+    }
+    if (outdated(m_recommendationOf)) {
+        // Without the catalog held, its address may come back: the signature must not match again.
+        m_recommendationSignature.clear();
+        letGo(std::exchange(m_recommendation, std::nullopt));
+        letGo(std::exchange(m_recommendationOf, nullptr));
+    }
+    for (auto memo = m_vodMemos.begin(); memo != m_vodMemos.end();) {
+        if (current(memo->input)) {
+            ++memo;
+        } else {
+            letGo(std::move(*memo));
+            memo = m_vodMemos.erase(memo);
+        }
+    }
 }
 
 int ShownViews::animeCount()
@@ -230,9 +298,9 @@ const std::optional<Recommendation> &ShownViews::recommendation(const QStringLis
         + QString::number(positions.size());
     if (signature != m_recommendationSignature) {
         m_recommendationSignature = signature;
-        m_recommendationOf = catalog;
         const QSet<QString> myList(favorites.begin(), favorites.end());
-        m_recommendation = recommend(*catalog, myList, positions, recents);
+        letGo(std::exchange(m_recommendation, recommend(*catalog, myList, positions, recents)));
+        letGo(std::exchange(m_recommendationOf, catalog));
     }
     return m_recommendation;
 }

@@ -7,6 +7,7 @@
 #include "services/catalog/languages.h"
 #include "services/catalog/search.h"
 #include "services/catalog/vod_filter.h"
+#include "services/memory/background_release.h"
 #include "services/metadata/anime.h"
 #include "services/metadata/recommend.h"
 
@@ -41,6 +42,9 @@ using LanguageCounts = std::vector<std::pair<const Language *, int>>;
 // The catalog as shown and the views derived from it. Every view is computed when first read
 // and kept until the object it was computed from is replaced: records are shared immutable
 // objects, so identity tells whether anything changed without comparing catalogs.
+//
+// Given a BackgroundRelease, what a view lets go of is handed to it rather than destroyed in
+// place: the views of a large catalog hold references to all of its items.
 class ShownViews
 {
 public:
@@ -53,7 +57,7 @@ public:
         ItemTest hasGuide;
     };
 
-    explicit ShownViews(Context context);
+    explicit ShownViews(Context context, BackgroundRelease *release = nullptr);
 
     // The loaded catalog with the library rules applied; the loaded catalog itself when no rule
     // is in force.
@@ -82,6 +86,10 @@ public:
     [[nodiscard]] int animeCount();
     // The personal lists were read again: the anime lists are computed anew on the next read.
     void dropAnime() { m_animeOf.reset(); }
+    // Lets go of every view computed from a catalog that is no longer the loaded one, and of the
+    // shown catalog itself when it was built from such a catalog: after a new library was
+    // announced, nothing here keeps the old one alive until its views are read again.
+    void releaseOutdated();
 
     // Keyed by a cheap signature of its inputs rather than a deep comparison.
     [[nodiscard]] const std::optional<Recommendation> &
@@ -117,8 +125,18 @@ private:
 
     [[nodiscard]] QSet<QString> deadKeysOf(const QString &source) const;
     void buildCategoryNames(const CatalogPtr &shown);
+    // Whether a list is one the views hand out now, so that a filter memo over it may stay.
+    [[nodiscard]] bool current(const MediaListPtr &list) const;
+    // Destroys the value through the release, or here when there is none.
+    template<typename T>
+    void letGo(T value)
+    {
+        if (m_release)
+            m_release->release(std::move(value));
+    }
 
     Context m_context;
+    BackgroundRelease *m_release;
 
     std::optional<BuiltWith> m_builtWith;
     CatalogPtr m_shown;

@@ -15,9 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <map>
+#include <memory>
 
 using namespace brintle;
 
@@ -170,6 +173,41 @@ TEST_F(BrowseWithProvider, RemovedCategoryIsClearedAfterAReload)
     EXPECT_FALSE(movies->category().has_value());
     EXPECT_EQ(movies->chip(), 0);
     EXPECT_EQ(movies->count(), 60) << "the grid is not left empty under a highlighted All";
+}
+
+TEST_F(BrowseWithProvider, AReloadedLibraryLeavesTheOldOneToTheReleaseThread)
+{
+    load();
+    const auto movies = browse(MediaKind::movie);
+    const auto live = browse(MediaKind::live);
+    movies->choose(1);
+    m_ui.state().setVodFilter(QStringLiteral("movie"), VodFilter().copyWith({.sort = VodSort::name}));
+    ASSERT_GT(movies->count(), 0);
+    ASSERT_GT(live->count(), 0);
+    const std::weak_ptr<const Catalog> old = m_ui.state().catalog();
+    const MediaItemPtr opened = movies->shownItems()->front();
+
+    // The release thread is busy: a library handed to it waits there.
+    std::promise<void> open;
+    std::shared_future<void> gate = open.get_future().share();
+    m_ui.state().release().release(std::shared_ptr<const int>(new int(0), [gate](const int *busy) {
+        gate.wait();
+        delete busy;
+    }));
+    reload();
+    EXPECT_FALSE(old.expired()) << "freed on the interface's thread";
+    // The grids show the new library at once.
+    const CatalogPtr shown = m_ui.state().shown();
+    const auto fromShown = [](const BrowseModel &model, const MediaList &list) {
+        return model.count() > 0 && std::ranges::find(list, model.shownItems()->front()) != list.end();
+    };
+    EXPECT_TRUE(fromShown(*movies, *shown->movies));
+    EXPECT_TRUE(fromShown(*live, *shown->live));
+
+    open.set_value();
+    m_ui.state().release().flush();
+    EXPECT_TRUE(old.expired()) << "a grid still holds the old library";
+    EXPECT_FALSE(opened->name.isEmpty()) << "what a page still shows lives on";
 }
 
 TEST_F(BrowseWithProvider, TilesOpenTheirPages)

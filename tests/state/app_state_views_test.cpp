@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <future>
+#include <memory>
+
 using namespace brintle;
 using namespace std::chrono_literals;
 using brintle::test::awaitTask;
@@ -211,6 +215,56 @@ TEST_F(AppStateViewsTest, ABurstOfChangesPublishesTheWatchNextRowOnce)
     m_settings->set("watchNextRow", false);
     awaitTask(state().publishWatchNext());
     EXPECT_TRUE(sink->published.back().empty());
+}
+
+TEST_F(AppStateViewsTest, AReplacedLibraryIsFreedOnTheReleaseThreadOnceTheScreensLetGo)
+{
+    // A screen that keeps the shown catalog and re-reads it on every announcement.
+    CatalogPtr screen = state().shown();
+    QObject::connect(&state(), &AppState::changed, [&] { screen = state().shown(); });
+    m_settings->set("sortAz", true);
+
+    const struct {
+        const char *label;
+        std::function<void()> replace;
+    } replacements[] = {
+        {"a quiet refresh", [this] { awaitTask(state().activate(*state().active(), true)); }},
+        {"another source", [this] { awaitTask(state().addSource(test::xtreamSourceOf("Other", m_provider))); }},
+        {"signing out", [this] { state().signOut(); }},
+    };
+    for (const auto &replacement : replacements) {
+        SCOPED_TRACE(replacement.label);
+        // Every view the screens read, over the library about to be replaced.
+        const MediaListPtr films = state().filterVod("movie", state().shown()->movies);
+        ASSERT_FALSE(films->empty());
+        (void)state().searchIndex();
+        (void)state().byKey(films->front()->key());
+        (void)state().animeCount();
+        (void)state().languagesFor("live");
+        (void)state().alternatesFor(*state().shown()->live->front());
+        const MediaItemPtr onScreen = films->front();
+        const QString name = onScreen->name;
+        const std::weak_ptr<const Catalog> old = state().catalog();
+        const std::weak_ptr<const Catalog> oldShown = state().shown();
+
+        // The release thread is busy: what is handed to it waits.
+        std::promise<void> open;
+        std::shared_future<void> gate = open.get_future().share();
+        state().release().release(std::shared_ptr<const int>(new int(0), [gate](const int *busy) {
+            gate.wait();
+            delete busy;
+        }));
+        replacement.replace();
+        EXPECT_NE(screen.get(), oldShown.lock().get()) << "the screen was told";
+        EXPECT_FALSE(old.expired()) << "freed here rather than on the release thread";
+
+        open.set_value();
+        state().release().flush();
+        EXPECT_TRUE(old.expired()) << "something here still holds the old library";
+        EXPECT_TRUE(oldShown.expired());
+        EXPECT_EQ(onScreen->name, name) << "what a screen still shows lives on";
+    }
+    EXPECT_EQ(state().catalog(), emptyCatalog());
 }
 
 TEST(AppStateWithoutSettings, CompanionAndAnimeFollowTheirDefaults)

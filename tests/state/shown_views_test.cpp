@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <thread>
+
 using namespace brintle;
 using brintle::test::channel;
 using brintle::test::film;
@@ -211,6 +214,115 @@ TEST_F(ShownViewsTest, DeadKeysBelongToTheActiveSource)
     m_inputs.activeSource.clear();
     EXPECT_TRUE(m_views.deadKeys().isEmpty());
     EXPECT_FALSE(m_views.isDead(*m_inputs.catalog->live->at(0)));
+}
+
+// Items whose free is recorded with the thread it happened on.
+class FreedItems
+{
+public:
+    MediaItemPtr make(MediaKind kind, const QString &id, const QString &name, const QString &cat)
+    {
+        return {new MediaItem{.id = id, .name = name, .kind = kind, .cat = cat}, [this](const MediaItem *item) {
+                    const std::scoped_lock lock(m_mutex);
+                    m_freed.insert(item->key(), std::this_thread::get_id());
+                    delete item;
+                }};
+    }
+    [[nodiscard]] QHash<QString, std::thread::id> freed()
+    {
+        const std::scoped_lock lock(m_mutex);
+        return m_freed;
+    }
+
+private:
+    std::mutex m_mutex;
+    QHash<QString, std::thread::id> m_freed;
+};
+
+// A library whose every view refers to its items: merged copies, anime, categories in use.
+CatalogPtr recordedCatalog(FreedItems &items)
+{
+    return makeCatalog(
+        {{"1", "News"}, {"2", "Anime TV"}}, {{"10", "Action"}, {"11", "Anime Movies"}}, {{"20", "Drama"}},
+        {items.make(MediaKind::live, "1", "BBC One", "1"), items.make(MediaKind::live, "2", "BBC One HD", "1"),
+         items.make(MediaKind::live, "3", "Otaku TV", "2")},
+        {items.make(MediaKind::movie, "100", "Heat", "10"), items.make(MediaKind::movie, "101", "Akira", "11"),
+         items.make(MediaKind::movie, "102", "Ronin", "10")},
+        {items.make(MediaKind::series, "200", "Lost", "20")});
+}
+
+// Reads every view the screens use, so that each holds the shown catalog's items.
+void readEveryView(ShownViews &views)
+{
+    const CatalogPtr shown = views.shown();
+    (void)views.alternatesFor(*shown->live->front());
+    (void)views.byKey(QStringLiteral("movie:100"));
+    (void)views.searchIndex();
+    (void)views.liveCategoryName(*shown->live->front());
+    (void)views.vodCategoryName(*shown->movies->front());
+    (void)views.languagesFor(QStringLiteral("live"));
+    (void)views.languagesFor(QStringLiteral("anime"));
+    (void)views.animeCount();
+    (void)views.recommendation({QStringLiteral("movie:100")}, {}, {});
+    (void)views.filterVod(QStringLiteral("movie"), shown->movies);
+}
+
+TEST(ShownViewsReleaseTest, AReplacedCatalogAndItsViewsAreFreedWhereTheyAreHandedOver)
+{
+    // With a release the old library is freed on its thread; without one, here as before.
+    for (const bool withRelease : {true, false}) {
+        SCOPED_TRACE(withRelease ? "with a release" : "without one");
+        FreedItems items;
+        BackgroundRelease release;
+        ShownInputs inputs{.catalog = recordedCatalog(items), .sortAz = true, .mergeDuplicates = true};
+        ShownViews views(ShownViews::Context{
+                             [&inputs] { return inputs; },
+                             []() -> const ChannelEdits & {
+                                 static const ChannelEdits none;
+                                 return none;
+                             },
+                             [](const MediaItemPtr &) { return false; },
+                             [](const MediaItemPtr &) { return false; },
+                             [](const MediaItemPtr &) { return false; },
+                         },
+                         withRelease ? &release : nullptr);
+        views.setVodFilter(QStringLiteral("movie"), VodFilter::empty().copyWith({.sort = VodSort::name}));
+        readEveryView(views);
+        ASSERT_NE(views.shown(), inputs.catalog) << "the rules make a view of its own";
+        ASSERT_TRUE(views.recommendation({QStringLiteral("movie:100")}, {}, {}));
+
+        // Nothing replaced: every view stays as it is.
+        const int builds = views.builds();
+        const SearchIndex *index = &views.searchIndex();
+        views.releaseOutdated();
+        release.flush();
+        EXPECT_EQ(views.builds(), builds);
+        EXPECT_EQ(&views.searchIndex(), index);
+        EXPECT_TRUE(items.freed().isEmpty());
+
+        // A new library, one film of the old one still on screen.
+        const MediaItemPtr onScreen = views.byKey(QStringLiteral("movie:101"));
+        const std::weak_ptr<const Catalog> old = inputs.catalog;
+        inputs.catalog = makeCatalog({}, {}, {}, {}, {film("100", "Heat (new)", "10")}, {});
+        views.releaseOutdated();
+        release.flush();
+
+        EXPECT_TRUE(old.expired());
+        const QHash<QString, std::thread::id> freed = items.freed();
+        EXPECT_EQ(freed.size(), 6) << "every old item but the one on screen";
+        EXPECT_FALSE(freed.contains(QStringLiteral("movie:101")));
+        for (auto gone = freed.cbegin(); gone != freed.cend(); ++gone)
+            EXPECT_EQ(gone.value() == std::this_thread::get_id(), !withRelease) << gone.key().toStdString();
+        EXPECT_EQ(onScreen->name, "Akira");
+
+        // The views answer for the new library.
+        EXPECT_EQ(views.byKey(QStringLiteral("movie:100"))->name, "Heat (new)");
+        EXPECT_EQ(views.byKey(QStringLiteral("movie:101")), nullptr);
+        EXPECT_EQ(views.searchIndex().length(), 1);
+        EXPECT_EQ(views.animeCount(), 0);
+        EXPECT_EQ(views.builds(), builds + 1);
+        EXPECT_EQ(idsOf(views.filterVod(QStringLiteral("movie"), views.shown()->movies)), QStringList({"100"}));
+    }
 }
 
 } // namespace
