@@ -476,11 +476,12 @@ struct XmltvReader::State {
             return;
         parsed += size;
         if (XML_Parse(parser, data, static_cast<int>(size), last ? XML_TRUE : XML_FALSE) == XML_STATUS_ERROR) {
-            if (!failure) {
+            if (!failure && !sharedOthers) {
                 qCWarning(lcXmltvReader) << "guide is not well-formed:" << XML_ErrorString(XML_GetErrorCode(parser))
                                          << "at line" << XML_GetCurrentLineNumber(parser);
-                failure = kGuideUnreadable;
             }
+            if (!failure)
+                failure = kGuideUnreadable;
         } else if (parsed - quietFrom > limits.maxTextBytes) {
             failure = kGuideTooLarge;
         }
@@ -557,9 +558,9 @@ XmltvDataPtr XmltvReader::finish()
     return joinXmltvParts(std::move(parts));
 }
 
-void XmltvReader::shareStrayCount(std::atomic<qint64> *total)
+void XmltvReader::readStretch(std::atomic<qint64> *strays)
 {
-    m_state->sharedOthers = total;
+    m_state->sharedOthers = strays;
 }
 
 XmltvDataPtr joinXmltvParts(std::vector<XmltvPart> parts)

@@ -46,8 +46,10 @@ public:
     [[nodiscard]] XmltvDataPtr finish();
     // As finish, leaving the lists unsorted for joining with other parts.
     [[nodiscard]] XmltvPart finishPart();
-    // Counts stray elements in a total shared with readers of other stretches of the document.
-    void shareStrayCount(std::atomic<qint64> *total);
+    // Reads one stretch of a larger document: stray elements count in a total shared with the
+    // readers of the other stretches, and a failure is not logged, since its place in the
+    // stretch is not its place in the document.
+    void readStretch(std::atomic<qint64> *strays);
 
 private:
     struct State;

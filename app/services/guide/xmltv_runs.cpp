@@ -224,7 +224,7 @@ private:
     {
         try {
             XmltvReader reader(m_fromMs, m_toMs, m_limits);
-            reader.shareStrayCount(&m_strays);
+            reader.readStretch(&m_strays);
             if (run.index > 0)
                 reader.feed(m_prefix.data(), qsizetype(m_prefix.size()));
             // Small pieces keep the parser's own buffer small on every thread.
@@ -282,25 +282,25 @@ private:
 XmltvProlog scanXmltvProlog(const char *data, qsizetype size)
 {
     const std::string_view text(data, std::size_t(size));
-    const XmltvProlog more;
-    const XmltvProlog unsafe{.unsafe = true};
+    const auto more = [] { return XmltvProlog{}; };
+    const auto unsafe = [] { return XmltvProlog{.unsafe = true}; };
     std::size_t at = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     for (;;) {
         while (at < text.size() && isBlank(text[at]))
             ++at;
         if (at >= text.size())
-            return more;
+            return more();
         if (text[at] != '<')
-            return unsafe;
+            return unsafe();
         const std::string_view rest = text.substr(at);
         // "<!DOCTYPE" is the longest start to tell apart.
         if (rest.size() < 2 || (rest[1] == '!' && rest.size() < 9))
-            return more;
+            return more();
         if (rest.starts_with("<?") || rest.starts_with("<!--")) {
             const bool pi = rest[1] == '?';
             const std::size_t end = rest.find(pi ? "?>" : "-->", pi ? 2 : 4);
             if (end == std::string_view::npos)
-                return more;
+                return more();
             at += end + (pi ? 2 : 3);
             continue;
         }
@@ -308,23 +308,23 @@ XmltvProlog scanXmltvProlog(const char *data, qsizetype size)
             // An internal subset may declare entities and defaults every run would have to share.
             const qsizetype end = scanTo(text, qsizetype(at) + 9, '>', '[');
             if (end == -2)
-                return unsafe;
+                return unsafe();
             if (end < 0)
-                return more;
+                return more();
             at = std::size_t(end) + 1;
             continue;
         }
         if (rest[1] == '!' || rest[1] == '/' || isBlank(rest[1]) || rest[1] == '>')
-            return unsafe;
+            return unsafe();
         std::size_t nameEnd = 1;
         while (nameEnd < rest.size() && !isBlank(rest[nameEnd]) && rest[nameEnd] != '/' && rest[nameEnd] != '>')
             ++nameEnd;
-        const qsizetype close = scanTo(text, qsizetype(at + nameEnd), '>');
+        const qsizetype close = scanTo(text, qsizetype(at) + qsizetype(nameEnd), '>');
         if (close < 0)
-            return more;
+            return more();
         // An empty root has no children to cut between.
         if (text[std::size_t(close) - 1] == '/')
-            return unsafe;
+            return unsafe();
         return {.size = close + 1, .rootName = QByteArray(rest.data() + 1, qsizetype(nameEnd - 1))};
     }
 }
