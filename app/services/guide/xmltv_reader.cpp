@@ -548,6 +548,9 @@ XmltvPart XmltvReader::finishPart()
     State &s = *m_state;
     const std::string tail = std::move(s.carry);
     s.parseValid(tail.data(), static_cast<qsizetype>(tail.size()), true);
+    // Trimmed here, on the thread that read them: the room freed serves its next stretch.
+    for (ProgrammeList &list : s.lists)
+        list.shrink_to_fit();
     return {std::move(s.names), std::move(s.listIds), std::move(s.lists)};
 }
 
@@ -597,7 +600,7 @@ XmltvDataPtr joinXmltvParts(std::vector<XmltvPart> parts)
             const auto at = static_cast<size_t>(index.value(part.ids[i]));
             ProgrammeList &list = lists[at];
             ProgrammeList &from = part.lists[i];
-            if (list.empty() && from.size() == sizes[at] && from.capacity() == from.size()) {
+            if (list.empty() && from.size() == sizes[at]) {
                 list = std::move(from);
                 continue;
             }
