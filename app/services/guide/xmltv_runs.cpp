@@ -144,7 +144,8 @@ public:
 
 private:
     // Without a place to cut in this many bytes, the document is not the flat list runs need.
-    [[nodiscard]] qsizetype abandonBytes() const { return std::max<qsizetype>(8 * m_runBytes, qsizetype(8) << 20); }
+    // Small, so a hostile guide costs little before it is read again on one thread and refused.
+    [[nodiscard]] qsizetype abandonBytes() const { return std::max<qsizetype>(8 * m_runBytes, qsizetype(2) << 20); }
 
     void cutRuns()
     {

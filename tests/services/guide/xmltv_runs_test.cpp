@@ -182,6 +182,8 @@ TEST(XmltvRunsTest, WhatRunsCannotReadIsReadAgainWhole)
              + "</tv>"},
         {"programmes nested below the root",
          "<tv>" + programmes + "<group>" + programmes + "</group>" + programmes + "</tv>"},
+        {"no place to cut for megabytes",
+         "<tv>" + programmes + QByteArray("<icon src=\"x\"/>").repeated(200'000) + programmes + "</tv>"},
         {"a stray root child with the programmes inside",
          "<tv>" + programmes + "<x>" + QByteArray("<programme/>").repeated(800) + "</x></tv>"},
     };
