@@ -96,6 +96,11 @@ public:
         m_total += size;
         if (m_total > m_limits.maxDocumentBytes || m_failed.load(std::memory_order_relaxed))
             throw Abandon{};
+        if (m_runStart > 0) {
+            m_pending.erase(0, m_runStart);
+            m_scanFrom -= qsizetype(m_runStart);
+            m_runStart = 0;
+        }
         m_pending.append(data, std::size_t(size));
         if (m_prolog.size == 0) {
             m_prolog = scanXmltvProlog(m_pending.data(), qsizetype(m_pending.size()));
@@ -124,7 +129,7 @@ public:
             return reader.finish();
         }
         try {
-            push(std::move(m_pending), true);
+            push(m_pending.substr(m_runStart), true);
         } catch (const Abandon &) {
             return std::nullopt;
         }
@@ -149,9 +154,9 @@ private:
 
     void cutRuns()
     {
+        const std::string_view text(m_pending);
         for (;;) {
-            const std::string_view text(m_pending);
-            std::size_t at = std::max<std::size_t>(std::size_t(m_scanFrom), std::size_t(m_runBytes));
+            std::size_t at = std::max(std::size_t(m_scanFrom), m_runStart + std::size_t(m_runBytes));
             int found = 0;
             while (at < text.size()) {
                 const void *open = std::memchr(text.data() + at, '<', text.size() - at);
@@ -167,15 +172,13 @@ private:
             }
             if (found <= 0) {
                 m_scanFrom = qsizetype(std::min(at, text.size()));
-                if (qsizetype(m_pending.size()) > abandonBytes())
+                if (qsizetype(text.size() - m_runStart) > abandonBytes())
                     throw Abandon{};
                 return;
             }
-            std::string rest(m_pending, at);
-            m_pending.resize(at);
-            push(std::move(m_pending), false);
-            m_pending = std::move(rest);
-            m_scanFrom = 0;
+            push(std::string(text.substr(m_runStart, at - m_runStart)), false);
+            m_runStart = at;
+            m_scanFrom = qsizetype(at);
         }
     }
 
@@ -263,6 +266,7 @@ private:
     int m_joined = 0;
     XmltvProlog m_prolog;
     std::string m_pending;
+    std::size_t m_runStart = 0; // where in m_pending the next run begins
     qsizetype m_scanFrom = 0;
     std::string m_prefix;
     std::string m_suffix;
