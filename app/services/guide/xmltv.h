@@ -83,7 +83,8 @@ struct XmltvJob {
     XmltvLimits limits;
 };
 
-// Inflates (when gzip), decodes and parses a guide as one stream; throws XmltvError.
+// Inflates (when gzip), decodes and parses a guide as one stream, a large one in runs on several
+// threads with the results and failures of one reading; throws XmltvError.
 [[nodiscard]] XmltvDataPtr parseXmltvBytesJob(const XmltvJob &job);
 // The same from an open file, plain or gzip; a plain file is read in pieces, never held whole.
 [[nodiscard]] XmltvDataPtr parseXmltvFileJob(QIODevice &file, qint64 fromMs, qint64 toMs,
