@@ -1,7 +1,9 @@
-// Guide parsing: the app's reader (expat, streamed) against the same reading done with
-// QXmlStreamReader, on the test provider's generated guide (2,000 channels x 7 days, ~100 MB).
+// Guide parsing: the app's reader (expat, streamed, in runs on several threads, and on one)
+// against the same reading done with QXmlStreamReader, on the test provider's generated guide
+// (2,000 channels x 7 days, ~100 MB).
 // `xmltv_bench --write-guide FILE` writes that guide for bench/xmltv_vs_node.sh instead.
 #include "services/guide/xmltv.h"
+#include "services/guide/xmltv_runs.h"
 
 #include "guide_generator.h"
 
@@ -153,6 +155,25 @@ void BM_XmltvExpatStream(benchmark::State &state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
 }
 
+// The same reading on one thread, as before the guide was read in runs: beside expat alone,
+// what building the records costs.
+void BM_XmltvWholeOneThread(benchmark::State &state)
+{
+    const QByteArray &bytes = guideBytes();
+    std::size_t count = 0;
+    for (auto _ : state) {
+        const XmltvDataPtr guide = xmltv_detail::readXmltvInRuns(
+            [&](const xmltv_detail::XmltvSink &sink) { sink(bytes.constData(), bytes.size()); }, kFrom, kTo, {},
+            {.threads = 1});
+        count = 0;
+        for (const ProgrammeListPtr &list : guide->programmes)
+            count += list->size();
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["programmes"] = static_cast<double>(count);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
+}
+
 // Expat on its own over the same bytes, fed in the reader's 1 MiB pieces with no handler: the
 // floor for any reader built on it.
 void BM_ExpatAlone(benchmark::State &state)
@@ -239,6 +260,7 @@ void BM_XmltvAppWindow(benchmark::State &state)
 
 BENCHMARK(BM_XmltvAppWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_XmltvExpatStream)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_XmltvWholeOneThread)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_ExpatAlone)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 BENCHMARK(BM_XmltvNothingInWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 BENCHMARK(BM_XmltvQtStreamReader)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);

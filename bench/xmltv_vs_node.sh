@@ -77,7 +77,7 @@ run() {
 }
 
 whole=(--from 0 --to 4102444800)
-echo "guide: $(du -m "$guide" | cut -f1) MB, $(grep -c '<programme ' "$guide") programmes; $runs runs each, medians"
+echo "guide: $(du -mL "$guide" | cut -f1) MB, $(grep -c '<programme ' "$guide") programmes; $runs runs each, medians"
 echo "columns: parse as the program reports it, whole process (wall), peak resident memory"
 run "brintle (plain)" "$probe" xmltv "$guide" "${whole[@]}"
 run "brintle (gzip)" "$probe" xmltv "$guide.gz" "${whole[@]}"

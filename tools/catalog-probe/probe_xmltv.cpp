@@ -33,31 +33,28 @@ void printError(const QString &message)
     std::printf("%s\n", nlohmann::ordered_json{{"error", message.toStdString()}}.dump().c_str());
 }
 
-// The guide's bytes from a file or, for an http(s) address, from the provider with the
-// app's client, user agent and time limit. Prints the failure and answers none.
-std::optional<QByteArray> loadGuide(const QString &source)
+bool isAddress(const QString &source)
 {
-    if (source.startsWith(QLatin1String("http://")) || source.startsWith(QLatin1String("https://"))) {
-        try {
-            HttpRequest request{.url = source, .headers = NetConfig::headers(), .maxBodyBytes = kBodyCapGuide};
-            setProgressLimits(request, std::chrono::seconds(90));
-            const HttpResponse response = appHttp().start(std::move(request)).result();
-            if (response.status != 200) {
-                printError(QStringLiteral("Guide returned %1").arg(response.status));
-                return std::nullopt;
-            }
-            return response.body;
-        } catch (const HttpError &error) {
-            printError(error.message());
+    return source.startsWith(QLatin1String("http://")) || source.startsWith(QLatin1String("https://"));
+}
+
+// The guide's bytes from the provider with the app's client, user agent and time limit.
+// Prints the failure and answers none.
+std::optional<QByteArray> downloadGuide(const QString &source)
+{
+    try {
+        HttpRequest request{.url = source, .headers = NetConfig::headers(), .maxBodyBytes = kBodyCapGuide};
+        setProgressLimits(request, std::chrono::seconds(90));
+        const HttpResponse response = appHttp().start(std::move(request)).result();
+        if (response.status != 200) {
+            printError(QStringLiteral("Guide returned %1").arg(response.status));
             return std::nullopt;
         }
-    }
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly)) {
-        printError(QStringLiteral("Cannot open %1: %2").arg(source, file.errorString()));
+        return response.body;
+    } catch (const HttpError &error) {
+        printError(error.message());
         return std::nullopt;
     }
-    return file.readAll();
 }
 
 std::optional<qint64> epochMs(const QString &text)
@@ -94,13 +91,22 @@ int probeXmltv(const QStringList &args)
     if (path.isEmpty())
         return usage();
 
-    const std::optional<QByteArray> bytes = loadGuide(path);
-    if (!bytes)
+    // A file is read as the parse goes, in pieces, so its time is part of the figure.
+    std::optional<QByteArray> bytes;
+    QFile file(path);
+    if (isAddress(path)) {
+        bytes = downloadGuide(path);
+        if (!bytes)
+            return 1;
+    } else if (!file.open(QIODevice::ReadOnly)) {
+        printError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
         return 1;
+    }
     QElapsedTimer timer;
     timer.start();
     try {
-        const XmltvDataPtr guide = parseXmltvBytesJob({*bytes, window.fromMs, window.toMs});
+        const XmltvDataPtr guide = bytes ? parseXmltvBytesJob({*bytes, window.fromMs, window.toMs})
+                                         : parseXmltvFileJob(file, window.fromMs, window.toMs);
         const qint64 ms = timer.elapsed();
         std::size_t programmes = 0;
         for (const ProgrammeListPtr &list : guide->programmes)

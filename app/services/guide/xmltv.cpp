@@ -3,6 +3,9 @@
 #include "l10n/added_texts.h"
 #include "l10n/l10n.h"
 #include "services/guide/xmltv_reader.h"
+#include "services/guide/xmltv_runs.h"
+
+#include <QIODevice>
 
 #include <QtConcurrent>
 
@@ -47,14 +50,43 @@ QString decodeXmltvBytes(const QByteArray &bytes, const XmltvLimits &limits)
 
 XmltvDataPtr parseXmltvBytesJob(const XmltvJob &job)
 {
-    XmltvReader reader(job.fromMs, job.toMs, job.limits);
-    if (isGzip(job.bytes)) {
-        xmltv_detail::inflateGzip(job.bytes, job.limits.maxDocumentBytes,
-                                  [&](const char *data, qsizetype size) { reader.feed(data, size); });
-    } else {
-        reader.feed(job.bytes.constData(), job.bytes.size());
+    const QByteArray &bytes = job.bytes;
+    if (isGzip(bytes)) {
+        return xmltv_detail::readXmltvInRuns(
+            [&](const xmltv_detail::XmltvSink &sink) {
+                xmltv_detail::inflateGzip(bytes, job.limits.maxDocumentBytes, sink);
+            },
+            job.fromMs, job.toMs, job.limits);
     }
-    return reader.finish();
+    return xmltv_detail::readXmltvInRuns(
+        [&](const xmltv_detail::XmltvSink &sink) {
+            constexpr qsizetype kPiece = qsizetype(1) << 20;
+            for (qsizetype at = 0; at < bytes.size(); at += kPiece)
+                sink(bytes.constData() + at, std::min(kPiece, bytes.size() - at));
+        },
+        job.fromMs, job.toMs, job.limits);
+}
+
+XmltvDataPtr parseXmltvFileJob(QIODevice &file, qint64 fromMs, qint64 toMs, const XmltvLimits &limits)
+{
+    if (file.isSequential() || isGzip(file.peek(3)))
+        return parseXmltvBytesJob({file.readAll(), fromMs, toMs, limits});
+    const qint64 origin = file.pos();
+    return xmltv_detail::readXmltvInRuns(
+        [&](const xmltv_detail::XmltvSink &sink) {
+            QByteArray piece(qsizetype(1) << 20, Qt::Uninitialized);
+            if (!file.seek(origin))
+                throw XmltvError(tr(QString::fromUtf8(kGuideUnreadable)));
+            for (;;) {
+                const qint64 got = file.read(piece.data(), piece.size());
+                if (got < 0)
+                    throw XmltvError(tr(QString::fromUtf8(kGuideUnreadable)));
+                if (got == 0)
+                    return;
+                sink(piece.constData(), got);
+            }
+        },
+        fromMs, toMs, limits);
 }
 
 QFuture<XmltvDataPtr> parseXmltvAway(XmltvJob job)

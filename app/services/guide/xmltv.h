@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+class QIODevice;
+
 namespace brintle {
 
 // One programme of a guide; start and stop are in UTC.
@@ -81,8 +83,12 @@ struct XmltvJob {
     XmltvLimits limits;
 };
 
-// Inflates (when gzip), decodes and parses a guide as one stream; throws XmltvError.
+// Inflates (when gzip), decodes and parses a guide as one stream, a large one in runs on several
+// threads with the results and failures of one reading; throws XmltvError.
 [[nodiscard]] XmltvDataPtr parseXmltvBytesJob(const XmltvJob &job);
+// The same from an open file, plain or gzip; a plain file is read in pieces, never held whole.
+[[nodiscard]] XmltvDataPtr parseXmltvFileJob(QIODevice &file, qint64 fromMs, qint64 toMs,
+                                             const XmltvLimits &limits = {});
 // Runs parseXmltvBytesJob on the thread pool; the future carries an XmltvError on failure.
 [[nodiscard]] QFuture<XmltvDataPtr> parseXmltvAway(XmltvJob job);
 

@@ -157,6 +157,14 @@ QString textOf(const std::string &utf8)
     return QString::fromUtf8(utf8.data() + from, to - from).trimmed();
 }
 
+// Text that is kept for long holds no spare room: UTF-8 that is not ASCII converts into
+// fewer characters than the bytes it was sized for.
+QString keptText(QString text)
+{
+    text.squeeze();
+    return text;
+}
+
 } // namespace
 
 std::optional<qint64> parseTimeMs(const char *begin, const char *end)
@@ -246,6 +254,7 @@ struct XmltvReader::State {
 
     int depth = 0;
     qint64 otherElements = 0;
+    std::atomic<qint64> *sharedOthers = nullptr;
     std::vector<OpenChannel> channels;
     std::vector<OpenProgramme> programmes;
     Target target = Target::none;
@@ -361,9 +370,10 @@ struct XmltvReader::State {
                 names.insert(name, channels.back().id);
             break;
         }
-        case Target::title:
-            programmes.back().title = textOf(text);
+        case Target::title: {
+            programmes.back().title = keptText(textOf(text));
             break;
+        }
         case Target::desc: {
             QString desc = textOf(text);
             if (desc.size() > 300) {
@@ -372,7 +382,7 @@ struct XmltvReader::State {
                 desc = desc.left(cut) + QStringLiteral("...");
             }
             if (!desc.isEmpty())
-                programmes.back().desc = std::move(desc);
+                programmes.back().desc = keptText(std::move(desc));
             break;
         }
         case Target::none:
@@ -417,7 +427,9 @@ struct XmltvReader::State {
                 }
             }
         } else if (s->channels.empty() && s->programmes.empty()) {
-            if (++s->otherElements > s->limits.maxOtherElements)
+            const qint64 count =
+                s->sharedOthers ? s->sharedOthers->fetch_add(1, std::memory_order_relaxed) + 1 : ++s->otherElements;
+            if (count > s->limits.maxOtherElements)
                 return s->stop(kGuideUnreadable);
         } else if (capturing) {
             return;
@@ -464,11 +476,12 @@ struct XmltvReader::State {
             return;
         parsed += size;
         if (XML_Parse(parser, data, static_cast<int>(size), last ? XML_TRUE : XML_FALSE) == XML_STATUS_ERROR) {
-            if (!failure) {
+            if (!failure && !sharedOthers) {
                 qCWarning(lcXmltvReader) << "guide is not well-formed:" << XML_ErrorString(XML_GetErrorCode(parser))
                                          << "at line" << XML_GetCurrentLineNumber(parser);
-                failure = kGuideUnreadable;
             }
+            if (!failure)
+                failure = kGuideUnreadable;
         } else if (parsed - quietFrom > limits.maxTextBytes) {
             failure = kGuideTooLarge;
         }
@@ -530,21 +543,79 @@ void XmltvReader::feed(const char *data, qsizetype size)
     s.carry.assign(data + whole, static_cast<size_t>(size - whole));
 }
 
-XmltvDataPtr XmltvReader::finish()
+XmltvPart XmltvReader::finishPart()
 {
     State &s = *m_state;
     const std::string tail = std::move(s.carry);
     s.parseValid(tail.data(), static_cast<qsizetype>(tail.size()), true);
+    // Trimmed here, on the thread that read them: the room freed serves its next stretch.
+    for (ProgrammeList &list : s.lists)
+        list.shrink_to_fit();
+    return {std::move(s.names), std::move(s.listIds), std::move(s.lists)};
+}
 
+XmltvDataPtr XmltvReader::finish()
+{
+    std::vector<XmltvPart> parts;
+    parts.push_back(finishPart());
+    return joinXmltvParts(std::move(parts));
+}
+
+void XmltvReader::readStretch(std::atomic<qint64> *strays)
+{
+    m_state->sharedOthers = strays;
+}
+
+XmltvDataPtr joinXmltvParts(std::vector<XmltvPart> parts)
+{
     auto data = std::make_shared<XmltvData>();
-    data->names = std::move(s.names);
-    data->programmes.reserve(static_cast<qsizetype>(s.lists.size()));
-    for (size_t i = 0; i < s.lists.size(); ++i) {
-        ProgrammeList &list = s.lists[i];
+    // Where each channel's list goes, and how long it ends up, so every list is sized once.
+    QHash<QString, qsizetype> index;
+    std::vector<QString> ids;
+    std::vector<std::size_t> sizes;
+    for (XmltvPart &part : parts) {
+        for (size_t i = 0; i < part.ids.size(); ++i) {
+            const auto at = index.constFind(part.ids[i]);
+            if (at == index.constEnd()) {
+                index.insert(part.ids[i], static_cast<qsizetype>(ids.size()));
+                ids.push_back(part.ids[i]);
+                sizes.push_back(part.lists[i].size());
+            } else {
+                sizes[static_cast<size_t>(*at)] += part.lists[i].size();
+            }
+        }
+    }
+    std::vector<ProgrammeList> lists(ids.size());
+    for (XmltvPart &part : parts) {
+        if (data->names.isEmpty()) {
+            data->names = std::move(part.names);
+        } else {
+            // The first stretch that names a channel wins, as in one reading.
+            for (auto it = part.names.cbegin(); it != part.names.cend(); ++it) {
+                if (!data->names.contains(it.key()))
+                    data->names.insert(it.key(), it.value());
+            }
+        }
+        for (size_t i = 0; i < part.ids.size(); ++i) {
+            const auto at = static_cast<size_t>(index.value(part.ids[i]));
+            ProgrammeList &list = lists[at];
+            ProgrammeList &from = part.lists[i];
+            if (list.empty() && from.size() == sizes[at]) {
+                list = std::move(from);
+                continue;
+            }
+            list.reserve(sizes[at]);
+            list.insert(list.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+            ProgrammeList().swap(from);
+        }
+    }
+    data->programmes.reserve(static_cast<qsizetype>(lists.size()));
+    for (size_t i = 0; i < lists.size(); ++i) {
+        ProgrammeList &list = lists[i];
         auto byStart = [](const Programme &a, const Programme &b) { return a.start < b.start; };
         if (!std::is_sorted(list.begin(), list.end(), byStart))
             std::stable_sort(list.begin(), list.end(), byStart);
-        data->programmes.insert(s.listIds[i], std::make_shared<const ProgrammeList>(std::move(list)));
+        data->programmes.insert(ids[i], std::make_shared<const ProgrammeList>(std::move(list)));
     }
     return data;
 }
