@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # The phases of the program's start up to its first frame, in milliseconds since the process
-# began: runs the release program RUNS times (after one run that is not counted, to warm the
-# file cache) on an X display with software OpenGL and fresh data folders, waits for its first
-# frame, ends it and prints the median of each phase with the fastest and slowest run.
-#   bench/start_phases.sh [BUILD_DIR] [RUNS]          (build/release, 5)
-# DISPLAY is used when set, otherwise a private Xvfb is started. The rest of the environment
-# passes through to the program (GLIBC_TUNABLES, for example).
+# began: starts the program RUNS times (after one start that is not counted, to warm the file
+# cache) on an X display with software OpenGL and fresh data folders, waits for its first frame,
+# ends it and prints the median of each phase with the fastest and slowest start.
+#   RUNS=5 bench/start_phases.sh [BUILD_DIR ...]          (build/release)
+# Several build folders (a copy of the program from before a change, for example, with its lib
+# folder beside it) are started in turn, one start of each per round, so that they share the
+# machine's load alike; each gets a column. DISPLAY is used when set, otherwise a private Xvfb is
+# started. The rest of the environment passes through to the program (GLIBC_TUNABLES, for example).
 set -euo pipefail
 export LC_ALL=C
-build=${1:-build/release}
-runs=${2:-5}
-program="$build/bin/brintle"
-[ -x "$program" ] || { echo "start_phases: no program at $program (cmake --build --preset release --target brintle)" >&2; exit 2; }
+runs=${RUNS:-5}
+builds=("$@")
+[ ${#builds[@]} -gt 0 ] || builds=(build/release)
+for build in "${builds[@]}"; do
+  [ -x "$build/bin/brintle" ] || { echo "start_phases: no program at $build/bin/brintle (cmake --build --preset release --target brintle)" >&2; exit 2; }
+done
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "start_phases: RUNS is a whole number above 0, not $runs" >&2; exit 2; }
 driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
 [ -f "$driver" ] || { echo "start_phases: the software OpenGL driver $driver is missing" >&2; exit 2; }
@@ -28,7 +32,7 @@ trap cleanup EXIT
 
 if [ -z "${DISPLAY:-}" ]; then
   for n in $(seq 90 120); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    { [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; } && continue
     Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
     xvfb=$!
     export DISPLAY=":$n"
@@ -38,12 +42,13 @@ if [ -z "${DISPLAY:-}" ]; then
   [ -n "$xvfb" ] || { echo "start_phases: no free display number for Xvfb" >&2; exit 1; }
 fi
 
-# One start: prints "phase ms" lines once the first frame is on the screen.
+# One start of the program in $1: prints "phase ms" lines once its first frame is on the screen.
 start_once() {
-  local home="$scratch/home" err="$scratch/err"
+  local program="$1/bin/brintle" home="$scratch/home" err="$scratch/err"
   rm -rf "$home"
   mkdir -p "$home/data" "$home/config" "$home/cache" "$home/run"
   chmod 700 "$home/run"
+  # The clock is read in the shell that then becomes the program, so the phases count from exec.
   HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
     XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=xcb LD_PRELOAD="$driver" \
     bash -c 'BRINTLE_START_PHASES=$EPOCHREALTIME exec "$0"' "$program" >/dev/null 2>"$err" &
@@ -61,23 +66,31 @@ start_once() {
 }
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-start_once >/dev/null
-for run in $(seq "$runs"); do
-  start_once | sed "s/^/$run /"
+for build in "${builds[@]}"; do start_once "$build" >/dev/null; done
+for _ in $(seq "$runs"); do
+  for i in "${!builds[@]}"; do
+    start_once "${builds[$i]}" | sed "s/^/$i /"
+  done
 done >"$scratch/phases"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-python3 - "$scratch/phases" "$runs" <<'PY'
+python3 - "$scratch/phases" "$runs" "${builds[@]}" <<'PY'
 import statistics, sys
-runs = int(sys.argv[2])
-values = {}  # in the order the phases were first reached
-for line in open(sys.argv[1]):
-    run, rest = line.rstrip("\n").split(" ", 1)
+path, runs, builds = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+values = {}  # phase -> build -> ms of each start, phases in the order first reached
+for line in open(path):
+    build, rest = line.rstrip("\n").split(" ", 1)
     phase, ms = rest.rsplit(" ", 1)
-    values.setdefault(phase, []).append(int(ms))
-rows = sorted(((statistics.median(v), i, min(v), max(v), len(v), p) for i, (p, v) in enumerate(values.items())))
-print(f"{'phase':<32} {'median ms':>9} {'min':>6} {'max':>6}  (runs: {runs})")
-for median, _, low, high, count, phase in rows:
-    note = "" if count == runs else f"  (in {count} runs)"
-    print(f"{phase:<32} {median:>9g} {low:>6} {high:>6}{note}")
+    values.setdefault(phase, {}).setdefault(int(build), []).append(int(ms))
+def cell(ms):
+    if not ms:
+        return "-"
+    note = "" if len(ms) == runs else f" ({len(ms)} starts)"
+    return f"{statistics.median(ms):g} ({min(ms)}-{max(ms)}){note}"
+order = sorted(values, key=lambda p: (statistics.median(values[p].get(0, [1e9])), list(values).index(p)))
+print(f"median ms since the process began, fastest-slowest in brackets; {runs} starts each")
+print("| phase | " + " | ".join(builds) + " |")
+print("|---|" + "---|" * len(builds))
+for phase in order:
+    print(f"| {phase} | " + " | ".join(cell(values[phase].get(i, [])) for i in range(len(builds))) + " |")
 PY
