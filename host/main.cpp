@@ -9,7 +9,6 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <clocale>
 #include <cstdio>
@@ -20,7 +19,10 @@ int main(int argc, char *argv[])
     brintle::StartPhases::reach(QStringLiteral("main entered"));
     // The video item draws through OpenGL, so the scene graph must use it before any window exists.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QtWebEngineQuick::initialize();
+    // The web engine's library is large and only a web page needs it: QML loads it with the page's
+    // module. It then finds the contexts shared, which it needs and which can only be asked for
+    // before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Brintle"));
