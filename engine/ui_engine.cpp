@@ -1,5 +1,7 @@
 #include "ui_engine.h"
 
+#include "start_phases.h"
+
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -75,6 +77,7 @@ QQuickItem *UiEngine::showRoot(const QUrl &url, const QVariantMap &properties)
                 [this, item] { item->setHeight(m_window->contentItem()->height()); });
         item->forceActiveFocus();
     }
+    StartPhases::reach(QStringLiteral("root shown"));
     Q_EMIT rootChanged();
     return item;
 }

@@ -1,5 +1,7 @@
 #include "services/diagnostics/perf_log.h"
 
+#include "engine/start_phases.h"
+
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -61,6 +63,7 @@ qint64 PerfLog::mark(const QString &label)
         return it->second;
     const qint64 ms = now() - s.startedAt;
     s.marks.emplace_back(label, ms);
+    StartPhases::reach(label);
     return ms;
 }
 
