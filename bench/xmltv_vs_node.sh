@@ -83,13 +83,16 @@ run "brintle (plain)" "$probe" xmltv "$guide" "${whole[@]}"
 run "brintle (gzip)" "$probe" xmltv "$guide.gz" "${whole[@]}"
 run "brintle (app window)" "$probe" xmltv "$guide" "${window[@]}"
 run "@iptv/xmltv" node "$scratch/iptv.mjs" "$guide"
-run "epg-parser" node --max-old-space-size=8192 "$scratch/epg.cjs" "$guide"
+# epg-parser is several times slower than @iptv/xmltv; EPG_PARSER=0 leaves it out of a run.
+if [ "${EPG_PARSER:-1}" != 0 ]; then
+  run "epg-parser" node --max-old-space-size=8192 "$scratch/epg.cjs" "$guide"
+fi
 runs=1 run "gzip bomb (1.1 GiB inflated)" "$probe" xmltv "$bomb"
 
 ours=${MS["brintle (plain)"]}
 best=${MS["@iptv/xmltv"]}
 bestRss=${RSS["@iptv/xmltv"]}
-if [ "${MS["epg-parser"]}" -lt "$best" ]; then best=${MS["epg-parser"]}; bestRss=${RSS["epg-parser"]}; fi
+if [ -n "${MS["epg-parser"]:-}" ] && [ "${MS["epg-parser"]}" -lt "$best" ]; then best=${MS["epg-parser"]}; bestRss=${RSS["epg-parser"]}; fi
 speed=$(python3 -c "print(f'{$best / $ours:.1f}')")
 memory=$(python3 -c "print(f'{${RSS["brintle (plain)"]} / $bestRss:.2f}')")
 echo "faster npm parser / ours: ${speed}x (need >= 6); our peak / its peak: ${memory} (need < 0.25)"
