@@ -7,9 +7,12 @@
 
 #if defined(BRINTLE_ALLOCATOR_JEMALLOC)
 
+// One arena for all threads: the readers' threads each filling huge pages of an arena of their
+// own cost a tenth more memory on a large playlist, and the per-thread caches already keep them
+// from waiting on each other.
 extern "C" {
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): jemalloc looks this name up
-const char *malloc_conf = "thp:always,metadata_thp:auto";
+const char *malloc_conf = "thp:always,metadata_thp:auto,narenas:1";
 }
 
 #elif defined(BRINTLE_ALLOCATOR_MIMALLOC)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -227,14 +228,30 @@ bool isAddressLine(View line)
     return !line.empty() && line.front() != '#';
 }
 
-Scan scanLines(View all)
+// Group names by their bytes, looked up without a copy of the line's view.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(View name) const { return std::hash<View>{}(name); }
+};
+using GroupIndex = std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>>;
+
+// Reads the lines, telling `bytesRead` of what it is done with about every megabyte: nothing
+// read before an address line is looked at again after it.
+Scan scanLines(View all, const BytesRead &bytesRead)
 {
+    constexpr std::size_t kReportEvery = 1 << 20;
     Scan scan;
     EntryAttributes attributes;
     View title;
     bool numbered = false;
     HeaderList headers;
-    std::unordered_map<View, std::size_t> groupIndex;
+    GroupIndex groupIndex;
+    std::size_t reported = 0;
+    const auto report = [&](std::size_t upTo) {
+        if (bytesRead && upTo > reported)
+            bytesRead(QByteArrayView(all.data() + reported, qsizetype(upTo - reported)));
+        reported = upTo;
+    };
 
     std::size_t pos = 0;
     while (pos < all.size()) {
@@ -299,8 +316,9 @@ Scan scanLines(View all)
         View groupName = attributes.group.present ? trim(attributes.group.value) : View();
         if (groupName.empty())
             groupName = "Other";
-        auto [slot, added] = groupIndex.try_emplace(groupName, scan.groupNames.size());
-        if (added) {
+        auto slot = groupIndex.find(groupName);
+        if (slot == groupIndex.end()) {
+            slot = groupIndex.emplace(std::string(groupName), scan.groupNames.size()).first;
             scan.groupNames.emplace_back(groupName);
             scan.groupTitles.push_back(groupName == "Other" ? QStringLiteral("Other") : text(groupName));
             scan.groupKinds.emplace_back(false, false);
@@ -327,7 +345,10 @@ Scan scanLines(View all)
         headers = {};
         title = {};
         numbered = false;
+        if (pos - reported >= kReportEvery)
+            report(pos);
     }
+    report(all.size());
     return scan;
 }
 
@@ -376,11 +397,7 @@ std::vector<Scan> scanPlaylist(View all, const BytesRead &bytesRead)
         std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, all.size() / kBytesPerPart + 1});
     const std::vector<View> runs = playlistParts(all, parts);
     std::vector<Scan> scans(runs.size());
-    eachRun(runs.size(), [&](std::size_t i) {
-        scans[i] = scanLines(runs[i]);
-        if (bytesRead)
-            bytesRead(QByteArrayView(runs[i].data(), qsizetype(runs[i].size())));
-    });
+    eachRun(runs.size(), [&](std::size_t i) { scans[i] = scanLines(runs[i], bytesRead); });
 
     // Ids and the names of untitled entries count from the start of the whole playlist.
     std::vector<std::size_t> firstNumber(scans.size(), 0);
