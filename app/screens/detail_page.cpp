@@ -81,16 +81,17 @@ std::optional<QString> joinedParts(const QStringList &parts, const QString &with
     return kept.join(with);
 }
 
+std::optional<QString> starOf(const std::optional<QString> &rating)
+{
+    const auto text = shownText(rating);
+    if (!text || *text == QLatin1String("0") || *text == QLatin1String("0.0"))
+        return std::nullopt;
+    return QStringLiteral("★ ") + *text;
+}
+
 std::optional<QString> ratingChip(const MediaItem &item, const TmdbInfo *info)
 {
-    std::optional<QString> rating;
-    if (info && info->voteAverage)
-        rating = QString::number(*info->voteAverage, 'f', 1);
-    else
-        rating = shownText(item.rating);
-    if (!rating || *rating == QLatin1String("0") || *rating == QLatin1String("0.0"))
-        return std::nullopt;
-    return QStringLiteral("★ ") + *rating;
+    return starOf(info && info->voteAverage ? std::optional(QString::number(*info->voteAverage, 'f', 1)) : item.rating);
 }
 
 std::optional<QString> languageText(const std::optional<QString> &code)

@@ -47,6 +47,8 @@ bool runListAction(const QString &id, QQuickItem *context, AppState *state, cons
 // The non-blank parts, trimmed and joined; none when no part is left.
 [[nodiscard]] std::optional<QString> joinedParts(const QStringList &parts, const QString &with);
 
+// "★ 7.4" for a rating worth showing; none when it is absent, blank, "0" or "0.0".
+[[nodiscard]] std::optional<QString> starOf(const std::optional<QString> &rating);
 // "★ 7.3": the details' vote with one decimal, else the item's own rating; none for a missing
 // rating, "0" or "0.0".
 [[nodiscard]] std::optional<QString> ratingChip(const MediaItem &item, const TmdbInfo *info);

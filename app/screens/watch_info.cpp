@@ -17,41 +17,19 @@
 
 namespace brintle {
 
-namespace {
-
-std::optional<QString> kept(const std::optional<QString> &text)
-{
-    if (!text || text->trimmed().isEmpty())
-        return std::nullopt;
-    return text->trimmed();
-}
-
-QVariantMap chip(const QString &id, const QString &label, const QString &icon, bool on)
-{
-    return {{QStringLiteral("id"), id},
-            {QStringLiteral("label"), label},
-            {QStringLiteral("icon"), icon},
-            {QStringLiteral("on"), on}};
-}
-
-} // namespace
-
 QString watchFacts(const TmdbInfo *info, const MediaItem &subject, const MediaItem &item)
 {
     QStringList parts;
     if (info) {
-        if (const auto year = kept(info->year))
+        if (const auto year = shownText(info->year))
             parts << *year;
         if (info->runtime && *info->runtime > 0)
             parts << formatRuntime(*info->runtime);
     }
-    const std::optional<QString> rating = info && info->voteAverage
-        ? std::optional<QString>(QString::number(*info->voteAverage, 'f', 1))
-        : subject.rating;
-    if (const auto star = starOf(rating))
+    if (const auto star = ratingChip(subject, info))
         parts << *star;
     if (info) {
-        if (const auto certification = kept(info->certification))
+        if (const auto certification = shownText(info->certification))
             parts << *certification;
     }
     if (const auto tag = qualityTagOf(item.name))
@@ -66,9 +44,9 @@ QString watchFacts(const TmdbInfo *info, const MediaItem &subject, const MediaIt
 
 QString watchDescription(const TmdbInfo *info, const MediaItem &subject)
 {
-    if (info && kept(info->overview))
+    if (info && shownText(info->overview))
         return *info->overview;
-    if (kept(subject.plot))
+    if (shownText(subject.plot))
         return *subject.plot;
     return {};
 }
@@ -157,23 +135,23 @@ QVariantList WatchInfoModel::buildChips(const MediaItem &subject, const MediaIte
                                 [&key](const auto &collection) { return collection.second.contains(key); });
     }
     QVariantList out;
-    out << chip(QStringLiteral("favorite"),
-                favorite ? brintle::tr(QStringLiteral("In My list")) : brintle::tr(QStringLiteral("My list")),
-                favorite ? QStringLiteral("favorite") : QStringLiteral("favorite_border"), favorite);
-    out << chip(QStringLiteral("watched"),
-                watched ? brintle::tr(QStringLiteral("Mark not watched")) : brintle::tr(QStringLiteral("Mark watched")),
-                watched ? QStringLiteral("check_circle") : QStringLiteral("check_circle_outline"), watched);
-    out << chip(QStringLiteral("collection"),
-                collected ? brintle::tr(QStringLiteral("In a collection")) : brintle::tr(QStringLiteral("Collection")),
-                QStringLiteral("bookmark_border"), false);
+    out << myListChip(favorite);
+    out << panelChip(QStringLiteral("watched"),
+                     watched ? brintle::tr(QStringLiteral("Mark not watched"))
+                             : brintle::tr(QStringLiteral("Mark watched")),
+                     watched ? QStringLiteral("check_circle") : QStringLiteral("check_circle_outline"), watched);
+    out << panelChip(QStringLiteral("collection"),
+                     collected ? brintle::tr(QStringLiteral("In a collection"))
+                               : brintle::tr(QStringLiteral("Collection")),
+                     QStringLiteral("bookmark_border"), false);
     if (m_copies && !m_copies->empty())
-        out << chip(QStringLiteral("copies"), brintle::tr(QStringLiteral("Other copies")), QStringLiteral("layers"),
-                    false);
-    if (m_info && kept(m_info->trailer))
-        out << chip(QStringLiteral("trailer"), brintle::tr(QStringLiteral("Trailer")), QStringLiteral("ondemand_video"),
-                    false);
-    out << chip(QStringLiteral("details"), brintle::tr(QStringLiteral("Details")), QStringLiteral("info_outline"),
-                false);
+        out << panelChip(QStringLiteral("copies"), brintle::tr(QStringLiteral("Other copies")),
+                         QStringLiteral("layers"), false);
+    if (m_info && shownText(m_info->trailer))
+        out << panelChip(QStringLiteral("trailer"), brintle::tr(QStringLiteral("Trailer")),
+                         QStringLiteral("ondemand_video"), false);
+    out << panelChip(QStringLiteral("details"), brintle::tr(QStringLiteral("Details")), QStringLiteral("info_outline"),
+                     false);
     return out;
 }
 
@@ -251,7 +229,7 @@ void WatchInfoModel::activate(const QString &id)
     } else if (id == QLatin1String("trailer")) {
         // The key is the metadata service's or the provider's: it only ever travels as the
         // percent-encoded "v" of a fixed https address. Whether a browser opened is not asked.
-        if (m_info && kept(m_info->trailer))
+        if (m_info && shownText(m_info->trailer))
             (void)Trailers(m_launcher).open(*m_info->trailer);
     } else if (id == QLatin1String("details")) {
         openDetails();

@@ -48,17 +48,9 @@ bool LiveInfoModel::rebuild()
         next.logo = channel->poster.value_or(QString());
         next.name = channel->name;
         next.category = state ? state->liveCategoryName(*channel) : QString();
-        const bool favorite = state && state->isFavorite(*channel);
-        next.chips << QVariantMap{
-            {QStringLiteral("id"), QStringLiteral("favorite")},
-            {QStringLiteral("label"),
-             favorite ? brintle::tr(QStringLiteral("In My list")) : brintle::tr(QStringLiteral("My list"))},
-            {QStringLiteral("icon"), favorite ? QStringLiteral("favorite") : QStringLiteral("favorite_border")},
-            {QStringLiteral("on"), favorite}};
-        next.chips << QVariantMap{{QStringLiteral("id"), QStringLiteral("full")},
-                                  {QStringLiteral("label"), brintle::tr(QStringLiteral("Full player"))},
-                                  {QStringLiteral("icon"), QStringLiteral("fullscreen")},
-                                  {QStringLiteral("on"), false}};
+        next.chips << myListChip(state && state->isFavorite(*channel));
+        next.chips << panelChip(QStringLiteral("full"), brintle::tr(QStringLiteral("Full player")),
+                                QStringLiteral("fullscreen"), false);
         const std::vector<EpgEntry> &guide = watch()->guide();
         const NowAndNext box = nowAndNext(QList<EpgEntry>(guide.begin(), guide.end()), now());
         const QLocale locale = L10n::locale();

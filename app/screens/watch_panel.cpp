@@ -6,14 +6,19 @@
 
 namespace brintle {
 
-std::optional<QString> starOf(const std::optional<QString> &rating)
+QVariantMap panelChip(const QString &id, const QString &label, const QString &icon, bool on)
 {
-    if (!rating)
-        return std::nullopt;
-    const QString text = rating->trimmed();
-    if (text.isEmpty() || text == QLatin1String("0") || text == QLatin1String("0.0"))
-        return std::nullopt;
-    return QStringLiteral("★ ") + text;
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("label"), label},
+            {QStringLiteral("icon"), icon},
+            {QStringLiteral("on"), on}};
+}
+
+QVariantMap myListChip(bool inList)
+{
+    return panelChip(QStringLiteral("favorite"),
+                     inList ? brintle::tr(QStringLiteral("In My list")) : brintle::tr(QStringLiteral("My list")),
+                     inList ? QStringLiteral("favorite") : QStringLiteral("favorite_border"), inList);
 }
 
 WatchPanel::WatchPanel(QObject *parent) : QObject(parent)

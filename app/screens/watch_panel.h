@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/media.h"
+#include "screens/detail_page.h"
 #include "screens/watch_screen.h"
 
 #include <QMetaObject>
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -15,8 +17,10 @@ namespace brintle {
 
 class AppState;
 
-// "★ 7.4" for a rating worth showing; none when it is absent, blank, "0" or "0.0".
-[[nodiscard]] std::optional<QString> starOf(const std::optional<QString> &rating);
+// One of the panels' chips: {id, label, icon, on}.
+[[nodiscard]] QVariantMap panelChip(const QString &id, const QString &label, const QString &icon, bool on);
+// The "My list" chip, lit when the title or channel is in it.
+[[nodiscard]] QVariantMap myListChip(bool inList);
 
 // What the panels under and beside the watch page's stage share: the page they read, the state
 // behind it, and a refresh whenever either announces a change or the language changes. A panel
