@@ -39,15 +39,16 @@ bench_ms() { # program filter: median of the medians it prints, ms
 
 for choice in "$@"; do
   build=${choice%+hugetlb}
-  env=()
-  [ "$choice" != "$build" ] && env=(env GLIBC_TUNABLES=glibc.malloc.hugetlb=1)
   bin="$build/bin"
-  echo "== $choice ($(uptime | sed 's/.*load average: //'))"
-  echo "  playlist, whole process: $(whole "${env[@]}" "$bin/catalog-probe" m3u "$playlist")"
-  echo "  guide, whole process:    $(whole "${env[@]}" "$bin/catalog-probe" xmltv "$guide" --from 0 --to 4102444800)"
-  echo "  player API, whole:       $(whole "${env[@]}" "$bin/catalog-probe" xtream-dir "$lists")"
-  echo "  m3u_bench:               $("${env[@]}" bash -c "$(declare -f median bench_ms); bench_ms $bin/m3u_bench ." ) ms"
-  echo "  xmltv_bench window:      $("${env[@]}" bash -c "$(declare -f median bench_ms); bench_ms $bin/xmltv_bench AppWindow/0") ms"
-  echo "  xtream_parse_bench:      $("${env[@]}" "$bin/xtream_parse_bench" --benchmark_format=csv 2>/dev/null | grep BM_ParseCatalog | cut -d, -f3) ms"
-  echo "  library_load_bench:      $("${env[@]}" "$bin/library_load_bench" 2>&1 | grep -E 'ms to the loaded' | sed 's/ RSS when.*//' | tr '\n' ';')"
+  (
+    [ "$choice" = "$build" ] || export GLIBC_TUNABLES=glibc.malloc.hugetlb=1
+    echo "== $choice ($(uptime | sed 's/.*load average: //'))"
+    echo "  playlist, whole process: $(whole "$bin/catalog-probe" m3u "$playlist")"
+    echo "  guide, whole process:    $(whole "$bin/catalog-probe" xmltv "$guide" --from 0 --to 4102444800)"
+    echo "  player API, whole:       $(whole "$bin/catalog-probe" xtream-dir "$lists")"
+    echo "  m3u_bench:               $(bench_ms "$bin/m3u_bench" .) ms"
+    echo "  xmltv_bench window:      $(bench_ms "$bin/xmltv_bench" AppWindow/0) ms"
+    echo "  xtream_parse_bench:      $("$bin/xtream_parse_bench" --benchmark_format=csv 2>/dev/null | grep BM_ParseCatalog | cut -d, -f3) ms"
+    echo "  library_load_bench:      $("$bin/library_load_bench" 2>&1 | grep -E 'ms to the loaded' | sed 's/ RSS when.*//' | tr '\n' ';')"
+  )
 done
