@@ -4,7 +4,9 @@ import Brintle
 
 // The watch page's side panel (WatchSideModel). For a film or an episode: the series' episodes
 // of the chosen season under "Episodes" with the season picker, then "More like this". For a
-// live channel: "Channels", numbered by their place in the whole list.
+// live channel: "Channels", numbered by their place in the whole list. Rows change in place (the
+// playing mark moves, progress grows), so each row's binding reads the panel's revision in a way
+// the compiled bindings cannot drop, as they did the left side of a comma.
 Column {
     id: root
 
@@ -86,7 +88,7 @@ Column {
             required property int index
             objectName: "episode_" + index
             width: root.width
-            entry: (panel.revision, panel.episodeAt(index))
+            entry: panel.revision >= 0 ? panel.episodeAt(index) : ({})
             onTap: panel.playEpisode(episode.index)
         }
     }
@@ -113,7 +115,7 @@ Column {
             required property int index
             objectName: "related_" + index
             width: root.width
-            entry: (panel.revision, panel.relatedAt(index))
+            entry: panel.revision >= 0 ? panel.relatedAt(index) : ({})
             onTap: panel.openRelated(related.index)
         }
     }
@@ -135,7 +137,7 @@ Column {
             required property int index
             objectName: "channel_" + index
             width: root.width
-            entry: (panel.revision, panel.channelAt(index))
+            entry: panel.revision >= 0 ? panel.channelAt(index) : ({})
             onTap: panel.tune(channel.index)
         }
     }

@@ -1,7 +1,8 @@
 // The watch page's panels on the test display with real libmpv and the test provider on
 // 127.0.0.1: a related series opens its page over the playing episode, a related film replaces
 // what plays, "Details" pauses and opens the film's page, a long description folds to four lines
-// and unfolds, and markup in a plot stays text that fetches nothing. With BRINTLE_SHOT_DIR set
+// and unfolds, markup in a plot stays text that fetches nothing, and the episode rows on screen
+// follow the playing episode. With BRINTLE_SHOT_DIR set
 // the episode page is also saved there.
 #include "provided_states.h"
 #include "screens/open_item.h"
@@ -91,6 +92,17 @@ protected:
         return n;
     }
 
+    // A series with two seasons or more and three episodes in its first, and its episodes.
+    std::pair<MediaItemPtr, QList<WatchEpisode>> seriesOfSeasons()
+    {
+        for (const MediaItemPtr &show : *state().shown()->series) {
+            QList<WatchEpisode> episodes = episodesOf(show);
+            if (watchSeasons(episodes).size() >= 2 && inSeason(episodes, 1).size() >= 3)
+                return {show, episodes};
+        }
+        return {};
+    }
+
     MediaItemPtr filmWithPlot(const QString &id, const QString &plot)
     {
         return makeItem({.id = id,
@@ -105,15 +117,7 @@ TEST_F(WatchPanelsOnScreen, RelatedSeriesOpensOverThePlayingEpisode)
 {
     test::StackWindow root;
     root.view().resize(1300, 900);
-    MediaItemPtr series;
-    QList<WatchEpisode> episodes;
-    for (const MediaItemPtr &show : *state().shown()->series) {
-        episodes = episodesOf(show);
-        if (watchSeasons(episodes).size() >= 2 && inSeason(episodes, 1).size() >= 3) {
-            series = show;
-            break;
-        }
-    }
+    const auto [series, episodes] = seriesOfSeasons();
     ASSERT_TRUE(series);
     const WatchEpisode third = inSeason(episodes, 1)[2];
     ASSERT_TRUE(playMedia(root.stack(), env(), third.item, std::nullopt, {}, episodes, series));
@@ -214,3 +218,26 @@ TEST_F(WatchPanelsOnScreen, LongDescriptionFoldsAndMarkupStaysText)
 }
 
 } // namespace
+
+TEST_F(WatchPanelsOnScreen, ThePlayingMarkMovesAlongTheShownEpisodes)
+{
+    // Another episode starting (chosen, or the next one after the countdown) changes the rows in
+    // place: the tiles on screen must follow, not only the panel behind them.
+    test::StackWindow root;
+    root.view().resize(1300, 900);
+    const auto [series, episodes] = seriesOfSeasons();
+    ASSERT_TRUE(series);
+    const QList<WatchEpisode> first = inSeason(episodes, 1);
+    ASSERT_TRUE(playMedia(root.stack(), env(), first[2].item, std::nullopt, {}, episodes, series));
+    WatchScreen *watch = watchOf(root.top());
+    ASSERT_TRUE(watch);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch->started() && watch->playing(); }, 20000));
+    const auto marked = [&](int row) {
+        QQuickItem *tile = test::findItem(root.top(), QStringLiteral("episode_%1").arg(row));
+        return tile && tile->property("entry").toMap().value("current").toBool();
+    };
+    EXPECT_TRUE(marked(2));
+    watch->switchTo(first[1].item);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return marked(1); }, 5000));
+    EXPECT_FALSE(marked(2));
+}
