@@ -50,7 +50,9 @@ struct TranslationRow {
 
 // The process-wide interface language. QML reads texts through the singleton and depends on
 // `revision`, which moves on every change, so bound texts are translated again in place:
-//     text: L10n.revision, L10n.tr("Settings")
+//     text: L10n.revision >= 0 ? L10n.tr("Settings") : ""
+// (not `L10n.revision, L10n.tr(...)`: compiled bindings drop the left side of a comma, and with it
+// the dependency)
 // C++ objects that expose translated texts re-emit them on changed(). Change the language on
 // the UI thread only; tr itself may run on any thread.
 class L10n : public QObject

@@ -96,7 +96,7 @@ FocusScope {
             objectName: "hiddenText"
             x: 20
             anchors.verticalCenter: parent.verticalCenter
-            text: (L10n.revision, L10n.tr("Player hidden"))
+            text: (L10n.revision >= 0 ? L10n.tr("Player hidden") : "")
             textFormat: Text.PlainText
             font.pixelSize: 14
             color: Theme.muted
@@ -109,7 +109,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             icon: "visibility"
             wide: preview.wide
-            text: (L10n.revision, L10n.tr("Show player"))
+            text: (L10n.revision >= 0 ? L10n.tr("Show player") : "")
             onTap: preview.setView("compact")
         }
     }
@@ -165,7 +165,7 @@ FocusScope {
                 Text {
                     id: badgeText
                     anchors.centerIn: parent
-                    text: (L10n.revision, L10n.tr("LIVE"))
+                    text: (L10n.revision >= 0 ? L10n.tr("LIVE") : "")
                     textFormat: Text.PlainText
                     font.pixelSize: 10
                     font.weight: Font.ExtraBold
@@ -250,7 +250,7 @@ FocusScope {
                     wide: preview.wide
                     objectName: "watchButton"
                     icon: "play_arrow"
-                    text: (L10n.revision, L10n.tr("Watch"))
+                    text: (L10n.revision >= 0 ? L10n.tr("Watch") : "")
                     primary: true
                     primaryInk: root.primaryInk
                     onTap: preview.watch(watchButton)
@@ -260,7 +260,7 @@ FocusScope {
                     wide: preview.wide
                     objectName: "miniButton"
                     icon: "picture_in_picture_alt"
-                    text: (L10n.revision, L10n.tr("Mini player"))
+                    text: (L10n.revision >= 0 ? L10n.tr("Mini player") : "")
                     onTap: preview.miniPlayer(miniButton)
                 }
                 Action {
@@ -268,7 +268,7 @@ FocusScope {
                     wide: preview.wide
                     objectName: "viewButton"
                     icon: "view_agenda"
-                    text: (L10n.revision, L10n.tr("View"))
+                    text: (L10n.revision >= 0 ? L10n.tr("View") : "")
                     onTap: preview.openViewMenu(viewButton)
                 }
             }

@@ -34,7 +34,7 @@ FocusScope {
         objectName: "nothingText"
         anchors.centerIn: parent
         visible: guide.nothing
-        text: (L10n.revision, guide.nothingText)
+        text: (L10n.revision >= 0 ? guide.nothingText : "")
         textFormat: Text.PlainText
         font.pixelSize: 16
         color: Theme.muted
@@ -154,7 +154,7 @@ FocusScope {
             }
             Text {
                 objectName: "loadingText"
-                text: (L10n.revision, L10n.tr("Loading guide…"))
+                text: (L10n.revision >= 0 ? L10n.tr("Loading guide…") : "")
                 textFormat: Text.PlainText
                 font.pixelSize: 15
                 color: Theme.muted
@@ -171,7 +171,7 @@ FocusScope {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: (L10n.revision, guide.errorText)
+                text: (L10n.revision >= 0 ? guide.errorText : "")
                 textFormat: Text.PlainText
                 font.pixelSize: 15
                 color: Theme.accent
@@ -180,7 +180,7 @@ FocusScope {
                 objectName: "retryButton"
                 anchors.horizontalCenter: parent.horizontalCenter
                 kind: ThemeButton.Kind.Text
-                text: (L10n.revision, L10n.tr("Retry"))
+                text: (L10n.revision >= 0 ? L10n.tr("Retry") : "")
                 onClicked: guide.retry()
             }
         }

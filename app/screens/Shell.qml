@@ -116,7 +116,7 @@ Item {
                         Component {
                             id: placeholderBody
                             TabPlaceholder {
-                                title: (L10n.revision, NavTables.label(root.model.layout, slot.index))
+                                title: (L10n.revision >= 0 ? NavTables.label(root.model.layout, slot.index) : "")
                                 comingWith: root.comingWith[slot.index]
                             }
                         }

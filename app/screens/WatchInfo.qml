@@ -126,7 +126,7 @@ Column {
                 visible: panel.longDescription
                 kind: ThemeButton.Kind.Text
                 leftPadding: 0
-                text: (L10n.revision, panel.expanded ? L10n.tr("Show less") : L10n.tr("Show more"))
+                text: (L10n.revision >= 0 ? panel.expanded ? L10n.tr("Show less") : L10n.tr("Show more") : "")
                 onClicked: panel.toggleExpanded()
             }
             MetaChips {

@@ -108,7 +108,7 @@ Column {
             Text {
                 objectName: "noGuide"
                 visible: !panel.hasNow && !panel.hasNext
-                text: (L10n.revision, L10n.tr("No guide for this channel."))
+                text: (L10n.revision >= 0 ? L10n.tr("No guide for this channel.") : "")
                 textFormat: Text.PlainText
                 color: Theme.muted
                 font.pixelSize: 14
@@ -120,7 +120,7 @@ Column {
                 spacing: 4
 
                 Text {
-                    text: (L10n.revision, L10n.tr("On now"))
+                    text: (L10n.revision >= 0 ? L10n.tr("On now") : "")
                     textFormat: Text.PlainText
                     color: Theme.accent
                     font.pixelSize: 12
@@ -161,7 +161,7 @@ Column {
                 spacing: 4
 
                 Text {
-                    text: (L10n.revision, L10n.tr("Next"))
+                    text: (L10n.revision >= 0 ? L10n.tr("Next") : "")
                     textFormat: Text.PlainText
                     color: Theme.muted
                     font.pixelSize: 12

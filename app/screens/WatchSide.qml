@@ -29,7 +29,7 @@ Column {
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: (L10n.revision, L10n.tr("Episodes"))
+            text: L10n.revision >= 0 ? L10n.tr("Episodes") : ""
             textFormat: Text.PlainText
             color: Theme.text
             font.pixelSize: 18
@@ -101,7 +101,7 @@ Column {
     // More like this
     Text {
         visible: !root.watch.live
-        text: (L10n.revision, L10n.tr("More like this"))
+        text: (L10n.revision >= 0 ? L10n.tr("More like this") : "")
         textFormat: Text.PlainText
         color: Theme.text
         font.pixelSize: 18
@@ -123,7 +123,7 @@ Column {
     // Channels
     Text {
         visible: root.watch.live
-        text: (L10n.revision, L10n.tr("Channels"))
+        text: (L10n.revision >= 0 ? L10n.tr("Channels") : "")
         textFormat: Text.PlainText
         color: Theme.text
         font.pixelSize: 18
@@ -146,7 +146,7 @@ Column {
         objectName: "nothingElse"
         width: root.width
         visible: root.watch.live ? panel.channelCount === 0 : panel.relatedCount === 0
-        text: (L10n.revision, L10n.tr("Nothing else in this category."))
+        text: (L10n.revision >= 0 ? L10n.tr("Nothing else in this category.") : "")
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Theme.muted

@@ -4,6 +4,7 @@
 // and unfolds, markup in a plot stays text that fetches nothing, and the episode rows on screen
 // follow the playing episode. With BRINTLE_SHOT_DIR set
 // the episode page is also saved there.
+#include "l10n/l10n.h"
 #include "provided_states.h"
 #include "screens/open_item.h"
 #include "screens/watch_info.h"
@@ -240,4 +241,22 @@ TEST_F(WatchPanelsOnScreen, ThePlayingMarkMovesAlongTheShownEpisodes)
     watch->switchTo(first[1].item);
     EXPECT_TRUE(QTest::qWaitFor([&] { return marked(1); }, 5000));
     EXPECT_FALSE(marked(2));
+}
+
+TEST_F(WatchPanelsOnScreen, HeadingsAreTranslatedAgainInPlace)
+{
+    // Texts bound through L10n follow a language change without the page being built again.
+    test::StackWindow root;
+    root.view().resize(1300, 900);
+    const auto [series, episodes] = seriesOfSeasons();
+    ASSERT_TRUE(series);
+    ASSERT_TRUE(playMedia(root.stack(), env(), inSeason(episodes, 1)[2].item, std::nullopt, {}, episodes, series));
+    QQuickItem *heading = test::findItem(root.top(), QStringLiteral("episodesHeading"));
+    ASSERT_TRUE(heading && !heading->childItems().isEmpty());
+    const auto text = [&] { return heading->childItems().first()->property("text").toString(); };
+    EXPECT_EQ(text(), "Episodes");
+    L10n::use(QStringLiteral("es"));
+    EXPECT_EQ(text(), "Episodios");
+    L10n::use(QStringLiteral("en"));
+    EXPECT_EQ(text(), "Episodes");
 }
