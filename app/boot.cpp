@@ -395,8 +395,7 @@ void Boot::showRoot(std::unique_ptr<States> states)
     }
     if (m_states) {
         // Only a second successful boot gets here; its objects go after the tree that read them.
-        QMetaObject::invokeMethod(
-            this, [old = m_states.release()] { delete old; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [old = m_states.release()] { delete old; }, Qt::QueuedConnection);
     }
     m_states = std::move(states);
     if (m_error)

@@ -40,7 +40,7 @@ int main(int argc, char **argv)
                      error.c_str());
         return 1;
     }
-    struct stat info {};
+    struct stat info{};
     if (::stat(options.database.c_str(), &info) == 0 && (info.st_mode & 077) != 0)
         std::fprintf(stderr,
                      "brintle-sync-server: warning: other users may read %s (mode %03o); it holds password "

@@ -74,9 +74,10 @@ QCoro::Task<QVariant> openPopup(QQuickItem *context, QUrl url, QVariantMap prope
     }
     QQmlComponent component(engine, url);
     properties.insert(QStringLiteral("parent"), QVariant::fromValue(parent));
-    QPointer<QObject> popup = component.isReady() ? component.createWithInitialProperties(
-                                  properties, qmlContext(context) ? qmlContext(context) : engine->rootContext())
-                                                  : nullptr;
+    QPointer<QObject> popup = component.isReady()
+        ? component.createWithInitialProperties(properties,
+                                                qmlContext(context) ? qmlContext(context) : engine->rootContext())
+        : nullptr;
     if (!popup) {
         qCWarning(lcPopups) << "cannot open" << url << component.errorString();
         co_return QVariant();

@@ -92,8 +92,7 @@ void FocusSurfaceItem::disconnectNotify(const QMetaMethod &signal)
     // A receiver that is being destroyed disconnects while holding the signal lock, which
     // isSignalConnected takes again: asking now would hang the program at exit.
     if (isComponentComplete())
-        QMetaObject::invokeMethod(
-            this, [this] { updateActions(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { updateActions(); }, Qt::QueuedConnection);
 }
 
 void FocusSurfaceItem::updateActions()

@@ -624,9 +624,10 @@ QString PlayerScreen::errorHint() const
 {
     if (!m_error)
         return {};
-    return friendlyPlayerError(*m_error).suggestSoftwareDecoder ? brintle::tr(QStringLiteral(
-               "Press Back to leave. If this keeps happening, try Settings > Playback > Decoder > Software."))
-                                                                : brintle::tr(QStringLiteral("Press Back to leave."));
+    return friendlyPlayerError(*m_error).suggestSoftwareDecoder
+        ? brintle::tr(QStringLiteral(
+              "Press Back to leave. If this keeps happening, try Settings > Playback > Decoder > Software."))
+        : brintle::tr(QStringLiteral("Press Back to leave."));
 }
 
 void PlayerScreen::minimize()

@@ -245,8 +245,8 @@ void SearchModel::rebuild()
         Q_EMIT rowsChanged();
         return;
     }
-    m_languages = languageStrip(
-        m_choice.kind, [app](const QString &scope) -> const auto & { return app->languagesFor(scope); });
+    m_languages =
+        languageStrip(m_choice.kind, [app](const QString &scope) -> const auto & { return app->languagesFor(scope); });
     // Asked only when used: a new catalog's index is built on first use, and an empty field
     // with every kind needs none.
     if (const std::optional<MediaKind> kind = searchKindOf(m_choice.kind)) {

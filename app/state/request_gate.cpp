@@ -24,10 +24,7 @@ QCoro::Task<bool> RequestGate::enter(QPointer<QObject> caller)
     auto waiter = std::make_shared<Waiter>();
     waiter->tied = !caller.isNull();
     waiter->caller = std::move(caller);
-    // Named: GCC 12 destroys a temporary awaiter inside co_await twice.
-    Wait wait{this, std::move(waiter)};
-    const bool admitted = co_await wait;
-    co_return admitted;
+    co_return co_await Wait{this, std::move(waiter)};
 }
 
 void RequestGate::Wait::await_suspend(std::coroutine_handle<> handle)

@@ -108,9 +108,8 @@ QCoro::Task<LoadResult> SourceLoader::loadPlaylist(Source source, QString url, L
     request.maxBodyBytes = kBodyCapList;
     setProgressLimits(request, options.playlistLimit);
     HttpClient &http = httpOf(options);
-    // Tasks are built before they are awaited: GCC 12 destroys a temporary inside co_await twice.
-    auto fetch = PerfLog::time(QStringLiteral("fetch library"), [&http, request]() { return http.send(request); });
-    HttpResponse response = co_await std::move(fetch);
+    HttpResponse response =
+        co_await PerfLog::time(QStringLiteral("fetch library"), [&http, request]() { return http.send(request); });
     if (response.status != 200)
         throw ProviderError("Playlist returned " + std::to_string(response.status));
     checkPlaylistBody(response.body);

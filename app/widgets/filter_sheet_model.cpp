@@ -389,9 +389,7 @@ QCoro::Task<> showFilterSheet(QQuickItem *context, AppState *state, QString list
     properties.insert(QStringLiteral("sheet"), QVariant::fromValue(static_cast<QObject *>(model.get())));
     QUrl url(model->live() ? QStringLiteral("qrc:/qt/qml/Brintle/widgets/ChannelFilterSheet.qml")
                            : QStringLiteral("qrc:/qt/qml/Brintle/widgets/VodFilterSheet.qml"));
-    // Built before it is awaited: GCC 12 destroys a temporary inside co_await twice.
-    auto opening = openPopup(context, std::move(url), std::move(properties), std::move(model));
-    co_await std::move(opening);
+    co_await openPopup(context, std::move(url), std::move(properties), std::move(model));
 }
 
 } // namespace brintle

@@ -98,9 +98,7 @@ QCoro::Task<std::optional<QString>> openPad(QQuickItem *context, QString title, 
     QVariantMap properties;
     properties.insert(QStringLiteral("pad"), QVariant::fromValue(static_cast<QObject *>(model.get())));
     QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/widgets/PinDialog.qml"));
-    // Built before it is awaited: GCC 12 destroys a temporary inside co_await twice.
-    auto opening = openPopup(context, std::move(url), std::move(properties), std::move(model));
-    const QVariant answer = co_await std::move(opening);
+    const QVariant answer = co_await openPopup(context, std::move(url), std::move(properties), std::move(model));
     if (answer.typeId() != QMetaType::QString || answer.toString().size() != PinPadModel::kLength)
         co_return std::nullopt;
     co_return answer.toString();

@@ -65,8 +65,7 @@ protected:
     // The app's notifier over the Linux plug-in, on the test clock; true when it came up.
     bool startNotifier(std::chrono::milliseconds recheck = kQuickRecheck)
     {
-        m_plugin = std::make_shared<DesktopNotifications>(
-            *m_client, [this] { return m_now; }, recheck);
+        m_plugin = std::make_shared<DesktopNotifications>(*m_client, [this] { return m_now; }, recheck);
         m_notifier =
             std::make_unique<LocalReminderNotifier>(m_plugin, [this](const QString &ch) { m_opened.append(ch); });
         EXPECT_EQ(test::awaitTask(m_notifier->init()), std::nullopt); // nothing launches the program here

@@ -100,7 +100,7 @@ TEST_F(JsonPreferencesStoreTest, FileIsPrivateToTheUserAndRemovalsPersist)
         store.setString("tmdbKey", "k");
         store.setString("gone", "x");
         ASSERT_TRUE(store.flush());
-        struct stat info {};
+        struct stat info{};
         ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
         store.remove("gone");
@@ -108,7 +108,7 @@ TEST_F(JsonPreferencesStoreTest, FileIsPrivateToTheUserAndRemovalsPersist)
     JsonPreferencesStore reopened(path());
     reopened.open();
     EXPECT_EQ(reopened.keys(), QStringList{"tmdbKey"});
-    struct stat info {};
+    struct stat info{};
     ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }

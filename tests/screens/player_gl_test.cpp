@@ -118,8 +118,8 @@ TEST_F(PlayerOnScreen, LiveHlsChannelDrawsAPicture)
     ASSERT_TRUE(video);
     ASSERT_TRUE(QTest::qWaitFor([&] { return video->framesDrawn() > 2; }, 20000));
     player->hideControls();
-    const QImage image = test::grabWhen(
-        m_window.view(), [](const QImage &frame) { return litPixels(frame) > 100; }, 20000);
+    const QImage image =
+        test::grabWhen(m_window.view(), [](const QImage &frame) { return litPixels(frame) > 100; }, 20000);
     ASSERT_GT(litPixels(image), 100) << "a frame of the stream, not black";
     test::saveShot(image, QStringLiteral("player-live"));
     EXPECT_TRUE(player->error().isEmpty());

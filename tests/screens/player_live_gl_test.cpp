@@ -172,8 +172,7 @@ TEST_F(PlayerSheetsOnScreen, ChannelListOverAPlayingChannel)
     EXPECT_TRUE(textsUnder(offline).contains("Offline at the last check"));
     EXPECT_EQ(findAll(m_window.view(), QStringLiteral("offline")).size(), 1);
     EXPECT_TRUE(player->sheetOpen());
-    const QImage image = test::grabWhen(
-        m_window.view(), [](const QImage &) { return true; }, 2000);
+    const QImage image = test::grabWhen(m_window.view(), [](const QImage &) { return true; }, 2000);
     test::saveShot(image, QStringLiteral("player-channel-list"));
 
     // A choice closes the sheet and tunes.
@@ -299,8 +298,7 @@ TEST_F(PlayerSheetsOnScreen, UpNextCardOverAnEndingEpisode)
     ASSERT_TRUE(playNow);
     ASSERT_TRUE(QTest::qWaitFor([&] { return playNow->hasActiveFocus(); }, 5000)) << "Play now takes the focus";
     EXPECT_EQ(part(QStringLiteral("upNextHeading"))->property("color").value<QColor>(), QColor("#FFB02E"));
-    const QImage image = test::grabWhen(
-        m_window.view(), [](const QImage &) { return true; }, 2000);
+    const QImage image = test::grabWhen(m_window.view(), [](const QImage &) { return true; }, 2000);
     test::saveShot(image, QStringLiteral("player-up-next"));
 
     // OK on the focused button plays the next episode now.

@@ -66,8 +66,8 @@ TEST(ScreensOnScreen, StartupErrorDrawsOnTheDarkPalette)
                          {{QStringLiteral("error"), QVariant::fromValue(&error)}});
     const LayoutPalette &p = LayoutPalette::forLayout(UiLayout::marquee);
     // Drawn once the filled button shows.
-    const QImage image = test::grabWhen(
-        *view, [&](const QImage &shot) { return test::countPixels(shot, p.accent.rgb()) > 500; }, 10000);
+    const QImage image =
+        test::grabWhen(*view, [&](const QImage &shot) { return test::countPixels(shot, p.accent.rgb()) > 500; }, 10000);
     test::saveShot(image, QStringLiteral("startup-error-marquee"));
     EXPECT_EQ(image.pixel(2, 2) & 0xFFFFFF, p.bg.rgb() & 0xFFFFFF);
     EXPECT_GT(test::countPixels(image, p.accent.rgb()), 500) << "the filled button";

@@ -183,10 +183,7 @@ TEST_F(SearchWithProvider, LanguageStripKeepsFirstAppearanceAndSums)
         {QStringLiteral("movie"), {{en, 9}, {de, 1}}},
         {QStringLiteral("series"), {{de, 4}}},
     };
-    const LanguagesOfScope of = [&](const QString &scope) -> const auto &
-    {
-        return lists.at(scope);
-    };
+    const LanguagesOfScope of = [&](const QString &scope) -> const auto & { return lists.at(scope); };
     const std::vector<LanguageChip> all = languageStrip(0, of);
     ASSERT_EQ(all.size(), 3U);
     EXPECT_EQ(all[0].code, QStringLiteral("fr"));

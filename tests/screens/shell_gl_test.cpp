@@ -79,8 +79,8 @@ TEST_P(ShellOnScreen, DrawsItsChrome)
     EXPECT_EQ(shell->property("chrome").toString(), QString::fromLatin1(c.chrome));
 
     const LayoutPalette &p = LayoutPalette::forLayout(layout);
-    const QImage image = test::grabWhen(
-        view, [&](const QImage &shot) { return test::countPixels(shot, p.text.rgb()) > 100; }, 10000);
+    const QImage image =
+        test::grabWhen(view, [&](const QImage &shot) { return test::countPixels(shot, p.text.rgb()) > 100; }, 10000);
     test::saveShot(image, QStringLiteral("shell-") + QString::fromLatin1(c.name));
     EXPECT_GT(test::countPixels(image, p.text.rgb()), 100) << "labels and titles are drawn";
     TvScope::instance()->setTv(false);

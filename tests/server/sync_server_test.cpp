@@ -524,7 +524,7 @@ TEST(SyncServerTest, DatabaseKeepsNoSecretsAndSurvivesARestart)
         const QString path = server.databasePath() + QLatin1String(suffix);
         if (!QFile::exists(path))
             continue;
-        struct stat info {};
+        struct stat info{};
         ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u) << path.toStdString();
         stored += fileBytes(path);

@@ -327,8 +327,7 @@ protected:
     // The notifier as the boot makes it, attached to the state.
     void attach()
     {
-        m_plugin = std::make_shared<DesktopNotifications>(
-            *m_client, [this] { return m_now; }, 30ms);
+        m_plugin = std::make_shared<DesktopNotifications>(*m_client, [this] { return m_now; }, 30ms);
         auto notifier = std::make_shared<LocalReminderNotifier>(
             m_plugin, [this](const QString &payload) { state().openFromNotification(payload); });
         EXPECT_EQ(awaitTask(notifier->init()), std::nullopt);

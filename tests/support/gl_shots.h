@@ -71,8 +71,7 @@ inline QImage grabWhen(QQuickWindow &window, const std::function<bool(const QIma
 inline QImage grabSettled(QQuickWindow &window, int timeoutMs = 5000)
 {
     QImage last;
-    return grabWhen(
-        window, [&](const QImage &image) { return std::exchange(last, image) == image; }, timeoutMs);
+    return grabWhen(window, [&](const QImage &image) { return std::exchange(last, image) == image; }, timeoutMs);
 }
 
 } // namespace brintle::test

@@ -61,10 +61,7 @@ const T &subjectOf(const std::shared_ptr<T> &entry)
 }
 
 template<typename Row>
-requires requires(const Row &row)
-{
-    row.item->id;
-}
+    requires requires(const Row &row) { row.item->id; }
 const MediaItem &subjectOf(const Row &row)
 {
     return *row.item;
@@ -111,10 +108,7 @@ template<typename List>
 
 // A result that may be missing, by the ids of its items: none without a result.
 template<typename Result>
-requires requires(const Result &result)
-{
-    result.items;
-}
+    requires requires(const Result &result) { result.items; }
 [[nodiscard]] QStringList idsOf(const std::optional<Result> &result)
 {
     return result ? idsOf(result->items) : QStringList();

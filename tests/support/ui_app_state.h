@@ -55,7 +55,6 @@ public:
     // Starts the state and loads the provider's library as its one source.
     QCoro::Task<> load(const InProcessProvider &provider)
     {
-        // Built outside the coroutine: GCC 12 miscompiles a braced record in a coroutine frame.
         return loadSource(
             m_state.get(),
             Source{QStringLiteral("TV"), SourceType::xtream, provider.baseUrl(), provider.user(), provider.pass()});
@@ -70,11 +69,8 @@ private:
 
     static QCoro::Task<> loadSource(AppState *state, Source source)
     {
-        // Tasks are built before they are awaited: GCC 12 destroys a temporary inside co_await twice.
-        auto starting = state->init();
-        co_await std::move(starting);
-        auto adding = state->addSource(std::move(source));
-        co_await std::move(adding);
+        co_await state->init();
+        co_await state->addSource(std::move(source));
     }
 };
 

@@ -136,7 +136,7 @@ inline QMap<QString, QByteArray> snapshotOf(const QString &folder)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        struct stat info {};
+        struct stat info{};
         EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0);
         QByteArray described = QByteArray::number(info.st_mode, 8) + ' ';
         if (S_ISLNK(info.st_mode)) {

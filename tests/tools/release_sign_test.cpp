@@ -47,7 +47,7 @@ QByteArray readFile(const QString &path)
 
 unsigned modeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info{};
     EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
     return info.st_mode & 0777;
 }

@@ -90,7 +90,7 @@ public:
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             throw Failure(systemError("cannot open the secret key", path));
-        struct stat info {};
+        struct stat info{};
         if (::fstat(fd, &info) != 0 || (info.st_mode & 077) != 0) {
             ::close(fd);
             throw Failure("the secret key " + path.string()
@@ -180,7 +180,7 @@ public:
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             throw Failure(systemError("cannot open", path));
-        struct stat info {};
+        struct stat info{};
         if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
             ::close(fd);
             throw Failure(path.string() + " is not a file");

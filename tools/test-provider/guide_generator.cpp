@@ -123,8 +123,7 @@ void programmesOfDay(const GuideChannel &channel, std::int64_t dayStart, std::ui
     const std::int64_t dayEnd = dayStart + 86400;
     Programme p;
     p.lang = channel.lang == "eng" || channel.lang.empty() ? std::string_view("en") : channel.lang.substr(0, 2);
-    int number = 0;
-    for (std::int64_t t = dayStart; t < dayEnd; ++number) {
+    for (std::int64_t t = dayStart; t < dayEnd;) {
         const std::int64_t length = static_cast<std::int64_t>(rng.pick(kDurations)) * 60;
         p.start = t;
         p.stop = std::min(dayEnd, t + length);

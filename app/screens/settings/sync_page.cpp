@@ -16,13 +16,10 @@ QCoro::Task<> askSourcePassword(QQuickItem *context, AppState *app, Source sourc
     QVariantMap properties;
     properties.insert(QStringLiteral("title"), brintle::trf(title, {{QStringLiteral("name"), source.name}}));
     QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/screens/settings/SourcePasswordDialog.qml"));
-    // Built before it is awaited: GCC 12 destroys a temporary inside co_await twice.
-    auto opening = openPopup(context, std::move(url), std::move(properties));
-    const QVariant answer = co_await std::move(opening);
+    const QVariant answer = co_await openPopup(context, std::move(url), std::move(properties));
     if (!state || answer.typeId() != QMetaType::QString || answer.toString().isEmpty())
         co_return;
-    auto saving = state->setSourcePassword(std::move(source), answer.toString());
-    co_await std::move(saving);
+    co_await state->setSourcePassword(std::move(source), answer.toString());
 }
 
 } // namespace brintle

@@ -169,8 +169,7 @@ MediaListPtr applyChannelFilter(const MediaListPtr &channels, const ChannelFilte
             kept, [](const MediaItemPtr &channel) { return normalizeSearch(channel->name).toStdU16String(); }, false);
         break;
     case ChannelSort::quality:
-        sortByKey(
-            kept, [](const MediaItemPtr &channel) { return channelQuality(channel->name); }, true);
+        sortByKey(kept, [](const MediaItemPtr &channel) { return channelQuality(channel->name); }, true);
         break;
     }
     return makeList(std::move(kept));

@@ -198,16 +198,13 @@ MediaListPtr applyVodFilter(const MediaListPtr &items, const VodFilter &filter, 
     case VodSort::provider:
         break;
     case VodSort::name:
-        sortByKey(
-            kept, [](const MediaItemPtr &item) { return u16view(metaOf(item).norm); }, false);
+        sortByKey(kept, [](const MediaItemPtr &item) { return u16view(metaOf(item).norm); }, false);
         break;
     case VodSort::rating:
-        sortByKey(
-            kept, [](const MediaItemPtr &item) { return metaOf(item).rating; }, true);
+        sortByKey(kept, [](const MediaItemPtr &item) { return metaOf(item).rating; }, true);
         break;
     case VodSort::newest:
-        sortByKey(
-            kept, [](const MediaItemPtr &item) { return metaOf(item).year.value_or(0); }, true);
+        sortByKey(kept, [](const MediaItemPtr &item) { return metaOf(item).year.value_or(0); }, true);
         break;
     }
     return makeList(std::move(kept));

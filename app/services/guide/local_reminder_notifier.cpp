@@ -18,14 +18,12 @@ QCoro::Task<std::optional<QString>> LocalReminderNotifier::init()
     if (!m_plugin)
         co_return std::nullopt;
     try {
-        // Named, not a temporary: g++ 12 mishandles temporaries inside a co_await expression.
-        LocalNotifications::ChosenHandler onChosen =
-            [onOpen = std::weak_ptr<OpenHandler>(m_onOpen)](const QString &payload) {
+        const bool ready =
+            co_await m_plugin->initialize([onOpen = std::weak_ptr<OpenHandler>(m_onOpen)](const QString &payload) {
                 const auto handler = onOpen.lock();
                 if (handler && *handler && !payload.isEmpty())
                     (*handler)(payload);
-            };
-        const bool ready = co_await m_plugin->initialize(std::move(onChosen));
+            });
         if (!ready)
             co_return std::nullopt;
         m_supported = true;

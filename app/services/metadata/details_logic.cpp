@@ -109,9 +109,8 @@ MediaListPtr versionsOf(const MediaItemPtr &item, const MediaListPtr &items)
     const QStringView firstWord = blank < 0 ? QStringView(words) : QStringView(words).first(blank);
     if (firstWord.isEmpty())
         return emptyList();
-    const std::vector<CopyFacts> &facts = copyFacts().get(items, [](const MediaItemPtr &candidate) {
-        return CopyFacts{&metaOf(candidate).norm, candidate->kind};
-    });
+    const std::vector<CopyFacts> &facts = copyFacts().get(
+        items, [](const MediaItemPtr &candidate) { return CopyFacts{&metaOf(candidate).norm, candidate->kind}; });
     const QString itemKey = item->key();
     std::vector<std::pair<int, MediaItemPtr>> kept;
     for (std::size_t i = 0; i < facts.size(); ++i) {

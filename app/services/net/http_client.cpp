@@ -132,9 +132,7 @@ QFuture<HttpResponse> HttpClient::start(HttpRequest request, HttpCancel cancel) 
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, HttpCancel cancel) const
 {
-    // The future lives in a variable: g++ 12 mishandles temporaries inside co_await.
-    QFuture<HttpResponse> future = start(std::move(request), std::move(cancel));
-    co_return co_await future;
+    co_return co_await start(std::move(request), std::move(cancel));
 }
 
 QCoro::Task<HttpResponse> HttpClient::get(const QString &url, std::chrono::milliseconds timeout,

@@ -219,8 +219,7 @@ QCoro::Task<> CatalogCache::save(Source source, QString kind, QList<QByteArray> 
     const QString path = dir + QLatin1Char('/') + keyOf(source) + QStringLiteral(".lib");
     // QByteArray shares its bytes, so the payloads reach the worker without a copy. QSaveFile
     // writes under a unique temporary name and renames it over the file in one step.
-    // The future is named: a lambda temporary inside co_await is destroyed twice by GCC 12.
-    QFuture<void> written = QtConcurrent::run([path, kind = std::move(kind), payloads = std::move(payloads)]() {
+    co_await QtConcurrent::run([path, kind = std::move(kind), payloads = std::move(payloads)]() {
         QByteArray bytes;
         try {
             bytes = encode(kind, payloads);
@@ -241,7 +240,6 @@ QCoro::Task<> CatalogCache::save(Source source, QString kind, QList<QByteArray> 
         }
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     });
-    co_await written;
 }
 
 QCoro::Task<std::optional<CachedLibrary>> CatalogCache::load(Source source, QString folder)

@@ -182,9 +182,7 @@ QCoro::Task<SyncApi::Answer> SyncApi::call(QByteArray method, QByteArray path, b
     std::optional<SyncException> failure;
     HttpResponse response;
     try {
-        // Tasks live in variables: g++ 12 mishandles temporaries inside co_await.
-        QCoro::Task<HttpResponse> sending = m_client->send(std::move(request));
-        response = co_await std::move(sending);
+        response = co_await m_client->send(std::move(request));
     } catch (const HttpError &httpError) {
         qCInfo(lcSync).noquote() << method << path << "failed:" << httpError.message();
         failure =

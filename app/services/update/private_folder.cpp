@@ -51,7 +51,7 @@ PrivateFolder::PrivateFolder(const QString &path) : m_path(QDir::cleanPath(path)
             refuse(m_path);
         failed(m_path, errno);
     }
-    struct stat info {};
+    struct stat info{};
     if (::fstat(m_fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
         ::close(m_fd);
         refuse(m_path);

@@ -105,7 +105,7 @@ Fd openVerified(const QString &archivePath, const UpdateAsset &asset, const QByt
 {
     const QByteArray signature = readSignature(archivePath);
     Fd fd(::open(QFile::encodeName(archivePath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat info {};
+    struct stat info{};
     if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
         unreadable();
     const QString mismatch = QStringLiteral("The download did not match its checksum, so it was not installed.");
@@ -304,7 +304,7 @@ void unpack(int archiveFd, int root, const ArchiveLimits &limits)
 
 void checkProgram(int root)
 {
-    struct stat info {};
+    struct stat info{};
     const std::string program = std::string(kArchiveTopFolder) + "/bin/brintle";
     if (::fstatat(root, program.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)
         || (info.st_mode & S_IXUSR) == 0)

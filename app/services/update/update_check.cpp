@@ -143,9 +143,7 @@ QCoro::Task<UpdateInfo> UpdateCheck::check(QString runningVersion) const
     request.timeout = m_timeout;
     request.httpsOnly = true;
 
-    // Tasks live in variables: g++ 12 mishandles temporaries inside co_await.
-    QCoro::Task<HttpResponse> sending = client.send(std::move(request));
-    const HttpResponse response = co_await std::move(sending);
+    const HttpResponse response = co_await client.send(std::move(request));
     if (response.status == 404)
         fail(tr(QStringLiteral("No releases have been published yet.")));
     if (response.status != 200)

@@ -219,8 +219,7 @@ public:
                 return;
             shared->pending = true;
             // Runs only while the context lives: deleting it drops the waiting call.
-            QMetaObject::invokeMethod(
-                shared->context, [self] { self->deliver(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(shared->context, [self] { self->deliver(); }, Qt::QueuedConnection);
         };
     }
 
@@ -282,7 +281,7 @@ struct Verification {
 Verification verifyPart(const std::shared_ptr<PartSink> &sink, const QString &sha256, const QByteArray &signature,
                         const QByteArray &publicKey)
 {
-    struct stat info {};
+    struct stat info{};
     if (::fsync(sink->fd) != 0 || ::fstat(sink->fd, &info) != 0)
         return {Verdict::unreadable, errno};
     const auto size = size_t(info.st_size);

@@ -344,19 +344,16 @@ TEST(XmltvFailureTest, BadOrOversizedGuidesFailWholeWithTheirSentence)
     };
     for (const FailureCase &c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(
-            failureOf<XmltvError>([&] {
-                return parseXmltvBytesJob({c.bytes, kEarly.toMSecsSinceEpoch(), kLate.toMSecsSinceEpoch(), c.limits});
-            }),
-            c.sentence);
+        EXPECT_EQ(failureOf<XmltvError>([&] {
+                      return parseXmltvBytesJob(
+                          {c.bytes, kEarly.toMSecsSinceEpoch(), kLate.toMSecsSinceEpoch(), c.limits});
+                  }),
+                  c.sentence);
     }
     EXPECT_EQ(failureOf<XmltvError>([&] { return decodeXmltvBytes(bomb, small); }), kGuideTooLarge);
     EXPECT_EQ(failureOf<XmltvError>([&] { return decodeXmltvBytes(zipped.left(zipped.size() - 12)); }),
               kGuideUnreadable);
-    EXPECT_EQ(failureOf<XmltvError>([&] {
-                  return parseXmltvBytesJob({document, 0, 1});
-              }),
-              "")
+    EXPECT_EQ(failureOf<XmltvError>([&] { return parseXmltvBytesJob({document, 0, 1}); }), "")
         << "the good document reads";
 }
 

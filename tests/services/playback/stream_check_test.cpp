@@ -115,9 +115,7 @@ TEST_F(StreamCheckTest, EachKindOfAnswerGetsItsProblem)
     Reported reported;
     StreamCheckOptions options;
     options.probeLimit = 2s;
-    awaitTask(checkStreams(
-                  items, [] { return false; }, recorder(reported), 6, options),
-              60s);
+    awaitTask(checkStreams(items, [] { return false; }, recorder(reported), 6, options), 60s);
     NetConfig::setUserAgent({});
 
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -162,8 +160,7 @@ TEST_F(StreamCheckTest, WorkersAreBetweenOneAnd32AndProbeEveryItemOnce)
         for (int i = 0; i < c.items; ++i)
             items.push_back(streamAt(url(QStringLiteral("/check/status/200"))));
         Reported reported;
-        auto running = checkStreams(
-            items, [] { return false; }, recorder(reported), c.workers);
+        auto running = checkStreams(items, [] { return false; }, recorder(reported), c.workers);
         ASSERT_TRUE(waitInFlight(c.atOnce));
         fault("check", "none");
         awaitTask(std::move(running), 60s);
@@ -186,8 +183,7 @@ TEST_F(StreamCheckTest, AStopDropsTheProbesInFlightAndStartsNoOther)
         items.push_back(streamAt(url(QStringLiteral("/check/status/404"))));
     bool stop = false;
     Reported reported;
-    auto running = checkStreams(
-        items, [&stop] { return stop; }, recorder(reported), 2);
+    auto running = checkStreams(items, [&stop] { return stop; }, recorder(reported), 2);
     ASSERT_TRUE(waitInFlight(2));
     stop = true;
     fault("check", "none");

@@ -82,7 +82,7 @@ TEST_F(CatalogCacheFileTest, SixBodiesRoundTripByteForByte)
     EXPECT_EQ(loaded->kind, "x");
     EXPECT_EQ(loaded->blobs, bodies);
     EXPECT_EQ(loaded->savedAt, QFileInfo(pathOf(source())).lastModified());
-    struct stat info {};
+    struct stat info{};
     ASSERT_EQ(::stat(QFile::encodeName(pathOf(source())).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "it can hold provider addresses with credentials";
 
@@ -100,7 +100,7 @@ TEST_F(CatalogCacheFileTest, OnlyThisUserMayEnterTheFolder)
 {
     // The saved bodies hold stream addresses with the login in them.
     const auto modeOf = [](const QString &path) {
-        struct stat info {};
+        struct stat info{};
         EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
         return info.st_mode & 07777;
     };

@@ -239,8 +239,7 @@ TEST(SelfUpdateHelperTest, AnExchangeThatCannotHappenRestartsTheOldProgram)
     InstallFixture fixture{QStringLiteral("place")};
     // A staging folder on another file system: the rename gives EXDEV.
     QTemporaryDir elsewhere(QStringLiteral("/dev/shm/brintle-staging-XXXXXX"));
-    struct stat appInfo {
-    }, stagingInfo{};
+    struct stat appInfo{}, stagingInfo{};
     if (!elsewhere.isValid() || ::stat(QFile::encodeName(fixture.place()).constData(), &appInfo) != 0
         || ::stat(QFile::encodeName(elsewhere.path()).constData(), &stagingInfo) != 0
         || appInfo.st_dev == stagingInfo.st_dev)

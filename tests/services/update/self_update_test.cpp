@@ -126,7 +126,7 @@ TEST(SelfUpdateTest, TheDownloadFolderIsTheUsersOwn)
     const QString cache = root.filePath(QStringLiteral("cache/brintle"));
     const QString folder = SelfUpdate::downloadDirIn(cache);
     EXPECT_EQ(folder, cache + QStringLiteral("/update"));
-    struct stat info {};
+    struct stat info{};
     ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0700u);

@@ -93,7 +93,7 @@ TEST_F(UpdateArchiveTest, AVerifiedArchiveIsStagedPrivatelyBesideTheAppFolder)
     const Outcome outcome = stage(makeTarGz(releaseMembers(QStringLiteral("v2"), log())));
     ASSERT_TRUE(outcome.error.isEmpty()) << outcome.error.toStdString();
     EXPECT_EQ(QFileInfo(outcome.staging).path(), m_root.path());
-    struct stat info {};
+    struct stat info{};
     ASSERT_EQ(::stat(QFile::encodeName(outcome.staging).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0700u);
 

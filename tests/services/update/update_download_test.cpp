@@ -231,7 +231,7 @@ TEST_F(DownloadTest, AVerifiedArchiveReplacesTheOldFileWithProgressOnTheCallersT
     QFile signature(outcome.path + QStringLiteral(".sig"));
     ASSERT_TRUE(signature.open(QIODevice::ReadOnly));
     EXPECT_EQ(signature.readAll().toStdString(), m_files["/files/archive.sig"]);
-    struct stat info {};
+    struct stat info{};
     ASSERT_EQ(::stat(QFile::encodeName(outcome.path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
