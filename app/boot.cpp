@@ -7,7 +7,7 @@
 #include "engine/plugins/secure_key_store.h"
 #include "engine/ui_engine.h"
 #include "provided_states.h"
-#include "screens/startup_error.h"
+#include "screens/startup/startup_error.h"
 #include "services/cast/cast_service.h"
 #include "services/desktop/app_icon.h"
 #include "services/diagnostics/perf_log.h"
@@ -33,7 +33,7 @@ namespace brintle {
 namespace {
 
 const QUrl kMain(QStringLiteral("qrc:/qt/qml/Brintle/Main.qml"));
-const QUrl kStartupError(QStringLiteral("qrc:/qt/qml/Brintle/screens/StartupErrorApp.qml"));
+const QUrl kStartupError(QStringLiteral("qrc:/qt/qml/Brintle/screens/startup/StartupErrorApp.qml"));
 // The failed step and the exceptions nested in the failure; g++ 12 has no stack traces.
 constexpr int kDetailLines = 12;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/startup_error.h"
+#include "screens/startup/startup_error.h"
 #include "services/diagnostics/crash_guard.h"
 #include "services/diagnostics/detach.h"
 #include "services/net/redact.h"

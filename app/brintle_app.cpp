@@ -195,15 +195,15 @@ QUrl BrintleApp::routeUrl() const
 {
     switch (m_firstScreen) {
     case FirstScreen::onboarding:
-        return QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/OnboardingRoute.qml"));
+        return QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/onboarding/OnboardingRoute.qml"));
     case FirstScreen::profilePicker:
-        return QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/ProfilePickerRoute.qml"));
+        return QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/profiles/ProfilePickerRoute.qml"));
     case FirstScreen::shell:
-        return QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/ShellRoute.qml"));
+        return QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/shell/ShellRoute.qml"));
     case FirstScreen::setup:
         break;
     }
-    return QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/SetupRoute.qml"));
+    return QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/setup/SetupRoute.qml"));
 }
 
 QVariantMap BrintleApp::routeProperties() const

@@ -1,7 +1,7 @@
 // The Movies tab's default grid over the test provider's 135,000-item library, loaded into a real
 // AppState: building its model, the rebuild after an unrelated change of the state, choosing a
 // category, and the grid's first frame.
-#include "screens/browse_screen.h"
+#include "screens/browse/browse_screen.h"
 
 #include "support/await_task.h"
 #include "support/ui_app_state.h"

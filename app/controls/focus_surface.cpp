@@ -1,4 +1,4 @@
-#include "layouts/common.h"
+#include "controls/focus_surface.h"
 
 #include "controls/key_table.h"
 #include "controls/spatial_focus.h"

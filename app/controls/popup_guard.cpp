@@ -2,7 +2,7 @@
 
 #include "controls/key_table.h"
 #include "controls/spatial_focus.h"
-#include "widgets/tv.h"
+#include "controls/tv.h"
 
 #include <QKeyEvent>
 #include <QQuickWindow>

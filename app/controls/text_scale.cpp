@@ -1,4 +1,4 @@
-#include "widgets/text_scale.h"
+#include "controls/text_scale.h"
 
 #include <QJSEngine>
 

@@ -1,4 +1,4 @@
-#include "widgets/tv_slider.h"
+#include "controls/tv_slider.h"
 
 #include "controls/key_table.h"
 #include "controls/spatial_focus.h"

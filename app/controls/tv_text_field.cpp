@@ -1,8 +1,8 @@
-#include "widgets/tv_text_field.h"
+#include "controls/tv_text_field.h"
 
 #include "controls/key_table.h"
 #include "controls/spatial_focus.h"
-#include "widgets/tv.h"
+#include "controls/tv.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -2,8 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "models/media_lists.h"
-#include "screens/browse_screen.h"
-#include "screens/open_item.h"
+#include "navigation/open_item.h"
 #include "services/diagnostics/detach.h"
 #include "services/guide/time_format.h"
 #include "services/net/http_client.h"

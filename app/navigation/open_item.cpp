@@ -8,6 +8,7 @@
 #include "state/app_state.h"
 #include "state/settings_state.h"
 
+#include <QHash>
 #include <QJSEngine>
 #include <QJSValue>
 #include <QLoggingCategory>
@@ -40,6 +41,19 @@ bool playable(QQuickItem *context, const MediaItem &item)
         return true;
     toast(context, tr(QString::fromLatin1(kNoStreamAddress)));
     return false;
+}
+
+// Where a page's view lies under screens/.
+QString pageFolder(const QString &page)
+{
+    static const QHash<QString, QString> folders{
+        {QStringLiteral("DetailScreen"), QStringLiteral("details/DetailScreen")},
+        {QStringLiteral("SeriesScreen"), QStringLiteral("details/SeriesScreen")},
+        {QStringLiteral("ChannelDetailsScreen"), QStringLiteral("details/ChannelDetailsScreen")},
+        {QStringLiteral("DiscoverScreen"), QStringLiteral("discover/DiscoverScreen")},
+        {QStringLiteral("FreePlaylistsScreen"), QStringLiteral("setup/FreePlaylistsScreen")},
+    };
+    return folders.value(page, page);
 }
 
 } // namespace
@@ -126,7 +140,7 @@ bool pushPage(QQuickItem *context, const PageRequest &request)
         qCWarning(lcRouting) << "no navigator for" << request.page;
         return false;
     }
-    const QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/screens/%1.qml").arg(request.page));
+    const QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/screens/%1.qml").arg(pageFolder(request.page)));
     // The StackView's own push and replace take script arguments only. The view belongs to
     // its parent already, so wrapping it hands nothing to the script engine.
     QJSValue view = engine->newQObject(stack);

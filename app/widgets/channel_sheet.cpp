@@ -3,7 +3,7 @@
 #include "controls/popup_layer.h"
 #include "l10n/l10n.h"
 #include "provided_states.h"
-#include "screens/open_item.h"
+#include "navigation/open_item.h"
 #include "services/diagnostics/detach.h"
 #include "state/app_state.h"
 #include "widgets/collections_sheet.h"

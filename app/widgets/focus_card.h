@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layouts/common.h"
+#include "controls/focus_surface.h"
 
 #include <QtQml/qqmlregistration.h>
 

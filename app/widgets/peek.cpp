@@ -5,7 +5,7 @@
 #include "l10n/added_texts.h"
 #include "l10n/l10n.h"
 #include "provided_states.h"
-#include "screens/open_item.h"
+#include "navigation/open_item.h"
 #include "services/catalog/vod_filter.h"
 #include "services/diagnostics/detach.h"
 #include "services/diagnostics/nav_guard.h"

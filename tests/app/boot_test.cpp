@@ -4,7 +4,7 @@
 #include "brintle_app.h"
 #include "engine/ui_engine.h"
 #include "platform/json_preferences_store.h"
-#include "screens/startup_error.h"
+#include "screens/startup/startup_error.h"
 #include "services/diagnostics/crash_guard.h"
 #include "services/diagnostics/perf_log.h"
 #include "services/net/net_config.h"

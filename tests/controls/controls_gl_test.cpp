@@ -5,7 +5,7 @@
 #include "controls/confirm_dialog.h"
 #include "support/await_task.h"
 #include "support/gl_shots.h"
-#include "widgets/tv.h"
+#include "controls/tv.h"
 
 #include <QDir>
 #include <QImage>

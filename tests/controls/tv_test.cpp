@@ -1,4 +1,4 @@
-#include "widgets/tv.h"
+#include "controls/tv.h"
 
 #include <QSignalSpy>
 

@@ -1,4 +1,4 @@
-#include "widgets/tv_text_field.h"
+#include "controls/tv_text_field.h"
 
 #include <QSignalSpy>
 

@@ -1,4 +1,4 @@
-#include "screens/open_item.h"
+#include "navigation/open_item.h"
 
 #include "services/diagnostics/nav_guard.h"
 #include "state/settings_state.h"

@@ -5,7 +5,7 @@
 #include "controls/toast.h"
 #include "l10n/l10n.h"
 #include "services/diagnostics/detach.h"
-#include "widgets/tv.h"
+#include "controls/tv.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

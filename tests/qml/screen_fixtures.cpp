@@ -1,6 +1,6 @@
 #include "screen_fixtures.h"
 
-#include "screens/guide_grid.h"
+#include "screens/guide/guide_grid.h"
 #include "services/diagnostics/detach.h"
 
 #include <QClipboard>

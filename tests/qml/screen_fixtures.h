@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/json_preferences_store.h"
-#include "screens/crash_notice.h"
-#include "screens/startup_error.h"
+#include "screens/startup/crash_notice.h"
+#include "screens/startup/startup_error.h"
 #include "state/settings_state.h"
 #include "support/ui_app_state.h"
 

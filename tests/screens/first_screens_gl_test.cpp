@@ -3,14 +3,14 @@
 // set the frames are also saved there as PNG files.
 #include "active_theme.h"
 #include "platform/json_preferences_store.h"
-#include "screens/profile_picker_screen.h"
+#include "screens/profiles/profile_picker_screen.h"
 #include "state/profiles_state.h"
 #include "state/settings_state.h"
 #include "support/await_task.h"
 #include "support/fake_secure_key_store.h"
 #include "support/gl_shots.h"
 #include "support/popup_scene.h"
-#include "widgets/tv.h"
+#include "controls/tv.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,8 +1,8 @@
 // Draws the start-up error screen and the crash notice on the test display under real
 // palettes. With BRINTLE_SHOT_DIR set the frames are also saved there as PNG files.
 #include "active_theme.h"
-#include "screens/crash_notice.h"
-#include "screens/startup_error.h"
+#include "screens/startup/crash_notice.h"
+#include "screens/startup/startup_error.h"
 #include "support/await_task.h"
 #include "support/gl_shots.h"
 
@@ -62,7 +62,7 @@ TEST(ScreensOnScreen, StartupErrorDrawsOnTheDarkPalette)
                        "  at boot (boot.cpp:41)\n"
                        "  while loading http://anna:s3cret@tv.example:8080/get.php?password=s3cret"),
         [&] { ++retries; }, [] {});
-    auto view = showView(QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/StartupErrorApp.qml")),
+    auto view = showView(QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/startup/StartupErrorApp.qml")),
                          {{QStringLiteral("error"), QVariant::fromValue(&error)}});
     const LayoutPalette &p = LayoutPalette::forLayout(UiLayout::marquee);
     // Drawn once the filled button shows.

@@ -5,7 +5,7 @@
 // BRINTLE_SHOT_DIR is set. Header-only: the test that includes it links App.
 
 #include "active_theme.h"
-#include "widgets/tv.h"
+#include "controls/tv.h"
 
 #include <QDir>
 #include <QImage>

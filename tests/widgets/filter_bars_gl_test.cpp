@@ -7,7 +7,7 @@
 #include "support/ui_app_state.h"
 #include "widgets/channel_filter_bar.h"
 #include "widgets/filter_sheet_model.h"
-#include "widgets/tv.h"
+#include "controls/tv.h"
 
 #include <QDir>
 #include <QImage>

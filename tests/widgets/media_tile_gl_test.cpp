@@ -6,7 +6,7 @@
 #include "services/net/http_client.h"
 #include "support/gl_shots.h"
 #include "widgets/net_image.h"
-#include "widgets/tv.h"
+#include "controls/tv.h"
 
 #include "support/test_provider.h"
 

@@ -2,7 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "models/media_lists.h"
-#include "open_item.h"
+#include "navigation/open_item.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
 #include "widgets/item_menu.h"

@@ -1,7 +1,7 @@
 // What the channel page's buttons and rows do.
-#include "screens/channel_details_screen.h"
+#include "screens/details/channel_details_screen.h"
 
-#include "screens/open_item.h"
+#include "navigation/open_item.h"
 #include "services/diagnostics/detach.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"

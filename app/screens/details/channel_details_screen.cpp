@@ -1,4 +1,4 @@
-#include "screens/channel_details_screen.h"
+#include "screens/details/channel_details_screen.h"
 
 #include "l10n/added_texts.h"
 #include "l10n/l10n.h"

@@ -1,4 +1,4 @@
-#include "screens/detail_page.h"
+#include "screens/details/detail_page.h"
 
 #include "l10n/l10n.h"
 #include "services/catalog/languages.h"

@@ -1,7 +1,7 @@
-#include "screens/detail_screen.h"
+#include "screens/details/detail_screen.h"
 
 #include "l10n/l10n.h"
-#include "screens/open_item.h"
+#include "navigation/open_item.h"
 #include "services/catalog/languages.h"
 #include "services/diagnostics/detach.h"
 #include "services/metadata/details_logic.h"

@@ -2,7 +2,7 @@
 
 #include "models/media.h"
 #include "models/title_details.h"
-#include "screens/detail_page.h"
+#include "screens/details/detail_page.h"
 #include "services/playback/play_choices.h"
 
 #include <QObject>

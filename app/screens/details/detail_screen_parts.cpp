@@ -1,9 +1,9 @@
 // What the film page shows besides its hero: the buttons and the bodies of the four tabs.
-#include "screens/detail_screen.h"
+#include "screens/details/detail_screen.h"
 
 #include "l10n/l10n.h"
 #include "models/media_lists.h"
-#include "screens/open_item.h"
+#include "navigation/open_item.h"
 #include "services/catalog/languages.h"
 #include "services/metadata/details_logic.h"
 #include "state/app_state.h"

@@ -1,6 +1,6 @@
-#include "screens/series_screen.h"
+#include "screens/details/series_screen.h"
 
-#include "screens/open_item.h"
+#include "navigation/open_item.h"
 #include "services/diagnostics/detach.h"
 #include "services/metadata/details_logic.h"
 #include "services/net/redact.h"

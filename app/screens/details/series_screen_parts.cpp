@@ -1,6 +1,6 @@
 // What the series page shows: the hero's chips, the buttons and the next-up line, the Episodes tab
 // and the bodies of the other tabs.
-#include "screens/series_screen.h"
+#include "screens/details/series_screen.h"
 
 #include "l10n/l10n.h"
 #include "models/media_lists.h"

@@ -2,7 +2,7 @@
 
 #include "controls/popup_layer.h"
 #include "l10n/l10n.h"
-#include "open_item.h"
+#include "navigation/open_item.h"
 #include "services/diagnostics/detach.h"
 #include "services/metadata/library_matcher.h"
 #include "state/app_state.h"
@@ -257,7 +257,7 @@ QCoro::Task<> showDiscoverAbout(QQuickItem *context, DiscoverTitle title)
                            {QStringLiteral("rating"), about.rating},
                            {QStringLiteral("overview"), about.overview}};
     // Built before it is awaited: GCC 12 destroys a temporary inside co_await twice.
-    auto opening = openPopup(context, QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/DiscoverAboutSheet.qml")),
+    auto opening = openPopup(context, QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/discover/DiscoverAboutSheet.qml")),
                              std::move(properties));
     co_await std::move(opening);
 }

@@ -1,6 +1,6 @@
-#include "screens/guide_grid.h"
+#include "screens/guide/guide_grid.h"
 
-#include "screens/open_item.h"
+#include "navigation/open_item.h"
 #include "services/diagnostics/detach.h"
 #include "services/guide/time_format.h"
 #include "state/app_state.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/media.h"
-#include "screens/guide_geometry.h"
+#include "screens/guide/guide_geometry.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>

@@ -1,8 +1,8 @@
-#include "screens/guide_preview.h"
+#include "screens/guide/guide_preview.h"
 
 #include "l10n/l10n.h"
 #include "models/media_lists.h"
-#include "screens/guide_screen.h"
+#include "screens/guide/guide_screen.h"
 #include "services/guide/time_format.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"

@@ -1,10 +1,10 @@
 // GuidePreviewModel: what its buttons and its view menu do.
-#include "screens/guide_preview.h"
+#include "screens/guide/guide_preview.h"
 
 #include "controls/popup_layer.h"
 #include "controls/toast.h"
 #include "l10n/l10n.h"
-#include "screens/open_item.h"
+#include "navigation/open_item.h"
 #include "services/diagnostics/detach.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
@@ -89,7 +89,7 @@ QCoro::Task<> GuidePreviewModel::viewMenu(QQuickItem *button)
                            {QStringLiteral("anchorY"), at.y()}};
     const QPointer<GuidePreviewModel> self(this);
     auto opening =
-        openPopup(button, QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/GuideViewMenu.qml")), std::move(properties));
+        openPopup(button, QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/guide/GuideViewMenu.qml")), std::move(properties));
     const QVariant answer = co_await std::move(opening);
     const QString chosen = answer.toString();
     if (self && !chosen.isEmpty())

@@ -1,4 +1,4 @@
-#include "screens/guide_screen.h"
+#include "screens/guide/guide_screen.h"
 
 #include "l10n/l10n.h"
 #include "models/media_lists.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/media.h"
-#include "screens/now_next_list.h"
+#include "screens/guide/now_next_list.h"
 #include "services/guide/xmltv.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 // GuideScreenModel: the guide load, and what presses and focus do to the selection.
-#include "screens/guide_screen.h"
+#include "screens/guide/guide_screen.h"
 
-#include "screens/open_item.h"
+#include "navigation/open_item.h"
 #include "services/diagnostics/detach.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"

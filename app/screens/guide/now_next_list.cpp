@@ -1,4 +1,4 @@
-#include "screens/now_next_list.h"
+#include "screens/guide/now_next_list.h"
 
 #include "l10n/l10n.h"
 #include "services/diagnostics/detach.h"

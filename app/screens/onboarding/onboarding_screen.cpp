@@ -1,4 +1,4 @@
-#include "screens/onboarding_screen.h"
+#include "screens/onboarding/onboarding_screen.h"
 
 #include "l10n/l10n.h"
 #include "models/ui_layout.h"

@@ -1,4 +1,4 @@
-#include "screens/profile_picker_screen.h"
+#include "screens/profiles/profile_picker_screen.h"
 
 #include "l10n/l10n.h"
 #include "services/diagnostics/detach.h"

@@ -1,8 +1,8 @@
 #include "search_screen.h"
 
-#include "browse_screen.h"
+#include "screens/browse/browse_screen.h"
 #include "l10n/l10n.h"
-#include "open_item.h"
+#include "navigation/open_item.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
 #include "widgets/item_menu.h"

@@ -1,4 +1,4 @@
-#include "screens/shader_screen.h"
+#include "screens/settings/shader_screen.h"
 
 #include "controls/popup_layer.h"
 #include "controls/toast.h"
@@ -126,7 +126,7 @@ QCoro::Task<> ShaderScreen::runAddDialog(QQuickItem *context)
 {
     QPointer<ShaderScreen> self(this);
     QPointer<QQuickItem> where(context);
-    QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/screens/ShaderAddDialog.qml"));
+    QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/screens/settings/ShaderAddDialog.qml"));
     const QVariant answer = co_await openPopup(context, std::move(url), QVariantMap());
     const QVariantMap fields = answer.toMap();
     if (!self || !fields.value(QStringLiteral("ok")).toBool())

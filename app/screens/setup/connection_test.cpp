@@ -1,4 +1,4 @@
-#include "screens/connection_test.h"
+#include "screens/setup/connection_test.h"
 
 #include "l10n/l10n.h"
 #include "services/diagnostics/detach.h"

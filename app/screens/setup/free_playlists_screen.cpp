@@ -1,4 +1,4 @@
-#include "screens/free_playlists_screen.h"
+#include "screens/setup/free_playlists_screen.h"
 
 #include "controls/confirm_dialog.h"
 #include "l10n/l10n.h"

@@ -1,7 +1,7 @@
 #include "shell.h"
 
-#include "screens/crash_notice.h"
-#include "screens/open_item.h"
+#include "screens/startup/crash_notice.h"
+#include "navigation/open_item.h"
 #include "services/diagnostics/crash_guard.h"
 #include "services/diagnostics/detach.h"
 #include "state/app_state.h"

@@ -1,4 +1,4 @@
-#include "screens/crash_notice.h"
+#include "screens/startup/crash_notice.h"
 
 #include "controls/popup_layer.h"
 #include "l10n/l10n.h"
@@ -90,7 +90,7 @@ QCoro::Task<> showCrashNotice(QQuickItem *context, CrashReport report, std::opti
     auto notice = std::make_unique<CrashNotice>(std::move(report), fallback, decoderWasSoftware);
     QVariantMap properties;
     properties.insert(QStringLiteral("notice"), QVariant::fromValue(notice.get()));
-    QUrl dialog(QStringLiteral("qrc:/qt/qml/Brintle/screens/CrashNoticeDialog.qml"));
+    QUrl dialog(QStringLiteral("qrc:/qt/qml/Brintle/screens/startup/CrashNoticeDialog.qml"));
     // The dialog's bindings read the notice until the dialog itself is gone.
     co_await openPopup(context, std::move(dialog), std::move(properties), std::move(notice));
 }

@@ -1,4 +1,4 @@
-#include "screens/startup_error.h"
+#include "screens/startup/startup_error.h"
 
 #include "engine/plugins/preferences_store.h"
 #include "services/net/redact.h"

@@ -1,4 +1,4 @@
-#include "screens/browse_screen.h"
+#include "screens/browse/browse_screen.h"
 
 #include "services/diagnostics/nav_guard.h"
 #include "state/settings_state.h"
@@ -318,7 +318,7 @@ TEST_F(LargeLibrary, MoviesGridBuildsOnlyWhatIsNearlyInSight)
     view.resize(1280, 720);
     QElapsedTimer clock;
     clock.start();
-    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/MarqueeBrowse.qml")));
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/browse/MarqueeBrowse.qml")));
     ASSERT_NE(view.rootObject(), nullptr) << view.errors().value(0).toString().toStdString();
     QSignalSpy swapped(&view, &QQuickWindow::frameSwapped);
     view.show();

@@ -1,7 +1,7 @@
 // The channel page's model over a real AppState whose provider on 127.0.0.1 serves a small
 // XMLTV guide written for a fixed evening: which programmes are listed, the now block, the
 // marks and what pressing a row does, the facts, the other copies and the similar channels.
-#include "screens/channel_details_screen.h"
+#include "screens/details/channel_details_screen.h"
 
 #include "l10n/l10n.h"
 #include "services/diagnostics/nav_guard.h"

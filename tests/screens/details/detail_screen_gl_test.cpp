@@ -1,11 +1,11 @@
 // The film page on the test display over a real AppState with a test provider's library and the
 // metadata stand-in on 127.0.0.1, playing in the real full-screen player (libmpv) a film made by
 // ffmpeg. With BRINTLE_SHOT_DIR set the page is also saved there.
-#include "screens/detail_screen.h"
+#include "screens/details/detail_screen.h"
 
 #include "platform/json_preferences_store.h"
 #include "provided_states.h"
-#include "screens/open_item.h"
+#include "navigation/open_item.h"
 #include "screens/player_screen.h"
 #include "services/diagnostics/nav_guard.h"
 #include "services/net/http_client.h"

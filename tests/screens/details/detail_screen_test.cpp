@@ -1,10 +1,10 @@
 // The film page and its model over a real AppState with a test provider's library on 127.0.0.1:
 // its buttons, chips, remaining-time line and tab bodies, and the page itself on a stack.
-#include "screens/detail_screen.h"
+#include "screens/details/detail_screen.h"
 
 #include "engine/plugins/url_launcher.h"
 #include "provided_states.h"
-#include "screens/open_item.h"
+#include "navigation/open_item.h"
 #include "services/diagnostics/nav_guard.h"
 #include "state/settings_state.h"
 #include "support/await_task.h"

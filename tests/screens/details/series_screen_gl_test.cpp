@@ -1,11 +1,11 @@
 // The series page on the test display over a real AppState with a test provider's library on
 // 127.0.0.1, playing in the real full-screen player (libmpv) the provider's short clip as every
 // episode. With BRINTLE_SHOT_DIR set the page is also saved there.
-#include "screens/series_screen.h"
+#include "screens/details/series_screen.h"
 
 #include "provided_states.h"
 #include "provider_details.h"
-#include "screens/open_item.h"
+#include "navigation/open_item.h"
 #include "screens/player_screen.h"
 #include "services/diagnostics/nav_guard.h"
 #include "state/settings_state.h"

@@ -1,12 +1,12 @@
 // The series page and its model over a real AppState with a test provider's library on 127.0.0.1:
 // the episode to continue, season marks, the new-episode badge, the next-up line, the facts and
 // chips, an episode list that fails or stalls, and what playing hands to the player pages.
-#include "screens/series_screen.h"
+#include "screens/details/series_screen.h"
 
 #include "engine/plugins/url_launcher.h"
 #include "provided_states.h"
 #include "provider_details.h"
-#include "screens/open_item.h"
+#include "navigation/open_item.h"
 #include "services/diagnostics/nav_guard.h"
 #include "services/playback/watch_logic.h"
 #include "state/settings_state.h"

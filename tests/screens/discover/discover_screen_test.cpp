@@ -1,7 +1,7 @@
 // The discover page's model against the metadata stand-in of the test provider: no key, lists
 // that fail one by one or all at once, "Try again", only-mine, what a card opens, and one
 // matcher per shown catalog.
-#include "screens/discover_screen.h"
+#include "screens/discover/discover_screen.h"
 
 #include "provided_states.h"
 #include "services/diagnostics/nav_guard.h"

@@ -1,4 +1,4 @@
-#include "screens/guide_geometry.h"
+#include "screens/guide/guide_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The guide preview's model over a test provider's library and XMLTV guide: what each view and
 // window width shows, the time line and its "Next" part, the view menu's entries, and the notice
 // after a mini player that cannot start.
-#include "screens/guide_preview.h"
+#include "screens/guide/guide_preview.h"
 
 #include "controls/toast.h"
 #include "services/guide/guide_view.h"

@@ -1,7 +1,7 @@
 // The guide screen's model over a real library from the test provider on 127.0.0.1: what the
 // screen shows for the library, the guide load and its retry, the selection the preview follows,
 // the embedded mode, and the now-and-next list against the provider's request log.
-#include "screens/guide_screen.h"
+#include "screens/guide/guide_screen.h"
 
 #include "services/diagnostics/nav_guard.h"
 #include "state/settings_state.h"

@@ -1,6 +1,6 @@
 // The onboarding wizard over real settings on a real preferences file: the steps, the texts
 // each shows, the choice rows and what a pick writes.
-#include "screens/onboarding_screen.h"
+#include "screens/onboarding/onboarding_screen.h"
 
 #include "platform/json_preferences_store.h"
 #include "state/settings_state.h"

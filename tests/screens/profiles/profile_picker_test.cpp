@@ -1,7 +1,7 @@
 // The profile picker's rules over the real profiles and a real preferences file: avatar
 // colours and letters, when switching asks for the PIN and with which hint, the switch through
 // the keypad in an offscreen window, and the tiles the picker shows.
-#include "screens/profile_picker_screen.h"
+#include "screens/profiles/profile_picker_screen.h"
 
 #include "platform/json_preferences_store.h"
 #include "state/profiles_state.h"

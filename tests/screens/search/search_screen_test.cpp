@@ -2,7 +2,7 @@
 // "Nothing matched" message, filters and their count, sections and their queues, the three
 // moments a search is remembered, and that an unchanged signature searches nothing. The window
 // tests drive the real screen: a scripted voice text, and a long press on a result.
-#include "screens/search_screen.h"
+#include "screens/search/search_screen.h"
 
 #include "l10n/l10n.h"
 #include "provided_states.h"

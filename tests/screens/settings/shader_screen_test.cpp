@@ -1,6 +1,6 @@
 // The shader list behind the shader screen and the player's shader sheet: switches, the order a
 // drag stores, deleting the user's own shaders and the add step's check.
-#include "screens/shader_screen.h"
+#include "screens/settings/shader_screen.h"
 
 #include "state/settings_state.h"
 #include "support/ui_app_state.h"

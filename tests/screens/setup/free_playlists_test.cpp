@@ -1,7 +1,7 @@
 // The free playlists page's behaviour against the test provider's public index: the country list
 // asked once (and the fallback when the index fails), one query over all tabs, the selection in
 // choice order, the question before a long download, and the source that adding hands over.
-#include "screens/free_playlists_screen.h"
+#include "screens/setup/free_playlists_screen.h"
 
 #include "support/app_state_harness.h"
 #include "support/await_task.h"

@@ -2,7 +2,7 @@
 // tapping it asks for the password, which AppState keeps in a real gnome-keyring on a private
 // D-Bus session, never in the preferences file. The process's session bus is the private one
 // from the start, so this file holds this one test.
-#include "screens/setup_screen.h"
+#include "screens/setup/setup_screen.h"
 
 #include "platform/json_preferences_store.h"
 #include "platform/keychain_key_store.h"

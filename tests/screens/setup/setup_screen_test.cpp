@@ -2,9 +2,9 @@
 // what it takes from a provider link, the loading and the load error, the demo, the connection
 // test, and the two questions asked before a saved source is lost (delete, and Connect over
 // another account of the same name), answered in an offscreen window.
-#include "screens/setup_screen.h"
+#include "screens/setup/setup_screen.h"
 
-#include "screens/connection_test.h"
+#include "screens/setup/connection_test.h"
 #include "support/app_state_harness.h"
 #include "support/await_task.h"
 #include "support/popup_scene.h"

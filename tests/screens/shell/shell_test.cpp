@@ -1,4 +1,4 @@
-#include "screens/shell.h"
+#include "screens/shell/shell.h"
 
 #include "services/diagnostics/crash_guard.h"
 #include "services/diagnostics/nav_guard.h"
