@@ -12,6 +12,35 @@ Item {
 
     required property BrintleApp app
 
+    // The first screens by the name the application root gives.
+    readonly property var firstScreens: ({
+        onboarding: onboardingRoute,
+        profilePicker: profilePickerRoute,
+        setup: setupRoute,
+        shell: shellRoute
+    })
+
+    Component {
+        id: onboardingRoute
+        OnboardingRoute {}
+    }
+    Component {
+        id: profilePickerRoute
+        ProfilePickerRoute {}
+    }
+    Component {
+        id: setupRoute
+        SetupRoute {}
+    }
+    Component {
+        id: shellRoute
+        ShellRoute {}
+    }
+    Component {
+        id: errorPanel
+        ErrorPanel {}
+    }
+
     Binding {
         target: TvScope
         property: "tv"
@@ -40,7 +69,7 @@ Item {
             readonly property int timeoutMinutes: root.app.screensaverMinutes
             readonly property int tickSeconds: 10
 
-            StackView {
+            PageStack {
                 id: stack
                 objectName: "route"
                 anchors.fill: parent
@@ -56,8 +85,9 @@ Item {
                 ScreenPart {
                     objectName: "homeRoute"
                     focus: true
-                    source: root.app.routeUrl
+                    component: root.firstScreens[root.app.firstScreen] ?? null
                     properties: root.app.routeProperties
+                    errorPanel: errorPanel
                 }
             }
 

@@ -6,6 +6,8 @@
 #include "engine/plugins/preferences_store.h"
 #include "engine/plugins/secure_key_store.h"
 #include "engine/ui_engine.h"
+#include "engine_states.h"
+#include "navigation/navigator.h"
 #include "provided_states.h"
 #include "screens/startup/startup_error.h"
 #include "services/cast/cast_service.h"
@@ -32,8 +34,10 @@ namespace brintle {
 
 namespace {
 
-const QUrl kMain(QStringLiteral("qrc:/qt/qml/Brintle/Main.qml"));
-const QUrl kStartupError(QStringLiteral("qrc:/qt/qml/Brintle/screens/startup/StartupErrorApp.qml"));
+// The QML module of the interface and its two roots.
+const QString kModule = QStringLiteral("Brintle");
+const QString kMain = QStringLiteral("Main");
+const QString kStartupError = QStringLiteral("StartupErrorApp");
 // The failed step and the exceptions nested in the failure; g++ 12 has no stack traces.
 constexpr int kDetailLines = 12;
 
@@ -114,6 +118,7 @@ struct Boot::States {
     std::unique_ptr<AppState> app;
     std::shared_ptr<LocalReminderNotifier> notifier;
     std::unique_ptr<SyncState> sync;
+    std::unique_ptr<Navigator> navigator;
     std::unique_ptr<BrintleApp> root;
 };
 
@@ -124,6 +129,8 @@ Boot::Boot(UiEngine *engine, BootOptions options, QObject *parent)
 Boot::~Boot()
 {
     // The tree must not outlive what it reads.
+    if (m_engine && m_engine->qmlEngine())
+        provideStates(*m_engine->qmlEngine(), {});
     ProvidedStates::clear();
 }
 
@@ -209,7 +216,7 @@ void Boot::showFailure(const std::exception_ptr &failure)
         m_error->deleteLater();
     m_error = new StartupError(details, retry, clear, this);
     if (m_engine)
-        m_engine->showRoot(kStartupError, {{QStringLiteral("error"), QVariant::fromValue<QObject *>(m_error.data())}});
+        m_engine->showRoot(kModule, kStartupError, {{QStringLiteral("error"), QVariant::fromValue<QObject *>(m_error.data())}});
     Q_EMIT failed();
 }
 
@@ -384,10 +391,13 @@ void Boot::markFirstFrame()
 
 void Boot::showRoot(std::unique_ptr<States> states)
 {
+    states->navigator = std::make_unique<Navigator>(RouteEnv::of(states->settings.get(), states->app.get()));
     states->root = std::make_unique<BrintleApp>(states->app.get(), states->settings.get(), states->profiles.get(),
                                                 states->sync.get());
+    provideStates(*m_engine->qmlEngine(), {states->app.get(), states->settings.get(), states->profiles.get(),
+                                           states->sync.get(), states->navigator.get()});
     ProvidedStates::provide(states->app.get(), states->settings.get(), states->profiles.get(), states->sync.get());
-    if (!m_engine->showRoot(kMain, {{QStringLiteral("app"), QVariant::fromValue<QObject *>(states->root.get())}})) {
+    if (!m_engine->showRoot(kModule, kMain, {{QStringLiteral("app"), QVariant::fromValue<QObject *>(states->root.get())}})) {
         // The engine keeps the singletons the failed tree read for its whole life, so these
         // objects must stay too.
         m_abandoned.push_back(std::move(states));

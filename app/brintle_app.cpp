@@ -191,21 +191,6 @@ QString BrintleApp::firstScreenName() const
     return {};
 }
 
-QUrl BrintleApp::routeUrl() const
-{
-    switch (m_firstScreen) {
-    case FirstScreen::onboarding:
-        return QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/onboarding/OnboardingRoute.qml"));
-    case FirstScreen::profilePicker:
-        return QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/profiles/ProfilePickerRoute.qml"));
-    case FirstScreen::shell:
-        return QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/shell/ShellRoute.qml"));
-    case FirstScreen::setup:
-        break;
-    }
-    return QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/setup/SetupRoute.qml"));
-}
-
 QVariantMap BrintleApp::routeProperties() const
 {
     if (m_firstScreen == FirstScreen::onboarding)

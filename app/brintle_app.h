@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
-#include <QUrl>
 #include <QVariantMap>
 
 #include <memory>
@@ -53,7 +52,6 @@ class BrintleApp : public QObject
     Q_PROPERTY(QString appVersion READ appVersion CONSTANT FINAL)
     Q_PROPERTY(bool engineReady READ engineReady CONSTANT FINAL)
     Q_PROPERTY(QString firstScreen READ firstScreenName NOTIFY firstScreenChanged FINAL)
-    Q_PROPERTY(QUrl routeUrl READ routeUrl NOTIFY firstScreenChanged FINAL)
     Q_PROPERTY(QVariantMap routeProperties READ routeProperties NOTIFY firstScreenChanged FINAL)
     Q_PROPERTY(bool tv READ tv NOTIFY layersChanged FINAL)
     Q_PROPERTY(int tvWidth READ tvWidth NOTIFY layersChanged FINAL)
@@ -72,7 +70,6 @@ public:
 
     [[nodiscard]] FirstScreen firstScreen() const { return m_firstScreen; }
     [[nodiscard]] QString firstScreenName() const;
-    [[nodiscard]] QUrl routeUrl() const;
     [[nodiscard]] QVariantMap routeProperties() const;
     [[nodiscard]] bool tv() const;
     [[nodiscard]] int tvWidth() const;

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "l10n/l10n.h"
-#include "provided_states.h"
+#include "engine_states.h"
+#include "navigation/navigator.h"
 #include "services/playback/mpv_engine.h"
 #include "state/app_state.h"
 #include "state/media_list_model.h"
@@ -32,7 +33,7 @@ struct MpvEngineForeign {
     QML_UNCREATABLE("Engines are created by the players")
 };
 
-// The four state objects, as the boot provided them; C++ keeps them.
+// The state objects and the navigator, as the boot provided them to the engine; C++ keeps them.
 template<typename T>
 T *keptByCpp(T *state)
 {
@@ -48,7 +49,7 @@ struct AppStateForeign {
     QML_SINGLETON
 
 public:
-    static AppState *create(QQmlEngine *, QJSEngine *) { return keptByCpp(ProvidedStates::app()); }
+    static AppState *create(QQmlEngine *engine, QJSEngine *) { return keptByCpp(statesOf(engine).app); }
 };
 
 struct SettingsStateForeign {
@@ -58,7 +59,7 @@ struct SettingsStateForeign {
     QML_SINGLETON
 
 public:
-    static SettingsState *create(QQmlEngine *, QJSEngine *) { return keptByCpp(ProvidedStates::settings()); }
+    static SettingsState *create(QQmlEngine *engine, QJSEngine *) { return keptByCpp(statesOf(engine).settings); }
 };
 
 struct ProfilesStateForeign {
@@ -68,7 +69,7 @@ struct ProfilesStateForeign {
     QML_SINGLETON
 
 public:
-    static ProfilesState *create(QQmlEngine *, QJSEngine *) { return keptByCpp(ProvidedStates::profiles()); }
+    static ProfilesState *create(QQmlEngine *engine, QJSEngine *) { return keptByCpp(statesOf(engine).profiles); }
 };
 
 struct SyncStateForeign {
@@ -78,7 +79,22 @@ struct SyncStateForeign {
     QML_SINGLETON
 
 public:
-    static SyncState *create(QQmlEngine *, QJSEngine *) { return keptByCpp(ProvidedStates::sync()); }
+    static SyncState *create(QQmlEngine *engine, QJSEngine *) { return keptByCpp(statesOf(engine).sync); }
+};
+
+struct NavigatorForeign {
+    Q_GADGET
+    QML_FOREIGN(brintle::Navigator)
+    QML_NAMED_ELEMENT(Navigator)
+    QML_SINGLETON
+
+public:
+    // An engine the boot provided nothing to gets one that knows no state, so its pages can be built.
+    static Navigator *create(QQmlEngine *engine, QJSEngine *)
+    {
+        Navigator *navigator = statesOf(engine).navigator;
+        return keptByCpp(navigator ? navigator : new Navigator(RouteEnv{}, engine));
+    }
 };
 
 // Lists of items that the state objects hand to the views.

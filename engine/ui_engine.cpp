@@ -51,17 +51,19 @@ void UiEngine::setWindow(QQuickWindow *window)
     m_window = window;
 }
 
-QQuickItem *UiEngine::showRoot(const QUrl &url, const QVariantMap &properties)
+QQuickItem *UiEngine::showRoot(const QString &module, const QString &type, const QVariantMap &properties)
 {
-    QQmlComponent component(m_qml.get(), url);
+    // By its type name in the module: where the module keeps the file is the module's own business.
+    QQmlComponent component(m_qml.get());
+    component.setData(QStringLiteral("import %1\n%2 {}\n").arg(module, type).toUtf8(), QUrl());
     if (!component.isReady()) {
-        qCWarning(lcEngine) << "cannot show" << url << component.errorString();
+        qCWarning(lcEngine) << "cannot show" << type << component.errorString();
         return nullptr;
     }
     QObject *object = component.createWithInitialProperties(properties);
     auto *item = qobject_cast<QQuickItem *>(object);
     if (!item) {
-        qCWarning(lcEngine) << "cannot show" << url << component.errorString();
+        qCWarning(lcEngine) << "cannot show" << type << component.errorString();
         delete object;
         return nullptr;
     }

@@ -38,9 +38,9 @@ public:
     void setWindow(QQuickWindow *window);
     [[nodiscard]] QQuickWindow *window() const { return m_window; }
 
-    // Replaces the window's content with a new instance of the component at `url`.
+    // Replaces the window's content with a new instance of the QML type `type` of `module`.
     // Answers null and logs the QML errors when the component fails to load.
-    QQuickItem *showRoot(const QUrl &url, const QVariantMap &properties = {});
+    QQuickItem *showRoot(const QString &module, const QString &type, const QVariantMap &properties = {});
     [[nodiscard]] QQuickItem *root() const { return m_root; }
 
 Q_SIGNALS:

@@ -12,8 +12,7 @@ QCoro::Task<bool> confirmDialog(QQuickItem *context, QString title, QString mess
     properties.insert(QStringLiteral("action"), action);
     properties.insert(QStringLiteral("actionFirst"), actionFirst);
     // GCC 12 cannot build a string literal inside an awaited expression: the address comes first.
-    QUrl dialog(QStringLiteral("qrc:/qt/qml/Brintle/controls/ConfirmDialog.qml"));
-    const QVariant answer = co_await openPopup(context, std::move(dialog), std::move(properties));
+    const QVariant answer = co_await openPopup(context, Popup::Kind::Confirm, std::move(properties));
     co_return answer.toBool();
 }
 

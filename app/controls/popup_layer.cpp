@@ -64,22 +64,31 @@ QQuickItem *PopupLayer::parentFor(const QQuickItem *context)
     return window->contentItem();
 }
 
-QCoro::Task<QVariant> openPopup(QQuickItem *context, QUrl url, QVariantMap properties, std::unique_ptr<QObject> owned)
+QQmlComponent *popupView(QQmlEngine &engine, Popup::Kind kind)
 {
-    QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
+    const int table = qmlTypeId("Brintle", 1, 0, "PopupViews");
+    auto *views = engine.singletonInstance<QObject *>(table);
+    QQmlComponent *view = nullptr;
+    if (views)
+        QMetaObject::invokeMethod(views, "view", Q_RETURN_ARG(QQmlComponent *, view), Q_ARG(int, static_cast<int>(kind)));
+    return view;
+}
+
+namespace {
+
+// `component` is read only before the first wait.
+QCoro::Task<QVariant> showPopup(QQuickItem *context, QQmlComponent *component, QVariantMap properties,
+                                std::unique_ptr<QObject> owned)
+{
+    QQmlEngine *engine = qmlEngine(context);
     QQuickItem *parent = PopupLayer::parentFor(context);
-    if (!engine || !parent) {
-        qCWarning(lcPopups) << "no window to open" << url << "in";
-        co_return QVariant();
-    }
-    QQmlComponent component(engine, url);
     properties.insert(QStringLiteral("parent"), QVariant::fromValue(parent));
-    QPointer<QObject> popup = component.isReady()
-        ? component.createWithInitialProperties(properties,
-                                                qmlContext(context) ? qmlContext(context) : engine->rootContext())
+    QPointer<QObject> popup = component->isReady()
+        ? component->createWithInitialProperties(properties,
+                                                 qmlContext(context) ? qmlContext(context) : engine->rootContext())
         : nullptr;
     if (!popup) {
-        qCWarning(lcPopups) << "cannot open" << url << component.errorString();
+        qCWarning(lcPopups) << "cannot open" << component->url() << component->errorString();
         co_return QVariant();
     }
     QJSEngine::setObjectOwnership(popup, QJSEngine::CppOwnership);
@@ -103,6 +112,31 @@ QCoro::Task<QVariant> openPopup(QQuickItem *context, QUrl url, QVariantMap prope
     const QVariant result = popup->property("answer");
     popup->deleteLater();
     co_return result;
+}
+
+} // namespace
+
+QCoro::Task<QVariant> openPopup(QQuickItem *context, Popup::Kind kind, QVariantMap properties,
+                                std::unique_ptr<QObject> owned)
+{
+    QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
+    QPointer<QQmlComponent> view = engine ? popupView(*engine, kind) : nullptr;
+    if (!view || !PopupLayer::parentFor(context)) {
+        qCWarning(lcPopups) << "no view or no window to open" << kind << "in";
+        co_return QVariant();
+    }
+    co_return co_await showPopup(context, view, std::move(properties), std::move(owned));
+}
+
+QCoro::Task<QVariant> openPopup(QQuickItem *context, QUrl url, QVariantMap properties, std::unique_ptr<QObject> owned)
+{
+    QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
+    if (!engine || !PopupLayer::parentFor(context)) {
+        qCWarning(lcPopups) << "no window to open" << url << "in";
+        co_return QVariant();
+    }
+    QQmlComponent component(engine, url);
+    co_return co_await showPopup(context, &component, std::move(properties), std::move(owned));
 }
 
 } // namespace brintle

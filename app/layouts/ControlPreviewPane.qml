@@ -21,7 +21,7 @@ Item {
     TileArt {
         id: art
         item: root.item
-        appState: root.model.appState
+        app: root.model.app
     }
 
     Item {

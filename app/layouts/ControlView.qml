@@ -29,7 +29,8 @@ FocusScope {
 
     ControlViewModel {
         id: view
-        appState: root.appState
+        navigator: Navigator
+        app: root.appState
         settings: root.settings
         kind: root.kind
         catalog: root.catalog

@@ -18,7 +18,8 @@ FocusScope {
 
     HomeModel {
         id: home
-        appState: root.appState
+        navigator: Navigator
+        app: root.appState
         settings: root.settings
         layout: root.layout
     }

@@ -64,7 +64,7 @@ Item {
             height: root.rowHeight - 2 * root.padV
             width: height * (art.live ? 1.6 : 2 / 3)
             item: modelData
-            appState: root.home ? root.home.appState : null
+            appState: root.home ? root.home.app : null
             favorite: root.home !== null && root.home.revision >= 0 && root.home.isFavorite(modelData)
             onTap: root.home.open(tile, tile.modelData, root.items)
             onLongPress: root.home.menu(tile, tile.modelData)

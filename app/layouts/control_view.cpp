@@ -1,8 +1,8 @@
 #include "control_view.h"
 
+#include "navigation/navigator.h"
 #include "l10n/l10n.h"
 #include "models/media_lists.h"
-#include "navigation/open_item.h"
 #include "services/diagnostics/detach.h"
 #include "services/guide/time_format.h"
 #include "services/net/http_client.h"
@@ -72,10 +72,6 @@ double ControlViewModel::progress(const QDateTime &start, const QDateTime &stop,
     return std::clamp(static_cast<double>(start.secsTo(now)) / static_cast<double>(length), 0.0, 1.0);
 }
 
-QObject *ControlViewModel::appStateObject() const
-{
-    return m_app;
-}
 
 void ControlViewModel::setAppState(AppState *state)
 {
@@ -85,15 +81,7 @@ void ControlViewModel::setAppState(AppState *state)
     connectInputs();
 }
 
-void ControlViewModel::setAppStateObject(QObject *state)
-{
-    setAppState(qobject_cast<AppState *>(state));
-}
 
-QObject *ControlViewModel::settingsObject() const
-{
-    return m_settings;
-}
 
 void ControlViewModel::setSettings(SettingsState *settings)
 {
@@ -103,10 +91,6 @@ void ControlViewModel::setSettings(SettingsState *settings)
     connectInputs();
 }
 
-void ControlViewModel::setSettingsObject(QObject *settings)
-{
-    setSettings(qobject_cast<SettingsState *>(settings));
-}
 
 void ControlViewModel::setKind(MediaKind kind)
 {
@@ -367,9 +351,9 @@ bool ControlViewModel::isFavorite(int index) const
 bool ControlViewModel::open(QQuickItem *context, int index)
 {
     const MediaItemPtr item = at(index);
-    if (!item || !m_app || !m_settings)
+    if (!item || !m_navigator)
         return false;
-    return openItem(context, RouteEnv::of(m_settings, m_app), item, *m_items.list());
+    return m_navigator->openItem(item, *m_items.list());
 }
 
 void ControlViewModel::hold(QQuickItem *context, int index)
@@ -378,16 +362,16 @@ void ControlViewModel::hold(QQuickItem *context, int index)
     if (!item)
         return;
     if (item->kind == MediaKind::live)
-        itemMenu(context, item);
+        itemMenu(context, item, {m_app, m_settings, m_navigator});
     else if (m_app)
         m_app->toggleFavorite(*item);
 }
 
 bool ControlViewModel::openSelected(QQuickItem *context)
 {
-    if (!m_selected || !m_app || !m_settings)
+    if (!m_selected || !m_navigator)
         return false;
-    return openItem(context, RouteEnv::of(m_settings, m_app), m_selected);
+    return m_navigator->openItem(m_selected);
 }
 
 void ControlViewModel::toggleSelectedFavorite()
@@ -512,6 +496,14 @@ QVariantMap ControlViewModel::geometry(double width) const
     return {{QStringLiteral("columns"), grid.columns},
             {QStringLiteral("tileWidth"), grid.tileWidth},
             {QStringLiteral("tileHeight"), grid.tileHeight}};
+}
+
+void ControlViewModel::setNavigator(Navigator *navigator)
+{
+    if (navigator == m_navigator)
+        return;
+    m_navigator = navigator;
+    Q_EMIT navigatorChanged();
 }
 
 } // namespace brintle

@@ -24,6 +24,8 @@ class QQuickItem;
 
 namespace brintle {
 
+class Navigator;
+
 class AppState;
 class SettingsState;
 
@@ -36,9 +38,9 @@ class ControlViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    // QObject: in QML the state types name their singletons.
-    Q_PROPERTY(QObject *appState READ appStateObject WRITE setAppStateObject NOTIFY inputsChanged FINAL)
-    Q_PROPERTY(QObject *settings READ settingsObject WRITE setSettingsObject NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(brintle::AppState *app READ appState WRITE setAppState NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(brintle::SettingsState *settings READ settings WRITE setSettings NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(brintle::Navigator *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
     // "live", "movie" or "series".
     Q_PROPERTY(QString kind READ kindName WRITE setKindName NOTIFY inputsChanged FINAL)
     // The catalog as shown (a CatalogPtr).
@@ -83,6 +85,9 @@ public:
     using Clock = std::function<QDateTime()>;
 
     explicit ControlViewModel(QObject *parent = nullptr);
+
+    [[nodiscard]] Navigator *navigator() const { return m_navigator; }
+    void setNavigator(Navigator *navigator);
     ~ControlViewModel() override;
 
     // Time left to `stop`: "ending" under a minute, "59 min left", "1h 5m left".
@@ -94,11 +99,8 @@ public:
 
     [[nodiscard]] AppState *appState() const { return m_app; }
     void setAppState(AppState *state);
-    [[nodiscard]] QObject *appStateObject() const;
-    void setAppStateObject(QObject *state);
-    [[nodiscard]] QObject *settingsObject() const;
+    [[nodiscard]] SettingsState *settings() const { return m_settings; }
     void setSettings(SettingsState *settings);
-    void setSettingsObject(QObject *settings);
     [[nodiscard]] MediaKind kind() const { return m_kind; }
     void setKind(MediaKind kind);
     [[nodiscard]] QString kindName() const { return mediaKindName(m_kind); }
@@ -168,6 +170,7 @@ public:
     const Guide &epgFor(const MediaItem &channel, QObject *caller = nullptr);
 
 Q_SIGNALS:
+    void navigatorChanged();
     void inputsChanged();
     void listsChanged();
     void selectionChanged();
@@ -187,6 +190,7 @@ private:
 
     QPointer<AppState> m_app;
     QPointer<SettingsState> m_settings;
+    QPointer<Navigator> m_navigator;
     QMetaObject::Connection m_appChanged;
     QMetaObject::Connection m_settingsChanged;
     MediaKind m_kind = MediaKind::live;

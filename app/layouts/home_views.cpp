@@ -1,8 +1,8 @@
 #include "home_views.h"
 
+#include "navigation/navigator.h"
 #include "l10n/l10n.h"
 #include "models/media_lists.h"
-#include "navigation/open_item.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
 #include "widgets/item_menu.h"
@@ -180,20 +180,8 @@ void HomeModel::setAppState(AppState *state)
     rebuild();
 }
 
-QObject *HomeModel::appStateObject() const
-{
-    return m_app;
-}
 
-void HomeModel::setAppStateObject(QObject *state)
-{
-    setAppState(qobject_cast<AppState *>(state));
-}
 
-QObject *HomeModel::settingsObject() const
-{
-    return m_settings;
-}
 
 void HomeModel::setSettings(SettingsState *settings)
 {
@@ -214,10 +202,6 @@ void HomeModel::setSettings(SettingsState *settings)
     Q_EMIT inputsChanged();
 }
 
-void HomeModel::setSettingsObject(QObject *settings)
-{
-    setSettings(qobject_cast<SettingsState *>(settings));
-}
 
 void HomeModel::setLayoutName(const QString &name)
 {
@@ -344,20 +328,28 @@ void HomeModel::toggleFavorite(const QVariant &item)
 bool HomeModel::open(QQuickItem *context, const QVariant &item, const QVariantList &shelf)
 {
     const auto ptr = item.value<MediaItemPtr>();
-    if (!ptr || !m_app || !m_settings)
+    if (!ptr || !m_navigator)
         return false;
     MediaList queue;
     if (ptr->kind == MediaKind::live)
         for (const QVariant &entry : shelf)
             if (auto each = entry.value<MediaItemPtr>())
                 queue.push_back(std::move(each));
-    return openItem(context, RouteEnv::of(m_settings, m_app), ptr, queue);
+    return m_navigator->openItem(ptr, queue);
 }
 
 void HomeModel::menu(QQuickItem *context, const QVariant &item)
 {
     if (const auto ptr = item.value<MediaItemPtr>())
-        itemMenu(context, ptr);
+        itemMenu(context, ptr, {m_app, m_settings, m_navigator});
+}
+
+void HomeModel::setNavigator(Navigator *navigator)
+{
+    if (navigator == m_navigator)
+        return;
+    m_navigator = navigator;
+    Q_EMIT navigatorChanged();
 }
 
 } // namespace brintle

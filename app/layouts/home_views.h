@@ -16,6 +16,8 @@ class QQuickItem;
 
 namespace brintle {
 
+class Navigator;
+
 class AppState;
 class SettingsState;
 
@@ -61,9 +63,9 @@ class HomeModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    // QObject: in QML the state types name their singletons.
-    Q_PROPERTY(QObject *appState READ appStateObject WRITE setAppStateObject NOTIFY inputsChanged FINAL)
-    Q_PROPERTY(QObject *settings READ settingsObject WRITE setSettingsObject NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(brintle::AppState *app READ appState WRITE setAppState NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(brintle::SettingsState *settings READ settings WRITE setSettings NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(brintle::Navigator *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
     // A layout name; any other text means marquee.
     Q_PROPERTY(QString layout READ layoutName WRITE setLayoutName NOTIFY inputsChanged FINAL)
     // "marquee", "control", "spotlight", or "own" for the layouts with a home of their own.
@@ -86,15 +88,15 @@ class HomeModel : public QObject
 
 public:
     explicit HomeModel(QObject *parent = nullptr);
+
+    [[nodiscard]] Navigator *navigator() const { return m_navigator; }
+    void setNavigator(Navigator *navigator);
     ~HomeModel() override;
 
     [[nodiscard]] AppState *appState() const;
     void setAppState(AppState *state);
-    [[nodiscard]] QObject *appStateObject() const;
-    void setAppStateObject(QObject *state);
-    [[nodiscard]] QObject *settingsObject() const;
+    [[nodiscard]] SettingsState *settings() const { return m_settings; }
     void setSettings(SettingsState *settings);
-    void setSettingsObject(QObject *settings);
     [[nodiscard]] UiLayout layout() const { return m_layout; }
     [[nodiscard]] QString layoutName() const { return m_layout.name(); }
     void setLayoutName(const QString &name);
@@ -123,6 +125,7 @@ public:
     Q_INVOKABLE void menu(QQuickItem *context, const QVariant &item);
 
 Q_SIGNALS:
+    void navigatorChanged();
     void inputsChanged();
     void listsChanged();
     void looksChanged();
@@ -132,6 +135,7 @@ private:
 
     QPointer<AppState> m_app;
     QPointer<SettingsState> m_settings;
+    QPointer<Navigator> m_navigator;
     QMetaObject::Connection m_appChanged;
     QMetaObject::Connection m_settingsChanged;
     UiLayout m_layout;

@@ -30,7 +30,7 @@ Item {
 
     FilterBarModel {
         id: bar
-        appState: root.appState
+        app: root.appState
         list: root.list
         noun: root.noun
         count: root.count

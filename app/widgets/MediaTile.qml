@@ -22,7 +22,7 @@ FocusCard {
     TileArt {
         id: tileArt
         item: root.item
-        appState: root.appState
+        app: root.appState
     }
 
     Rectangle {

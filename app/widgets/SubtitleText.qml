@@ -16,12 +16,14 @@ Item {
     property alias argb: look.argb
     property alias bold: look.bold
     property alias background: look.background
-    property alias followSettings: look.followSettings
+    // Drawn as the subtitle settings say, following their changes.
+    property bool followSettings: false
     property real bottomGap: 44
     property real sideGap: 16
 
     SubtitleLook {
         id: look
+        settings: root.followSettings ? SettingsState : null
     }
 
     Rectangle {

@@ -10,7 +10,7 @@ Grid {
 
     // MediaItemPtrs from an item list.
     property var items: []
-    readonly property real posterScale: DetailsKit.posterScale
+    readonly property real posterScale: SettingsState ? SettingsState.posterScale : 1
     readonly property int count: columns > 0 ? columns : 1
     readonly property real tileWidth: Math.max(0, (width - 12 * (count - 1)) / count)
 
@@ -20,7 +20,8 @@ Grid {
     spacing: 12
 
     Repeater {
-        model: DetailsKit.revision >= 0 ? root.items.slice() : []
+        // Any change of the state or the settings builds the tiles again.
+        model: (AppState ? AppState.generation : 0) >= 0 && root.posterScale > 0 ? root.items.slice() : []
 
         FocusSurface {
             id: tile

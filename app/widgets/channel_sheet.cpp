@@ -2,8 +2,7 @@
 
 #include "controls/popup_layer.h"
 #include "l10n/l10n.h"
-#include "provided_states.h"
-#include "navigation/open_item.h"
+#include "navigation/navigator.h"
 #include "services/diagnostics/detach.h"
 #include "state/app_state.h"
 #include "widgets/collections_sheet.h"
@@ -155,11 +154,10 @@ void ChannelSheetModel::activate(const QString &id)
     const MediaItemPtr item = m_item;
     const QString key = item->key();
     if (id == QLatin1String("details")) {
-        const QPointer<QQuickItem> context = m_context;
+        const QPointer<Navigator> navigator = m_navigator;
         Q_EMIT closeRequested();
-        if (context)
-            pushPage(context,
-                     {QStringLiteral("ChannelDetailsScreen"), {{QStringLiteral("item"), QVariant::fromValue(item)}}});
+        if (navigator)
+            navigator->openDetails(item);
     } else if (id == QLatin1String("favorite")) {
         state->toggleFavorite(*item);
     } else if (id == QLatin1String("collection")) {
@@ -202,18 +200,18 @@ QCoro::Task<> ChannelSheetModel::rename()
         Q_EMIT self->closeRequested();
 }
 
-QCoro::Task<> showChannelSheet(QQuickItem *context, MediaItemPtr item, bool details, AppState *state)
+QCoro::Task<> showChannelSheet(QQuickItem *context, MediaItemPtr item, bool details, AppState *state,
+                               Navigator *navigator)
 {
     if (!item)
         co_return;
-    if (!state)
-        state = ProvidedStates::app();
     context = lastingContext(context);
     auto model = std::make_unique<ChannelSheetModel>(state, std::move(item), details, context);
+    model->setNavigator(navigator);
     QVariantMap properties;
     properties.insert(QStringLiteral("sheet"), QVariant::fromValue(static_cast<QObject *>(model.get())));
     // Built before it is awaited: GCC 12 destroys a temporary inside co_await twice.
-    auto opening = openPopup(context, QUrl(QStringLiteral("qrc:/qt/qml/Brintle/widgets/ChannelSheet.qml")),
+    auto opening = openPopup(context, Popup::Kind::Channel,
                              std::move(properties), std::move(model));
     co_await std::move(opening);
 }

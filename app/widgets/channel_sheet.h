@@ -15,6 +15,7 @@
 namespace brintle {
 
 class AppState;
+class Navigator;
 
 // The name a live channel shows now: the user's while there is one, else the provider's. The
 // item may be a renamed copy from a list made before the latest change.
@@ -65,6 +66,8 @@ public:
     [[nodiscard]] QVariantList rows() const;
     [[nodiscard]] QQuickItem *view() const { return m_view; }
     void setView(QQuickItem *view);
+    // Where the entry to the channel's page opens it.
+    void setNavigator(Navigator *navigator) { m_navigator = navigator; }
 
     // Runs a row's action by its id.
     Q_INVOKABLE void activate(const QString &id);
@@ -83,11 +86,12 @@ private:
     bool m_details = true;
     QPointer<QQuickItem> m_context;
     QPointer<QQuickItem> m_view;
+    QPointer<Navigator> m_navigator;
 };
 
 // Opens the sheet of a live channel over the window of `context`; ends when it has closed.
-// `details` false leaves out the entry to the channel's page. Without `state` the interface's
-// own is used.
-QCoro::Task<> showChannelSheet(QQuickItem *context, MediaItemPtr item, bool details = true, AppState *state = nullptr);
+// `details` false leaves out the entry to the channel's page.
+QCoro::Task<> showChannelSheet(QQuickItem *context, MediaItemPtr item, bool details, AppState *state,
+                               Navigator *navigator = nullptr);
 
 } // namespace brintle

@@ -3,7 +3,6 @@
 #include "controls/popup_layer.h"
 #include "controls/toast.h"
 #include "l10n/l10n.h"
-#include "provided_states.h"
 #include "services/diagnostics/detach.h"
 #include "state/app_state.h"
 
@@ -99,12 +98,10 @@ QCoro::Task<> showCollectionsSheet(QQuickItem *context, MediaItemPtr item, AppSt
 {
     if (!item)
         co_return;
-    if (!state)
-        state = ProvidedStates::app();
     auto model = std::make_unique<CollectionsSheetModel>(state, std::move(item));
     QVariantMap properties;
     properties.insert(QStringLiteral("sheet"), QVariant::fromValue(static_cast<QObject *>(model.get())));
-    auto opening = openPopup(context, QUrl(QStringLiteral("qrc:/qt/qml/Brintle/widgets/CollectionsSheet.qml")),
+    auto opening = openPopup(context, Popup::Kind::Collections,
                              std::move(properties), std::move(model));
     co_await std::move(opening);
 }
@@ -114,8 +111,7 @@ QCoro::Task<std::optional<QString>> askCollectionName(QQuickItem *context, QStri
     QVariantMap properties;
     properties.insert(QStringLiteral("title"), title);
     properties.insert(QStringLiteral("initial"), initial);
-    QUrl dialog(QStringLiteral("qrc:/qt/qml/Brintle/widgets/CollectionNameDialog.qml"));
-    auto opening = openPopup(context, std::move(dialog), std::move(properties));
+    auto opening = openPopup(context, Popup::Kind::CollectionName, std::move(properties));
     const QVariant answer = co_await std::move(opening);
     if (!answer.isValid() || answer.isNull())
         co_return std::nullopt;

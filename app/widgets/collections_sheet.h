@@ -71,8 +71,8 @@ private:
 };
 
 // Opens the sheet that puts `item` into collections over the window of `context`; ends when it
-// has closed. Without `state` the interface's own is used.
-QCoro::Task<> showCollectionsSheet(QQuickItem *context, MediaItemPtr item, AppState *state = nullptr);
+// has closed.
+QCoro::Task<> showCollectionsSheet(QQuickItem *context, MediaItemPtr item, AppState *state);
 
 // Asks for a name in a small dialog: its text trimmed (possibly empty) after "Save" or the enter
 // key, nothing after "Cancel" or a dismissal. The dialog checks nothing; the caller decides.

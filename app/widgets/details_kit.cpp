@@ -2,7 +2,6 @@
 
 #include "engine/plugins/url_launcher.h"
 #include "engine/ui_engine.h"
-#include "provided_states.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
 
@@ -98,24 +97,6 @@ bool Trailers::open(const QString &key) const
         launcher = engine ? engine->plugins().find<UrlLauncher>() : nullptr;
     }
     return launcher && launcher->openUrl(url);
-}
-
-DetailsKit::DetailsKit(QObject *parent) : QObject(parent)
-{
-    const auto bump = [this] {
-        ++m_revision;
-        Q_EMIT revisionChanged();
-    };
-    if (AppState *state = ProvidedStates::app())
-        connect(state, &AppState::changed, this, bump);
-    if (SettingsState *settings = ProvidedStates::settings())
-        connect(settings, &SettingsState::changed, this, bump);
-}
-
-double DetailsKit::posterScale() const
-{
-    const SettingsState *settings = ProvidedStates::settings();
-    return settings ? settings->posterScale() : 1.0;
 }
 
 QVariantList DetailsKit::shownFacts(const QVariantList &rows)

@@ -77,21 +77,15 @@ private:
     QString m_host;
 };
 
-// What the detail pieces read in QML. `revision` moves on whenever the interface's state or
-// settings announce a change, so what depends on it is built again.
+// What the detail pieces read in QML.
 class DetailsKit : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(double posterScale READ posterScale NOTIFY revisionChanged FINAL)
-    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged FINAL)
 
 public:
-    explicit DetailsKit(QObject *parent = nullptr);
-
-    [[nodiscard]] double posterScale() const;
-    [[nodiscard]] int revision() const { return m_revision; }
+    explicit DetailsKit(QObject *parent = nullptr) : QObject(parent) {}
 
     Q_INVOKABLE [[nodiscard]] static QString initials(const QString &name) { return brintle::initials(name); }
     // `rows`: pairs [label, value or null]; answers the kept ones as {label, value}.
@@ -105,12 +99,6 @@ public:
     Q_INVOKABLE [[nodiscard]] static QString nameOf(const QVariant &item);
     Q_INVOKABLE [[nodiscard]] static QString pictureOf(const QVariant &item);
     Q_INVOKABLE static bool openTrailer(const QString &key) { return Trailers().open(key); }
-
-Q_SIGNALS:
-    void revisionChanged();
-
-private:
-    int m_revision = 0;
 };
 
 } // namespace brintle

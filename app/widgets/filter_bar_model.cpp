@@ -23,15 +23,7 @@ FilterBarModel::FilterBarModel(QObject *parent) : QObject(parent), m_list(Filter
 
 FilterBarModel::~FilterBarModel() = default;
 
-QObject *FilterBarModel::appStateObject() const
-{
-    return m_state;
-}
 
-void FilterBarModel::setAppStateObject(QObject *state)
-{
-    setAppState(qobject_cast<AppState *>(state));
-}
 
 void FilterBarModel::setAppState(AppState *state)
 {

@@ -26,7 +26,7 @@ class FilterBarModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     // QObject: in QML, AppState names the state singleton, not a type.
-    Q_PROPERTY(QObject *appState READ appStateObject WRITE setAppStateObject NOTIFY appStateChanged FINAL)
+    Q_PROPERTY(brintle::AppState *app READ appState WRITE setAppState NOTIFY appStateChanged FINAL)
     Q_PROPERTY(QString list READ list WRITE setList NOTIFY listChanged FINAL)
     // The list's noun in English, plural ("movies"); shown translated.
     Q_PROPERTY(QString noun READ noun WRITE setNoun NOTIFY listChanged FINAL)
@@ -51,8 +51,6 @@ public:
 
     [[nodiscard]] AppState *appState() const { return m_state; }
     void setAppState(AppState *state);
-    [[nodiscard]] QObject *appStateObject() const;
-    void setAppStateObject(QObject *state);
     [[nodiscard]] const QString &list() const { return m_list; }
     void setList(const QString &list);
     [[nodiscard]] const QString &noun() const { return m_noun; }

@@ -387,9 +387,8 @@ QCoro::Task<> showFilterSheet(QQuickItem *context, AppState *state, QString list
     model->setAppState(state);
     QVariantMap properties;
     properties.insert(QStringLiteral("sheet"), QVariant::fromValue(static_cast<QObject *>(model.get())));
-    QUrl url(model->live() ? QStringLiteral("qrc:/qt/qml/Brintle/widgets/ChannelFilterSheet.qml")
-                           : QStringLiteral("qrc:/qt/qml/Brintle/widgets/VodFilterSheet.qml"));
-    co_await openPopup(context, std::move(url), std::move(properties), std::move(model));
+    const Popup::Kind kind = model->live() ? Popup::Kind::ChannelFilter : Popup::Kind::VodFilter;
+    co_await openPopup(context, kind, std::move(properties), std::move(model));
 }
 
 } // namespace brintle

@@ -6,14 +6,14 @@
 
 namespace brintle {
 
-void itemMenu(QQuickItem *context, const MediaItemPtr &item)
+void itemMenu(QQuickItem *context, const MediaItemPtr &item, const ScreenObjects &objects)
 {
     if (!context || !item)
         return;
     if (item->kind == MediaKind::live)
-        detach(showChannelSheet(context, item), QStringLiteral("channel sheet"));
+        detach(showChannelSheet(context, item, true, objects.app, objects.navigator), QStringLiteral("channel sheet"));
     else
-        detach(showPeek(context, item), QStringLiteral("peek sheet"));
+        detach(showPeek(context, item, objects), QStringLiteral("peek sheet"));
 }
 
 } // namespace brintle

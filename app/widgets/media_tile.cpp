@@ -45,17 +45,11 @@ void TileArt::setItem(MediaItemPtr item)
     update();
 }
 
-QObject *TileArt::appState() const
+void TileArt::setAppState(AppState *state)
 {
-    return m_state.data();
-}
-
-void TileArt::setAppState(QObject *state)
-{
-    auto *appState = qobject_cast<AppState *>(state);
-    if (appState == m_state)
+    if (state == m_state)
         return;
-    m_state = appState;
+    m_state = state;
     Q_EMIT appStateChanged();
     update();
 }

@@ -22,7 +22,7 @@ class TileArt : public QObject
     // A MediaItemPtr, as the item lists hand it out.
     Q_PROPERTY(QVariant item READ item WRITE setItem NOTIFY itemChanged FINAL)
     // The AppState that finds posters; none: no lookups.
-    Q_PROPERTY(QObject *appState READ appState WRITE setAppState NOTIFY appStateChanged FINAL)
+    Q_PROPERTY(brintle::AppState *app READ appState WRITE setAppState NOTIFY appStateChanged FINAL)
     Q_PROPERTY(QString name READ name NOTIFY itemChanged FINAL)
     Q_PROPERTY(bool live READ live NOTIFY itemChanged FINAL)
     // "contain" for channel logos (shown whole), "cover" for posters.
@@ -43,8 +43,8 @@ public:
     [[nodiscard]] QVariant item() const { return QVariant::fromValue(m_item); }
     void setItem(const QVariant &item);
     void setItem(MediaItemPtr item);
-    [[nodiscard]] QObject *appState() const;
-    void setAppState(QObject *state);
+    [[nodiscard]] AppState *appState() const { return m_state; }
+    void setAppState(AppState *state);
     [[nodiscard]] QString name() const { return m_item ? m_item->name : QString(); }
     [[nodiscard]] bool live() const { return m_item && m_item->kind == MediaKind::live; }
     [[nodiscard]] QString fit() const;

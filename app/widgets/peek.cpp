@@ -4,8 +4,6 @@
 #include "controls/toast.h"
 #include "l10n/added_texts.h"
 #include "l10n/l10n.h"
-#include "provided_states.h"
-#include "navigation/open_item.h"
 #include "services/catalog/vod_filter.h"
 #include "services/diagnostics/detach.h"
 #include "services/diagnostics/nav_guard.h"
@@ -29,8 +27,10 @@ bool blank(const std::optional<QString> &text)
 
 } // namespace
 
-PeekModel::PeekModel(AppState *state, SettingsState *settings, MediaItemPtr item, QQuickItem *context, QObject *parent)
-    : QObject(parent), m_state(state), m_settings(settings), m_item(std::move(item)), m_context(context)
+PeekModel::PeekModel(AppState *state, SettingsState *settings, Navigator *navigator, MediaItemPtr item,
+                     QQuickItem *context, QObject *parent)
+    : QObject(parent), m_state(state), m_settings(settings), m_navigator(navigator), m_item(std::move(item)),
+      m_context(context)
 {
     if (m_state)
         connect(m_state, &AppState::changed, this, &PeekModel::changed);
@@ -187,50 +187,39 @@ void PeekModel::play()
 {
     // Everything is taken first: the sheet and this object go as it closes.
     const QPointer<QQuickItem> context = m_context;
+    const QPointer<Navigator> navigator = m_navigator;
     const MediaItemPtr item = m_item;
     const std::optional<std::chrono::milliseconds> at = autoResume() ? resume() : std::nullopt;
-    if (!context || !NavGuard::allow())
+    if (!context || !navigator || !NavGuard::allow())
         return;
     // The player needs an address; the sheet stays so the user sees which title it was.
     if (!item->url || item->url->isEmpty()) {
         toast(context, brintle::tr(QString::fromLatin1(kNoStreamAddress)));
         return;
     }
-    QVariantMap args{{QStringLiteral("title"), item->name},
-                     {QStringLiteral("url"), *item->url},
-                     {QStringLiteral("item"), QVariant::fromValue(item)},
-                     {QStringLiteral("catchUp"), false},
-                     {QStringLiteral("fromWatch"), false}};
-    if (at)
-        args.insert(QStringLiteral("at"), QVariant::fromValue(static_cast<qint64>(at->count())));
     Q_EMIT closeRequested();
-    pushPage(context, {QStringLiteral("PlayerScreen"), args});
+    if (navigator)
+        navigator->openPlayer({.item = item, .atMs = at ? std::optional<qint64>(at->count()) : std::nullopt});
 }
 
 void PeekModel::open()
 {
-    const QPointer<QQuickItem> context = m_context;
-    const QPointer<AppState> state = m_state;
-    const QPointer<SettingsState> settings = m_settings;
+    const QPointer<Navigator> navigator = m_navigator;
     const MediaItemPtr item = m_item;
     Q_EMIT closeRequested();
-    if (context && state && settings)
-        openItem(context, RouteEnv::of(settings, state), item);
+    if (navigator)
+        navigator->openItem(item);
 }
 
-QCoro::Task<> showPeek(QQuickItem *context, MediaItemPtr item, AppState *state, SettingsState *settings)
+QCoro::Task<> showPeek(QQuickItem *context, MediaItemPtr item, ScreenObjects objects)
 {
     if (!item)
         co_return;
-    if (!state)
-        state = ProvidedStates::app();
-    if (!settings)
-        settings = ProvidedStates::settings();
-    auto model = std::make_unique<PeekModel>(state, settings, std::move(item), context);
+    auto model = std::make_unique<PeekModel>(objects.app, objects.settings, objects.navigator, std::move(item), context);
     QVariantMap properties;
     properties.insert(QStringLiteral("sheet"), QVariant::fromValue(static_cast<QObject *>(model.get())));
     // Built before it is awaited: GCC 12 destroys a temporary inside co_await twice.
-    auto opening = openPopup(context, QUrl(QStringLiteral("qrc:/qt/qml/Brintle/widgets/PeekSheet.qml")),
+    auto opening = openPopup(context, Popup::Kind::Peek,
                              std::move(properties), std::move(model));
     co_await std::move(opening);
 }

@@ -2,6 +2,7 @@
 
 #include "models/media.h"
 #include "models/title_details.h"
+#include "navigation/navigator.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -48,8 +49,8 @@ public:
         bool filled = false;
     };
 
-    // `context` is the place the sheet was opened from: pages and notices go there.
-    PeekModel(AppState *state, SettingsState *settings, MediaItemPtr item, QQuickItem *context,
+    // `context` is the place the sheet was opened from: notices go there.
+    PeekModel(AppState *state, SettingsState *settings, Navigator *navigator, MediaItemPtr item, QQuickItem *context,
               QObject *parent = nullptr);
     ~PeekModel() override;
 
@@ -86,6 +87,7 @@ private:
 
     QPointer<AppState> m_state;
     QPointer<SettingsState> m_settings;
+    QPointer<Navigator> m_navigator;
     MediaItemPtr m_item;
     QPointer<QQuickItem> m_context;
     TmdbInfoPtr m_info;
@@ -93,8 +95,7 @@ private:
 };
 
 // Opens the peek sheet of a film or a series over the window of `context`; ends when it has
-// closed. Without `state` and `settings` the interface's own are used.
-QCoro::Task<> showPeek(QQuickItem *context, MediaItemPtr item, AppState *state = nullptr,
-                       SettingsState *settings = nullptr);
+// closed.
+QCoro::Task<> showPeek(QQuickItem *context, MediaItemPtr item, ScreenObjects objects);
 
 } // namespace brintle

@@ -97,8 +97,7 @@ QCoro::Task<std::optional<QString>> openPad(QQuickItem *context, QString title, 
     auto model = std::make_unique<PinPadModel>(std::move(title), std::move(hint), std::move(validate));
     QVariantMap properties;
     properties.insert(QStringLiteral("pad"), QVariant::fromValue(static_cast<QObject *>(model.get())));
-    QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/widgets/PinDialog.qml"));
-    const QVariant answer = co_await openPopup(context, std::move(url), std::move(properties), std::move(model));
+    const QVariant answer = co_await openPopup(context, Popup::Kind::Pin, std::move(properties), std::move(model));
     if (answer.typeId() != QMetaType::QString || answer.toString().size() != PinPadModel::kLength)
         co_return std::nullopt;
     co_return answer.toString();

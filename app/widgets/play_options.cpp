@@ -2,7 +2,6 @@
 
 #include "controls/popup_layer.h"
 #include "l10n/l10n.h"
-#include "provided_states.h"
 #include "services/metadata/details_logic.h"
 #include "state/settings_state.h"
 
@@ -178,19 +177,16 @@ QCoro::Task<std::optional<PlayRequest>> showPlayOptions(QQuickItem *context, Med
                                                         std::optional<std::chrono::milliseconds> resume,
                                                         MediaList others, SettingsState *settings)
 {
-    if (!settings)
-        settings = ProvidedStates::settings();
     auto owned = std::make_unique<PlayOptionsModel>(std::move(item), resume, std::move(others),
                                                     settings ? settings->speed() : 1.0);
     PlayOptionsModel *model = owned.get();
     // The request is read before the popup (and the model with it) goes.
     auto request = std::make_shared<std::optional<PlayRequest>>();
     QVariantMap properties{{QStringLiteral("options"), QVariant::fromValue(model)}};
-    QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/widgets/PlayOptions.qml"));
     auto keep = [request, model] { *request = model->request(); };
     QObject::connect(model, &PlayOptionsModel::changed, model, keep);
     keep();
-    const QVariant answer = co_await openPopup(context, std::move(url), std::move(properties), std::move(owned));
+    const QVariant answer = co_await openPopup(context, Popup::Kind::PlayOptions, std::move(properties), std::move(owned));
     if (!answer.toBool())
         co_return std::nullopt;
     co_return *request;

@@ -3,7 +3,6 @@
 #include "controls/popup_layer.h"
 #include "controls/toast.h"
 #include "l10n/l10n.h"
-#include "navigation/open_item.h"
 #include "services/diagnostics/detach.h"
 #include "services/guide/time_format.h"
 #include "state/app_state.h"
@@ -197,6 +196,7 @@ void ProgrammeSheetModel::activate(const QString &row)
     const QPointer<QQuickItem> context = m_context;
     const QPointer<AppState> state = m_state;
     const QPointer<SettingsState> settings = m_settings;
+    const QPointer<Navigator> navigator = m_navigator;
     const MediaItemPtr channel = m_channel;
     const Programme programme = m_programme;
     const MediaList channels = m_channels;
@@ -211,22 +211,23 @@ void ProgrammeSheetModel::activate(const QString &row)
     if (row == QLatin1String("reminder")) {
         detach(changeReminder(state, channel, programme, context, notices, has, use24h),
                QStringLiteral("programme reminder"));
-    } else if (row == QLatin1String("catchUp")) {
-        openCatchUp(context, RouteEnv::of(settings, state), channel, programme);
-    } else if (row == QLatin1String("live")) {
-        openItem(context, RouteEnv::of(settings, state), channel, channels);
+    } else if (row == QLatin1String("catchUp") && navigator) {
+        navigator->openCatchUp(channel, programme);
+    } else if (row == QLatin1String("live") && navigator) {
+        navigator->openItem(channel, channels);
     }
 }
 
-QCoro::Task<> showProgrammeSheet(QQuickItem *context, AppState *state, SettingsState *settings, MediaItemPtr channel,
-                                 Programme programme, MediaList channels, ProgrammeSheetModel::Clock clock)
+QCoro::Task<> showProgrammeSheet(QQuickItem *context, ScreenObjects objects, MediaItemPtr channel, Programme programme,
+                                 MediaList channels, ProgrammeSheetModel::Clock clock)
 {
-    auto model = std::make_unique<ProgrammeSheetModel>(state, settings, std::move(channel), std::move(programme),
-                                                       std::move(channels), context, clock);
+    auto model = std::make_unique<ProgrammeSheetModel>(objects.app, objects.settings, std::move(channel),
+                                                       std::move(programme), std::move(channels), context, clock);
+    model->setNavigator(objects.navigator);
     QVariantMap properties;
     properties.insert(QStringLiteral("sheet"), QVariant::fromValue(static_cast<QObject *>(model.get())));
     // Built before it is awaited: GCC 12 destroys a temporary inside co_await twice.
-    auto opening = openPopup(context, QUrl(QStringLiteral("qrc:/qt/qml/Brintle/widgets/ProgrammeSheet.qml")),
+    auto opening = openPopup(context, Popup::Kind::Programme,
                              std::move(properties), std::move(model));
     co_await std::move(opening);
 }

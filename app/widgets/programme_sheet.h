@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/media.h"
+#include "navigation/navigator.h"
 #include "services/guide/xmltv.h"
 
 #include <QCoro/QCoroTask>
@@ -71,10 +72,13 @@ class ProgrammeSheetModel : public QObject
 public:
     using Clock = std::function<QDateTime()>;
 
-    // `context` is the place the sheet was opened from: routing and notices go there.
+    // `context` is the place the sheet was opened from: notices go there.
     ProgrammeSheetModel(AppState *state, SettingsState *settings, MediaItemPtr channel, Programme programme,
                         MediaList channels, QQuickItem *context, const Clock &clock = {}, QObject *parent = nullptr);
     ~ProgrammeSheetModel() override;
+
+    // Where the live and catch-up rows open the player.
+    void setNavigator(Navigator *navigator) { m_navigator = navigator; }
 
     [[nodiscard]] const QString &title() const { return m_programme.title; }
     [[nodiscard]] const QString &whenLine() const { return m_whenLine; }
@@ -111,6 +115,7 @@ private:
 
     QPointer<AppState> m_state;
     QPointer<SettingsState> m_settings;
+    QPointer<Navigator> m_navigator;
     MediaItemPtr m_channel;
     Programme m_programme;
     MediaList m_channels;
@@ -127,7 +132,7 @@ private:
 
 // Opens the sheet of one programme of `channel` over the window of `context`; `channels` is the
 // list it was picked from, handed on as the play queue. Ends when the sheet has closed.
-QCoro::Task<> showProgrammeSheet(QQuickItem *context, AppState *state, SettingsState *settings, MediaItemPtr channel,
-                                 Programme programme, MediaList channels, ProgrammeSheetModel::Clock clock = {});
+QCoro::Task<> showProgrammeSheet(QQuickItem *context, ScreenObjects objects, MediaItemPtr channel, Programme programme,
+                                 MediaList channels, ProgrammeSheetModel::Clock clock = {});
 
 } // namespace brintle

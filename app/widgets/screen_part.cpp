@@ -19,14 +19,22 @@ ScreenPart::~ScreenPart()
     drop();
 }
 
-void ScreenPart::setSource(const QUrl &source)
+void ScreenPart::setComponent(QQmlComponent *component)
 {
-    if (source == m_source)
+    if (component == m_component)
         return;
-    m_source = source;
-    Q_EMIT sourceChanged();
+    m_component = component;
+    Q_EMIT componentChanged();
     if (isComponentComplete())
         load();
+}
+
+void ScreenPart::setErrorPanel(QQmlComponent *panel)
+{
+    if (panel == m_errorPanel)
+        return;
+    m_errorPanel = panel;
+    Q_EMIT errorPanelChanged();
 }
 
 void ScreenPart::setProperties(const QVariantMap &properties)
@@ -61,21 +69,19 @@ void ScreenPart::drop()
     m_item = nullptr;
 }
 
-QQuickItem *ScreenPart::build(const QUrl &url, const QVariantMap &properties, QString *error)
+QQuickItem *ScreenPart::build(QQmlComponent *component, const QVariantMap &properties, QString *error)
 {
-    QQmlEngine *engine = qmlEngine(this);
     QQmlContext *context = qmlContext(this);
-    if (!engine || !context) {
+    if (!context || !component) {
         *error = QStringLiteral("The screen has no QML engine to build with.");
         return nullptr;
     }
-    QQmlComponent component(engine, url);
-    QObject *object = component.isReady() ? component.createWithInitialProperties(properties, context) : nullptr;
+    QObject *object = component->isReady() ? component->createWithInitialProperties(properties, context) : nullptr;
     auto *item = qobject_cast<QQuickItem *>(object);
     if (!item) {
         delete object;
-        *error = component.isError() ? component.errorString().trimmed()
-                                     : QStringLiteral("%1 is not a visual item.").arg(url.toString());
+        const QString why = component->errorString().trimmed();
+        *error = why.isEmpty() ? QStringLiteral("The screen is not a visual item.") : why;
         return nullptr;
     }
     QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
@@ -88,13 +94,13 @@ void ScreenPart::load()
 {
     drop();
     m_error.clear();
-    if (!m_source.isEmpty()) {
+    if (m_component) {
         QString error;
-        m_item = build(m_source, m_properties, &error);
+        m_item = build(m_component, m_properties, &error);
         if (!m_item) {
             m_error = redactUrls(redactSecrets(error));
             QString panelError;
-            m_item = build(QUrl(QString::fromLatin1(kErrorPanel)), {{QStringLiteral("text"), m_error}}, &panelError);
+            m_item = build(m_errorPanel, {{QStringLiteral("text"), m_error}}, &panelError);
         }
     }
     Q_EMIT loaded();

@@ -1,22 +1,23 @@
 #pragma once
 
 #include <QPointer>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-#include <QUrl>
 #include <QVariantMap>
 
 namespace brintle {
 
-// Builds the component at `source` with `properties` and lays it over its whole area. A
-// component that fails to build is replaced by the error panel with the redacted error, so one
+// Builds `component` with `properties` and lays it over its whole area. A component that fails
+// to build is replaced by `errorPanel`, built with the redacted error as its `text`, so one
 // broken part never takes the rest of the window with it.
 class ScreenPart : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged FINAL)
+    Q_PROPERTY(QQmlComponent *component READ component WRITE setComponent NOTIFY componentChanged FINAL)
+    Q_PROPERTY(QQmlComponent *errorPanel READ errorPanel WRITE setErrorPanel NOTIFY errorPanelChanged FINAL)
     Q_PROPERTY(QVariantMap properties READ properties WRITE setProperties NOTIFY propertiesChanged FINAL)
     Q_PROPERTY(QQuickItem *item READ item NOTIFY loaded FINAL)
     // The redacted error of the last build; empty when it succeeded.
@@ -26,17 +27,18 @@ public:
     explicit ScreenPart(QQuickItem *parent = nullptr);
     ~ScreenPart() override;
 
-    [[nodiscard]] QUrl source() const { return m_source; }
-    void setSource(const QUrl &source);
+    [[nodiscard]] QQmlComponent *component() const { return m_component; }
+    void setComponent(QQmlComponent *component);
+    [[nodiscard]] QQmlComponent *errorPanel() const { return m_errorPanel; }
+    void setErrorPanel(QQmlComponent *panel);
     [[nodiscard]] QVariantMap properties() const { return m_properties; }
     void setProperties(const QVariantMap &properties);
     [[nodiscard]] QQuickItem *item() const { return m_item; }
     [[nodiscard]] QString error() const { return m_error; }
 
-    static constexpr auto kErrorPanel = "qrc:/qt/qml/Brintle/widgets/ErrorPanel.qml";
-
 Q_SIGNALS:
-    void sourceChanged();
+    void componentChanged();
+    void errorPanelChanged();
     void propertiesChanged();
     void loaded();
 
@@ -46,11 +48,12 @@ protected:
 
 private:
     void load();
-    // Creates `url` in this item's context; null, with the error text, when it cannot be built.
-    QQuickItem *build(const QUrl &url, const QVariantMap &properties, QString *error);
+    // Creates `component` in this item's context; null, with the error text, when it cannot be built.
+    QQuickItem *build(QQmlComponent *component, const QVariantMap &properties, QString *error);
     void drop();
 
-    QUrl m_source;
+    QPointer<QQmlComponent> m_component;
+    QPointer<QQmlComponent> m_errorPanel;
     QVariantMap m_properties;
     QPointer<QQuickItem> m_item;
     QString m_error;

@@ -1,6 +1,5 @@
 #include "widgets/subtitle_look.h"
 
-#include "provided_states.h"
 #include "state/settings_state.h"
 
 #include <algorithm>
@@ -22,21 +21,20 @@ QColor argbColor(qint64 argb)
 
 SubtitleLook::SubtitleLook(QObject *parent) : QObject(parent) {}
 
-void SubtitleLook::setFollowSettings(bool on)
+void SubtitleLook::setSettings(SettingsState *settings)
 {
-    if (on == m_follow)
+    if (settings == m_settings)
         return;
-    m_follow = on;
+    m_settings = settings;
     disconnect(m_settingsWatch);
-    if (SettingsState *settings = on ? ProvidedStates::settings() : nullptr)
-        m_settingsWatch = connect(settings, &SettingsState::changed, this, &SubtitleLook::readSettings);
+    if (m_settings)
+        m_settingsWatch = connect(m_settings, &SettingsState::changed, this, &SubtitleLook::readSettings);
     readSettings();
 }
 
 void SubtitleLook::readSettings()
 {
-    SettingsState *settings = m_follow ? ProvidedStates::settings() : nullptr;
-    if (settings) {
+    if (const SettingsState *settings = m_settings) {
         m_size = settings->subSize();
         m_argb = static_cast<double>(settings->subColor());
         m_bold = settings->subBold();

@@ -2,9 +2,12 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 namespace brintle {
+
+class SettingsState;
 
 // The pixel size of a subtitle line: the setting "subSize" times a player's factor, rounded and
 // kept within minPixels…maxPixels.
@@ -23,8 +26,9 @@ class SubtitleLook : public QObject
     Q_PROPERTY(int minPixels MEMBER m_minPixels NOTIFY changed FINAL)
     Q_PROPERTY(int maxPixels MEMBER m_maxPixels NOTIFY changed FINAL)
     Q_PROPERTY(double argb MEMBER m_argb NOTIFY changed FINAL)
-    // Takes size, colour, bold and box from the subtitle settings and follows their changes.
-    Q_PROPERTY(bool followSettings READ followSettings WRITE setFollowSettings NOTIFY changed FINAL)
+    // Size, colour, bold and box come from these settings and follow their changes; none: the
+    // values set here.
+    Q_PROPERTY(brintle::SettingsState *settings READ settings WRITE setSettings NOTIFY changed FINAL)
     Q_PROPERTY(bool bold MEMBER m_bold NOTIFY changed FINAL)
     Q_PROPERTY(bool background MEMBER m_background NOTIFY changed FINAL)
     Q_PROPERTY(int pixelSize READ pixelSize NOTIFY changed FINAL)
@@ -38,8 +42,8 @@ public:
     [[nodiscard]] int pixelSize() const { return subtitlePixels(m_size, m_factor, m_minPixels, m_maxPixels); }
     [[nodiscard]] int weight() const { return m_bold ? 700 : 400; }
     [[nodiscard]] QColor color() const { return argbColor(static_cast<qint64>(m_argb)); }
-    [[nodiscard]] bool followSettings() const { return m_follow; }
-    void setFollowSettings(bool on);
+    [[nodiscard]] SettingsState *settings() const { return m_settings; }
+    void setSettings(SettingsState *settings);
     [[nodiscard]] QColor boxColor() const;
 
 Q_SIGNALS:
@@ -48,7 +52,7 @@ Q_SIGNALS:
 private:
     void readSettings();
 
-    bool m_follow = false;
+    QPointer<SettingsState> m_settings;
     QMetaObject::Connection m_settingsWatch;
     double m_size = 36;
     double m_factor = 1;

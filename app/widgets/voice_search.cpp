@@ -103,8 +103,7 @@ QCoro::Task<std::optional<QString>> askByVoice(QQuickItem *context, QStringList 
     auto model = std::make_unique<VoiceDialogModel>(std::move(input));
     QVariantMap properties;
     properties.insert(QStringLiteral("voice"), QVariant::fromValue(static_cast<QObject *>(model.get())));
-    QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/widgets/VoiceDialog.qml"));
-    const QVariant answer = co_await openPopup(context, std::move(url), std::move(properties), std::move(model));
+    const QVariant answer = co_await openPopup(context, Popup::Kind::Voice, std::move(properties), std::move(model));
     if (answer.typeId() != QMetaType::QString || answer.toString().isEmpty())
         co_return std::nullopt;
     co_return answer.toString();

@@ -143,7 +143,7 @@ TEST_F(FirstScreenTest, FollowsTheStatesFromOnboardingToTheShell)
     detach(m_app->addSource(playlist("Mine")), "adding");
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_app->loading(); }, 10000));
     EXPECT_EQ(m_root->firstScreen(), FirstScreen::setup);
-    EXPECT_EQ(m_root->routeUrl().fileName(), "SetupRoute.qml") << "setup shows its own loading view";
+    EXPECT_EQ(m_root->firstScreenName(), "setup") << "setup shows its own loading view";
     m_profiles->add("Kid", true);
     EXPECT_EQ(m_root->firstScreen(), FirstScreen::profilePicker);
     m_profiles->select(m_profiles->profiles().front().id);
@@ -167,8 +167,7 @@ TEST_F(FirstScreenTest, OnboardingIsNotNeededOnceASourceIsSaved)
     EXPECT_FALSE(m_settings->onboarded());
     EXPECT_FALSE(needsOnboarding(*m_settings, *m_app));
     EXPECT_EQ(m_root->firstScreen(), FirstScreen::shell);
-    EXPECT_TRUE(m_root->routeUrl().toString().endsWith("/ShellRoute.qml"))
-        << m_root->routeUrl().toString().toStdString();
+    EXPECT_EQ(m_root->firstScreenName(), "shell");
 }
 
 TEST_F(FirstScreenTest, LayersFollowTheSettings)

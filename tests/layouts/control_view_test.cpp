@@ -331,7 +331,9 @@ TEST_F(ControlWithProvider, RowsAndPosterTilesOpenAndHold)
     m_settings.set(QStringLiteral("watchPage"), false);
     load();
     test::StackWindow window;
+    window.navigator().setRoute(RouteEnv::of(&m_settings, &state()));
     const auto live = view(MediaKind::live);
+    live->setNavigator(&window.navigator());
     const int row = categoryWith(*live, 2);
     live->pick(row);
     ASSERT_GE(live->count(), 2);

@@ -181,7 +181,9 @@ TEST_F(HomeWithProvider, LiveChannelFromContinueWatchingGetsTheRecentsAsQueue)
     state().markWatched(shown().movies->at(0));
     state().markWatched(shown().live->at(7));
     test::StackWindow window;
+    window.navigator().setRoute(RouteEnv::of(&m_settings, &state()));
     const auto marquee = home(QStringLiteral("marquee"));
+    marquee->setNavigator(&window.navigator());
     const HomeShelf &recents = marquee->shelfList().front();
     ASSERT_EQ(recents.title, QStringLiteral("Continue watching"));
     QVariantList shelf;

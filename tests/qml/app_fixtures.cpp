@@ -1,6 +1,9 @@
 #include "app_fixtures.h"
 
 #include "boot.h"
+#include "engine_states.h"
+
+#include <QQmlEngine>
 #include "provided_states.h"
 #include "tests/support/fake_secure_key_store.h"
 
@@ -23,8 +26,16 @@ RootFixture::RootFixture(QObject *parent)
     wireStates(*m_settings, *m_profiles, *m_app);
     QCoro::waitFor(m_app->init());
     m_sync = std::make_unique<SyncState>(m_prefs, keys);
+    m_navigator = std::make_unique<Navigator>(RouteEnv::of(m_settings.get(), m_app.get()));
+    // The mini player still reads them process-wide.
     ProvidedStates::provide(m_app.get(), m_settings.get(), m_profiles.get(), m_sync.get());
     m_root = std::make_unique<BrintleApp>(m_app.get(), m_settings.get(), m_profiles.get(), m_sync.get());
+}
+
+void RootFixture::classBegin()
+{
+    if (QQmlEngine *engine = qmlEngine(this))
+        provideStates(*engine, {m_app.get(), m_settings.get(), m_profiles.get(), m_sync.get(), m_navigator.get()});
 }
 
 RootFixture::~RootFixture()

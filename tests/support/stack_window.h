@@ -1,9 +1,11 @@
 #pragma once
 
-// A window standing in for the application root: a StackView over a first page, the popup layer
-// and the place for short notices. Header-only.
+// A window standing in for the application root: the page stack over a first page, the popup
+// layer and the place for short notices, with a navigator of its own. Header-only.
 
 #include "controls/toast.h"
+#include "engine_states.h"
+#include "navigation/navigator.h"
 
 #include <QFile>
 #include <QQmlEngine>
@@ -28,13 +30,14 @@ public:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("import QtQuick\nimport QtQuick.Controls\nimport Brintle\n"
                    "Item {\n"
-                   "  StackView { objectName: \"stack\"; anchors.fill: parent\n"
+                   "  PageStack { objectName: \"stack\"; anchors.fill: parent\n"
                    "    initialItem: Item { objectName: \"page\" } }\n"
                    "  PopupLayer { anchors.fill: parent }\n"
                    "  NoticeLayer { anchors.fill: parent }\n"
                    "}\n");
         file.close();
         m_view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        provideStates(*m_view.engine(), {.navigator = &m_navigator});
         m_view.setResizeMode(QQuickView::SizeRootObjectToView);
         m_view.setSource(QUrl::fromLocalFile(path));
         m_view.resize(1280, 720);
@@ -44,6 +47,14 @@ public:
     }
 
     [[nodiscard]] QQuickView &view() { return m_view; }
+    // Opens pages on this window's stack.
+    [[nodiscard]] Navigator &navigator() { return m_navigator; }
+    // The state objects the window's pages read, and that its navigator routes by.
+    void provide(AppState *app, SettingsState *settings)
+    {
+        provideStates(*m_view.engine(), {app, settings, nullptr, nullptr, &m_navigator});
+        m_navigator.setRoute(RouteEnv::of(settings, app));
+    }
     [[nodiscard]] QQuickItem *stack() const
     {
         return m_view.rootObject()->findChild<QQuickItem *>(QStringLiteral("stack"));
@@ -65,6 +76,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    Navigator m_navigator{RouteEnv{}};
     QQuickView m_view;
 };
 

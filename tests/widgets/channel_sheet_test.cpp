@@ -4,7 +4,6 @@
 // between the channel sheet and the peek sheet.
 #include "widgets/channel_sheet.h"
 
-#include "provided_states.h"
 #include "services/diagnostics/detach.h"
 #include "support/stack_window.h"
 #include "support/ui_library_fixture.h"
@@ -298,9 +297,10 @@ TEST_F(ChannelSheetTest, AFavouriteThroughAMergedCopyIsRemovedInOnePress)
 
 TEST_F(ChannelSheetTest, TheItemMenuOpensTheSheetThatFitsTheItem)
 {
-    // The interface's own state is what the item menu's sheets read.
-    ProvidedStates::provide(&state(), &m_settings, nullptr, nullptr);
-    itemMenu(m_window.page(), channel(0));
+    // The screen's own state is what the item menu's sheets read.
+    m_window.provide(&state(), &m_settings);
+    const ScreenObjects objects{&state(), &m_settings, &m_window.navigator()};
+    itemMenu(m_window.page(), channel(0), objects);
     ASSERT_TRUE(QTest::qWaitFor([this] { return part(QStringLiteral("channelName")) != nullptr; }, 10000));
     EXPECT_TRUE(part(QStringLiteral("row_details"))) << "the item menu's sheet has the entry to the page";
     EXPECT_FALSE(part(QStringLiteral("peekName")));
@@ -308,11 +308,10 @@ TEST_F(ChannelSheetTest, TheItemMenuOpensTheSheetThatFitsTheItem)
     ASSERT_TRUE(QTest::qWaitFor([this] { return part(QStringLiteral("channelName")) == nullptr; }));
 
     for (const MediaItemPtr &title : {state().shown()->movies->front(), state().shown()->series->front()}) {
-        itemMenu(m_window.page(), title);
+        itemMenu(m_window.page(), title, objects);
         ASSERT_TRUE(QTest::qWaitFor([this] { return part(QStringLiteral("peekName")) != nullptr; }, 10000));
         EXPECT_FALSE(part(QStringLiteral("channelName")));
         QTest::keyClick(&m_window.view(), Qt::Key_Escape);
         ASSERT_TRUE(QTest::qWaitFor([this] { return part(QStringLiteral("peekName")) == nullptr; }));
     }
-    ProvidedStates::clear();
 }

@@ -3,6 +3,7 @@
 // the menu key on a control-view channel row and the player's O key reach the sheet that fits;
 // the channel sheet's entry opens the page with "Watch live" focused. With BRINTLE_SHOT_DIR set
 // the sheets and the page's four tabs are also saved there.
+#include "engine_states.h"
 #include "provided_states.h"
 #include "screens/details/channel_details_screen.h"
 #include "navigation/open_item.h"
@@ -72,6 +73,8 @@ protected:
         m_ui.state().bindSettings(m_settings.get());
         test::awaitTask(m_ui.load(m_provider));
         test::awaitTask(state().loadGuide());
+        m_navigator.setRoute(RouteEnv::of(m_settings.get(), &m_ui.state()));
+        // The player still reads them process-wide.
         ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr);
         PlayerScreen::setEngineFactoryForTesting(
             [](const MpvEngineConfig &config) { return std::shared_ptr<MpvEngine>(test::makeTestEngine(config)); });
@@ -104,11 +107,12 @@ protected:
         file.write("import QtQuick\nimport QtQuick.Controls\nimport Brintle\n"
                    "Rectangle {\n  id: root\n  color: Theme.bg\n  required property QtObject settings\n"
                    "  required property QtObject app\n  property var items: []\n"
-                   "  StackView { objectName: \"stack\"; anchors.fill: parent\n    initialItem: "
+                   "  PageStack { objectName: \"stack\"; anchors.fill: parent\n    initialItem: "
                    + page
                    + "\n  }\n  PopupLayer { anchors.fill: parent }\n  NoticeLayer { anchors.fill: parent }\n}\n");
         file.close();
         m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        provideStates(*m_view->engine(), {&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_navigator});
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         QVariantMap properties{{QStringLiteral("settings"), QVariant::fromValue(m_settings.get())},
                                {QStringLiteral("app"), QVariant::fromValue(&m_ui.state())}};
@@ -177,6 +181,7 @@ protected:
     std::unique_ptr<SettingsState> m_settings = std::make_unique<SettingsState>(m_ui.prefsHandle(), m_ui.keysHandle());
     QTemporaryDir m_dir;
     int m_roots = 0;
+    Navigator m_navigator{RouteEnv{}};
     std::unique_ptr<QQuickView> m_view;
 };
 
@@ -205,7 +210,7 @@ TEST_F(ItemMenuOnScreen, LongPressesAndTheMenuKeyReachTheSheetThatFits)
     QVariantList items{QVariant::fromValue(state().shown()->live->front()),
                        QVariant::fromValue(state().shown()->movies->front())};
     show("Item { Shelf { objectName: \"shelf\"; width: 1200; items: root.items;"
-         " home: HomeModel { appState: root.app; settings: root.settings } } }",
+         " home: HomeModel { app: root.app; settings: root.settings; navigator: Navigator } } }",
          {{QStringLiteral("items"), items}});
     QQuickItem *shelfTile = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -284,7 +289,7 @@ TEST_F(ItemMenuOnScreen, TheSheetOfAnEditedChannelAndItsPage)
         if (programme.title == QLatin1String("News"))
             (void)test::awaitTask(state().addReminder(*item, programme));
 
-    detach(showChannelSheet(top(), item, true, &state()), QStringLiteral("channel sheet on screen"));
+    detach(showChannelSheet(top(), item, true, &state(), &m_navigator), QStringLiteral("channel sheet on screen"));
     ASSERT_TRUE(waitFor(QStringLiteral("channelName")));
     EXPECT_EQ(part(QStringLiteral("channelName"))->property("text").toString(), "Kitchen TV");
     EXPECT_EQ(part(QStringLiteral("providerName"))->property("text").toString(), "Provider name: " + provider);

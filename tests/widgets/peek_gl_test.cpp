@@ -71,6 +71,8 @@ protected:
         QCoro::waitFor(m_settings->init());
         m_settings->set("tmdbKey", "test-metadata-key");
         m_ui.state().bindSettings(m_settings.get());
+        m_window.provide(&m_ui.state(), m_settings.get());
+        // The player still reads them process-wide.
         ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr);
         PlayerScreen::setEngineFactoryForTesting(
             [](const MpvEngineConfig &config) { return std::shared_ptr<MpvEngine>(test::makeTestEngine(config)); });
@@ -99,7 +101,8 @@ protected:
 
     PeekModel *open(const MediaItemPtr &item)
     {
-        detach(showPeek(m_window.page(), item, &state(), m_settings.get()), QStringLiteral("peek in a test"));
+        detach(showPeek(m_window.page(), item, {&state(), m_settings.get(), &m_window.navigator()}),
+               QStringLiteral("peek in a test"));
         EXPECT_TRUE(QTest::qWaitFor([this] { return body() != nullptr; }, 10000));
         QQuickItem *found = body();
         return found ? qobject_cast<PeekModel *>(found->property("sheet").value<QObject *>()) : nullptr;

@@ -151,13 +151,14 @@ protected:
         ProgrammeSheetModel::Clock clock;
         if (now)
             clock = [at = *now] { return at; };
-        auto run = [](std::shared_ptr<bool> closed, QQuickItem *context, MediaItemPtr ch, Programme p,
-                      ProgrammeSheetModel::Clock clock) -> QCoro::Task<> {
-            auto showing = showProgrammeSheet(context, &state(), s_settings, ch, p, {ch}, clock);
+        m_window.navigator().setRoute(RouteEnv::of(s_settings, &state()));
+        auto run = [](std::shared_ptr<bool> closed, QQuickItem *context, Navigator *navigator, MediaItemPtr ch,
+                      Programme p, ProgrammeSheetModel::Clock clock) -> QCoro::Task<> {
+            auto showing = showProgrammeSheet(context, {&state(), s_settings, navigator}, ch, p, {ch}, clock);
             co_await std::move(showing);
             *closed = true;
         };
-        detach(run(m_closed, m_window.page(), ch, p, clock), QStringLiteral("sheet in a test"));
+        detach(run(m_closed, m_window.page(), &m_window.navigator(), ch, p, clock), QStringLiteral("sheet in a test"));
         EXPECT_TRUE(QTest::qWaitFor([this] { return sheetBody() != nullptr; }));
         QQuickItem *body = sheetBody();
         return body ? qobject_cast<ProgrammeSheetModel *>(body->property("sheet").value<QObject *>()) : nullptr;

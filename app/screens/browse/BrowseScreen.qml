@@ -18,7 +18,8 @@ FocusScope {
 
     BrowseModel {
         id: browse
-        appState: root.appState
+        navigator: Navigator
+        app: root.appState
         settings: root.settings
         kind: root.kind
         onViewChanged: root.load()

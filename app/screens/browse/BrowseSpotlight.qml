@@ -18,7 +18,7 @@ FocusScope {
         anchors.right: parent.right
         height: root.live ? 0 : implicitHeight
         visible: !root.live
-        appState: root.browse.appState
+        appState: root.browse.app
         list: root.browse.filterList
         noun: root.browse.noun
         count: root.browse.sections.length > 0 ? root.browse.sections[0].count : 0

@@ -32,7 +32,7 @@ FocusScope {
         anchors.left: parent.left
         anchors.right: parent.right
         visible: !root.browse.nothing
-        appState: root.browse.appState
+        appState: root.browse.app
         list: root.browse.filterList
         noun: root.browse.kind === "live" ? "" : root.browse.noun
         count: root.browse.count
@@ -99,7 +99,7 @@ FocusScope {
                 width: root.geometry.tileWidth
                 height: root.geometry.tileHeight
                 item: cell.item
-                appState: root.browse.appState
+                appState: root.browse.app
                 favorite: root.browse.revision >= 0 && root.browse.isFavorite(cell.index)
                 offline: root.browse.revision >= 0 && root.browse.isOffline(cell.index)
                 onTap: root.browse.open(tile, cell.index)

@@ -1,8 +1,8 @@
 #include "browse_screen.h"
 
+#include "navigation/navigator.h"
 #include "l10n/l10n.h"
 #include "models/media_lists.h"
-#include "navigation/open_item.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
 #include "widgets/item_menu.h"
@@ -150,15 +150,7 @@ void BrowseModel::setAppState(AppState *state)
     connectInputs();
 }
 
-QObject *BrowseModel::appStateObject() const
-{
-    return m_app;
-}
 
-void BrowseModel::setAppStateObject(QObject *state)
-{
-    setAppState(qobject_cast<AppState *>(state));
-}
 
 void BrowseModel::setSettings(SettingsState *settings)
 {
@@ -168,15 +160,7 @@ void BrowseModel::setSettings(SettingsState *settings)
     connectInputs();
 }
 
-QObject *BrowseModel::settingsObject() const
-{
-    return m_settings;
-}
 
-void BrowseModel::setSettingsObject(QObject *settings)
-{
-    setSettings(qobject_cast<SettingsState *>(settings));
-}
 
 void BrowseModel::setKind(MediaKind kind)
 {
@@ -343,13 +327,13 @@ bool BrowseModel::open(QQuickItem *context, int index)
     const MediaItemPtr item = at(index);
     if (!item || !m_app || !m_settings)
         return false;
-    return openItem(context, RouteEnv::of(m_settings, m_app), item, *m_items.list());
+    return m_navigator && m_navigator->openItem(item, *m_items.list());
 }
 
 void BrowseModel::menu(QQuickItem *context, int index)
 {
     if (const MediaItemPtr item = at(index))
-        itemMenu(context, item);
+        itemMenu(context, item, {m_app, m_settings, m_navigator});
 }
 
 QVariantMap BrowseModel::geometry(double width) const
@@ -358,6 +342,14 @@ QVariantMap BrowseModel::geometry(double width) const
     return {{QStringLiteral("columns"), grid.columns},
             {QStringLiteral("tileWidth"), grid.tileWidth},
             {QStringLiteral("tileHeight"), grid.tileHeight}};
+}
+
+void BrowseModel::setNavigator(Navigator *navigator)
+{
+    if (navigator == m_navigator)
+        return;
+    m_navigator = navigator;
+    Q_EMIT navigatorChanged();
 }
 
 } // namespace brintle

@@ -19,6 +19,8 @@ class QQuickItem;
 
 namespace brintle {
 
+class Navigator;
+
 class AppState;
 class SettingsState;
 
@@ -63,9 +65,9 @@ class BrowseModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    // QObject: in QML the state types name their singletons.
-    Q_PROPERTY(QObject *appState READ appStateObject WRITE setAppStateObject NOTIFY inputsChanged FINAL)
-    Q_PROPERTY(QObject *settings READ settingsObject WRITE setSettingsObject NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(brintle::AppState *app READ appState WRITE setAppState NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(brintle::SettingsState *settings READ settings WRITE setSettings NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(brintle::Navigator *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
     // "live", "movie" or "series".
     Q_PROPERTY(QString kind READ kindName WRITE setKindName NOTIFY inputsChanged FINAL)
     // "control", "spotlight" or "grid".
@@ -91,16 +93,16 @@ class BrowseModel : public QObject
 
 public:
     explicit BrowseModel(QObject *parent = nullptr);
+
+    [[nodiscard]] Navigator *navigator() const { return m_navigator; }
+    void setNavigator(Navigator *navigator);
     ~BrowseModel() override;
 
     [[nodiscard]] AppState *appState() const;
     void setAppState(AppState *state);
-    [[nodiscard]] QObject *appStateObject() const;
-    void setAppStateObject(QObject *state);
     [[nodiscard]] SettingsState *settingsState() const;
     void setSettings(SettingsState *settings);
-    [[nodiscard]] QObject *settingsObject() const;
-    void setSettingsObject(QObject *settings);
+    [[nodiscard]] SettingsState *settings() const { return m_settings; }
     [[nodiscard]] MediaKind kind() const { return m_kind; }
     void setKind(MediaKind kind);
     [[nodiscard]] QString kindName() const { return mediaKindName(m_kind); }
@@ -137,6 +139,7 @@ public:
     Q_INVOKABLE [[nodiscard]] QVariantMap geometry(double width) const;
 
 Q_SIGNALS:
+    void navigatorChanged();
     void inputsChanged();
     void viewChanged();
     void listsChanged();
@@ -150,6 +153,7 @@ private:
 
     QPointer<AppState> m_app;
     QPointer<SettingsState> m_settings;
+    QPointer<Navigator> m_navigator;
     QMetaObject::Connection m_appChanged;
     QMetaObject::Connection m_settingsChanged;
     MediaKind m_kind = MediaKind::live;

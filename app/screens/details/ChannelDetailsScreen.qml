@@ -38,6 +38,7 @@ Rectangle {
 
     ChannelDetailsModel {
         id: info
+        navigator: Navigator
         app: AppState
         settings: SettingsState
         item: root.args.item

@@ -28,6 +28,7 @@ DetailPage {
 
     FilmDetailModel {
         id: detail
+        navigator: Navigator
         app: AppState
         settings: SettingsState
         item: root.args.item

@@ -28,6 +28,7 @@ DetailPage {
 
     SeriesModel {
         id: model
+        navigator: Navigator
         app: AppState
         settings: SettingsState
         item: root.args.item

@@ -1,7 +1,7 @@
 // What the channel page's buttons and rows do.
 #include "screens/details/channel_details_screen.h"
 
-#include "navigation/open_item.h"
+#include "navigation/navigator.h"
 #include "services/diagnostics/detach.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
@@ -11,14 +11,14 @@
 
 namespace brintle {
 
-bool ChannelDetailsModel::playLive(QQuickItem *context, const MediaItemPtr &channel) const
+bool ChannelDetailsModel::playLive(const MediaItemPtr &channel) const
 {
-    if (!m_app || !m_settings || !channel)
+    if (!m_app || !m_navigator || !channel)
         return false;
     // The shown list itself is the queue: a library of 20,000 channels is no reason to copy it.
     const CatalogPtr &shown = m_app->shown();
     const MediaList &queue = shown && shown->live ? *shown->live : *emptyList();
-    return openItem(context, RouteEnv::of(m_settings, m_app), channel, queue);
+    return m_navigator->openItem(channel, queue);
 }
 
 void ChannelDetailsModel::act(QQuickItem *context, const QString &id)
@@ -26,17 +26,16 @@ void ChannelDetailsModel::act(QQuickItem *context, const QString &id)
     if (!m_app || !m_item)
         return;
     if (id == QLatin1String("live")) {
-        (void)playLive(context, m_item);
+        (void)playLive(m_item);
     } else if (id == QLatin1String("start")) {
-        if (m_now >= 0 && m_settings)
-            (void)openCatchUp(context, RouteEnv::of(m_settings, m_app), m_item,
-                              m_rows[static_cast<size_t>(m_now)].programme);
+        if (m_now >= 0 && m_navigator)
+            (void)m_navigator->openCatchUp(m_item, m_rows[static_cast<size_t>(m_now)].programme);
     } else if (id == QLatin1String("favorite")) {
         m_app->toggleFavorite(*m_item);
     } else if (id == QLatin1String("collection")) {
         detach(showCollectionsSheet(context, m_item, m_app), QStringLiteral("collections from the channel page"));
     } else if (id == QLatin1String("options")) {
-        detach(showChannelSheet(context, m_item, false, m_app), QStringLiteral("channel sheet from its page"));
+        detach(showChannelSheet(context, m_item, false, m_app, m_navigator), QStringLiteral("channel sheet from its page"));
     }
 }
 
@@ -47,17 +46,18 @@ ChannelDetailsModel::Press ChannelDetailsModel::press(QQuickItem *context, int i
     // What the row showed when it was built is what it does.
     const Row &row = m_rows[static_cast<size_t>(index)];
     if (row.now) {
-        (void)playLive(context, m_item);
+        (void)playLive(m_item);
         return Press::live;
     }
     if (m_app->catchUpFor(*m_item, row.programme, m_builtAt)) {
-        (void)openCatchUp(context, RouteEnv::of(m_settings, m_app), m_item, row.programme);
+        if (m_navigator)
+            (void)m_navigator->openCatchUp(m_item, row.programme);
         return Press::catchUp;
     }
     if (row.programme.start > m_builtAt) {
         const CatalogPtr &shown = m_app->shown();
         MediaList channels = shown && shown->live ? *shown->live : MediaList();
-        detach(showProgrammeSheet(context, m_app, m_settings, m_item, row.programme, std::move(channels), m_clock),
+        detach(showProgrammeSheet(context, {m_app, m_settings, m_navigator}, m_item, row.programme, std::move(channels), m_clock),
                QStringLiteral("programme sheet from the channel page"));
         return Press::sheet;
     }

@@ -1,4 +1,5 @@
 #include "screens/details/channel_details_screen.h"
+#include "navigation/navigator.h"
 
 #include "l10n/added_texts.h"
 #include "l10n/l10n.h"
@@ -323,6 +324,14 @@ QVariantList ChannelDetailsModel::similar() const
     for (const MediaItemPtr &channel : m_similar)
         out.append(QVariantMap{{QStringLiteral("name"), channel->name}, {QStringLiteral("detail"), QString()}});
     return out;
+}
+
+void ChannelDetailsModel::setNavigator(Navigator *navigator)
+{
+    if (navigator == m_navigator)
+        return;
+    m_navigator = navigator;
+    Q_EMIT navigatorChanged();
 }
 
 } // namespace brintle

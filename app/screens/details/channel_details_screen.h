@@ -21,6 +21,8 @@ class QQuickItem;
 
 namespace brintle {
 
+class Navigator;
+
 class AppState;
 class SettingsState;
 
@@ -41,6 +43,7 @@ class ChannelDetailsModel : public QObject
     Q_PROPERTY(QVariant item READ itemVariant WRITE setItem NOTIFY itemChanged FINAL)
     Q_PROPERTY(brintle::AppState *app READ app WRITE setApp NOTIFY appChanged FINAL)
     Q_PROPERTY(brintle::SettingsState *settings READ settings WRITE setSettings NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(brintle::Navigator *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
     // 0 Today, 1 Details, 2 Other copies, 3 Similar channels.
     Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged FINAL)
     Q_PROPERTY(QStringList tabs READ tabs NOTIFY changed FINAL)
@@ -81,6 +84,9 @@ public:
     enum class Press { nothing, live, catchUp, sheet };
 
     explicit ChannelDetailsModel(QObject *parent = nullptr);
+
+    [[nodiscard]] Navigator *navigator() const { return m_navigator; }
+    void setNavigator(Navigator *navigator);
     ~ChannelDetailsModel() override;
 
     // The local clock the page reads; the system's when empty.
@@ -128,6 +134,7 @@ public:
     void rebuild();
 
 Q_SIGNALS:
+    void navigatorChanged();
     void itemChanged();
     void appChanged();
     void settingsChanged();
@@ -140,10 +147,11 @@ private:
     void buildChips(const QString &categoryName, const QString &country, const QString &language);
     void buildFacts(const QString &categoryName, const QString &country, const QString &language);
     void buildLists();
-    [[nodiscard]] bool playLive(QQuickItem *context, const MediaItemPtr &channel) const;
+    [[nodiscard]] bool playLive(const MediaItemPtr &channel) const;
 
     QPointer<AppState> m_app;
     QPointer<SettingsState> m_settings;
+    QPointer<Navigator> m_navigator;
     MediaItemPtr m_item;
     Clock m_clock;
     int m_tab = 0;

@@ -1,7 +1,7 @@
 #include "screens/details/detail_screen.h"
 
+#include "navigation/navigator.h"
 #include "l10n/l10n.h"
-#include "navigation/open_item.h"
 #include "services/catalog/languages.h"
 #include "services/diagnostics/detach.h"
 #include "services/metadata/details_logic.h"
@@ -200,10 +200,10 @@ MediaListPtr FilmDetailModel::shownFilms() const
 bool FilmDetailModel::play(const MediaItemPtr &item, std::optional<std::chrono::milliseconds> at,
                            const PlayChoices &choices)
 {
-    if (!item || !m_context || !m_state || !m_settings)
+    if (!item || !m_navigator)
         return false;
     const std::optional<qint64> atMs = at ? std::optional<qint64>(at->count()) : std::nullopt;
-    return playMedia(m_context, RouteEnv::of(m_settings, m_state), item, atMs, choices);
+    return m_navigator->play(item, atMs, choices);
 }
 
 bool FilmDetailModel::playFromStart(const MediaItemPtr &item, const PlayChoices &choices)
@@ -257,6 +257,14 @@ void FilmDetailModel::activate(const QString &id)
     } else {
         runListAction(id, m_context, m_state, m_item, m_info.get(), m_launcher);
     }
+}
+
+void FilmDetailModel::setNavigator(Navigator *navigator)
+{
+    if (navigator == m_navigator)
+        return;
+    m_navigator = navigator;
+    Q_EMIT navigatorChanged();
 }
 
 } // namespace brintle

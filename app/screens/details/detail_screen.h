@@ -23,6 +23,8 @@
 
 namespace brintle {
 
+class Navigator;
+
 class AppState;
 class SettingsState;
 class UrlLauncher;
@@ -47,6 +49,7 @@ class FilmDetailModel : public QObject, public QQmlParserStatus
     QML_ELEMENT
     Q_PROPERTY(brintle::AppState *app READ app WRITE setApp NOTIFY changed FINAL)
     Q_PROPERTY(brintle::SettingsState *settings READ settings WRITE setSettings NOTIFY changed FINAL)
+    Q_PROPERTY(brintle::Navigator *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
     // A MediaItemPtr.
     Q_PROPERTY(QVariant item READ itemVariant WRITE setItemVariant NOTIFY changed FINAL)
     // Where pages, sheets and notices go.
@@ -83,6 +86,9 @@ public:
     using Button = DetailButton;
 
     explicit FilmDetailModel(QObject *parent = nullptr);
+
+    [[nodiscard]] Navigator *navigator() const { return m_navigator; }
+    void setNavigator(Navigator *navigator);
     FilmDetailModel(AppState *state, SettingsState *settings, MediaItemPtr item, QQuickItem *context,
                     QObject *parent = nullptr);
     ~FilmDetailModel() override;
@@ -155,6 +161,7 @@ public:
     QCoro::Task<> options();
 
 Q_SIGNALS:
+    void navigatorChanged();
     void changed();
 
 private:
@@ -166,6 +173,7 @@ private:
     QPointer<SettingsState> m_settings;
     MediaItemPtr m_item;
     QPointer<QQuickItem> m_context;
+    QPointer<Navigator> m_navigator;
     std::shared_ptr<UrlLauncher> m_launcher;
     QMetaObject::Connection m_stateLink;
     QMetaObject::Connection m_settingsLink;

@@ -3,7 +3,7 @@
 
 #include "l10n/l10n.h"
 #include "models/media_lists.h"
-#include "navigation/open_item.h"
+#include "navigation/navigator.h"
 #include "services/catalog/languages.h"
 #include "services/metadata/details_logic.h"
 #include "state/app_state.h"
@@ -184,9 +184,9 @@ QVariantList FilmDetailModel::copies() const
 bool FilmDetailModel::openTitle(const QVariant &item)
 {
     const auto ptr = item.value<MediaItemPtr>();
-    if (!ptr || !m_context || !m_state || !m_settings)
+    if (!ptr || !m_navigator)
         return false;
-    return openItem(m_context, RouteEnv::of(m_settings, m_state), ptr);
+    return m_navigator->openItem(ptr);
 }
 
 bool FilmDetailModel::openCopy(int index)

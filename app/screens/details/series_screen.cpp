@@ -1,6 +1,6 @@
 #include "screens/details/series_screen.h"
 
-#include "navigation/open_item.h"
+#include "navigation/navigator.h"
 #include "services/diagnostics/detach.h"
 #include "services/metadata/details_logic.h"
 #include "services/net/redact.h"
@@ -203,7 +203,7 @@ bool SeriesModel::autoResume() const
 bool SeriesModel::play(int index, std::optional<std::chrono::milliseconds> at)
 {
     const auto &list = entries();
-    if (index < 0 || std::cmp_greater_equal(index, list.size()) || !m_context || !m_state || !m_settings)
+    if (index < 0 || std::cmp_greater_equal(index, list.size()) || !m_navigator || !m_state || !m_settings)
         return false;
     const MediaItemPtr item = list[static_cast<std::size_t>(index)].item;
     std::optional<std::chrono::milliseconds> start = at;
@@ -213,7 +213,7 @@ bool SeriesModel::play(int index, std::optional<std::chrono::milliseconds> at)
     for (const SeriesEntry &entry : list)
         episodes.append(WatchEpisode{entry.episode, entry.item});
     const std::optional<qint64> atMs = start ? std::optional<qint64>(start->count()) : std::nullopt;
-    return playMedia(m_context, RouteEnv::of(m_settings, m_state), item, atMs, {}, episodes, m_series);
+    return m_navigator->play(item, atMs, {}, episodes, m_series);
 }
 
 bool SeriesModel::playEntry(int index)
@@ -284,9 +284,17 @@ void SeriesModel::activate(const QString &id)
 bool SeriesModel::openTitle(const QVariant &item)
 {
     const auto ptr = item.value<MediaItemPtr>();
-    if (!ptr || !m_context || !m_state || !m_settings)
+    if (!ptr || !m_navigator)
         return false;
-    return openItem(m_context, RouteEnv::of(m_settings, m_state), ptr);
+    return m_navigator->openItem(ptr);
+}
+
+void SeriesModel::setNavigator(Navigator *navigator)
+{
+    if (navigator == m_navigator)
+        return;
+    m_navigator = navigator;
+    Q_EMIT navigatorChanged();
 }
 
 } // namespace brintle

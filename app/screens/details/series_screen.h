@@ -22,6 +22,8 @@
 
 namespace brintle {
 
+class Navigator;
+
 class AppState;
 class SettingsState;
 class UrlLauncher;
@@ -53,6 +55,7 @@ class SeriesModel : public QObject, public QQmlParserStatus
     QML_ELEMENT
     Q_PROPERTY(brintle::AppState *app READ app WRITE setApp NOTIFY changed FINAL)
     Q_PROPERTY(brintle::SettingsState *settings READ settings WRITE setSettings NOTIFY changed FINAL)
+    Q_PROPERTY(brintle::Navigator *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
     // A MediaItemPtr: the series.
     Q_PROPERTY(QVariant item READ itemVariant WRITE setItemVariant NOTIFY changed FINAL)
     // Where pages, sheets and notices go.
@@ -90,6 +93,9 @@ public:
     using Clock = std::function<QDateTime()>;
 
     explicit SeriesModel(QObject *parent = nullptr);
+
+    [[nodiscard]] Navigator *navigator() const { return m_navigator; }
+    void setNavigator(Navigator *navigator);
     SeriesModel(AppState *state, SettingsState *settings, MediaItemPtr series, QQuickItem *context,
                 QObject *parent = nullptr);
     ~SeriesModel() override;
@@ -178,6 +184,7 @@ public:
     bool play(int index, std::optional<std::chrono::milliseconds> at = std::nullopt);
 
 Q_SIGNALS:
+    void navigatorChanged();
     void changed();
 
 private:
@@ -192,6 +199,7 @@ private:
     QPointer<SettingsState> m_settings;
     MediaItemPtr m_series;
     QPointer<QQuickItem> m_context;
+    QPointer<Navigator> m_navigator;
     std::shared_ptr<UrlLauncher> m_launcher;
     Clock m_clock;
     QMetaObject::Connection m_stateLink;

@@ -30,7 +30,8 @@ Rectangle {
 
     DiscoverModel {
         id: discover
-        appState: root.app
+        navigator: Navigator
+        app: root.app
         settings: root.settings
     }
     Component.onCompleted: discover.start()

@@ -1,8 +1,8 @@
 #include "discover_screen.h"
 
+#include "navigation/navigator.h"
 #include "controls/popup_layer.h"
 #include "l10n/l10n.h"
-#include "navigation/open_item.h"
 #include "services/diagnostics/detach.h"
 #include "services/metadata/library_matcher.h"
 #include "state/app_state.h"
@@ -41,15 +41,7 @@ DiscoverModel::DiscoverModel(QObject *parent) : QObject(parent) {}
 
 DiscoverModel::~DiscoverModel() = default;
 
-QObject *DiscoverModel::appStateObject() const
-{
-    return m_app;
-}
 
-void DiscoverModel::setAppStateObject(QObject *state)
-{
-    setAppState(qobject_cast<AppState *>(state));
-}
 
 void DiscoverModel::setAppState(AppState *state)
 {
@@ -59,15 +51,7 @@ void DiscoverModel::setAppState(AppState *state)
     connectInputs();
 }
 
-QObject *DiscoverModel::settingsObject() const
-{
-    return m_settings;
-}
 
-void DiscoverModel::setSettingsObject(QObject *settings)
-{
-    setSettings(qobject_cast<SettingsState *>(settings));
-}
 
 void DiscoverModel::setSettings(SettingsState *settings)
 {
@@ -242,7 +226,7 @@ std::optional<DiscoverTitle> DiscoverModel::titleAt(int row, int card) const
 bool DiscoverModel::open(QQuickItem *context, int row, int card)
 {
     if (const MediaItemPtr item = itemAt(row, card))
-        return openItem(context, RouteEnv::of(m_settings, m_app), item);
+        return m_navigator && m_navigator->openItem(item);
     std::optional<DiscoverTitle> title = titleAt(row, card);
     if (!title)
         return false;
@@ -257,9 +241,17 @@ QCoro::Task<> showDiscoverAbout(QQuickItem *context, DiscoverTitle title)
                            {QStringLiteral("rating"), about.rating},
                            {QStringLiteral("overview"), about.overview}};
     // Built before it is awaited: GCC 12 destroys a temporary inside co_await twice.
-    auto opening = openPopup(context, QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/discover/DiscoverAboutSheet.qml")),
+    auto opening = openPopup(context, Popup::Kind::DiscoverAbout,
                              std::move(properties));
     co_await std::move(opening);
+}
+
+void DiscoverModel::setNavigator(Navigator *navigator)
+{
+    if (navigator == m_navigator)
+        return;
+    m_navigator = navigator;
+    Q_EMIT navigatorChanged();
 }
 
 } // namespace brintle

@@ -21,6 +21,8 @@ class QQuickItem;
 
 namespace brintle {
 
+class Navigator;
+
 class AppState;
 class LibraryMatcher;
 class SettingsState;
@@ -49,8 +51,9 @@ class DiscoverModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *appState READ appStateObject WRITE setAppStateObject NOTIFY inputsChanged FINAL)
-    Q_PROPERTY(QObject *settings READ settingsObject WRITE setSettingsObject NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(brintle::AppState *app READ appState WRITE setAppState NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(brintle::SettingsState *settings READ settings WRITE setSettings NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(brintle::Navigator *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
     // "noKey", "loading", "failed" (every list failed) or "rows".
     Q_PROPERTY(QString status READ status NOTIFY changed FINAL)
     Q_PROPERTY(bool onlyMine READ onlyMine WRITE setOnlyMine NOTIFY changed FINAL)
@@ -60,13 +63,14 @@ class DiscoverModel : public QObject
 
 public:
     explicit DiscoverModel(QObject *parent = nullptr);
+
+    [[nodiscard]] Navigator *navigator() const { return m_navigator; }
+    void setNavigator(Navigator *navigator);
     ~DiscoverModel() override;
 
-    [[nodiscard]] QObject *appStateObject() const;
-    void setAppStateObject(QObject *state);
+    [[nodiscard]] AppState *appState() const { return m_app; }
     void setAppState(AppState *state);
-    [[nodiscard]] QObject *settingsObject() const;
-    void setSettingsObject(QObject *settings);
+    [[nodiscard]] SettingsState *settings() const { return m_settings; }
     void setSettings(SettingsState *settings);
 
     [[nodiscard]] QString status() const;
@@ -87,6 +91,7 @@ public:
     Q_INVOKABLE bool open(QQuickItem *context, int row, int card);
 
 Q_SIGNALS:
+    void navigatorChanged();
     void inputsChanged();
     void changed();
     void rowsChanged();
@@ -113,6 +118,7 @@ private:
 
     QPointer<AppState> m_app;
     QPointer<SettingsState> m_settings;
+    QPointer<Navigator> m_navigator;
     QMetaObject::Connection m_appChanged;
     QMetaObject::Connection m_settingsChanged;
     bool m_started = false;

@@ -19,6 +19,7 @@ Item {
     property var pick: null
 
     readonly property GuideGridModel model: GuideGridModel {
+        navigator: Navigator
         app: root.app
         settings: root.settings
         channels: root.channels

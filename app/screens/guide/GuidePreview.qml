@@ -25,7 +25,8 @@ FocusScope {
 
     GuidePreviewModel {
         id: preview
-        appState: root.appState
+        navigator: Navigator
+        app: root.appState
         settings: root.settings
         channel: root.channel
         programme: root.programme

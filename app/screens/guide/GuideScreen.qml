@@ -23,7 +23,8 @@ FocusScope {
 
     GuideScreenModel {
         id: guide
-        appState: root.appState
+        navigator: Navigator
+        app: root.appState
         settings: root.settings
         focusCallback: root.focusCallback
     }

@@ -1,6 +1,6 @@
 #include "screens/guide/guide_grid.h"
 
-#include "navigation/open_item.h"
+#include "navigation/navigator.h"
 #include "services/diagnostics/detach.h"
 #include "services/guide/time_format.h"
 #include "state/app_state.h"
@@ -176,8 +176,8 @@ QJSValue GuideGridModel::callWith(const QJSValue &function, const MediaItemPtr &
 
 void GuideGridModel::openChannel(QQuickItem *context, const MediaItemPtr &channel)
 {
-    if (m_app && m_settings)
-        openItem(context, RouteEnv::of(m_settings, m_app), channel, m_channels);
+    if (m_navigator)
+        m_navigator->openItem(channel, m_channels);
 }
 
 void GuideGridModel::press(QQuickItem *context, int row, int programme, const QJSValue &pick)
@@ -202,7 +202,7 @@ void GuideGridModel::longPress(QQuickItem *context, int row, int programme)
     const std::optional<Programme> shown = programmeAt(row, programme);
     if (!shown || !m_app || !m_settings)
         return;
-    detach(showProgrammeSheet(context, m_app, m_settings, m_channels[static_cast<size_t>(row)], *shown, m_channels,
+    detach(showProgrammeSheet(context, {m_app, m_settings, m_navigator}, m_channels[static_cast<size_t>(row)], *shown, m_channels,
                               m_clock),
            QStringLiteral("programme sheet"));
 }
@@ -237,6 +237,14 @@ QVariant GuideGridModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> GuideGridModel::roleNames() const
 {
     return {{NameRole, "name"}, {ChannelRole, "channel"}};
+}
+
+void GuideGridModel::setNavigator(Navigator *navigator)
+{
+    if (navigator == m_navigator)
+        return;
+    m_navigator = navigator;
+    Q_EMIT navigatorChanged();
 }
 
 } // namespace brintle

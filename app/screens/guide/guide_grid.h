@@ -18,6 +18,8 @@ class QQuickItem;
 
 namespace brintle {
 
+class Navigator;
+
 class AppState;
 class SettingsState;
 
@@ -30,6 +32,7 @@ class GuideGridModel : public QAbstractListModel
     QML_ELEMENT
     Q_PROPERTY(brintle::AppState *app READ app WRITE setApp NOTIFY inputsChanged FINAL)
     Q_PROPERTY(brintle::SettingsState *settings READ settings WRITE setSettings NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(brintle::Navigator *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
     // The live items shown, in order; also the play queue.
     Q_PROPERTY(QVariantList channels READ channelsVariant WRITE setChannels NOTIFY inputsChanged FINAL)
     Q_PROPERTY(QStringList rulerLabels READ rulerLabels NOTIFY revisionChanged FINAL)
@@ -42,6 +45,9 @@ public:
     using Clock = std::function<QDateTime()>;
 
     explicit GuideGridModel(QObject *parent = nullptr);
+
+    [[nodiscard]] Navigator *navigator() const { return m_navigator; }
+    void setNavigator(Navigator *navigator);
     ~GuideGridModel() override;
 
     [[nodiscard]] AppState *app() const { return m_app; }
@@ -79,6 +85,7 @@ public:
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
 Q_SIGNALS:
+    void navigatorChanged();
     void inputsChanged();
     void revisionChanged();
 
@@ -94,6 +101,7 @@ private:
 
     QPointer<AppState> m_app;
     QPointer<SettingsState> m_settings;
+    QPointer<Navigator> m_navigator;
     QMetaObject::Connection m_appChanged;
     QMetaObject::Connection m_settingsChanged;
     MediaList m_channels;

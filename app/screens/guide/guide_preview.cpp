@@ -1,4 +1,5 @@
 #include "screens/guide/guide_preview.h"
+#include "navigation/navigator.h"
 
 #include "l10n/l10n.h"
 #include "models/media_lists.h"
@@ -15,15 +16,7 @@ GuidePreviewModel::GuidePreviewModel(QObject *parent) : QObject(parent) {}
 
 GuidePreviewModel::~GuidePreviewModel() = default;
 
-QObject *GuidePreviewModel::appStateObject() const
-{
-    return m_app;
-}
 
-void GuidePreviewModel::setAppStateObject(QObject *state)
-{
-    setAppState(qobject_cast<AppState *>(state));
-}
 
 void GuidePreviewModel::setAppState(AppState *state)
 {
@@ -33,15 +26,7 @@ void GuidePreviewModel::setAppState(AppState *state)
     connectInputs();
 }
 
-QObject *GuidePreviewModel::settingsObject() const
-{
-    return m_settings;
-}
 
-void GuidePreviewModel::setSettingsObject(QObject *settings)
-{
-    setSettings(qobject_cast<SettingsState *>(settings));
-}
 
 void GuidePreviewModel::setSettings(SettingsState *settings)
 {
@@ -260,6 +245,14 @@ QString GuidePreviewModel::description() const
         return {};
     const Shown s = shown();
     return s.programme ? s.programme->desc.value_or(QString()) : QString();
+}
+
+void GuidePreviewModel::setNavigator(Navigator *navigator)
+{
+    if (navigator == m_navigator)
+        return;
+    m_navigator = navigator;
+    Q_EMIT navigatorChanged();
 }
 
 } // namespace brintle

@@ -21,6 +21,8 @@ class QQuickItem;
 
 namespace brintle {
 
+class Navigator;
+
 class AppState;
 class SettingsState;
 
@@ -31,8 +33,9 @@ class GuidePreviewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *appState READ appStateObject WRITE setAppStateObject NOTIFY inputsChanged FINAL)
-    Q_PROPERTY(QObject *settings READ settingsObject WRITE setSettingsObject NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(brintle::AppState *app READ appState WRITE setAppState NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(brintle::SettingsState *settings READ settings WRITE setSettings NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(brintle::Navigator *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
     // A MediaItemPtr.
     Q_PROPERTY(QVariant channel READ channelVariant WRITE setChannelVariant NOTIFY inputsChanged FINAL)
     // { title, start, stop, desc } chosen on the guide, or null for what is on now.
@@ -70,13 +73,14 @@ public:
     static constexpr double kMargins = 40;
 
     explicit GuidePreviewModel(QObject *parent = nullptr);
+
+    [[nodiscard]] Navigator *navigator() const { return m_navigator; }
+    void setNavigator(Navigator *navigator);
     ~GuidePreviewModel() override;
 
-    [[nodiscard]] QObject *appStateObject() const;
-    void setAppStateObject(QObject *state);
+    [[nodiscard]] AppState *appState() const { return m_app; }
     void setAppState(AppState *state);
-    [[nodiscard]] QObject *settingsObject() const;
-    void setSettingsObject(QObject *settings);
+    [[nodiscard]] SettingsState *settings() const { return m_settings; }
     void setSettings(SettingsState *settings);
     [[nodiscard]] QVariant channelVariant() const;
     void setChannelVariant(const QVariant &channel);
@@ -126,6 +130,7 @@ public:
     Q_INVOKABLE void setView(const QString &view);
 
 Q_SIGNALS:
+    void navigatorChanged();
     void inputsChanged();
     void changed();
 
@@ -143,6 +148,7 @@ private:
 
     QPointer<AppState> m_app;
     QPointer<SettingsState> m_settings;
+    QPointer<Navigator> m_navigator;
     QMetaObject::Connection m_appChanged;
     QMetaObject::Connection m_settingsChanged;
     MediaItemPtr m_channel;

@@ -4,7 +4,7 @@
 #include "controls/popup_layer.h"
 #include "controls/toast.h"
 #include "l10n/l10n.h"
-#include "navigation/open_item.h"
+#include "navigation/navigator.h"
 #include "services/diagnostics/detach.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
@@ -51,8 +51,8 @@ QColor GuidePreviewModel::primaryInk(const QColor &accent)
 
 void GuidePreviewModel::watch(QQuickItem *context)
 {
-    if (m_channel && m_app && m_settings)
-        openItem(context, RouteEnv::of(m_settings, m_app), m_channel, m_channels);
+    if (m_channel && m_navigator)
+        m_navigator->openItem(m_channel, m_channels);
 }
 
 void GuidePreviewModel::miniPlayer(QQuickItem *context)
@@ -89,7 +89,7 @@ QCoro::Task<> GuidePreviewModel::viewMenu(QQuickItem *button)
                            {QStringLiteral("anchorY"), at.y()}};
     const QPointer<GuidePreviewModel> self(this);
     auto opening =
-        openPopup(button, QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/guide/GuideViewMenu.qml")), std::move(properties));
+        openPopup(button, Popup::Kind::GuideViewMenu, std::move(properties));
     const QVariant answer = co_await std::move(opening);
     const QString chosen = answer.toString();
     if (self && !chosen.isEmpty())

@@ -1,4 +1,5 @@
 #include "screens/guide/guide_screen.h"
+#include "navigation/navigator.h"
 
 #include "l10n/l10n.h"
 #include "models/media_lists.h"
@@ -21,15 +22,7 @@ void GuideScreenModel::setAppState(AppState *state)
     connectInputs();
 }
 
-QObject *GuideScreenModel::appStateObject() const
-{
-    return m_app;
-}
 
-void GuideScreenModel::setAppStateObject(QObject *state)
-{
-    setAppState(qobject_cast<AppState *>(state));
-}
 
 void GuideScreenModel::setSettings(SettingsState *settings)
 {
@@ -39,15 +32,7 @@ void GuideScreenModel::setSettings(SettingsState *settings)
     connectInputs();
 }
 
-QObject *GuideScreenModel::settingsObject() const
-{
-    return m_settings;
-}
 
-void GuideScreenModel::setSettingsObject(QObject *settings)
-{
-    setSettings(qobject_cast<SettingsState *>(settings));
-}
 
 void GuideScreenModel::setFocusCallback(const QJSValue &callback)
 {
@@ -249,6 +234,14 @@ QVariant GuideScreenModel::previewChannelVariant() const
 QVariant GuideScreenModel::previewProgrammeVariant() const
 {
     return programmeVariant(previewProgramme());
+}
+
+void GuideScreenModel::setNavigator(Navigator *navigator)
+{
+    if (navigator == m_navigator)
+        return;
+    m_navigator = navigator;
+    Q_EMIT navigatorChanged();
 }
 
 } // namespace brintle

@@ -20,6 +20,8 @@ class QQuickItem;
 
 namespace brintle {
 
+class Navigator;
+
 class AppState;
 class SettingsState;
 
@@ -32,9 +34,9 @@ class GuideScreenModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    // QObject: in QML the state types name their singletons.
-    Q_PROPERTY(QObject *appState READ appStateObject WRITE setAppStateObject NOTIFY inputsChanged FINAL)
-    Q_PROPERTY(QObject *settings READ settingsObject WRITE setSettingsObject NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(brintle::AppState *app READ appState WRITE setAppState NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(brintle::SettingsState *settings READ settings WRITE setSettings NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(brintle::Navigator *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
     // (channel, programme or null), from a home page that embeds the screen.
     Q_PROPERTY(QJSValue focusCallback READ focusCallback WRITE setFocusCallback NOTIFY inputsChanged FINAL)
     Q_PROPERTY(bool embedded READ embedded NOTIFY inputsChanged FINAL)
@@ -67,16 +69,16 @@ public:
     using FocusCallback = std::function<void(const MediaItemPtr &, const std::optional<Programme> &)>;
 
     explicit GuideScreenModel(QObject *parent = nullptr);
+
+    [[nodiscard]] Navigator *navigator() const { return m_navigator; }
+    void setNavigator(Navigator *navigator);
     ~GuideScreenModel() override;
 
     [[nodiscard]] AppState *appState() const { return m_app; }
     void setAppState(AppState *state);
-    [[nodiscard]] QObject *appStateObject() const;
-    void setAppStateObject(QObject *state);
     [[nodiscard]] SettingsState *settingsState() const { return m_settings; }
     void setSettings(SettingsState *settings);
-    [[nodiscard]] QObject *settingsObject() const;
-    void setSettingsObject(QObject *settings);
+    [[nodiscard]] SettingsState *settings() const { return m_settings; }
     [[nodiscard]] QJSValue focusCallback() const { return m_jsCallback; }
     void setFocusCallback(const QJSValue &callback);
     void setFocusCallback(FocusCallback callback);
@@ -131,6 +133,7 @@ public:
     [[nodiscard]] static std::optional<Programme> programmeOf(const QVariant &value);
 
 Q_SIGNALS:
+    void navigatorChanged();
     void inputsChanged();
     void listsChanged();
     void bodyChanged();
@@ -157,6 +160,7 @@ private:
     Mode m_mode = Mode::grid;
     Body m_body = Body::grid;
     QPointer<NowNextList> m_nowNext;
+    QPointer<Navigator> m_navigator;
     bool m_guideAsked = false;
     MediaItemPtr m_selected;
     std::optional<Programme> m_selectedProgramme;

@@ -1,7 +1,7 @@
 // GuideScreenModel: the guide load, and what presses and focus do to the selection.
 #include "screens/guide/guide_screen.h"
 
-#include "navigation/open_item.h"
+#include "navigation/navigator.h"
 #include "services/diagnostics/detach.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
@@ -100,9 +100,9 @@ void GuideScreenModel::focused(const MediaItemPtr &channel, const std::optional<
 void GuideScreenModel::press(QQuickItem *context, const QVariant &channel)
 {
     const auto item = channel.value<MediaItemPtr>();
-    if (!item || pick(item, std::nullopt) || !m_app || !m_settings)
+    if (!item || pick(item, std::nullopt) || !m_navigator)
         return;
-    openItem(context, RouteEnv::of(m_settings, m_app), item, *m_list);
+    m_navigator->openItem(item, *m_list);
 }
 
 QVariant GuideScreenModel::programmeVariant(const std::optional<Programme> &programme)

@@ -19,7 +19,8 @@ FocusScope {
 
     SearchModel {
         id: search
-        appState: root.appState
+        navigator: Navigator
+        app: root.appState
         settings: root.settings
     }
 
@@ -86,7 +87,7 @@ FocusScope {
                     objectName: "discoverButton"
                     icon: "explore"
                     label: L10n.revision >= 0 ? L10n.tr("Discover") : ""
-                    onTap: search.openDiscover(root)
+                    onTap: search.openDiscover()
                 }
                 SearchFieldButton {
                     objectName: "clearButton"

@@ -1,8 +1,8 @@
 #include "search_screen.h"
 
+#include "navigation/navigator.h"
 #include "screens/browse/browse_screen.h"
 #include "l10n/l10n.h"
-#include "navigation/open_item.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
 #include "widgets/item_menu.h"
@@ -55,15 +55,7 @@ void SearchModel::setAppState(AppState *state)
     connectInputs();
 }
 
-QObject *SearchModel::appStateObject() const
-{
-    return m_app;
-}
 
-void SearchModel::setAppStateObject(QObject *state)
-{
-    setAppState(qobject_cast<AppState *>(state));
-}
 
 SettingsState *SearchModel::settingsState() const
 {
@@ -78,15 +70,7 @@ void SearchModel::setSettings(SettingsState *settings)
     connectInputs();
 }
 
-QObject *SearchModel::settingsObject() const
-{
-    return m_settings;
-}
 
-void SearchModel::setSettingsObject(QObject *settings)
-{
-    setSettings(qobject_cast<SettingsState *>(settings));
-}
 
 void SearchModel::connectInputs()
 {
@@ -349,17 +333,25 @@ bool SearchModel::open(QQuickItem *context, int section, int index)
     // Copied first: remembering announces a change, which rebuilds the sections.
     const MediaList queue = item->kind == MediaKind::live ? this->section(section) : MediaList();
     m_app->rememberSearch(m_choice.query);
-    return openItem(context, RouteEnv::of(m_settings, m_app), item, queue);
+    return m_navigator && m_navigator->openItem(item, queue);
 }
 
 void SearchModel::menu(QQuickItem *context, int section, int index)
 {
-    itemMenu(context, at(section, index));
+    itemMenu(context, at(section, index), {m_app, m_settings, m_navigator});
 }
 
-bool SearchModel::openDiscover(QQuickItem *context)
+bool SearchModel::openDiscover()
 {
-    return pushPage(context, PageRequest{.page = QStringLiteral("DiscoverScreen")});
+    return m_navigator && m_navigator->openDiscover();
+}
+
+void SearchModel::setNavigator(Navigator *navigator)
+{
+    if (navigator == m_navigator)
+        return;
+    m_navigator = navigator;
+    Q_EMIT navigatorChanged();
 }
 
 } // namespace brintle

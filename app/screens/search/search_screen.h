@@ -17,6 +17,8 @@ class QQuickItem;
 
 namespace brintle {
 
+class Navigator;
+
 class AppState;
 class SettingsState;
 
@@ -28,9 +30,9 @@ class SearchModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    // QObject: in QML the state types name their singletons.
-    Q_PROPERTY(QObject *appState READ appStateObject WRITE setAppStateObject NOTIFY inputsChanged FINAL)
-    Q_PROPERTY(QObject *settings READ settingsObject WRITE setSettingsObject NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(brintle::AppState *app READ appState WRITE setAppState NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(brintle::SettingsState *settings READ settings WRITE setSettings NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(brintle::Navigator *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
     Q_PROPERTY(QString query READ query NOTIFY changed FINAL)
     Q_PROPERTY(int kind READ kind NOTIFY changed FINAL)
     Q_PROPERTY(int rating READ rating NOTIFY changed FINAL)
@@ -63,16 +65,16 @@ public:
     static constexpr int kSections = 3;
 
     explicit SearchModel(QObject *parent = nullptr);
+
+    [[nodiscard]] Navigator *navigator() const { return m_navigator; }
+    void setNavigator(Navigator *navigator);
     ~SearchModel() override;
 
     [[nodiscard]] AppState *appState() const;
     void setAppState(AppState *state);
-    [[nodiscard]] QObject *appStateObject() const;
-    void setAppStateObject(QObject *state);
     [[nodiscard]] SettingsState *settingsState() const;
     void setSettings(SettingsState *settings);
-    [[nodiscard]] QObject *settingsObject() const;
-    void setSettingsObject(QObject *settings);
+    [[nodiscard]] SettingsState *settings() const { return m_settings; }
 
     [[nodiscard]] const QString &query() const { return m_choice.query; }
     [[nodiscard]] int kind() const { return m_choice.kind; }
@@ -131,9 +133,10 @@ public:
     Q_INVOKABLE bool open(QQuickItem *context, int section, int index);
     Q_INVOKABLE void menu(QQuickItem *context, int section, int index);
     // Pushes the discover page.
-    Q_INVOKABLE bool openDiscover(QQuickItem *context);
+    Q_INVOKABLE bool openDiscover();
 
 Q_SIGNALS:
+    void navigatorChanged();
     void inputsChanged();
     void changed();
     void rowsChanged();
@@ -145,6 +148,7 @@ private:
 
     QPointer<AppState> m_app;
     QPointer<SettingsState> m_settings;
+    QPointer<Navigator> m_navigator;
     QMetaObject::Connection m_appChanged;
     QMetaObject::Connection m_settingsChanged;
     SearchChoice m_choice;

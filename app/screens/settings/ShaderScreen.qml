@@ -31,6 +31,7 @@ Rectangle {
 
     ShaderScreenModel {
         id: shaders
+        settings: SettingsState
     }
 
     Column {

@@ -3,7 +3,6 @@
 #include "controls/popup_layer.h"
 #include "controls/toast.h"
 #include "l10n/l10n.h"
-#include "provided_states.h"
 #include "services/diagnostics/detach.h"
 #include "state/settings_state.h"
 
@@ -21,10 +20,7 @@ std::function<qint64()> &testClock()
 
 } // namespace
 
-ShaderScreen::ShaderScreen(QObject *parent) : QObject(parent)
-{
-    setSettings(nullptr);
-}
+ShaderScreen::ShaderScreen(QObject *parent) : QObject(parent) {}
 
 void ShaderScreen::setClockForTesting(std::function<qint64()> clock)
 {
@@ -33,11 +29,10 @@ void ShaderScreen::setClockForTesting(std::function<qint64()> clock)
 
 void ShaderScreen::setSettings(SettingsState *settings)
 {
-    SettingsState *chosen = settings ? settings : ProvidedStates::settings();
-    if (chosen == m_settings && m_watch)
+    if (settings == m_settings)
         return;
     disconnect(m_watch);
-    m_settings = chosen;
+    m_settings = settings;
     if (m_settings)
         m_watch = connect(m_settings, &SettingsState::changed, this, &ShaderScreen::changed);
     Q_EMIT changed();
@@ -126,8 +121,7 @@ QCoro::Task<> ShaderScreen::runAddDialog(QQuickItem *context)
 {
     QPointer<ShaderScreen> self(this);
     QPointer<QQuickItem> where(context);
-    QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/screens/settings/ShaderAddDialog.qml"));
-    const QVariant answer = co_await openPopup(context, std::move(url), QVariantMap());
+    const QVariant answer = co_await openPopup(context, Popup::Kind::ShaderAdd, QVariantMap());
     const QVariantMap fields = answer.toMap();
     if (!self || !fields.value(QStringLiteral("ok")).toBool())
         co_return;

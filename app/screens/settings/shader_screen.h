@@ -30,7 +30,6 @@ public:
     explicit ShaderScreen(QObject *parent = nullptr);
 
     [[nodiscard]] SettingsState *settings() const { return m_settings; }
-    // Null: the application's own settings.
     void setSettings(SettingsState *settings);
     [[nodiscard]] QVariantList rows() const;
 

@@ -15,8 +15,7 @@ QCoro::Task<> askSourcePassword(QQuickItem *context, AppState *app, Source sourc
     const QString title = QStringLiteral("Password for \"{name}\"");
     QVariantMap properties;
     properties.insert(QStringLiteral("title"), brintle::trf(title, {{QStringLiteral("name"), source.name}}));
-    QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/screens/settings/SourcePasswordDialog.qml"));
-    const QVariant answer = co_await openPopup(context, std::move(url), std::move(properties));
+    const QVariant answer = co_await openPopup(context, Popup::Kind::SourcePassword, std::move(properties));
     if (!state || answer.typeId() != QMetaType::QString || answer.toString().isEmpty())
         co_return;
     co_await state->setSourcePassword(std::move(source), answer.toString());

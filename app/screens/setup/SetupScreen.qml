@@ -18,6 +18,7 @@ Rectangle {
 
     SetupModel {
         id: setup
+        navigator: Navigator
         app: root.app
         sync: root.sync
         tv: root.tv
@@ -282,7 +283,7 @@ Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
                     kind: ThemeButton.Kind.Text
                     text: L10n.revision >= 0 ? L10n.tr("Browse free public channels") : ""
-                    onClicked: setup.openFreePlaylists(free)
+                    onClicked: setup.openFreePlaylists()
                 }
                 ThemeButton {
                     id: account

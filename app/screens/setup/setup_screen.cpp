@@ -1,12 +1,12 @@
 #include "screens/setup/setup_screen.h"
 
+#include "navigation/navigator.h"
 #include "controls/confirm_dialog.h"
 #include "controls/popup_layer.h"
 #include "controls/toast.h"
 #include "l10n/added_texts.h"
 #include "l10n/l10n.h"
 #include "screens/setup/connection_test.h"
-#include "navigation/open_item.h"
 #include "screens/settings/sync_page.h"
 #include "services/diagnostics/detach.h"
 #include "services/provider/provider_url.h"
@@ -323,8 +323,7 @@ bool SetupModel::testConnection(QQuickItem *context)
     properties.insert(QStringLiteral("test"), QVariant::fromValue(static_cast<QObject *>(test.get())));
     properties.insert(QStringLiteral("title"), test->title());
     test->start();
-    QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/screens/setup/ConnectionTestDialog.qml"));
-    detach(openPopup(context, std::move(url), std::move(properties), std::move(test)),
+    detach(openPopup(context, Popup::Kind::ConnectionTest, std::move(properties), std::move(test)),
            QStringLiteral("connection test"));
     return true;
 }
@@ -395,9 +394,18 @@ void SetupModel::openAccount(QQuickItem *context)
     detach(SetupDoors::current()->signIn(context), QStringLiteral("sync sign-in"));
 }
 
-void SetupModel::openFreePlaylists(QQuickItem *context)
+void SetupModel::openFreePlaylists()
 {
-    pushPage(context, {QStringLiteral("FreePlaylistsScreen"), {}});
+    if (m_navigator)
+        m_navigator->openFreePlaylists();
+}
+
+void SetupModel::setNavigator(Navigator *navigator)
+{
+    if (navigator == m_navigator)
+        return;
+    m_navigator = navigator;
+    Q_EMIT navigatorChanged();
 }
 
 } // namespace brintle

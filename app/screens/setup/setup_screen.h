@@ -21,6 +21,8 @@ class QQuickItem;
 
 namespace brintle {
 
+class Navigator;
+
 // What setup offers that other parts of the program bring: a phone sending the login, and the
 // sign-in to the user's sync account. Until those parts install theirs, neither is available and
 // setup hides both buttons.
@@ -76,6 +78,7 @@ class SetupModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(brintle::AppState *app READ app WRITE setApp NOTIFY appChanged FINAL)
+    Q_PROPERTY(brintle::Navigator *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
     Q_PROPERTY(brintle::SyncState *sync READ sync WRITE setSync NOTIFY syncChanged FINAL)
     // TV mode where the screen is shown: the pairing button then takes the first focus.
     Q_PROPERTY(bool tv READ tv WRITE setTv NOTIFY tvChanged FINAL)
@@ -96,6 +99,9 @@ class SetupModel : public QObject
 
 public:
     explicit SetupModel(QObject *parent = nullptr);
+
+    [[nodiscard]] Navigator *navigator() const { return m_navigator; }
+    void setNavigator(Navigator *navigator);
     ~SetupModel() override;
 
     [[nodiscard]] AppState *app() const { return m_app; }
@@ -143,9 +149,10 @@ public:
     Q_INVOKABLE void tryDemo();
     Q_INVOKABLE void openPairing(QQuickItem *context);
     Q_INVOKABLE void openAccount(QQuickItem *context);
-    Q_INVOKABLE void openFreePlaylists(QQuickItem *context);
+    Q_INVOKABLE void openFreePlaylists();
 
 Q_SIGNALS:
+    void navigatorChanged();
     void appChanged();
     void syncChanged();
     void tvChanged();
@@ -157,6 +164,7 @@ private:
 
     QPointer<AppState> m_app;
     QPointer<SyncState> m_sync;
+    QPointer<Navigator> m_navigator;
     bool m_tv = false;
     SourceType m_type = SourceType::xtream;
     QString m_name;

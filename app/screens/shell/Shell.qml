@@ -16,6 +16,7 @@ Item {
         onSelectRequested: tab => root.model.select(tab)
     }
     readonly property ShellModel model: ShellModel {
+        navigator: Navigator
         settings: root.settings
         app: root.app
         width: root.width

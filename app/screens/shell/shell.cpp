@@ -1,7 +1,7 @@
 #include "shell.h"
 
+#include "navigation/navigator.h"
 #include "screens/startup/crash_notice.h"
-#include "navigation/open_item.h"
 #include "services/diagnostics/crash_guard.h"
 #include "services/diagnostics/detach.h"
 #include "state/app_state.h"
@@ -249,8 +249,8 @@ bool ShellModel::tryResume()
     const QString key = std::exchange(m_resumeKey, QString());
     // A saved channel that is gone opens nothing, and nothing is tried again.
     const auto found = std::ranges::find_if(*live, [&](const MediaItemPtr &item) { return item->key() == key; });
-    if (found != live->end() && onScreen())
-        brintle::openItem(m_page, RouteEnv::of(m_settings, m_app), *found, *live);
+    if (found != live->end() && onScreen() && m_navigator)
+        m_navigator->openItem(*found, *live);
     return true;
 }
 
@@ -276,15 +276,23 @@ void ShellModel::crashNotice()
     detach(showCrashNotice(m_page, *report, fallback, wasSoftware), QStringLiteral("crash notice"));
 }
 
-bool ShellModel::openItem(QQuickItem *context, const QVariant &item, const QVariantList &queue)
+bool ShellModel::openItem(const QVariant &item, const QVariantList &queue)
 {
-    if (!m_settings || !m_app)
+    if (!m_navigator)
         return false;
     MediaList list;
     for (const QVariant &entry : queue)
         if (auto ptr = entry.value<MediaItemPtr>())
             list.push_back(std::move(ptr));
-    return brintle::openItem(context, RouteEnv::of(m_settings, m_app), item.value<MediaItemPtr>(), list);
+    return m_navigator->openItem(item.value<MediaItemPtr>(), list);
+}
+
+void ShellModel::setNavigator(Navigator *navigator)
+{
+    if (navigator == m_navigator)
+        return;
+    m_navigator = navigator;
+    Q_EMIT navigatorChanged();
 }
 
 } // namespace brintle

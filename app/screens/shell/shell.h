@@ -14,6 +14,8 @@
 
 namespace brintle {
 
+class Navigator;
+
 class AppState;
 class SettingsState;
 
@@ -26,6 +28,7 @@ class ShellModel : public QObject
     QML_ELEMENT
     Q_PROPERTY(brintle::SettingsState *settings READ settings WRITE setSettings NOTIFY inputsChanged FINAL)
     Q_PROPERTY(brintle::AppState *app READ app WRITE setApp NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(brintle::Navigator *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
     Q_PROPERTY(int tab READ tab NOTIFY tabChanged FINAL)
     Q_PROPERTY(QVariantList visited READ visited NOTIFY tabChanged FINAL)
     // Bit i set once tab i was visited.
@@ -41,6 +44,9 @@ class ShellModel : public QObject
 
 public:
     explicit ShellModel(QObject *parent = nullptr);
+
+    [[nodiscard]] Navigator *navigator() const { return m_navigator; }
+    void setNavigator(Navigator *navigator);
     ~ShellModel() override;
 
     [[nodiscard]] SettingsState *settings() const { return m_settings; }
@@ -72,13 +78,14 @@ public:
     // Runs the resume and the crash notice once `page` has drawn its first frame.
     Q_INVOKABLE void afterFirstFrame(QQuickItem *page);
     // Routes an item from the shell's page.
-    Q_INVOKABLE bool openItem(QQuickItem *context, const QVariant &item, const QVariantList &queue);
+    Q_INVOKABLE bool openItem(const QVariant &item, const QVariantList &queue);
 
     // The two steps the first frame starts, in their order.
     void resumeLive(const QString &key);
     void crashNotice();
 
 Q_SIGNALS:
+    void navigatorChanged();
     void inputsChanged();
     void tabChanged();
     void layoutChanged();
@@ -106,6 +113,7 @@ private:
     bool m_tv = false;
     bool m_started = false;
     QPointer<QQuickItem> m_page;
+    QPointer<Navigator> m_navigator;
     bool m_firstFrameSeen = false;
     // The saved channel waiting for a live list, and the listener that waits for it.
     QString m_resumeKey;

@@ -90,9 +90,8 @@ QCoro::Task<> showCrashNotice(QQuickItem *context, CrashReport report, std::opti
     auto notice = std::make_unique<CrashNotice>(std::move(report), fallback, decoderWasSoftware);
     QVariantMap properties;
     properties.insert(QStringLiteral("notice"), QVariant::fromValue(notice.get()));
-    QUrl dialog(QStringLiteral("qrc:/qt/qml/Brintle/screens/startup/CrashNoticeDialog.qml"));
     // The dialog's bindings read the notice until the dialog itself is gone.
-    co_await openPopup(context, std::move(dialog), std::move(properties), std::move(notice));
+    co_await openPopup(context, Popup::Kind::CrashNotice, std::move(properties), std::move(notice));
 }
 
 } // namespace brintle

@@ -27,7 +27,15 @@ TestCase {
         ScreenPart {
             width: 300
             height: 200
-            source: Qt.resolvedUrl("NoSuchScreen.qml")
+            // A screen that cannot be built: nothing gives it what it requires.
+            component: Component {
+                Item {
+                    required property int missing
+                }
+            }
+            errorPanel: Component {
+                ErrorPanel {}
+            }
         }
     }
 

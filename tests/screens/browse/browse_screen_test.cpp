@@ -215,7 +215,9 @@ TEST_F(BrowseWithProvider, TilesOpenTheirPages)
     m_settings.set(QStringLiteral("watchPage"), false);
     load();
     test::StackWindow window;
+    window.navigator().setRoute(RouteEnv::of(&m_settings, &m_ui.state()));
     const auto live = browse(MediaKind::live);
+    live->setNavigator(&window.navigator());
     // A category narrows the queue the same way it narrows the grid.
     for (int chip = 1; chip < live->chips().size(); ++chip) {
         live->choose(chip);
@@ -234,9 +236,11 @@ TEST_F(BrowseWithProvider, TilesOpenTheirPages)
         EXPECT_EQ(queue.at(i).value<MediaItemPtr>(), live->shownItems()->at(static_cast<std::size_t>(i)));
 
     const auto movies = browse(MediaKind::movie);
+    movies->setNavigator(&window.navigator());
     ASSERT_TRUE(movies->open(window.page(), 0));
     EXPECT_EQ(window.topPage(), QStringLiteral("DetailScreen"));
     const auto series = browse(MediaKind::series);
+    series->setNavigator(&window.navigator());
     ASSERT_TRUE(series->open(window.page(), 0));
     EXPECT_EQ(window.topPage(), QStringLiteral("SeriesScreen"));
     EXPECT_FALSE(series->open(window.page(), 999)) << "past the end";

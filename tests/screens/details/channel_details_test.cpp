@@ -57,6 +57,8 @@ protected:
         model->setClock([] { return evening(); });
         model->setApp(&state());
         model->setSettings(&m_settings);
+        model->setNavigator(&m_window.navigator());
+        m_window.navigator().setRoute(RouteEnv::of(&m_settings, &state()));
         model->setChannel(item);
         return model;
     }

@@ -71,6 +71,8 @@ protected:
         m_settings->set("tmdbKey", "test-metadata-key");
         m_settings->set("watchPage", false);
         m_ui.state().bindSettings(m_settings.get());
+        m_window.provide(&m_ui.state(), m_settings.get());
+        // The player still reads them process-wide.
         ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr);
         PlayerScreen::setEngineFactoryForTesting(
             [](const MpvEngineConfig &config) { return std::shared_ptr<MpvEngine>(test::makeTestEngine(config)); });

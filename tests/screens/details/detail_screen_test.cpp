@@ -3,8 +3,7 @@
 #include "screens/details/detail_screen.h"
 
 #include "engine/plugins/url_launcher.h"
-#include "provided_states.h"
-#include "navigation/open_item.h"
+#include "navigation/navigator.h"
 #include "services/diagnostics/nav_guard.h"
 #include "state/settings_state.h"
 #include "support/await_task.h"
@@ -50,14 +49,10 @@ protected:
         test::awaitTask(m_ui.load(m_provider));
         QCoro::waitFor(m_settings->init());
         m_ui.state().bindSettings(m_settings.get());
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr);
+        m_window.provide(&m_ui.state(), m_settings.get());
         NavGuard::setClock([this] { return m_now; });
     }
-    void TearDown() override
-    {
-        NavGuard::reset();
-        ProvidedStates::clear();
-    }
+    void TearDown() override { NavGuard::reset(); }
 
     AppState &state() { return m_ui.state(); }
     MediaItemPtr film(const QString &name)
@@ -70,7 +65,9 @@ protected:
     }
     std::unique_ptr<FilmDetailModel> model(const MediaItemPtr &item)
     {
-        return std::make_unique<FilmDetailModel>(&state(), m_settings.get(), item, m_window.page());
+        auto out = std::make_unique<FilmDetailModel>(&state(), m_settings.get(), item, m_window.page());
+        out->setNavigator(&m_window.navigator());
+        return out;
     }
     static QStringList labels(const FilmDetailModel &model)
     {
@@ -84,8 +81,7 @@ protected:
     FilmDetailModel *push(const MediaItemPtr &item)
     {
         m_now += 1000;
-        EXPECT_TRUE(pushPage(m_window.page(),
-                             {QStringLiteral("DetailScreen"), {{QStringLiteral("item"), QVariant::fromValue(item)}}}));
+        EXPECT_TRUE(m_window.navigator().openDetails(item));
         auto *page = qobject_cast<FilmDetailModel *>(m_window.top()->property("film").value<QObject *>());
         EXPECT_TRUE(page && QTest::qWaitFor([&] { return !page->loading(); }, 10000));
         return page;

@@ -45,6 +45,8 @@ protected:
         QCoro::waitFor(m_settings->init());
         m_settings->set("watchPage", false);
         m_ui.state().bindSettings(m_settings.get());
+        m_window.provide(&m_ui.state(), m_settings.get());
+        // The player still reads them process-wide.
         ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr);
         PlayerScreen::setEngineFactoryForTesting(
             [](const MpvEngineConfig &config) { return std::shared_ptr<MpvEngine>(test::makeTestEngine(config)); });

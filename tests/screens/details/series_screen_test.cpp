@@ -4,9 +4,8 @@
 #include "screens/details/series_screen.h"
 
 #include "engine/plugins/url_launcher.h"
-#include "provided_states.h"
 #include "provider_details.h"
-#include "navigation/open_item.h"
+#include "navigation/navigator.h"
 #include "services/diagnostics/nav_guard.h"
 #include "services/playback/watch_logic.h"
 #include "state/settings_state.h"
@@ -67,14 +66,10 @@ protected:
         test::awaitTask(m_ui.load(m_provider));
         QCoro::waitFor(m_settings->init());
         m_ui.state().bindSettings(m_settings.get());
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr);
+        m_window.provide(&m_ui.state(), m_settings.get());
         NavGuard::setClock([this] { return m_now; });
     }
-    void TearDown() override
-    {
-        NavGuard::reset();
-        ProvidedStates::clear();
-    }
+    void TearDown() override { NavGuard::reset(); }
 
     AppState &state() { return m_ui.state(); }
     MediaItemPtr series(int id)
@@ -91,6 +86,7 @@ protected:
     std::unique_ptr<SeriesModel> model(const std::vector<Episode> &episodes, TmdbInfoPtr info = nullptr)
     {
         auto out = std::make_unique<SeriesModel>(&state(), m_settings.get(), fresh(), m_window.page());
+        out->setNavigator(&m_window.navigator());
         out->setInfo(std::move(info));
         out->setEpisodes(episodes);
         return out;
@@ -100,8 +96,7 @@ protected:
     SeriesModel *push(const MediaItemPtr &item, bool wait = true)
     {
         m_now += 1000;
-        EXPECT_TRUE(pushPage(m_window.page(),
-                             {QStringLiteral("SeriesScreen"), {{QStringLiteral("item"), QVariant::fromValue(item)}}}));
+        EXPECT_TRUE(m_window.navigator().openDetails(item));
         auto *page = qobject_cast<SeriesModel *>(m_window.top()->property("series").value<QObject *>());
         EXPECT_TRUE(page);
         if (page && wait) {

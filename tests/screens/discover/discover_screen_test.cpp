@@ -3,7 +3,6 @@
 // matcher per shown catalog.
 #include "screens/discover/discover_screen.h"
 
-#include "provided_states.h"
 #include "services/diagnostics/nav_guard.h"
 #include "services/metadata/library_matcher.h"
 #include "state/settings_state.h"
@@ -35,14 +34,8 @@ protected:
         test::awaitTask(m_settings.init());
         m_ui.state().bindSettings(&m_settings);
         test::awaitTask(m_ui.load(m_provider));
-        // The pages and sheets a card opens read the state singletons.
-        ProvidedStates::provide(&m_ui.state(), &m_settings, nullptr, nullptr);
     }
-    void TearDown() override
-    {
-        ProvidedStates::clear();
-        NavGuard::reset();
-    }
+    void TearDown() override { NavGuard::reset(); }
 
     AppState &state() { return m_ui.state(); }
     void setKey() { m_settings.set(QStringLiteral("tmdbKey"), QStringLiteral("test-metadata-key")); }
@@ -170,8 +163,11 @@ TEST_F(DiscoverWithStandIn, OnlyMineBadgesAndWhatACardOpens)
         << "the stand-in's top-rated series are none of the catalog's";
     discover->setOnlyMine(false);
 
-    // A library title opens its page; another the sheet.
+    // A library title opens its page; another the sheet. The pages and sheets a card opens read
+    // the state singletons.
     test::StackWindow window;
+    window.provide(&state(), &m_settings);
+    discover->setNavigator(&window.navigator());
     int libraryRow = -1;
     int libraryCard = -1;
     int otherRow = -1;

@@ -5,7 +5,7 @@
 #include "screens/search/search_screen.h"
 
 #include "l10n/l10n.h"
-#include "provided_states.h"
+#include "engine_states.h"
 #include "support/popup_scene.h"
 #include "support/scripted_voice_input.h"
 #include "support/stack_window.h"
@@ -251,6 +251,8 @@ TEST_F(SearchWithProvider, OfflineMarksQueuesAndRememberedSearches)
     EXPECT_EQ(state().searches().front(), QStringLiteral("zz top"));
 
     test::StackWindow window;
+    window.provide(&state(), &m_settings);
+    search->setNavigator(&window.navigator());
     ASSERT_GE(search->section(0).size(), 1U);
     const MediaList channels = search->section(0);
     ASSERT_TRUE(search->open(window.page(), 0, 0));
@@ -274,15 +276,10 @@ namespace {
 class SearchOnScreen : public SearchWithProvider
 {
 protected:
-    void TearDown() override
-    {
-        ProvidedStates::clear();
-        SearchWithProvider::TearDown();
-    }
     void show()
     {
         // The sheets a result opens read the state singletons.
-        ProvidedStates::provide(&state(), &m_settings, nullptr, nullptr);
+        provideStates(*m_view.engine(), {&state(), &m_settings});
         const QString path = m_dir.filePath(QStringLiteral("Root.qml"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

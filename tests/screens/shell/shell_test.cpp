@@ -45,6 +45,8 @@ protected:
         auto model = std::make_unique<ShellModel>();
         model->setSettings(&m_settings);
         model->setApp(&m_ui.state());
+        model->setNavigator(&m_window.navigator());
+        m_window.navigator().setRoute(RouteEnv::of(&m_settings, &m_ui.state()));
         model->setWidth(1280);
         model->start();
         if (page)

@@ -1,10 +1,14 @@
-#include "navigation/open_item.h"
+#include "navigation/navigator.h"
 
+#include "controls/popup_layer.h"
 #include "services/diagnostics/nav_guard.h"
 #include "state/settings_state.h"
 #include "support/await_task.h"
 #include "support/stack_window.h"
 #include "support/ui_app_state.h"
+
+#include <QMetaEnum>
+#include <QQmlComponent>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +51,7 @@ protected:
     void SetUp() override
     {
         NavGuard::setClock([this] { return m_now; });
+        m_window.navigator().setRoute(env());
     }
     void TearDown() override { NavGuard::reset(); }
 
@@ -62,6 +67,8 @@ protected:
     // Far enough apart that the debounce lets every step through.
     void later() { m_now += 1000; }
 
+    Navigator &navigator() { return m_window.navigator(); }
+
     qint64 m_now = 1'000'000;
     bool m_player = true;
     test::StackWindow m_window;
@@ -75,7 +82,7 @@ TEST_F(RoutingTest, LiveChannelsTakeTheChannelsOfTheirQueue)
     const auto two = playable(MediaKind::live, QStringLiteral("2"), QStringLiteral("Two"));
     const auto film = playable(MediaKind::movie, QStringLiteral("3"), QStringLiteral("Film"));
 
-    ASSERT_TRUE(openItem(m_window.page(), env(), one, {one}));
+    ASSERT_TRUE(navigator().openItem(one, {one}));
     EXPECT_EQ(m_window.topPage(), QStringLiteral("PlayerScreen"));
     EXPECT_EQ(m_window.args().value(QStringLiteral("title")).toString(), QStringLiteral("One"));
     EXPECT_EQ(m_window.args().value(QStringLiteral("url")).toString(), QStringLiteral("http://127.0.0.1:9/1"));
@@ -83,12 +90,12 @@ TEST_F(RoutingTest, LiveChannelsTakeTheChannelsOfTheirQueue)
     EXPECT_FALSE(m_window.args().value(QStringLiteral("catchUp")).toBool());
 
     later();
-    ASSERT_TRUE(openItem(m_window.page(), env(), one, {film, two, film, one}));
+    ASSERT_TRUE(navigator().openItem(one, {film, two, film, one}));
     EXPECT_EQ(namesOf(m_window.args().value(QStringLiteral("queue"))), QStringList({"Two", "One"}));
 
     later();
     m_player = false;
-    ASSERT_TRUE(openItem(m_window.page(), env(), two, {one, two}));
+    ASSERT_TRUE(navigator().openItem(two, {one, two}));
     EXPECT_EQ(m_window.topPage(), QStringLiteral("WatchScreen"));
     EXPECT_EQ(namesOf(m_window.args().value(QStringLiteral("channels"))), QStringList({"One", "Two"}));
     EXPECT_EQ(m_window.depth(), 4);
@@ -96,10 +103,10 @@ TEST_F(RoutingTest, LiveChannelsTakeTheChannelsOfTheirQueue)
 
 TEST_F(RoutingTest, FilmsAndSeriesOpenTheirPages)
 {
-    ASSERT_TRUE(openItem(m_window.page(), env(), bare(MediaKind::movie, QStringLiteral("7"), QStringLiteral("Film"))));
+    ASSERT_TRUE(navigator().openItem(bare(MediaKind::movie, QStringLiteral("7"), QStringLiteral("Film"))));
     EXPECT_EQ(m_window.topPage(), QStringLiteral("DetailScreen"));
     later();
-    ASSERT_TRUE(openItem(m_window.page(), env(), bare(MediaKind::series, QStringLiteral("8"), QStringLiteral("Show"))));
+    ASSERT_TRUE(navigator().openItem(bare(MediaKind::series, QStringLiteral("8"), QStringLiteral("Show"))));
     EXPECT_EQ(m_window.topPage(), QStringLiteral("SeriesScreen"));
     EXPECT_EQ(m_window.args().value(QStringLiteral("item")).value<MediaItemPtr>()->name, QStringLiteral("Show"));
 }
@@ -107,14 +114,13 @@ TEST_F(RoutingTest, FilmsAndSeriesOpenTheirPages)
 TEST_F(RoutingTest, TwoCallsWithinTheGapOpenOnePage)
 {
     const auto film = bare(MediaKind::movie, QStringLiteral("7"), QStringLiteral("Film"));
-    EXPECT_TRUE(openItem(m_window.page(), env(), film));
+    EXPECT_TRUE(navigator().openItem(film));
     m_now += 699;
-    EXPECT_FALSE(openItem(m_window.page(), env(), film));
-    EXPECT_FALSE(playMedia(m_window.page(), env(),
-                           playable(MediaKind::movie, QStringLiteral("1"), QStringLiteral("Film")), std::nullopt));
+    EXPECT_FALSE(navigator().openItem(film));
+    EXPECT_FALSE(navigator().play(playable(MediaKind::movie, QStringLiteral("1"), QStringLiteral("Film")), std::nullopt));
     EXPECT_EQ(m_window.depth(), 2);
     m_now += 1;
-    EXPECT_TRUE(openItem(m_window.page(), env(), film));
+    EXPECT_TRUE(navigator().openItem(film));
     EXPECT_EQ(m_window.depth(), 3);
 }
 
@@ -126,19 +132,18 @@ TEST_F(RoutingTest, EpisodesPlayInTheirListsOrder)
         episodes.append(
             {Episode{}, playable(MediaKind::movie, QStringLiteral("ep") + name, QString::fromLatin1(name))});
 
-    ASSERT_TRUE(playMedia(m_window.page(), env(), episodes[1].item, 42000, {}, episodes, series));
+    ASSERT_TRUE(navigator().play(episodes[1].item, 42000, {}, episodes, series));
     EXPECT_EQ(m_window.topPage(), QStringLiteral("PlayerScreen"));
     EXPECT_EQ(namesOf(m_window.args().value(QStringLiteral("episodes"))), QStringList({"E1", "E2", "E3"}));
     EXPECT_EQ(m_window.args().value(QStringLiteral("at")).toLongLong(), 42000);
 
     later();
-    ASSERT_TRUE(playMedia(m_window.page(), env(),
-                          playable(MediaKind::movie, QStringLiteral("f"), QStringLiteral("Film")), std::nullopt));
+    ASSERT_TRUE(navigator().play(playable(MediaKind::movie, QStringLiteral("f"), QStringLiteral("Film")), std::nullopt));
     EXPECT_FALSE(m_window.args().value(QStringLiteral("episodes")).isValid()) << "a film has no episode list";
 
     later();
     m_player = false;
-    ASSERT_TRUE(playMedia(m_window.page(), env(), episodes[0].item, std::nullopt, {}, episodes, series));
+    ASSERT_TRUE(navigator().play(episodes[0].item, std::nullopt, {}, episodes, series));
     EXPECT_EQ(m_window.topPage(), QStringLiteral("WatchScreen"));
     EXPECT_EQ(m_window.args().value(QStringLiteral("series")).value<MediaItemPtr>(), series);
     EXPECT_EQ(m_window.args().value(QStringLiteral("episodes")).value<QList<WatchEpisode>>().size(), 3);
@@ -156,7 +161,7 @@ TEST_F(RoutingTest, CatchUpPlaysThePastProgrammeInThePlayer)
                               QDateTime::fromString(QStringLiteral("2024-05-01T20:00:00.500Z"), Qt::ISODateWithMs),
                               QDateTime::fromString(QStringLiteral("2024-05-01T21:00:00Z"), Qt::ISODate), std::nullopt};
     m_player = false; // catch-up ignores the watch page
-    ASSERT_TRUE(openCatchUp(m_window.page(), env(), channel, programme));
+    ASSERT_TRUE(navigator().openCatchUp(channel, programme));
     EXPECT_EQ(m_window.topPage(), QStringLiteral("PlayerScreen"));
     const auto item = m_window.args().value(QStringLiteral("item")).value<MediaItemPtr>();
     ASSERT_TRUE(item);
@@ -170,14 +175,14 @@ TEST_F(RoutingTest, CatchUpPlaysThePastProgrammeInThePlayer)
 
     // From inside the player the next programme replaces it.
     later();
-    ASSERT_TRUE(openCatchUp(m_window.top(), env(), channel, programme, true));
+    ASSERT_TRUE(navigator().openCatchUp(channel, programme, true));
     EXPECT_EQ(m_window.depth(), 2);
 }
 
 TEST_F(RoutingTest, NothingOpensForWhatCannotPlay)
 {
     const auto silent = bare(MediaKind::live, QStringLiteral("5"), QStringLiteral("No address"));
-    EXPECT_FALSE(openItem(m_window.page(), env(), silent, {silent}));
+    EXPECT_FALSE(navigator().openItem(silent, {silent}));
     EXPECT_EQ(m_window.notice(), QStringLiteral("This item has no stream address."));
     EXPECT_EQ(m_window.depth(), 1);
 
@@ -192,9 +197,51 @@ TEST_F(RoutingTest, NothingOpensForWhatCannotPlay)
     listed.url = QStringLiteral("http://127.0.0.1:9/9.ts");
     listed.arch = 7;
     later();
-    EXPECT_FALSE(openCatchUp(m_window.page(), RouteEnv::of(&settings, &ui.state()), makeItem(listed),
-                             Programme{QStringLiteral("Past"), QDateTime::currentDateTimeUtc().addSecs(-3600),
-                                       QDateTime::currentDateTimeUtc(), std::nullopt}));
+    navigator().setRoute(RouteEnv::of(&settings, &ui.state()));
+    EXPECT_FALSE(navigator().openCatchUp(makeItem(listed),
+                                         Programme{QStringLiteral("Past"), QDateTime::currentDateTimeUtc().addSecs(-3600),
+                                                   QDateTime::currentDateTimeUtc(), std::nullopt}));
     EXPECT_EQ(m_window.notice(), QStringLiteral("This channel has no catch-up."));
     EXPECT_EQ(m_window.depth(), 1);
+}
+
+TEST_F(RoutingTest, EveryPageAndEveryPopupHasAView)
+{
+    // The page stack's table and the popup table are QML: a kind left out of either would only
+    // fail when someone opened it.
+    const QMetaEnum pages = QMetaEnum::fromType<Navigator::Page>();
+    for (int i = 0; i < pages.keyCount(); ++i)
+        EXPECT_TRUE(navigator().hasView(static_cast<Navigator::Page>(pages.value(i)))) << pages.key(i);
+    const QMetaEnum popups = QMetaEnum::fromType<Popup::Kind>();
+    for (int i = 0; i < popups.keyCount(); ++i) {
+        QQmlComponent *view = popupView(*m_window.view().engine(), static_cast<Popup::Kind>(popups.value(i)));
+        ASSERT_TRUE(view) << popups.key(i);
+        EXPECT_TRUE(view->isReady()) << popups.key(i) << view->errorString().toStdString();
+    }
+
+    // What is not in the table opens nothing.
+    EXPECT_FALSE(navigator().hasView(static_cast<Navigator::Page>(pages.keyCount() + 7)));
+    EXPECT_FALSE(navigator().push(static_cast<Navigator::Page>(pages.keyCount() + 7), {}));
+    EXPECT_EQ(m_window.depth(), 1);
+}
+
+TEST_F(RoutingTest, DetailsOpenByKindAndBackClosesThem)
+{
+    const auto channel = playable(MediaKind::live, QStringLiteral("1"), QStringLiteral("One"));
+    ASSERT_TRUE(navigator().openDetails(channel));
+    EXPECT_EQ(m_window.topPage(), QStringLiteral("ChannelDetailsScreen"));
+    later();
+    ASSERT_TRUE(navigator().openDetails(bare(MediaKind::series, QStringLiteral("8"), QStringLiteral("Show"))));
+    EXPECT_EQ(m_window.topPage(), QStringLiteral("SeriesScreen"));
+    ASSERT_TRUE(navigator().openDiscover());
+    EXPECT_EQ(m_window.topPage(), QStringLiteral("DiscoverScreen"));
+    EXPECT_EQ(m_window.depth(), 4);
+
+    EXPECT_TRUE(navigator().back());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_window.depth() == 3; }, 5000));
+    EXPECT_EQ(m_window.topPage(), QStringLiteral("SeriesScreen"));
+    EXPECT_TRUE(navigator().back());
+    EXPECT_TRUE(navigator().back());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_window.depth() == 1; }, 5000));
+    EXPECT_FALSE(navigator().back()) << "the first screen stays";
 }

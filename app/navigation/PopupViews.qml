@@ -1,0 +1,56 @@
+pragma Singleton
+import QtQuick
+import Brintle
+
+// The one table of the sheets and dialogs that code opens by kind (openPopup); the popup tests
+// build every kind.
+QtObject {
+    function view(kind: int): Component {
+        switch (kind) {
+        case Popup.Confirm: return confirm
+        case Popup.CrashNotice: return crashNotice
+        case Popup.SourcePassword: return sourcePassword
+        case Popup.ShaderAdd: return shaderAdd
+        case Popup.ConnectionTest: return connectionTest
+        case Popup.DiscoverAbout: return discoverAbout
+        case Popup.GuideViewMenu: return guideViewMenu
+        case Popup.Pin: return pin
+        case Popup.Programme: return programme
+        case Popup.Collections: return collections
+        case Popup.CollectionName: return collectionName
+        case Popup.ChannelFilter: return channelFilter
+        case Popup.VodFilter: return vodFilter
+        case Popup.Peek: return peek
+        case Popup.Voice: return voice
+        case Popup.PlayOptions: return playOptions
+        case Popup.Cast: return cast
+        case Popup.Channel: return channel
+        case Popup.ChannelList: return channelList
+        case Popup.PlayerSheet: return playerSheet
+        case Popup.PlayerShaderSheet: return playerShaderSheet
+        }
+        return null
+    }
+
+    readonly property Component confirm: Component { ConfirmDialog {} }
+    readonly property Component crashNotice: Component { CrashNoticeDialog {} }
+    readonly property Component sourcePassword: Component { SourcePasswordDialog {} }
+    readonly property Component shaderAdd: Component { ShaderAddDialog {} }
+    readonly property Component connectionTest: Component { ConnectionTestDialog {} }
+    readonly property Component discoverAbout: Component { DiscoverAboutSheet {} }
+    readonly property Component guideViewMenu: Component { GuideViewMenu {} }
+    readonly property Component pin: Component { PinDialog {} }
+    readonly property Component programme: Component { ProgrammeSheet {} }
+    readonly property Component collections: Component { CollectionsSheet {} }
+    readonly property Component collectionName: Component { CollectionNameDialog {} }
+    readonly property Component channelFilter: Component { ChannelFilterSheet {} }
+    readonly property Component vodFilter: Component { VodFilterSheet {} }
+    readonly property Component peek: Component { PeekSheet {} }
+    readonly property Component voice: Component { VoiceDialog {} }
+    readonly property Component playOptions: Component { PlayOptions {} }
+    readonly property Component cast: Component { CastSheet {} }
+    readonly property Component channel: Component { ChannelSheet {} }
+    readonly property Component channelList: Component { ChannelListSheet {} }
+    readonly property Component playerSheet: Component { PlayerSheet {} }
+    readonly property Component playerShaderSheet: Component { PlayerShaderSheet {} }
+}
