@@ -18,8 +18,11 @@ enum SettingScope : unsigned {
     kShared = 0,
     kPerProfile = 1U << 0, // in the overlay of a profile that keeps its own settings
     kSecret = 1U << 1,     // left out of backups
-    kDevice = 1U << 2,     // belongs to this device: restoring a backup leaves it alone
+    kDevice = 1U << 2,     // belongs to this device (its screen, decoder, last place): never synced
     kKeychain = 1U << 3,   // held by the secure key store, never by the preferences
+    // Restoring a backup leaves it alone: what makes this device this device (TV mode and width,
+    // layout, video output, onboarding, dock icon). Every one also belongs to the device.
+    kKeptOnRestore = 1U << 4,
 };
 
 // For each getter type: the kind it is stored with and the type its default is written in.
@@ -77,11 +80,11 @@ template<typename T>
 
 // The settings in their fixed order (the order of the backup map), each key spelt only here.
 namespace setting {
-inline constexpr Setting<QString> decoder{"decoder", "auto"};
-inline constexpr Setting<QString> videoOutput{"videoOutput", "auto", kDevice};
+inline constexpr Setting<QString> decoder{"decoder", "auto", kDevice};
+inline constexpr Setting<QString> videoOutput{"videoOutput", "auto", kDevice | kKeptOnRestore};
 inline constexpr Setting<int> reminderLead{"reminderLead", 5}; // minutes before a programme
-inline constexpr Setting<bool> fastStart{"fastStart", true};
-inline constexpr Setting<int> bufferSecs{"bufferSecs", 20};
+inline constexpr Setting<bool> fastStart{"fastStart", true, kDevice};
+inline constexpr Setting<int> bufferSecs{"bufferSecs", 20, kDevice};
 inline constexpr Setting<double> speed{"speed", 1.0};
 inline constexpr Setting<bool> autoResume{"autoResume", true};
 inline constexpr Setting<bool> pauseOnLeave{"pauseOnLeave", false};
@@ -102,26 +105,26 @@ inline constexpr Setting<qint64> subColor{"subColor", 0xFFFFFFFF, kPerProfile}; 
 inline constexpr Setting<bool> subBg{"subBg", true, kPerProfile};               // subtitles on a dark box
 inline constexpr Setting<bool> subBold{"subBold", false, kPerProfile};
 inline constexpr Setting<double> subBottom{"subBottom", 48.0, kPerProfile};
-inline constexpr Setting<double> uiScale{"uiScale", 1.0, kPerProfile};
-inline constexpr Setting<double> posterSize{"posterSize", 1.0, kPerProfile};
+inline constexpr Setting<double> uiScale{"uiScale", 1.0, kPerProfile | kDevice};
+inline constexpr Setting<double> posterSize{"posterSize", 1.0, kPerProfile | kDevice};
 inline constexpr Setting<int> startTab{"startTab", 0, kPerProfile};
-inline constexpr Setting<int> lastTab{"lastTab", 0};
-inline constexpr Setting<QString> lastLive{"lastLive", ""};
-inline constexpr Setting<bool> lastLiveOpen{"lastLiveOpen", false};
+inline constexpr Setting<int> lastTab{"lastTab", 0, kDevice};
+inline constexpr Setting<QString> lastLive{"lastLive", "", kDevice};
+inline constexpr Setting<bool> lastLiveOpen{"lastLiveOpen", false, kDevice};
 inline constexpr Setting<QString> language{"language", "system"};
-inline constexpr Setting<bool> watchNextRow{"watchNextRow", true};
-inline constexpr Setting<bool> startOnBoot{"startOnBoot", false}; // carried in backups, read by nothing
-inline constexpr Setting<bool> updating{"updating", false};       // written by the update dialog only
+inline constexpr Setting<bool> watchNextRow{"watchNextRow", true, kDevice};
+inline constexpr Setting<bool> startOnBoot{"startOnBoot", false, kDevice}; // carried in backups, read by nothing
+inline constexpr Setting<bool> updating{"updating", false, kDevice};       // written by the update dialog only
 inline constexpr Setting<QString> animePage{"animePage", "auto"};
-inline constexpr Setting<QString> tvMode{"tvMode", "auto", kDevice};
-inline constexpr Setting<int> tvWidth{"tvWidth", 1280, kDevice};
-inline constexpr Setting<bool> onboarded{"onboarded", false, kDevice};
-inline constexpr Setting<QString> layout{"layout", "marquee", kPerProfile | kDevice};
+inline constexpr Setting<QString> tvMode{"tvMode", "auto", kDevice | kKeptOnRestore};
+inline constexpr Setting<int> tvWidth{"tvWidth", 1280, kDevice | kKeptOnRestore};
+inline constexpr Setting<bool> onboarded{"onboarded", false, kDevice | kKeptOnRestore};
+inline constexpr Setting<QString> layout{"layout", "marquee", kPerProfile | kDevice | kKeptOnRestore};
 inline constexpr Setting<QString> bedtime{"bedtime", "off", kPerProfile};
-inline constexpr Setting<QString> screensaver{"screensaver", "auto"};
+inline constexpr Setting<QString> screensaver{"screensaver", "auto", kDevice};
 inline constexpr Setting<qint64> accentColor{"accentColor", 0, kPerProfile}; // ARGB; 0: the layout's own
 inline constexpr Setting<QString> background{"background", "layout", kPerProfile};
-inline constexpr Setting<QString> appIcon{"appIcon", "crown", kDevice};
+inline constexpr Setting<QString> appIcon{"appIcon", "crown", kDevice | kKeptOnRestore};
 inline constexpr Setting<bool> hideAdult{"hideAdult", false, kPerProfile};
 inline constexpr Setting<bool> sortAz{"sortAz", false, kPerProfile};
 inline constexpr Setting<bool> mergeDuplicates{"mergeDuplicates", true, kPerProfile};
@@ -134,7 +137,7 @@ inline constexpr Setting<QString> tmdbKey{"tmdbKey", "", kSecret};
 // os*: the user's API key, account name and password at the subtitle search web service.
 inline constexpr Setting<QString> osKey{"osKey", "", kSecret};
 inline constexpr Setting<QString> osUser{"osUser", "", kSecret};
-inline constexpr Setting<QString> osPass{"osPass", "", kSecret | kKeychain};
+inline constexpr Setting<QString> osPass{"osPass", "", kSecret | kDevice | kKeychain};
 inline constexpr Setting<bool> realPosters{"realPosters", true};
 } // namespace setting
 
@@ -198,6 +201,16 @@ constexpr bool keysAreUnique()
 }
 } // namespace detail
 static_assert(detail::keysAreUnique(), "a setting is listed twice");
+namespace detail {
+constexpr bool restoreKeepsOnlyDeviceSettings()
+{
+    for (const SettingInfo &info : kSettingTable)
+        if (info.has(kKeptOnRestore) && !info.has(kDevice))
+            return false;
+    return true;
+}
+} // namespace detail
+static_assert(detail::restoreKeepsOnlyDeviceSettings(), "a setting a restore leaves alone belongs to the device");
 
 // The entry of a key; null for a key that names no setting.
 [[nodiscard]] const SettingInfo *findSetting(const QString &key);

@@ -4,7 +4,7 @@
 
 #include "engine/plugins/preferences_store.h"
 #include "models/media.h"
-#include "state/setting_keys.h"
+#include "models/setting_keys.h"
 #include "state/setting_values.h"
 
 namespace brintle {

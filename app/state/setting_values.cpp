@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/plugins/preferences_store.h"
-#include "state/setting_keys.h"
+#include "models/setting_keys.h"
 
 #include <QHash>
 #include <QLocale>
@@ -43,62 +43,6 @@ bool isFloating(const QVariant &v)
 }
 
 } // namespace
-
-QVariant SettingInfo::fallback() const
-{
-    switch (kind) {
-    case SettingKind::flag:
-        return flagFallback;
-    case SettingKind::whole:
-        return wholeValue(wholeFallback);
-    case SettingKind::number:
-        return numberFallback;
-    case SettingKind::text:
-        break;
-    }
-    // An empty default is QString(), so isNull() holds for a text setting left at its default.
-    return *textFallback ? QString::fromLatin1(textFallback) : QString();
-}
-
-const SettingInfo *findSetting(const QString &key)
-{
-    static const QHash<QString, const SettingInfo *> byKey = [] {
-        QHash<QString, const SettingInfo *> map;
-        for (const SettingInfo &info : kSettingTable)
-            map.insert(QString::fromLatin1(info.key), &info);
-        return map;
-    }();
-    return byKey.value(key);
-}
-
-const QStringList &settingKeysWith(SettingScope flag)
-{
-    static const auto collect = [](SettingScope wanted) {
-        QStringList keys;
-        for (const SettingInfo &info : kSettingTable)
-            if (info.has(wanted))
-                keys.append(QString::fromLatin1(info.key));
-        return keys;
-    };
-    static const QStringList perProfile = collect(kPerProfile);
-    static const QStringList secret = collect(kSecret);
-    static const QStringList device = collect(kDevice);
-    static const QStringList keychain = collect(kKeychain);
-    switch (flag) {
-    case kPerProfile:
-        return perProfile;
-    case kSecret:
-        return secret;
-    case kDevice:
-        return device;
-    case kKeychain:
-        return keychain;
-    case kShared:
-        break;
-    }
-    static const QStringList none;
-    return none;
-}
 
 QVariant defaultSetting(const QString &key)
 {

@@ -216,7 +216,7 @@ void SettingsState::applyMap(const Json &map)
     for (auto it = map.begin(); it != map.end(); ++it) {
         const QString key = qstr(it.key());
         const SettingInfo *info = findSetting(key);
-        if (it->is_null() || !info || info->has(kSecret) || info->has(kDevice))
+        if (it->is_null() || !info || info->has(kSecret) || info->has(kKeptOnRestore))
             continue;
         if (auto v = coerceSetting(key, settingFromJson(*it)))
             set(key, *v, false);

@@ -3,7 +3,7 @@
 #include "models/media.h"
 #include "models/ui_layout.h"
 #include "state/profile_overlay.h"
-#include "state/setting_keys.h"
+#include "models/setting_keys.h"
 #include "state/shader_lists.h"
 
 #include <QColor>
@@ -112,7 +112,10 @@ public:
     [[nodiscard]] static const Defaults &defaults();
     [[nodiscard]] static const QStringList &overlayKeys() { return settingKeysWith(kPerProfile); }
     [[nodiscard]] static const QStringList &secretKeys() { return settingKeysWith(kSecret); }
+    // The settings of this device, which never sync; a restored backup leaves the smaller list of
+    // keptOnRestoreKeys alone.
     [[nodiscard]] static const QStringList &deviceKeys() { return settingKeysWith(kDevice); }
+    [[nodiscard]] static const QStringList &keptOnRestoreKeys() { return settingKeysWith(kKeptOnRestore); }
     // The TV flag of this device, copied in by the boot from its probe; read by `isTv`.
     [[nodiscard]] bool deviceIsTv() const { return m_deviceIsTv; }
     void setDeviceIsTv(bool tv);

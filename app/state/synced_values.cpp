@@ -5,7 +5,7 @@
 #include "models/media.h"
 #include "services/playback/shaders.h"
 #include "services/sync/sync_policy.h"
-#include "state/setting_keys.h"
+#include "models/setting_keys.h"
 #include "state/setting_values.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "state/setting_keys.h"
+#include "models/setting_keys.h"
 
 #include "platform/json_preferences_store.h"
 #include "state/settings_state.h"
@@ -38,9 +38,13 @@ TEST(SettingKeysTest, ScopesAreTheFixedSets)
                                    "subColor", "subBg",       "subBold",         "subBottom",   "hideAdult",
                                    "sortAz",   "use24h",      "mergeDuplicates", "livePreview", "bedtime"};
     const QSet<QString> secret = {"tmdbKey", "osKey", "osUser", "osPass"};
-    const QSet<QString> device = {"tvMode", "tvWidth", "layout", "videoOutput", "onboarded", "appIcon"};
+    const QSet<QString> keptOnRestore = {"tvMode", "tvWidth", "layout", "videoOutput", "onboarded", "appIcon"};
+    const QSet<QString> device = keptOnRestore
+        + QSet<QString>{"decoder",      "fastStart",  "bufferSecs", "startOnBoot", "updating",     "lastTab", "lastLive",
+                        "lastLiveOpen", "uiScale",    "posterSize", "screensaver", "watchNextRow", "osPass"};
     EXPECT_EQ(asSet(SettingsState::overlayKeys()), overlay);
     EXPECT_EQ(asSet(SettingsState::secretKeys()), secret);
+    EXPECT_EQ(asSet(SettingsState::keptOnRestoreKeys()), keptOnRestore);
     EXPECT_EQ(asSet(SettingsState::deviceKeys()), device);
     EXPECT_EQ(keysWith(kKeychain), QSet<QString>{"osPass"});
     EXPECT_EQ(findSetting("nope"), nullptr);

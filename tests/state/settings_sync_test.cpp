@@ -38,6 +38,9 @@ TEST(SettingsSyncTest, EverySettingIsSharedOrStaysOnTheDevice)
             ADD_FAILURE() << key.toStdString() << " is neither shared nor kept on the device";
     }
     EXPECT_EQ(settings, shared + device);
-    // The backup's device keys are a smaller list of their own.
-    EXPECT_TRUE(device.contains(QSet<QString>(SettingsState::deviceKeys().begin(), SettingsState::deviceKeys().end())));
+    // One list says what belongs to the device; what a restored backup leaves alone is part of it.
+    EXPECT_EQ(QSet<QString>(SettingsState::deviceKeys().begin(), SettingsState::deviceKeys().end()), device);
+    const QStringList &kept = SettingsState::keptOnRestoreKeys();
+    EXPECT_EQ(kept.size(), 6);
+    EXPECT_TRUE(device.contains(QSet<QString>(kept.begin(), kept.end())));
 }

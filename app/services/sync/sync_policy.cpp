@@ -1,8 +1,9 @@
 #include "services/sync/sync_policy.h"
 
+#include "models/setting_keys.h"
+
 #include <nlohmann/json.hpp>
 
-#include <QHash>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -16,37 +17,6 @@ namespace {
 
 const QString kSources = QStringLiteral("sources");
 const QString kProfiles = QStringLiteral("profiles");
-
-// Settings that every device of the user shares.
-constexpr const char *kSharedSettings[] = {
-    "reminderLead", "speed",           "autoResume", "pauseOnLeave", "marvikTab",   "marvikUrl",        "watchPage",
-    "autoplayNext", "creditsNext",     "aspect",     "seekSecs",     "skipSecs",    "controlsHideSecs", "audioLang",
-    "subLang",      "subsOn",          "subSize",    "subColor",     "subBg",       "subBold",          "subBottom",
-    "startTab",     "language",        "animePage",  "bedtime",      "accentColor", "background",       "hideAdult",
-    "sortAz",       "mergeDuplicates", "hideDead",   "livePreview",  "use24h",      "guideView",        "userAgent",
-    "tmdbKey",      "osKey",           "osUser",     "realPosters",
-};
-// Settings that describe this device (its screen, decoder, last place) or are kept in its key
-// store; another device's value would be wrong here.
-constexpr const char *kDeviceSettings[] = {
-    "tvMode",    "tvWidth",    "layout",      "videoOutput",  "onboarded", "appIcon",  "decoder",
-    "fastStart", "bufferSecs", "startOnBoot", "updating",     "lastTab",   "lastLive", "lastLiveOpen",
-    "uiScale",   "posterSize", "screensaver", "watchNextRow", "osPass",
-};
-
-// Setting key -> whether it syncs.
-const QHash<QString, bool> &settingSyncs()
-{
-    static const QHash<QString, bool> table = [] {
-        QHash<QString, bool> t;
-        for (const char *key : kSharedSettings)
-            t.insert(QString::fromLatin1(key), true);
-        for (const char *key : kDeviceSettings)
-            t.insert(QString::fromLatin1(key), false);
-        return t;
-    }();
-    return table;
-}
 
 bool isOneOf(QStringView base, std::initializer_list<QLatin1String> names)
 {
@@ -287,8 +257,9 @@ std::optional<SyncKind> SyncPolicy::kindOf(const QString &key)
 {
     if (key.startsWith(QLatin1String("sync")))
         return std::nullopt;
-    if (const auto setting = settingSyncs().constFind(key); setting != settingSyncs().constEnd())
-        return *setting ? std::optional(SyncKind::scalar) : std::nullopt;
+    // A setting follows the user to every device unless it belongs to this one.
+    if (const SettingInfo *setting = findSetting(key))
+        return setting->has(kDevice) ? std::nullopt : std::optional(SyncKind::scalar);
     const QStringView base = QStringView(key).left(key.indexOf(QLatin1Char(':')));
     if (key == kSources || key == kProfiles || base == QLatin1String("reminders"))
         return SyncKind::byId;
