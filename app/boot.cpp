@@ -7,6 +7,7 @@
 #include "engine/plugins/secure_key_store.h"
 #include "engine/ui_engine.h"
 #include "engine_states.h"
+#include "l10n/l10n.h"
 #include "navigation/navigator.h"
 #include "provided_states.h"
 #include "screens/startup/startup_error.h"
@@ -396,6 +397,7 @@ void Boot::showRoot(std::unique_ptr<States> states)
                                                 states->sync.get());
     provideStates(*m_engine->qmlEngine(), {states->app.get(), states->settings.get(), states->profiles.get(),
                                            states->sync.get(), states->navigator.get()});
+    followLanguage(*m_engine->qmlEngine());
     ProvidedStates::provide(states->app.get(), states->settings.get(), states->profiles.get(), states->sync.get());
     if (!m_engine->showRoot(kModule, kMain, {{QStringLiteral("app"), QVariant::fromValue<QObject *>(states->root.get())}})) {
         // The engine keeps the singletons the failed tree read for its whole life, so these

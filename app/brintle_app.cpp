@@ -141,7 +141,7 @@ void BrintleApp::follow()
 
 void BrintleApp::useLanguage()
 {
-    // Texts bound to L10n.revision are translated again in place when this changes the language.
+    // The engines that follow the language translate their bound texts again in place.
     L10n::use(m_settings->language());
     const QString language = L10n::language();
     if (language == m_toolkitLanguage)

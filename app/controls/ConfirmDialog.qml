@@ -42,7 +42,7 @@ DialogFrame {
             id: cancel
             objectName: "cancel"
             // Uses the revision so the text follows a change of language (see Eyebrow).
-            text: L10n.revision >= 0 ? L10n.tr("Cancel") : ""
+            text: qsTr("Cancel")
             kind: ThemeButton.Kind.Text
             onClicked: root.reject()
         }

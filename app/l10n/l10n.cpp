@@ -2,11 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QJSEngine>
 #include <QJSValueIterator>
 #include <QLoggingCategory>
+#include <QQmlEngine>
+#include <QTranslator>
 
 #include <array>
 #include <atomic>
@@ -162,21 +165,59 @@ const QList<TranslationRow> &translationRows(const QString &code)
     return index > kEnglish ? tables()[size_t(index)].rows : none;
 }
 
+namespace {
+
+// Answers QML's qsTr (whatever the file it is written in) from the table of the language in
+// use; a text the table does not know goes on to Qt's own translations, then stays English.
+class TableTranslator : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+
+    [[nodiscard]] bool isEmpty() const override { return false; }
+    [[nodiscard]] QString translate(const char * /*context*/, const char *sourceText,
+                                    const char * /*disambiguation*/ = nullptr, int /*n*/ = -1) const override
+    {
+        if (!sourceText || g_current.load(std::memory_order_relaxed) == kEnglish)
+            return {};
+        const QString text = QString::fromUtf8(sourceText);
+        const QString translated = brintle::tr(text);
+        return translated == text ? QString() : translated;
+    }
+};
+
+// Once per process, on the first choice of a language: from then on the table answers.
+void installTable()
+{
+    static TableTranslator *table = [] {
+        auto *translator = new TableTranslator(QCoreApplication::instance());
+        QCoreApplication::installTranslator(translator);
+        return translator;
+    }();
+    (void)table;
+}
+
+} // namespace
+
 L10n *L10n::instance()
 {
     static L10n self;
     return &self;
 }
 
-L10n *L10n::create(QQmlEngine *, QJSEngine *)
+L10n *L10n::create(QQmlEngine *qmlEngine, QJSEngine *)
 {
     L10n *self = instance();
     QJSEngine::setObjectOwnership(self, QJSEngine::CppOwnership);
+    if (qmlEngine)
+        followLanguage(*qmlEngine);
     return self;
 }
 
 bool L10n::use(const QString &setting)
 {
+    if (QCoreApplication::instance())
+        installTable();
     const int index = indexOf(AppLanguage::resolve(setting));
     if (index == g_current.load())
         return false;
@@ -184,6 +225,17 @@ bool L10n::use(const QString &setting)
     g_revision.fetch_add(1);
     Q_EMIT instance()->changed();
     return true;
+}
+
+void followLanguage(QQmlEngine &engine)
+{
+    static const char *const kFollows = "brintleFollowsLanguage";
+    if (QCoreApplication::instance())
+        installTable();
+    if (engine.property(kFollows).toBool())
+        return;
+    engine.setProperty(kFollows, true);
+    QObject::connect(L10n::instance(), &L10n::changed, &engine, &QQmlEngine::retranslate);
 }
 
 QString L10n::language()
@@ -206,7 +258,9 @@ QString L10n::tr(const QString &text) const
     return brintle::tr(text);
 }
 
-QString L10n::trf(const QString &text, const QJSValue &values) const
+namespace {
+
+TrValues orderedValues(const QJSValue &values)
 {
     TrValues ordered;
     QJSValueIterator it(values);
@@ -214,7 +268,22 @@ QString L10n::trf(const QString &text, const QJSValue &values) const
         it.next();
         ordered.append({it.name(), it.value().toString()});
     }
-    return brintle::trf(text, ordered);
+    return ordered;
+}
+
+} // namespace
+
+QString L10n::trf(const QString &text, const QJSValue &values) const
+{
+    return brintle::trf(text, orderedValues(values));
+}
+
+QString L10n::fill(const QString &text, const QJSValue &values) const
+{
+    QString result = text;
+    for (const auto &[name, value] : orderedValues(values))
+        result.replace(QLatin1Char('{') + name + QLatin1Char('}'), value.toString());
+    return result;
 }
 
 } // namespace brintle

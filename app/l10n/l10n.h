@@ -48,11 +48,14 @@ struct TranslationRow {
 // for a code without a table.
 [[nodiscard]] const QList<TranslationRow> &translationRows(const QString &code);
 
-// The process-wide interface language. QML reads texts through the singleton and depends on
-// `revision`, which moves on every change, so bound texts are translated again in place:
-//     text: L10n.revision >= 0 ? L10n.tr("Settings") : ""
-// (not `L10n.revision, L10n.tr(...)`: compiled bindings drop the left side of a comma, and with it
-// the dependency)
+// Makes the engine look its translated bindings up again whenever the interface language
+// changes: `text: qsTr("Settings")` is translated again in place. Once per engine; the root's
+// engine follows from the start, and so does any engine whose QML reads L10n.
+void followLanguage(QQmlEngine &engine);
+
+// The process-wide interface language. QML looks texts up with qsTr, which the table answers in
+// the language in use, and fills their placeholders with L10n.fill:
+//     text: L10n.fill(qsTr("Next episode in {n}"), {n: countdown})
 // C++ objects that expose translated texts re-emit them on changed(). Change the language on
 // the UI thread only; tr itself may run on any thread.
 class L10n : public QObject
@@ -76,6 +79,8 @@ public:
     Q_INVOKABLE [[nodiscard]] QString tr(const QString &text) const;
     // Values are filled in the order the object lists them.
     Q_INVOKABLE [[nodiscard]] QString trf(const QString &text, const QJSValue &values) const;
+    // Every "{name}" of a text already looked up replaced by its value, as trf does.
+    Q_INVOKABLE [[nodiscard]] QString fill(const QString &text, const QJSValue &values) const;
 
 Q_SIGNALS:
     void changed();

@@ -84,7 +84,7 @@ Item {
                 Text {
                     id: badgeText
                     anchors.centerIn: parent
-                    text: L10n.revision >= 0 ? L10n.tr("LIVE") : ""
+                    text: qsTr("LIVE")
                     textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 12
@@ -259,7 +259,7 @@ Item {
                 icon.name: root.model.selectedFavorite ? "favorite" : "favorite_border"
                 icon.width: 20
                 icon.height: 20
-                Accessible.name: L10n.revision >= 0 ? L10n.tr("Favorites") : ""
+                Accessible.name: qsTr("Favorites")
                 onClicked: root.model.toggleSelectedFavorite()
             }
         }

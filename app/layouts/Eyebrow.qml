@@ -17,7 +17,7 @@ Item {
         objectName: "label"
         // The revision is used, not just read: a read whose value is dropped is compiled away,
         // and the text would no longer follow a change of language.
-        text: L10n.revision >= 0 ? L10n.tr(root.text) : ""
+        text: qsTr(root.text)
         textFormat: Text.PlainText
         font.capitalization: Font.AllUppercase
         font.pixelSize: 13

@@ -135,7 +135,7 @@ Item {
                 ThemeButton {
                     id: play
                     objectName: "playButton"
-                    text: L10n.revision >= 0 ? L10n.tr("Play") : ""
+                    text: qsTr("Play")
                     icon.name: "play_arrow"
                     onClicked: root.home.open(play, root.home.hero, [])
                 }
@@ -144,7 +144,7 @@ Item {
                     objectName: "myListButton"
                     kind: ThemeButton.Kind.Tonal
                     readonly property bool saved: root.home !== null && root.home.heroFavorite
-                    text: L10n.revision >= 0 ? L10n.tr(saved ? "In My list" : "My list") : ""
+                    text: qsTr(saved ? "In My list" : "My list")
                     icon.name: saved ? "check" : "add"
                     onClicked: root.home.toggleFavorite(root.home.hero)
                 }

@@ -24,7 +24,7 @@ Item {
             NavTab {
                 required property int modelData
                 objectName: "tab" + modelData
-                text: (L10n.revision >= 0 ? NavTables.label(root.layout, modelData) : "")
+                text: qsTr(NavTables.englishLabel(root.layout, modelData))
                 selected: modelData === root.tab
                 pill: true
                 onTap: root.select(modelData)

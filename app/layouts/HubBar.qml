@@ -31,7 +31,7 @@ Item {
         NavTab {
             objectName: "hubButton"
             anchors.verticalCenter: parent.verticalCenter
-            text: (L10n.revision >= 0 ? NavTables.label(root.layout, 0) : "")
+            text: qsTr(NavTables.englishLabel(root.layout, 0))
             icon: NavTables.icon(root.layout, 0, false)
             onTap: root.select(0)
         }
@@ -43,7 +43,7 @@ Item {
             objectName: "title"
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - x - clock.width
-            text: (L10n.revision >= 0 ? NavTables.label(root.layout, root.tab) : "")
+            text: qsTr(NavTables.englishLabel(root.layout, root.tab))
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: Theme.text

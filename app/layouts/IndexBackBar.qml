@@ -13,7 +13,7 @@ FocusSurface {
 
     implicitHeight: 56
     radius: 0
-    label: (L10n.revision >= 0 ? NavTables.label(layout, 0) : "")
+    label: qsTr(NavTables.englishLabel(layout, 0))
     onTap: root.select(0)
 
     Rectangle {
@@ -47,7 +47,7 @@ FocusSurface {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - x
             horizontalAlignment: Text.AlignRight
-            text: (L10n.revision >= 0 ? NavTables.label(root.layout, root.tab) : "")
+            text: qsTr(NavTables.englishLabel(root.layout, root.tab))
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: Theme.text

@@ -75,7 +75,7 @@ Item {
                 required property int modelData
                 required property int index
                 objectName: "tab" + modelData
-                text: (L10n.revision >= 0 ? NavTables.label(root.layout, modelData) : "")
+                text: qsTr(NavTables.englishLabel(root.layout, modelData))
                 current: index === root.highlighted
                 icon: NavTables.icon(root.layout, modelData, current)
                 onTap: root.select(modelData)
@@ -84,7 +84,7 @@ Item {
         Entry {
             objectName: "more"
             visible: root.more.length > 0
-            text: (L10n.revision >= 0 ? L10n.tr("More") : "")
+            text: qsTr("More")
             icon: "keyboard_control"
             current: root.highlighted === entries.count
             onTap: sheet.open()
@@ -120,7 +120,7 @@ Item {
                     height: 52
                     radius: 10
                     autofocus: index === 0
-                    label: (L10n.revision >= 0 ? NavTables.label(root.layout, modelData) : "")
+                    label: qsTr(NavTables.englishLabel(root.layout, modelData))
                     onTap: {
                         sheet.close();
                         root.select(modelData);

@@ -27,7 +27,7 @@ Item {
         NavTab {
             required property int modelData
             objectName: "tab" + modelData
-            text: (L10n.revision >= 0 ? NavTables.label(root.layout, modelData) : "")
+            text: qsTr(NavTables.englishLabel(root.layout, modelData))
             selected: modelData === root.tab
             pill: root.pill
             square: root.square
@@ -36,7 +36,7 @@ Item {
     }
     component SettingsTab: NavTab {
         objectName: "tab6"
-        text: (L10n.revision >= 0 ? L10n.tr("Settings") : "")
+        text: qsTr("Settings")
         icon: "settings_outlined"
         selected: root.tab === 6
         pill: root.pill
@@ -79,7 +79,7 @@ Item {
         Text {
             objectName: "wordmark"
             anchors.verticalCenter: parent.verticalCenter
-            text: (L10n.revision >= 0 ? L10n.tr("BRINTLE") : "")
+            text: qsTr("BRINTLE")
             textFormat: Text.PlainText
             color: root.layout === "daylight" ? Theme.text : Theme.accent
             font.pixelSize: 17

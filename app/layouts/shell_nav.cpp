@@ -89,9 +89,14 @@ const std::array<Dest, tab::count> &dests()
 
 QString destLabel(UiLayout layout, int tab)
 {
+    return tr(englishDestLabel(layout, tab));
+}
+
+QString englishDestLabel(UiLayout layout, int tab)
+{
     if (const auto *o = overrideFor(layout, tab))
-        return tr(QString::fromLatin1(o->label));
-    return tr(QString::fromLatin1(destOf(tab).label));
+        return QString::fromLatin1(o->label);
+    return QString::fromLatin1(destOf(tab).label);
 }
 
 QString destIcon(UiLayout layout, int tab, bool selected)
@@ -230,6 +235,16 @@ void ShellNav::setTab(int tab)
 QString NavTables::label(const QString &layout, int tab)
 {
     return brintle::destLabel(layoutOf(layout), tab);
+}
+
+QString NavTables::englishLabel(const QString &layout, int tab)
+{
+    return brintle::englishDestLabel(layoutOf(layout), tab);
+}
+
+QString NavTables::englishDestLabel(int tab)
+{
+    return QString::fromLatin1(destOf(tab).label);
 }
 
 QString NavTables::icon(const QString &layout, int tab, bool selected)

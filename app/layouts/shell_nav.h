@@ -38,6 +38,8 @@ struct Dest {
 
 // The translated label of a tab in a layout; a few layouts name their Home (and cable its Live) tab.
 [[nodiscard]] QString destLabel(UiLayout layout, int tab);
+// The same before translation: the key of the translation table.
+[[nodiscard]] QString englishDestLabel(UiLayout layout, int tab);
 [[nodiscard]] QString destIcon(UiLayout layout, int tab, bool selected = false);
 
 // The top bar's tabs, Settings left out (the bar adds it at the right).
@@ -110,6 +112,9 @@ public:
     explicit NavTables(QObject *parent = nullptr) : QObject(parent) {}
 
     Q_INVOKABLE [[nodiscard]] static QString label(const QString &layout, int tab);
+    // The labels before translation, for QML to look up as it binds: qsTr(NavTables.englishLabel(...)).
+    Q_INVOKABLE [[nodiscard]] static QString englishLabel(const QString &layout, int tab);
+    Q_INVOKABLE [[nodiscard]] static QString englishDestLabel(int tab);
     Q_INVOKABLE [[nodiscard]] static QString icon(const QString &layout, int tab, bool selected);
     Q_INVOKABLE [[nodiscard]] static QString destLabel(int tab);
     Q_INVOKABLE [[nodiscard]] static QString outlinedIcon(int tab);

@@ -45,7 +45,7 @@ SheetFrame {
                 x: 48
                 anchors.verticalCenter: parent.verticalCenter
                 visible: field.text === "" && !field.lookFocused
-                text: L10n.revision >= 0 ? L10n.tr("Channel name or number") : ""
+                text: qsTr("Channel name or number")
                 textFormat: Text.PlainText
                 font.pointSize: 12
                 color: "#8C8CA1"
@@ -112,7 +112,7 @@ SheetFrame {
                         objectName: "offline"
                         width: parent.width
                         visible: row.modelData.dead
-                        text: L10n.revision >= 0 ? L10n.tr("Offline at the last check") : ""
+                        text: qsTr("Offline at the last check")
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.pixelSize: 12

@@ -122,7 +122,7 @@ SheetFrame {
                 Text {
                     objectName: "title"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: (L10n.revision >= 0 ? L10n.tr("Cast to TV") : "")
+                    text: qsTr("Cast to TV")
                     textFormat: Text.PlainText
                     font.pixelSize: 20
                     font.weight: 800
@@ -141,7 +141,7 @@ SheetFrame {
                         id: badge
                         objectName: "badge"
                         anchors.centerIn: parent
-                        text: (L10n.revision >= 0 ? L10n.tr("EXPERIMENTAL") : "")
+                        text: qsTr("EXPERIMENTAL")
                         textFormat: Text.PlainText
                         font.pixelSize: 11
                         font.weight: 800
@@ -173,7 +173,7 @@ SheetFrame {
                     Text {
                         objectName: "castingTo"
                         width: parent.width
-                        text: (L10n.revision >= 0 ? root.sheet.castingTo : "")
+                        text: root.sheet.castingTo
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.pixelSize: 16
@@ -200,14 +200,14 @@ SheetFrame {
                         id: pauseButton
                         objectName: "pauseButton"
                         icon: root.sheet.paused ? "play_arrow" : "pause"
-                        label: (L10n.revision >= 0 ? root.sheet.paused ? L10n.tr("Resume") : L10n.tr("Pause") : "")
+                        label: root.sheet.paused ? qsTr("Resume") : qsTr("Pause")
                         onTap: root.sheet.togglePause()
                     }
                     IconButton {
                         objectName: "stopButton"
                         x: 56
                         icon: "stop"
-                        label: (L10n.revision >= 0 ? L10n.tr("Stop casting") : "")
+                        label: qsTr("Stop casting")
                         onTap: root.sheet.stopCasting()
                     }
                 }
@@ -243,7 +243,7 @@ SheetFrame {
                     anchors.left: spinner.right
                     anchors.leftMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
-                    text: (L10n.revision >= 0 ? root.sheet.busyText : "")
+                    text: root.sheet.busyText
                     textFormat: Text.PlainText
                     font.pixelSize: 15
                     color: "white"
@@ -273,15 +273,15 @@ SheetFrame {
                 height: visible ? implicitHeight : 0
                 icon: "info_outline"
                 iconColor: Qt.rgba(1, 1, 1, 0.6)
-                title: (L10n.revision >= 0 ? L10n.tr("No devices found") : "")
-                detail: (L10n.revision >= 0 ? L10n.tr("Put this device and the TV on the same Wi-Fi, then search again.") : "")
+                title: qsTr("No devices found")
+                detail: qsTr("Put this device and the TV on the same Wi-Fi, then search again.")
             }
 
             Row {
                 id: searchRow
                 objectName: "searchAgain"
                 icon: "refresh"
-                title: (L10n.revision >= 0 ? L10n.tr("Search again") : "")
+                title: qsTr("Search again")
                 opacity: root.sheet.scanning ? 0.5 : 1
                 onTap: root.sheet.searchAgain()
             }
@@ -292,7 +292,7 @@ SheetFrame {
                 leftPadding: 14
                 rightPadding: 14
                 topPadding: 6
-                text: (L10n.revision >= 0 ? L10n.tr("Works with Chromecast and TVs with Chromecast built in. The TV opens the stream itself, so a provider that allows one connection at a time will count two. Streams a Chromecast cannot play (some codecs, or a provider that checks the device) will fail. For AirPlay, use Screen Mirroring from the system menu.") : "")
+                text: qsTr("Works with Chromecast and TVs with Chromecast built in. The TV opens the stream itself, so a provider that allows one connection at a time will count two. Streams a Chromecast cannot play (some codecs, or a provider that checks the device) will fail. For AirPlay, use Screen Mirroring from the system menu.")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 13

@@ -23,7 +23,7 @@ DialogFrame {
         width: 360
         text: root.initial
         maxLength: 30
-        placeholderText: (L10n.revision >= 0 ? L10n.tr("Friday movie night") : "")
+        placeholderText: qsTr("Friday movie night")
         onSubmitted: root.save()
     }
 
@@ -35,13 +35,13 @@ DialogFrame {
 
         ThemeButton {
             objectName: "save"
-            text: (L10n.revision >= 0 ? L10n.tr("Save") : "")
+            text: qsTr("Save")
             kind: ThemeButton.Kind.Filled
             onClicked: root.save()
         }
         ThemeButton {
             objectName: "cancel"
-            text: (L10n.revision >= 0 ? L10n.tr("Cancel") : "")
+            text: qsTr("Cancel")
             kind: ThemeButton.Kind.Text
             onClicked: root.close()
         }

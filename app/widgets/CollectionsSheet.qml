@@ -79,7 +79,7 @@ SheetFrame {
                 width: column.width - 24
                 objectName: "newCollection"
                 icon: "add"
-                title: (L10n.revision >= 0 ? L10n.tr("New collection") : "")
+                title: qsTr("New collection")
                 onTap: root.sheet.newCollection()
             }
         }

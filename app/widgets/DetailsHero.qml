@@ -65,7 +65,7 @@ Item {
         width: 40 + 2 * frameWidth
         height: width
         radius: width / 2
-        label: (L10n.revision >= 0 ? L10n.tr("Back") : "")
+        label: qsTr("Back")
         onTap: root.back()
 
         Rectangle {

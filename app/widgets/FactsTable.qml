@@ -15,7 +15,7 @@ Column {
         objectName: "nothingKnown"
         width: root.width
         visible: root.shown.length === 0
-        text: (L10n.revision >= 0 ? L10n.tr("Nothing more is known about this one.") : "")
+        text: qsTr("Nothing more is known about this one.")
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Theme.muted

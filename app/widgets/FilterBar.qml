@@ -151,7 +151,7 @@ Item {
         height: width
         radius: width / 2
         visible: bar.on
-        label: L10n.revision >= 0 ? L10n.tr("Clear filters") : ""
+        label: qsTr("Clear filters")
         onTap: bar.clear()
 
         Icon {

@@ -61,7 +61,7 @@ SheetFrame {
                     x: parent.width - 20 - width
                     y: 18
                     kind: ThemeButton.Kind.Text
-                    text: L10n.revision >= 0 ? L10n.tr("Clear all") : ""
+                    text: qsTr("Clear all")
                     enabled: root.sheet.clearEnabled
                     onClicked: root.sheet.clearAll()
                 }
@@ -88,7 +88,7 @@ SheetFrame {
                     y: 18
                     width: parent.width - 40
                     kind: ThemeButton.Kind.Filled
-                    text: L10n.revision >= 0 ? L10n.tr("Done") : ""
+                    text: qsTr("Done")
                     onClicked: root.close()
                 }
             }

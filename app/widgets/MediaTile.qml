@@ -92,7 +92,7 @@ FocusCard {
             objectName: "offlineLabel"
             x: 6
             y: 6
-            text: L10n.revision >= 0 ? L10n.tr("OFFLINE") : ""
+            text: qsTr("OFFLINE")
             textFormat: Text.PlainText
             color: "white"
             font.pixelSize: 10

@@ -122,7 +122,7 @@ DialogFrame {
                     height: 56 + 2 * key.frameWidth
                     radius: 30
                     label: key.modelData >= 0 ? "Digit " + key.modelData
-                           : L10n.revision >= 0 ? L10n.tr(key.modelData === -1 ? "Cancel" : "Delete") : ""
+                           : qsTr(key.modelData === -1 ? "Cancel" : "Delete")
                     onTap: {
                         if (key.modelData >= 0)
                             root.pad.type(key.modelData)

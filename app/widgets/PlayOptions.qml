@@ -51,7 +51,7 @@ SheetFrame {
 
             Text {
                 objectName: "sheetTitle"
-                text: L10n.revision >= 0 ? L10n.tr("Play options") : ""
+                text: qsTr("Play options")
                 textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: 22
@@ -61,7 +61,7 @@ SheetFrame {
             Section {
                 objectName: "startSection"
                 visible: root.options.hasResume
-                heading: L10n.revision >= 0 ? L10n.tr("START") : ""
+                heading: qsTr("START")
                 FilterChip {
                     objectName: "resumeChip"
                     caption: root.options.resumeLabel
@@ -70,7 +70,7 @@ SheetFrame {
                 }
                 FilterChip {
                     objectName: "beginningChip"
-                    caption: L10n.revision >= 0 ? L10n.tr("From the beginning") : ""
+                    caption: qsTr("From the beginning")
                     chosen: !root.options.fromResume
                     onTap: root.options.setFromResume(false)
                 }
@@ -79,7 +79,7 @@ SheetFrame {
             Section {
                 objectName: "copySection"
                 visible: root.options.copies.length > 0
-                heading: L10n.revision >= 0 ? L10n.tr("COPY") : ""
+                heading: qsTr("COPY")
                 Repeater {
                     model: root.options.copies
                     FilterChip {
@@ -95,10 +95,10 @@ SheetFrame {
 
             Section {
                 objectName: "audioSection"
-                heading: L10n.revision >= 0 ? L10n.tr("AUDIO") : ""
+                heading: qsTr("AUDIO")
                 FilterChip {
                     objectName: "audioSettings"
-                    caption: L10n.revision >= 0 ? L10n.tr("As in Settings") : ""
+                    caption: qsTr("As in Settings")
                     chosen: root.options.audioIndex === -1
                     onTap: root.options.pickAudio(-1)
                 }
@@ -117,16 +117,16 @@ SheetFrame {
 
             Section {
                 objectName: "subtitleSection"
-                heading: L10n.revision >= 0 ? L10n.tr("SUBTITLES") : ""
+                heading: qsTr("SUBTITLES")
                 FilterChip {
                     objectName: "subtitleSettings"
-                    caption: L10n.revision >= 0 ? L10n.tr("As in Settings") : ""
+                    caption: qsTr("As in Settings")
                     chosen: root.options.subtitleIndex === -2
                     onTap: root.options.pickSubtitles(-2)
                 }
                 FilterChip {
                     objectName: "subtitleOff"
-                    caption: L10n.revision >= 0 ? L10n.tr("Off") : ""
+                    caption: qsTr("Off")
                     chosen: root.options.subtitleIndex === -1
                     onTap: root.options.pickSubtitles(-1)
                 }
@@ -145,7 +145,7 @@ SheetFrame {
 
             Section {
                 objectName: "speedSection"
-                heading: L10n.revision >= 0 ? L10n.tr("SPEED") : ""
+                heading: qsTr("SPEED")
                 FilterChip {
                     objectName: "speedSettings"
                     caption: root.options.speedSettingLabel
@@ -171,7 +171,7 @@ SheetFrame {
                 id: playButton
                 objectName: "playButton"
                 icon.name: "play_arrow"
-                text: L10n.revision >= 0 ? (root.options.resumeHere ? L10n.tr("Resume") : L10n.tr("Play")) : ""
+                text: root.options.resumeHere ? qsTr("Resume") : qsTr("Play")
                 onClicked: {
                     root.answer = true
                     root.close()

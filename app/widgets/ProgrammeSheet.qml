@@ -138,7 +138,7 @@ SheetFrame {
                 objectName: "reminderRow"
                 visible: root.sheet.showReminder
                 icon: root.sheet.reminderSet ? "notifications_active" : "notifications_none"
-                title: (L10n.revision >= 0 ? root.sheet.reminderTitle : "")
+                title: root.sheet.reminderTitle
                 detail: root.sheet.reminderDetail
                 onTap: root.sheet.activate("reminder")
             }

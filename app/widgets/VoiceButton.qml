@@ -16,7 +16,7 @@ FocusSurface {
     width: 40 + 2 * frameWidth
     height: width
     radius: width / 2
-    label: L10n.revision >= 0 ? L10n.tr("Search by voice") : ""
+    label: qsTr("Search by voice")
     onTap: asker.ask(root, root.names)
 
     VoiceAsker {

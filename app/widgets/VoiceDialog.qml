@@ -45,7 +45,7 @@ DialogFrame {
         Text {
             objectName: "title"
             anchors.verticalCenter: parent.verticalCenter
-            text: L10n.revision >= 0 ? L10n.tr(root.voice.failed ? "Voice search" : "Listening…") : ""
+            text: qsTr(root.voice.failed ? "Voice search" : "Listening…")
             textFormat: Text.PlainText
             font.pointSize: 18
             font.weight: Font.DemiBold
@@ -64,7 +64,7 @@ DialogFrame {
             width: parent.width
             text: root.voice.failed ? root.voice.error
                   : words ? root.voice.heard
-                  : L10n.revision >= 0 ? L10n.tr("Say a title or a channel name.") : ""
+                  : qsTr("Say a title or a channel name.")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: words ? 22 : 16
@@ -82,14 +82,14 @@ DialogFrame {
             id: done
             objectName: "done"
             visible: !root.voice.failed
-            text: L10n.revision >= 0 ? L10n.tr("Done") : ""
+            text: qsTr("Done")
             kind: ThemeButton.Kind.Filled
             onClicked: root.voice.pressDone()
         }
         ThemeButton {
             objectName: "cancel"
             visible: !root.voice.failed
-            text: L10n.revision >= 0 ? L10n.tr("Cancel") : ""
+            text: qsTr("Cancel")
             kind: ThemeButton.Kind.Text
             onClicked: root.voice.finish("")
         }
@@ -97,7 +97,7 @@ DialogFrame {
             id: close_
             objectName: "close"
             visible: root.voice.failed
-            text: L10n.revision >= 0 ? L10n.tr("Close") : ""
+            text: qsTr("Close")
             kind: ThemeButton.Kind.Text
             onClicked: root.voice.finish("")
         }

@@ -13,6 +13,7 @@ CastSheetModel::CastSheetModel(CastController *controller, CastRequest request, 
     : QObject(parent), m_controller(controller), m_request(std::move(request)), m_onStarted(std::move(onStarted))
 {
     connect(controller, &CastController::changed, this, &CastSheetModel::changed);
+    connect(L10n::instance(), &L10n::changed, this, &CastSheetModel::changed);
 }
 
 bool CastSheetModel::casting() const

@@ -116,6 +116,7 @@ ProgrammeSheetModel::ProgrammeSheetModel(AppState *state, SettingsState *setting
 
     if (m_state)
         connect(m_state, &AppState::changed, this, &ProgrammeSheetModel::readReminder);
+    connect(L10n::instance(), &L10n::changed, this, &ProgrammeSheetModel::readReminder);
     readReminder();
 }
 

@@ -2,6 +2,7 @@
 
 #include "boot.h"
 #include "engine_states.h"
+#include "l10n/l10n.h"
 
 #include <QQmlEngine>
 #include "provided_states.h"
@@ -34,8 +35,10 @@ RootFixture::RootFixture(QObject *parent)
 
 void RootFixture::classBegin()
 {
-    if (QQmlEngine *engine = qmlEngine(this))
+    if (QQmlEngine *engine = qmlEngine(this)) {
         provideStates(*engine, {m_app.get(), m_settings.get(), m_profiles.get(), m_sync.get(), m_navigator.get()});
+        followLanguage(*engine);
+    }
 }
 
 RootFixture::~RootFixture()

@@ -1,3 +1,4 @@
+#include "l10n/l10n.h"
 #include "widgets/net_image.h"
 
 #include <QQmlEngine>
@@ -5,7 +6,8 @@
 #include <QtQuickTest>
 
 // Linking App registers its QML modules; the engine only needs to find them in resources.
-// Network pictures go through the picture cache as at boot, kept in a folder of the run.
+// Network pictures go through the picture cache as at boot, kept in a folder of the run, and a
+// language change translates what is shown again, as in the program.
 class Setup : public QObject
 {
     Q_OBJECT
@@ -15,6 +17,7 @@ public Q_SLOTS:
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         static QTemporaryDir pictures;
         m_caches.push_back(brintle::NetImageProvider::install(*engine, {}, pictures.path()));
+        brintle::followLanguage(*engine);
     }
 
 private:

@@ -5,6 +5,7 @@
 
 #include "controls/toast.h"
 #include "engine_states.h"
+#include "l10n/l10n.h"
 #include "navigation/navigator.h"
 
 #include <QFile>
@@ -38,6 +39,7 @@ public:
         file.close();
         m_view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         provideStates(*m_view.engine(), {.navigator = &m_navigator});
+        followLanguage(*m_view.engine());
         m_view.setResizeMode(QQuickView::SizeRootObjectToView);
         m_view.setSource(QUrl::fromLocalFile(path));
         m_view.resize(1280, 720);

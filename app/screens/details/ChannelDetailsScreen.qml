@@ -140,7 +140,7 @@ Rectangle {
                                 Text {
                                     id: badge
                                     anchors.centerIn: parent
-                                    text: (L10n.revision >= 0 ? L10n.tr("LIVE") : "")
+                                    text: qsTr("LIVE")
                                     textFormat: Text.PlainText
                                     font.pixelSize: 11
                                     font.weight: 800
@@ -221,7 +221,7 @@ Rectangle {
                     Text {
                         width: parent.width
                         visible: info.programmes.length === 0
-                        text: (L10n.revision >= 0 ? L10n.tr("No guide for this channel. Load a TV guide in Settings > Source & library.") : "")
+                        text: qsTr("No guide for this channel. Load a TV guide in Settings > Source & library.")
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: Theme.muted
@@ -286,7 +286,7 @@ Rectangle {
                                 anchors.rightMargin: 14
                                 anchors.verticalCenter: parent.verticalCenter
                                 visible: programme.row.mark === "now"
-                                text: (L10n.revision >= 0 ? L10n.tr("NOW") : "")
+                                text: qsTr("NOW")
                                 textFormat: Text.PlainText
                                 font.pixelSize: 12
                                 font.weight: 800
@@ -315,7 +315,7 @@ Rectangle {
                     visible: info.tab === 1
 
                     DetailsHeading {
-                        text: (L10n.revision >= 0 ? L10n.tr("Channel") : "")
+                        text: qsTr("Channel")
                     }
                     FactsTable {
                         width: parent.width
@@ -338,8 +338,8 @@ Rectangle {
                         width: parent.width
                         topPadding: 8
                         visible: channelList.items.length === 0
-                        text: (L10n.revision >= 0 ? channelList.copies ? L10n.tr("No other copies of this channel in your library.")
-                                                            : L10n.tr("No other channels in this category.") : "")
+                        text: channelList.copies ? qsTr("No other copies of this channel in your library.")
+                                                 : qsTr("No other channels in this category.")
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: Theme.muted

@@ -21,7 +21,7 @@ Column {
         objectName: "castHint"
         width: parent.width
         visible: root.people.length === 0
-        text: (L10n.revision >= 0 ? L10n.tr("No cast listed. Add a TMDB key in Settings for photos and roles.") : "")
+        text: qsTr("No cast listed. Add a TMDB key in Settings for photos and roles.")
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Theme.muted

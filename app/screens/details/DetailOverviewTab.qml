@@ -27,7 +27,7 @@ Column {
     }
     DetailsHeading {
         visible: root.genres.length > 0
-        text: (L10n.revision >= 0 ? L10n.tr("Genres") : "")
+        text: qsTr("Genres")
     }
     MetaChips {
         objectName: "genreChips"

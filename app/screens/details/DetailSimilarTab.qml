@@ -25,7 +25,7 @@ Column {
         objectName: "nothingSimilar"
         width: parent.width
         visible: root.items.length === 0
-        text: (L10n.revision >= 0 ? L10n.tr("Nothing else in this category.") : "")
+        text: qsTr("Nothing else in this category.")
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Theme.muted

@@ -16,7 +16,7 @@ Column {
         visible: root.film.tab === 0
         plot: root.film.plot
         genres: root.film.genres
-        creditHeading: (L10n.revision >= 0 ? L10n.tr("Directed by") : "")
+        creditHeading: qsTr("Directed by")
         credits: root.film.directors
     }
 
@@ -55,7 +55,7 @@ Column {
         visible: root.film.tab === 3
 
         DetailsHeading {
-            text: (L10n.revision >= 0 ? L10n.tr("Facts") : "")
+            text: qsTr("Facts")
         }
         FactsTable {
             objectName: "facts"
@@ -65,7 +65,7 @@ Column {
         DetailsHeading {
             objectName: "fileHeading"
             visible: root.film.hasFile
-            text: (L10n.revision >= 0 ? L10n.tr("The file") : "")
+            text: qsTr("The file")
         }
         FactsTable {
             objectName: "fileFacts"
@@ -76,7 +76,7 @@ Column {
         DetailsHeading {
             objectName: "copiesHeading"
             visible: root.film.copies.length > 0
-            text: (L10n.revision >= 0 ? L10n.tr("Other copies in your library") : "")
+            text: qsTr("Other copies in your library")
         }
         Repeater {
             model: root.film.tab === 3 ? root.film.copies : []

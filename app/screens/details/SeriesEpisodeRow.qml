@@ -95,7 +95,7 @@ FocusSurface {
                         Text {
                             id: badgeText
                             anchors.centerIn: parent
-                            text: (L10n.revision >= 0 ? L10n.tr("NEW") : "")
+                            text: qsTr("NEW")
                             textFormat: Text.PlainText
                             font.pixelSize: 10
                             font.weight: Font.ExtraBold

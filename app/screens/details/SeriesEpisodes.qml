@@ -54,8 +54,7 @@ Column {
             objectName: "markSeason"
             anchors.right: parent.right
             kind: ThemeButton.Kind.Text
-            text: (L10n.revision >= 0 ? root.series.seasonWatched ? L10n.tr("Mark season not watched")
-                                                           : L10n.tr("Mark season watched") : "")
+            text: root.series.seasonWatched ? qsTr("Mark season not watched") : qsTr("Mark season watched")
             icon.name: root.series.seasonWatched ? "visibility_off" : "check_circle_outline"
             onClicked: root.series.markSeason()
         }

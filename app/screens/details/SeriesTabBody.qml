@@ -22,7 +22,7 @@ Column {
         visible: root.series.tab === 1
         plot: root.series.plot
         genres: root.series.genres
-        creditHeading: (L10n.revision >= 0 ? L10n.tr("Created by") : "")
+        creditHeading: qsTr("Created by")
         credits: root.series.creators
     }
 
@@ -58,7 +58,7 @@ Column {
         visible: root.series.tab === 4
 
         DetailsHeading {
-            text: (L10n.revision >= 0 ? L10n.tr("Facts") : "")
+            text: qsTr("Facts")
         }
         FactsTable {
             objectName: "facts"

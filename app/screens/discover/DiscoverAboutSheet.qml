@@ -46,7 +46,7 @@ SheetFrame {
         Text {
             objectName: "aboutNotMine"
             topPadding: 12
-            text: L10n.revision >= 0 ? L10n.tr("Not in your library") : ""
+            text: qsTr("Not in your library")
             textFormat: Text.PlainText
             color: Theme.muted
             font.bold: true

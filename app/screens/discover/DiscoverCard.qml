@@ -54,7 +54,7 @@ FocusSurface {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: L10n.revision >= 0 ? L10n.tr("In your library") : ""
+                    text: qsTr("In your library")
                     textFormat: Text.PlainText
                     color: "white"
                     font.pointSize: 10

@@ -50,7 +50,7 @@ Rectangle {
             width: 48
             height: 48
             radius: 24
-            label: L10n.revision >= 0 ? L10n.tr("Back") : ""
+            label: qsTr("Back")
             onTap: root.close()
 
             Icon {
@@ -64,7 +64,7 @@ Rectangle {
             anchors.left: back.right
             anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            text: L10n.revision >= 0 ? L10n.tr("Discover") : ""
+            text: qsTr("Discover")
             textFormat: Text.PlainText
             font.pointSize: root.tv ? 20 : 16
             font.weight: Font.DemiBold
@@ -75,7 +75,7 @@ Rectangle {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             visible: discover.status !== "noKey"
-            caption: L10n.revision >= 0 ? L10n.tr("Only what I have") : ""
+            caption: qsTr("Only what I have")
             chosen: discover.onlyMine
             onTap: discover.onlyMine = !discover.onlyMine
         }
@@ -86,7 +86,7 @@ Rectangle {
         anchors.centerIn: parent
         width: parent.width - 48
         visible: discover.status === "noKey"
-        text: L10n.revision >= 0 ? L10n.tr("Discover needs a TMDB key. Add yours in Settings > Network & metadata.") : ""
+        text: qsTr("Discover needs a TMDB key. Add yours in Settings > Network & metadata.")
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
@@ -109,7 +109,7 @@ Rectangle {
 
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: L10n.revision >= 0 ? L10n.tr("Could not load TMDB.") : ""
+            text: qsTr("Could not load TMDB.")
             textFormat: Text.PlainText
             color: Theme.muted
             font.pixelSize: 15
@@ -118,7 +118,7 @@ Rectangle {
             objectName: "tryAgain"
             anchors.horizontalCenter: parent.horizontalCenter
             kind: ThemeButton.Kind.Text
-            text: L10n.revision >= 0 ? L10n.tr("Try again") : ""
+            text: qsTr("Try again")
             onClicked: discover.retry()
         }
     }

@@ -134,7 +134,7 @@ Item {
                     visible: area.cells.length === 0
                     x: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    text: (L10n.revision >= 0 ? L10n.tr("No guide data") : "")
+                    text: qsTr("No guide data")
                     textFormat: Text.PlainText
                     font.pixelSize: 13
                     color: Theme.muted

@@ -97,7 +97,7 @@ FocusScope {
             objectName: "hiddenText"
             x: 20
             anchors.verticalCenter: parent.verticalCenter
-            text: (L10n.revision >= 0 ? L10n.tr("Player hidden") : "")
+            text: qsTr("Player hidden")
             textFormat: Text.PlainText
             font.pixelSize: 14
             color: Theme.muted
@@ -110,7 +110,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             icon: "visibility"
             wide: preview.wide
-            text: (L10n.revision >= 0 ? L10n.tr("Show player") : "")
+            text: qsTr("Show player")
             onTap: preview.setView("compact")
         }
     }
@@ -166,7 +166,7 @@ FocusScope {
                 Text {
                     id: badgeText
                     anchors.centerIn: parent
-                    text: (L10n.revision >= 0 ? L10n.tr("LIVE") : "")
+                    text: qsTr("LIVE")
                     textFormat: Text.PlainText
                     font.pixelSize: 10
                     font.weight: Font.ExtraBold
@@ -251,7 +251,7 @@ FocusScope {
                     wide: preview.wide
                     objectName: "watchButton"
                     icon: "play_arrow"
-                    text: (L10n.revision >= 0 ? L10n.tr("Watch") : "")
+                    text: qsTr("Watch")
                     primary: true
                     primaryInk: root.primaryInk
                     onTap: preview.watch(watchButton)
@@ -261,7 +261,7 @@ FocusScope {
                     wide: preview.wide
                     objectName: "miniButton"
                     icon: "picture_in_picture_alt"
-                    text: (L10n.revision >= 0 ? L10n.tr("Mini player") : "")
+                    text: qsTr("Mini player")
                     onTap: preview.miniPlayer(miniButton)
                 }
                 Action {
@@ -269,7 +269,7 @@ FocusScope {
                     wide: preview.wide
                     objectName: "viewButton"
                     icon: "view_agenda"
-                    text: (L10n.revision >= 0 ? L10n.tr("View") : "")
+                    text: qsTr("View")
                     onTap: preview.openViewMenu(viewButton)
                 }
             }

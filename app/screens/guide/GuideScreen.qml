@@ -35,7 +35,7 @@ FocusScope {
         objectName: "nothingText"
         anchors.centerIn: parent
         visible: guide.nothing
-        text: (L10n.revision >= 0 ? guide.nothingText : "")
+        text: guide.nothingText
         textFormat: Text.PlainText
         font.pixelSize: 16
         color: Theme.muted
@@ -155,7 +155,7 @@ FocusScope {
             }
             Text {
                 objectName: "loadingText"
-                text: (L10n.revision >= 0 ? L10n.tr("Loading guide…") : "")
+                text: qsTr("Loading guide…")
                 textFormat: Text.PlainText
                 font.pixelSize: 15
                 color: Theme.muted
@@ -172,7 +172,7 @@ FocusScope {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: (L10n.revision >= 0 ? guide.errorText : "")
+                text: guide.errorText
                 textFormat: Text.PlainText
                 font.pixelSize: 15
                 color: Theme.accent
@@ -181,7 +181,7 @@ FocusScope {
                 objectName: "retryButton"
                 anchors.horizontalCenter: parent.horizontalCenter
                 kind: ThemeButton.Kind.Text
-                text: (L10n.revision >= 0 ? L10n.tr("Retry") : "")
+                text: qsTr("Retry")
                 onClicked: guide.retry()
             }
         }

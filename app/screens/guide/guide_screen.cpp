@@ -10,7 +10,14 @@
 
 namespace brintle {
 
-GuideScreenModel::GuideScreenModel(QObject *parent) : QObject(parent) {}
+GuideScreenModel::GuideScreenModel(QObject *parent) : QObject(parent)
+{
+    // The notices are sentences of the interface language.
+    connect(L10n::instance(), &L10n::changed, this, [this] {
+        Q_EMIT listsChanged();
+        Q_EMIT bodyChanged();
+    });
+}
 
 GuideScreenModel::~GuideScreenModel() = default;
 

@@ -72,7 +72,7 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 kind: ThemeButton.Kind.Text
-                text: L10n.revision >= 0 ? L10n.tr("Skip setup") : ""
+                text: qsTr("Skip setup")
                 onClicked: wizard.skip()
             }
         }
@@ -183,7 +183,7 @@ Rectangle {
                 Text {
                     width: body.width
                     visible: wizard.step === 1
-                    text: L10n.revision >= 0 ? L10n.tr("TV mode lays the screen out for a remote: a bold focus outline and safe margins.") : ""
+                    text: qsTr("TV mode lays the screen out for a remote: a bold focus outline and safe margins.")
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: 14
@@ -205,7 +205,7 @@ Rectangle {
                 Text {
                     width: body.width
                     visible: wizard.step === 1 && wizard.tv
-                    text: L10n.revision >= 0 ? L10n.tr("Pick the size where everything is easy to read from your seat.") : ""
+                    text: qsTr("Pick the size where everything is easy to read from your seat.")
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: 14
@@ -222,7 +222,7 @@ Rectangle {
                 Text {
                     width: body.width
                     visible: wizard.step === 2
-                    text: L10n.revision >= 0 ? L10n.tr("You can switch any time in Settings > Appearance > Layout.") : ""
+                    text: qsTr("You can switch any time in Settings > Appearance > Layout.")
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: 14
@@ -243,7 +243,7 @@ Rectangle {
                     height: 64 + 2 * subtitles.frameWidth
                     visible: wizard.step === 3
                     radius: 14
-                    label: L10n.revision >= 0 ? L10n.tr("Show subtitles automatically") : ""
+                    label: qsTr("Show subtitles automatically")
                     onTap: wizard.setSubsOn(!wizard.subsOn)
 
                     Column {
@@ -263,7 +263,7 @@ Rectangle {
                         }
                         Text {
                             width: parent.width
-                            text: L10n.revision >= 0 ? L10n.tr("When a video has them") : ""
+                            text: qsTr("When a video has them")
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.pixelSize: 13
@@ -294,7 +294,7 @@ Rectangle {
                 Text {
                     width: body.width
                     visible: wizard.step === 3
-                    text: L10n.revision >= 0 ? L10n.tr("More playback options are in Settings > Playback.") : ""
+                    text: qsTr("More playback options are in Settings > Playback.")
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: 14
@@ -314,7 +314,7 @@ Rectangle {
                 visible: wizard.hasBack
                 anchors.verticalCenter: parent.verticalCenter
                 kind: ThemeButton.Kind.Text
-                text: L10n.revision >= 0 ? L10n.tr("Back") : ""
+                text: qsTr("Back")
                 onClicked: wizard.back()
             }
             ThemeButton {

@@ -41,7 +41,7 @@ Rectangle {
                 objectName: "pickerTitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: L10n.revision >= 0 ? L10n.tr("Who's watching?") : ""
+                text: qsTr("Who's watching?")
                 textFormat: Text.PlainText
                 font.pixelSize: root.tv ? 44 : 30
                 font.weight: 800
@@ -130,7 +130,7 @@ Rectangle {
                                 objectName: "kids"
                                 visible: tile.kids
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                text: L10n.revision >= 0 ? L10n.tr("Kids") : ""
+                                text: qsTr("Kids")
                                 textFormat: Text.PlainText
                                 font.pixelSize: root.tv ? 15 : 13
                                 font.weight: 600

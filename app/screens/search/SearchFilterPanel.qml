@@ -14,7 +14,7 @@ Column {
     ChipRow {
         objectName: "sortChips"
         width: root.width
-        labels: L10n.revision >= 0 ? root.search.sortLabels : []
+        labels: root.search.sortLabels
         selected: root.search.sort
         onSelect: index => root.search.chooseSort(index)
     }
@@ -22,7 +22,7 @@ Column {
     ChipRow {
         objectName: "ratingChips"
         width: root.width
-        labels: L10n.revision >= 0 ? root.search.ratingLabels : []
+        labels: root.search.ratingLabels
         selected: root.search.rating
         onSelect: index => root.search.chooseRating(index)
     }
@@ -84,7 +84,7 @@ Column {
         visible: root.search.categoryChips.length === 0
         topPadding: 6
         bottomPadding: 6
-        text: L10n.revision >= 0 ? L10n.tr("Pick Channels, Movies or Series to narrow by category.") : ""
+        text: qsTr("Pick Channels, Movies or Series to narrow by category.")
         textFormat: Text.PlainText
         color: Theme.muted
         font.pixelSize: 13

@@ -15,7 +15,7 @@ Item {
         anchors.centerIn: parent
         width: parent.width - 48
         visible: root.searches.length === 0
-        text: L10n.revision >= 0 ? L10n.tr("Type at least two letters.\nSeveral words narrow it down, and small typos are forgiven.") : ""
+        text: qsTr("Type at least two letters.\nSeveral words narrow it down, and small typos are forgiven.")
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
@@ -46,7 +46,7 @@ Item {
 
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: L10n.revision >= 0 ? L10n.tr("Recent searches") : ""
+                    text: qsTr("Recent searches")
                     textFormat: Text.PlainText
                     color: Theme.muted
                     font.pixelSize: 15
@@ -58,7 +58,7 @@ Item {
                     objectName: "clearRecent"
                     anchors.right: parent.right
                     kind: ThemeButton.Kind.Text
-                    text: L10n.revision >= 0 ? L10n.tr("Clear") : ""
+                    text: qsTr("Clear")
                     onClicked: root.clear()
                 }
             }

@@ -63,7 +63,7 @@ FocusScope {
                     x: field.startInset
                     width: field.width - field.startInset - field.endInset
                     visible: field.text === ""
-                    text: L10n.revision >= 0 ? L10n.tr("Search channels, movies, series") : ""
+                    text: qsTr("Search channels, movies, series")
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: field.font.pixelSize
@@ -86,14 +86,14 @@ FocusScope {
                 SearchFieldButton {
                     objectName: "discoverButton"
                     icon: "explore"
-                    label: L10n.revision >= 0 ? L10n.tr("Discover") : ""
+                    label: qsTr("Discover")
                     onTap: search.openDiscover()
                 }
                 SearchFieldButton {
                     objectName: "clearButton"
                     visible: search.query !== ""
                     icon: "close"
-                    label: L10n.revision >= 0 ? L10n.tr("Clear") : ""
+                    label: qsTr("Clear")
                     onTap: search.setQuery("")
                 }
             }
@@ -103,7 +103,7 @@ FocusScope {
             id: kinds
             objectName: "kindChips"
             width: head.width
-            labels: L10n.revision >= 0 ? search.kindLabels : []
+            labels: search.kindLabels
             selected: search.kind
             onSelect: index => search.chooseKind(index)
         }
@@ -130,7 +130,7 @@ FocusScope {
                 Text {
                     objectName: "filterLabel"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: L10n.revision >= 0 ? search.filterLabel : ""
+                    text: search.filterLabel
                     textFormat: Text.PlainText
                     font.pixelSize: 14
                     font.weight: 600

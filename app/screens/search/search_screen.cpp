@@ -38,7 +38,11 @@ QStringList translated(std::initializer_list<const char *> texts)
 
 } // namespace
 
-SearchModel::SearchModel(QObject *parent) : QObject(parent) {}
+SearchModel::SearchModel(QObject *parent) : QObject(parent)
+{
+    // The labels are words of the interface language.
+    connect(L10n::instance(), &L10n::changed, this, &SearchModel::changed);
+}
 
 SearchModel::~SearchModel() = default;
 

@@ -7,7 +7,7 @@ import Brintle
 DialogFrame {
     id: root
 
-    title: L10n.revision >= 0 ? L10n.tr("Add custom shader") : ""
+    title: qsTr("Add custom shader")
     answer: ({ ok: false })
     onOpened: nameField.forceActiveFocus(Qt.TabFocusReason)
 
@@ -24,14 +24,14 @@ DialogFrame {
             id: nameField
             objectName: "nameField"
             width: parent.width
-            label: L10n.revision >= 0 ? L10n.tr("Name") : ""
+            label: qsTr("Name")
             onSubmitted: sourceField.forceActiveFocus(Qt.TabFocusReason)
         }
         ShaderSourceField {
             id: sourceField
             objectName: "sourceField"
             width: parent.width
-            label: L10n.revision >= 0 ? L10n.tr("mpv GLSL hook source") : ""
+            label: qsTr("mpv GLSL hook source")
             hint: "//!HOOK LUMA\n//!BIND HOOKED\nvec4 hook() { ... }"
         }
     }
@@ -44,13 +44,13 @@ DialogFrame {
 
         ThemeButton {
             objectName: "add"
-            text: L10n.revision >= 0 ? L10n.tr("Add") : ""
+            text: qsTr("Add")
             kind: ThemeButton.Kind.Filled
             onClicked: root.add()
         }
         ThemeButton {
             objectName: "cancel"
-            text: L10n.revision >= 0 ? L10n.tr("Cancel") : ""
+            text: qsTr("Cancel")
             kind: ThemeButton.Kind.Text
             onClicked: root.reject()
         }

@@ -50,7 +50,7 @@ Rectangle {
                 width: 48
                 height: 48
                 radius: 24
-                label: L10n.revision >= 0 ? L10n.tr("Back") : ""
+                label: qsTr("Back")
                 onTap: root.close()
 
                 Icon {
@@ -62,7 +62,7 @@ Rectangle {
             Text {
                 objectName: "title"
                 anchors.verticalCenter: parent.verticalCenter
-                text: L10n.revision >= 0 ? L10n.tr("Shaders") : ""
+                text: qsTr("Shaders")
                 textFormat: Text.PlainText
                 font.pointSize: root.tv ? 20 : 16
                 font.weight: Font.DemiBold
@@ -73,7 +73,7 @@ Rectangle {
             objectName: "note"
             width: parent.width
             wrapMode: Text.Wrap
-            text: L10n.revision >= 0 ? L10n.tr("Enabled shaders run top to bottom. Drag to change the order. Changes apply to the next video and live in the player's Shaders menu.") : ""
+            text: qsTr("Enabled shaders run top to bottom. Drag to change the order. Changes apply to the next video and live in the player's Shaders menu.")
             textFormat: Text.PlainText
             font.pointSize: 10
             color: Theme.muted
@@ -176,7 +176,7 @@ Rectangle {
                         objectName: "detail"
                         width: parent.width
                         text: row.modelData.builtIn ? row.modelData.desc
-                                                    : (L10n.revision >= 0 ? L10n.tr("Custom") : "")
+                                                    : qsTr("Custom")
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.pointSize: 10
@@ -194,7 +194,7 @@ Rectangle {
                 height: 48
                 radius: 24
                 visible: !row.modelData.builtIn
-                label: L10n.revision >= 0 ? L10n.tr("Delete") : ""
+                label: qsTr("Delete")
                 onTap: shaders.remove(row.modelData.id)
 
                 Icon {
@@ -228,7 +228,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 24
-        text: L10n.revision >= 0 ? L10n.tr("Add custom") : ""
+        text: qsTr("Add custom")
         icon.name: "add"
         kind: ThemeButton.Kind.Filled
         onClicked: shaders.addCustom(root)

@@ -22,8 +22,7 @@ DialogFrame {
         Text {
             objectName: "message"
             width: parent.width
-            text: L10n.revision >= 0
-                  ? L10n.tr("Passwords are not synced. Enter this source's password to use it on this device.") : ""
+            text: qsTr("Passwords are not synced. Enter this source's password to use it on this device.")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pointSize: 11
@@ -33,7 +32,7 @@ DialogFrame {
             id: field
             objectName: "passwordField"
             width: parent.width
-            label: L10n.revision >= 0 ? L10n.tr("Password") : ""
+            label: qsTr("Password")
             obscureText: true
             onSubmitted: root.save()
         }
@@ -47,13 +46,13 @@ DialogFrame {
 
         ThemeButton {
             objectName: "save"
-            text: L10n.revision >= 0 ? L10n.tr("Save") : ""
+            text: qsTr("Save")
             kind: ThemeButton.Kind.Filled
             onClicked: root.save()
         }
         ThemeButton {
             objectName: "cancel"
-            text: L10n.revision >= 0 ? L10n.tr("Cancel") : ""
+            text: qsTr("Cancel")
             kind: ThemeButton.Kind.Text
             onClicked: root.reject()
         }

@@ -29,7 +29,7 @@ DialogFrame {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: L10n.revision >= 0 ? L10n.tr("Checking...") : ""
+                text: qsTr("Checking...")
                 textFormat: Text.PlainText
                 font.pointSize: 11
                 color: Theme.text
@@ -69,7 +69,7 @@ DialogFrame {
         ThemeButton {
             id: close
             objectName: "close"
-            text: L10n.revision >= 0 ? L10n.tr("Close") : ""
+            text: qsTr("Close")
             kind: ThemeButton.Kind.Text
             onClicked: root.reject()
         }

@@ -48,7 +48,7 @@ Rectangle {
                 width: 48
                 height: 48
                 radius: 24
-                label: L10n.revision >= 0 ? L10n.tr("Back") : ""
+                label: qsTr("Back")
                 onTap: root.close()
 
                 Icon {
@@ -60,7 +60,7 @@ Rectangle {
             Text {
                 objectName: "title"
                 anchors.verticalCenter: parent.verticalCenter
-                text: L10n.revision >= 0 ? L10n.tr("Free public channels") : ""
+                text: qsTr("Free public channels")
                 textFormat: Text.PlainText
                 font.pointSize: root.tv ? 20 : 16
                 font.weight: Font.DemiBold
@@ -83,7 +83,7 @@ Rectangle {
                 y: 12
                 width: parent.width - 24
                 wrapMode: Text.Wrap
-                text: L10n.revision >= 0 ? L10n.tr("These are public lists of free and publicly available channels kept by third parties (iptv-org and Free-TV). Brintle does not host them or check them. Some channels are offline or only work in some countries, and what you may watch depends on where you live. Tick the lists you want; they are combined into one library.") : ""
+                text: qsTr("These are public lists of free and publicly available channels kept by third parties (iptv-org and Free-TV). Brintle does not host them or check them. Some channels are offline or only work in some countries, and what you may watch depends on where you live. Tick the lists you want; they are combined into one library.")
                 textFormat: Text.PlainText
                 font.pointSize: 10
                 color: Theme.muted
@@ -103,7 +103,7 @@ Rectangle {
             objectName: "search"
             width: Math.min(parent.width, 480)
             visible: lists.searchable
-            placeholderText: L10n.revision >= 0 ? L10n.tr("Search countries") : ""
+            placeholderText: qsTr("Search countries")
             startInset: 48
             text: lists.query
             onChanged: value => lists.query = value
@@ -118,7 +118,7 @@ Rectangle {
                 x: 48
                 anchors.verticalCenter: parent.verticalCenter
                 visible: search.text === "" && !search.lookFocused
-                text: L10n.revision >= 0 ? L10n.tr("Search countries") : ""
+                text: qsTr("Search countries")
                 textFormat: Text.PlainText
                 font.pointSize: 12
                 color: Theme.muted
@@ -266,7 +266,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: lists.chosenCount > 0
                 kind: ThemeButton.Kind.Text
-                text: L10n.revision >= 0 ? L10n.tr("Clear") : ""
+                text: qsTr("Clear")
                 onClicked: lists.clear()
             }
             ThemeButton {

@@ -39,7 +39,7 @@ Rectangle {
         Text {
             objectName: "loadingText"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: L10n.revision >= 0 ? L10n.tr("Loading your library…") : ""
+            text: qsTr("Loading your library…")
             textFormat: Text.PlainText
             font.pointSize: root.tv ? 16 : 13
             color: Theme.text
@@ -79,7 +79,7 @@ Rectangle {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: L10n.revision >= 0 ? L10n.tr("Bring your own provider. We just play it.") : ""
+                text: qsTr("Bring your own provider. We just play it.")
                 textFormat: Text.PlainText
                 font.pointSize: root.tv ? 14 : 11
                 color: Theme.muted
@@ -94,7 +94,7 @@ Rectangle {
                 visible: setup.pairingShown
                 kind: ThemeButton.Kind.Tonal
                 icon.name: "phone_iphone"
-                text: L10n.revision >= 0 ? L10n.tr("Set up from your phone") : ""
+                text: qsTr("Set up from your phone")
                 onClicked: setup.openPairing(pairing)
             }
             Text {
@@ -102,7 +102,7 @@ Rectangle {
                 width: parent.width
                 visible: setup.pairingShown
                 horizontalAlignment: Text.AlignHCenter
-                text: L10n.revision >= 0 ? L10n.tr("or enter it here") : ""
+                text: qsTr("or enter it here")
                 textFormat: Text.PlainText
                 font.pointSize: 10
                 color: Theme.muted
@@ -192,7 +192,7 @@ Rectangle {
                             width: 56
                             height: 64
                             radius: 12
-                            label: L10n.revision >= 0 ? L10n.tr("Delete") : ""
+                            label: qsTr("Delete")
                             onTap: setup.askDelete(remove, sourceRow.index)
 
                             Icon {
@@ -215,7 +215,7 @@ Rectangle {
             ChipRow {
                 objectName: "typeSelector"
                 width: parent.width
-                labels: L10n.revision >= 0 ? [L10n.tr("Xtream"), L10n.tr("M3U")] : []
+                labels: [qsTr("Xtream"), qsTr("M3U")]
                 selected: setup.typeIndex
                 onSelect: index => setup.typeIndex = index
             }
@@ -223,7 +223,7 @@ Rectangle {
             TvTextField {
                 objectName: "nameField"
                 width: parent.width
-                label: L10n.revision >= 0 ? L10n.tr("Name") : ""
+                label: qsTr("Name")
                 inputMethodHints: Qt.ImhNoAutoUppercase
                 text: setup.name
                 onChanged: value => setup.name = value
@@ -240,7 +240,7 @@ Rectangle {
                 objectName: "userField"
                 width: parent.width
                 visible: setup.xtream
-                label: L10n.revision >= 0 ? L10n.tr("Username") : ""
+                label: qsTr("Username")
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                 text: setup.user
                 onChanged: value => setup.user = value
@@ -249,7 +249,7 @@ Rectangle {
                 objectName: "passwordField"
                 width: parent.width
                 visible: setup.xtream
-                label: L10n.revision >= 0 ? L10n.tr("Password") : ""
+                label: qsTr("Password")
                 obscureText: true
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
                 text: setup.password
@@ -261,7 +261,7 @@ Rectangle {
                 objectName: "connect"
                 width: parent.width
                 kind: ThemeButton.Kind.Filled
-                text: L10n.revision >= 0 ? L10n.tr("Connect") : ""
+                text: qsTr("Connect")
                 onClicked: setup.submit(connect)
             }
 
@@ -274,7 +274,7 @@ Rectangle {
                     objectName: "testConnection"
                     anchors.horizontalCenter: parent.horizontalCenter
                     kind: ThemeButton.Kind.Text
-                    text: L10n.revision >= 0 ? L10n.tr("Test connection") : ""
+                    text: qsTr("Test connection")
                     onClicked: setup.testConnection(test)
                 }
                 ThemeButton {
@@ -282,7 +282,7 @@ Rectangle {
                     objectName: "freeLists"
                     anchors.horizontalCenter: parent.horizontalCenter
                     kind: ThemeButton.Kind.Text
-                    text: L10n.revision >= 0 ? L10n.tr("Browse free public channels") : ""
+                    text: qsTr("Browse free public channels")
                     onClicked: setup.openFreePlaylists()
                 }
                 ThemeButton {
@@ -291,14 +291,14 @@ Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: setup.accountShown
                     kind: ThemeButton.Kind.Text
-                    text: L10n.revision >= 0 ? L10n.tr("Use my sync account") : ""
+                    text: qsTr("Use my sync account")
                     onClicked: setup.openAccount(account)
                 }
                 ThemeButton {
                     objectName: "demo"
                     anchors.horizontalCenter: parent.horizontalCenter
                     kind: ThemeButton.Kind.Text
-                    text: L10n.revision >= 0 ? L10n.tr("Try demo mode") : ""
+                    text: qsTr("Try demo mode")
                     onClicked: setup.tryDemo()
                 }
             }

@@ -117,7 +117,7 @@ Item {
                         Component {
                             id: placeholderBody
                             TabPlaceholder {
-                                title: (L10n.revision >= 0 ? NavTables.label(root.model.layout, slot.index) : "")
+                                title: qsTr(NavTables.englishLabel(root.model.layout, slot.index))
                                 comingWith: root.comingWith[slot.index]
                             }
                         }

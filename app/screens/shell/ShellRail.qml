@@ -36,7 +36,7 @@ Rectangle {
                 width: root.width - 8
                 height: column.implicitHeight + 16
                 radius: 12
-                label: (L10n.revision >= 0 ? NavTables.destLabel(modelData) : "")
+                label: qsTr(NavTables.englishDestLabel(modelData))
                 // The order is read again at the press: visibility may have changed meanwhile.
                 onTap: root.select(NavTables.railOrder(root.animeVisible, root.marvikVisible)[index])
                 Accessible.checkable: true
