@@ -4,6 +4,8 @@
 // root item carrying the popup layer, offscreen or on the test display, and a lookup of
 // items by object name through the window's whole tree, popups included.
 
+#include "l10n/l10n.h"
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -34,6 +36,7 @@ public:
     PopupScene()
     {
         m_view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        followLanguage(*m_view.engine());
         QQmlComponent component(m_view.engine());
         component.setData("import QtQuick\nimport Brintle\n"
                           "Rectangle { color: Theme.bg\n"
