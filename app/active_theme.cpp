@@ -1,5 +1,7 @@
 #include "active_theme.h"
 
+#include <cmath>
+
 #include <QJSEngine>
 
 namespace brintle {
@@ -43,6 +45,16 @@ AppTheme::TvControls ActiveTheme::controls() const
     desktop.filledMinHeight = 40;
     desktop.focusBorder = 0;
     return desktop;
+}
+
+void ActiveTheme::setTextScale(double scale)
+{
+    if (!std::isfinite(scale) || scale <= 0)
+        scale = 1.0;
+    if (qFuzzyCompare(scale, m_textScale))
+        return;
+    m_textScale = scale;
+    Q_EMIT textScaleChanged();
 }
 
 void ActiveTheme::apply(const AppTheme &theme)

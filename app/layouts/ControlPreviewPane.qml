@@ -79,7 +79,7 @@ Item {
                 width: badgeText.implicitWidth + 16
                 height: badgeText.implicitHeight + 4
                 radius: 5
-                color: "#E5484D"
+                color: Theme.live
 
                 Text {
                     id: badgeText

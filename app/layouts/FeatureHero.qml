@@ -39,7 +39,7 @@ Item {
                     x2: 0
                     y2: card.height
                     GradientStop { position: 0; color: Theme.accent }
-                    GradientStop { position: 1; color: "#3B1055" }
+                    GradientStop { position: 1; color: Theme.heroDeep }
                 }
                 PathLine { x: card.width; y: 0 }
                 PathLine { x: card.width; y: card.height }

@@ -16,7 +16,7 @@ SheetFrame {
     maxWidth: 560
     maxHeightFraction: 0.85
     answer: -1
-    background: Rectangle { color: "#15151F"; radius: 16 }
+    background: Rectangle { color: Theme.mediaSurface; radius: 16 }
 
     Item {
         implicitWidth: 520
@@ -38,7 +38,7 @@ SheetFrame {
                 x: 14
                 anchors.verticalCenter: parent.verticalCenter
                 name: "search"
-                color: "#8C8CA1"
+                color: Theme.mediaMuted
             }
             Text {
                 objectName: "channelFilterHint"
@@ -48,7 +48,7 @@ SheetFrame {
                 text: qsTr("Channel name or number")
                 textFormat: Text.PlainText
                 font.pointSize: 12
-                color: "#8C8CA1"
+                color: Theme.mediaMuted
             }
         }
 
@@ -91,7 +91,7 @@ SheetFrame {
                     textFormat: Text.PlainText
                     font.pixelSize: 16
                     font.bold: true
-                    color: row.modelData.playing ? "#FF3D71" : "white"
+                    color: row.modelData.playing ? Theme.mediaAccent : "white"
                 }
                 Column {
                     anchors.left: number.right
@@ -116,7 +116,7 @@ SheetFrame {
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.pixelSize: 12
-                        color: "#8C8CA1"
+                        color: Theme.mediaMuted
                     }
                 }
             }

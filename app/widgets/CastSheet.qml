@@ -14,7 +14,7 @@ SheetFrame {
 
     maxWidth: 640
     maxHeightFraction: 0.8
-    background: Rectangle { color: "#15151F"; radius: 16 }
+    background: Rectangle { color: Theme.mediaSurface; radius: 16 }
 
     onOpened: {
         const first = root.sheet.casting ? pauseButton : searchRow
@@ -42,7 +42,7 @@ SheetFrame {
         Rectangle {
             anchors.fill: parent
             radius: 12
-            color: "#FF3D71"
+            color: Theme.mediaAccent
             opacity: row.selected ? 0.18 : 0
         }
         Icon {
@@ -51,7 +51,7 @@ SheetFrame {
             anchors.verticalCenter: parent.verticalCenter
             name: row.icon
             size: 26
-            color: row.selected ? "#FF3D71" : row.iconColor
+            color: row.selected ? Theme.mediaAccent : row.iconColor
         }
         Column {
             id: texts
@@ -135,7 +135,7 @@ SheetFrame {
                     height: badge.implicitHeight + 6
                     radius: 6
                     color: "transparent"
-                    border.color: "#FF3D71"
+                    border.color: Theme.mediaAccent
                     border.width: 1
                     Text {
                         id: badge
@@ -145,7 +145,7 @@ SheetFrame {
                         textFormat: Text.PlainText
                         font.pixelSize: 11
                         font.weight: 800
-                        color: "#FF3D71"
+                        color: Theme.mediaAccent
                     }
                 }
             }
@@ -161,7 +161,7 @@ SheetFrame {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "cast_connected"
                     size: 26
-                    color: "#FF3D71"
+                    color: Theme.mediaAccent
                 }
                 Column {
                     anchors.left: connectedIcon.right
@@ -222,7 +222,7 @@ SheetFrame {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 14
-                color: "#FF5252"
+                color: Theme.error
             }
 
             Item {

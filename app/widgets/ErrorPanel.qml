@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Brintle
 
 // Stands in for a part of a screen that failed to build.
 Rectangle {
@@ -7,7 +8,7 @@ Rectangle {
 
     required property string text
 
-    color: "#14161d"
+    color: Theme.failedPanel
 
     Text {
         objectName: "errorText"
@@ -17,7 +18,7 @@ Rectangle {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         elide: Text.ElideRight
-        color: "white"
+        color: Theme.overMedia
         opacity: 0.7
         font.pointSize: 12
     }

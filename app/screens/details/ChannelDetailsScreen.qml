@@ -136,7 +136,7 @@ Rectangle {
                                 width: badge.implicitWidth + 12
                                 height: badge.implicitHeight + 6
                                 radius: 4
-                                color: "#E53935"
+                                color: Theme.live
                                 Text {
                                     id: badge
                                     anchors.centerIn: parent

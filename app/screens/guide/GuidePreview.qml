@@ -161,7 +161,7 @@ FocusScope {
                 width: badgeText.implicitWidth + 12
                 height: badgeText.implicitHeight + 4
                 radius: 4
-                color: "#E53935"
+                color: Theme.live
 
                 Text {
                     id: badgeText

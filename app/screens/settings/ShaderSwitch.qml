@@ -1,4 +1,5 @@
 import QtQuick
+import Brintle
 
 // The on/off mark of a shader row: a track with a knob, in the accent colour when on. The row
 // around it takes the focus and the presses.
@@ -6,12 +7,12 @@ Rectangle {
     id: root
 
     property bool on: false
-    property color accent: "#FF3D71"
+    property color accent: Theme.mediaAccent
 
     width: 44
     height: 24
     radius: 12
-    color: on ? Qt.rgba(accent.r, accent.g, accent.b, 0.5) : "#4D4D5C"
+    color: on ? Qt.rgba(accent.r, accent.g, accent.b, 0.5) : Theme.mediaTrack
 
     Rectangle {
         width: 20
@@ -19,6 +20,6 @@ Rectangle {
         radius: 10
         y: 2
         x: root.on ? root.width - width - 2 : 2
-        color: root.on ? root.accent : "#C8C8D0"
+        color: root.on ? root.accent : Theme.mediaText
     }
 }

@@ -30,7 +30,7 @@ DialogFrame {
         Text {
             text: root.notice.lastRecordedLabel
             font.pointSize: 12
-            color: "#8c8ca1"
+            color: Theme.mediaMuted
         }
         Item { width: 1; height: 4 }
         Flickable {

@@ -27,7 +27,7 @@ Rectangle {
                 objectName: "icon"
                 text: "\u26A0"
                 font.pixelSize: 40
-                color: "#ff6b6b"
+                color: Theme.error
             }
             Item { width: 1; height: 12 }
             Text {
