@@ -39,7 +39,7 @@ FocusSurface {
             text: row.title
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            font.pixelSize: 16
+            font.pixelSize: Theme.heading
             font.weight: Font.DemiBold
             color: Theme.text
         }
@@ -50,7 +50,7 @@ FocusSurface {
             text: row.detail
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pixelSize: 13
+            font.pixelSize: Theme.label
             color: Theme.muted
         }
     }

@@ -49,7 +49,7 @@ ListView {
                 anchors.centerIn: parent
                 text: chip.modelData
                 textFormat: Text.PlainText
-                font.pixelSize: 15
+                font.pixelSize: Theme.body
                 font.weight: chip.chosen ? 700 : 500
                 color: chip.chosen ? Theme.onAccent : Theme.text
             }

@@ -34,7 +34,7 @@ FocusSurface {
             textFormat: Text.PlainText
             color: Theme.text
             opacity: root.selected ? 1 : 0.75
-            font.pixelSize: 16
+            font.pixelSize: Theme.heading
             font.weight: root.selected ? 700 : 500
             maximumLineCount: 1
             elide: Text.ElideRight
@@ -49,7 +49,7 @@ FocusSurface {
             text: root.count
             textFormat: Text.PlainText
             color: Theme.muted
-            font.pixelSize: 13
+            font.pixelSize: Theme.label
         }
     }
 }

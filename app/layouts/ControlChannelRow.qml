@@ -45,7 +45,7 @@ FocusSurface {
             text: root.number
             textFormat: Text.PlainText
             color: Theme.muted
-            font.pixelSize: 14
+            font.pixelSize: Theme.body
         }
 
         Rectangle {
@@ -94,7 +94,7 @@ FocusSurface {
                     text: art.name
                     textFormat: Text.PlainText
                     color: Theme.text
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.heading
                     font.weight: 700
                     maximumLineCount: 1
                     elide: Text.ElideRight
@@ -117,7 +117,7 @@ FocusSurface {
                 text: root.guide.title ?? " "
                 textFormat: Text.PlainText
                 color: Theme.muted
-                font.pixelSize: 14
+                font.pixelSize: Theme.body
                 maximumLineCount: 1
                 elide: Text.ElideRight
             }
@@ -158,7 +158,7 @@ FocusSurface {
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignRight
             color: Theme.muted
-            font.pixelSize: 13
+            font.pixelSize: Theme.label
         }
     }
 }

@@ -87,7 +87,7 @@ Item {
                     text: qsTr("LIVE")
                     textFormat: Text.PlainText
                     color: "white"
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.caption
                     font.weight: 800
                     font.letterSpacing: 1.0
                 }
@@ -103,7 +103,7 @@ Item {
             text: art.name
             textFormat: Text.PlainText
             color: Theme.text
-            font.pixelSize: 22
+            font.pixelSize: Theme.title
             font.weight: 800
             maximumLineCount: 2
             wrapMode: Text.Wrap
@@ -132,7 +132,7 @@ Item {
                     text: root.guide.times ?? ""
                     textFormat: Text.PlainText
                     color: Theme.accent
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.body
                     font.weight: 700
                 }
                 Item { width: 1; height: 2 }
@@ -142,7 +142,7 @@ Item {
                     text: root.guide.title ?? ""
                     textFormat: Text.PlainText
                     color: Theme.text
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.heading
                     maximumLineCount: 2
                     wrapMode: Text.Wrap
                     elide: Text.ElideRight
@@ -187,14 +187,14 @@ Item {
                             text: next.modelData.time
                             textFormat: Text.PlainText
                             color: Theme.muted
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.body
                         }
                         Text {
                             width: next.width - nextTime.width - 10
                             text: next.modelData.title
                             textFormat: Text.PlainText
                             color: Theme.text
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.body
                             maximumLineCount: 1
                             elide: Text.ElideRight
                         }
@@ -209,7 +209,7 @@ Item {
                 text: root.guide.empty ?? ""
                 textFormat: Text.PlainText
                 color: Theme.muted
-                font.pixelSize: 14
+                font.pixelSize: Theme.body
                 wrapMode: Text.Wrap
             }
 
@@ -222,7 +222,7 @@ Item {
                 text: root.model.selectedAbout
                 textFormat: Text.PlainText
                 color: Theme.muted
-                font.pixelSize: 15
+                font.pixelSize: Theme.body
                 lineHeight: 1.35
                 wrapMode: Text.Wrap
             }

@@ -45,7 +45,7 @@ FocusScope {
         text: view.nothingText
         textFormat: Text.PlainText
         color: Theme.muted
-        font.pixelSize: 16
+        font.pixelSize: Theme.heading
     }
 
     ListView {
@@ -132,7 +132,7 @@ FocusScope {
                 text: view.noMatchText
                 textFormat: Text.PlainText
                 color: Theme.muted
-                font.pixelSize: 16
+                font.pixelSize: Theme.heading
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter

@@ -20,7 +20,7 @@ Item {
         text: qsTr(root.text)
         textFormat: Text.PlainText
         font.capitalization: Font.AllUppercase
-        font.pixelSize: 13
+        font.pixelSize: Theme.label
         font.weight: 700
         font.letterSpacing: 1.6
         color: root.color

@@ -94,7 +94,7 @@ Item {
                 width: Math.min(root.tv ? 620 : 420, card.width - 2 * words.inset)
                 text: root.home ? root.home.heroTitle : ""
                 textFormat: Text.PlainText
-                font.pixelSize: root.tv ? 46 : 30
+                font.pixelSize: root.tv ? Theme.display * 1.6 : Theme.display
                 font.weight: 800
                 font.letterSpacing: -0.5
                 lineHeight: 1.0
@@ -108,7 +108,7 @@ Item {
                 objectName: "heroFacts"
                 text: root.home ? root.home.heroFacts : ""
                 textFormat: Text.PlainText
-                font.pixelSize: root.tv ? 18 : 14
+                font.pixelSize: root.tv ? Theme.heading : Theme.body
                 color: Qt.rgba(Theme.text.r, Theme.text.g, Theme.text.b, 0.8)
             }
             Item {
@@ -123,7 +123,7 @@ Item {
                 visible: root.tv && text !== ""
                 text: root.home ? root.home.heroPlot : ""
                 textFormat: Text.PlainText
-                font.pixelSize: 17
+                font.pixelSize: Theme.heading
                 maximumLineCount: 2
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight

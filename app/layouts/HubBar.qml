@@ -47,7 +47,7 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: Theme.text
-            font.pixelSize: 22
+            font.pixelSize: Theme.title
             font.weight: Font.ExtraBold
         }
         NavClock {

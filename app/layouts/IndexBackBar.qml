@@ -40,7 +40,7 @@ FocusSurface {
             text: root.label
             textFormat: Text.PlainText
             color: Theme.accent
-            font.pixelSize: 18
+            font.pixelSize: Theme.heading
             font.weight: Font.ExtraBold
         }
         Text {
@@ -51,7 +51,7 @@ FocusSurface {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: Theme.text
-            font.pixelSize: 16
+            font.pixelSize: Theme.heading
         }
     }
 }

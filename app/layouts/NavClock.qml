@@ -15,7 +15,7 @@ Text {
     text: NavTables.time(now, use24h)
     textFormat: Text.PlainText
     color: Theme.muted
-    font.pixelSize: 16
+    font.pixelSize: Theme.heading
 
     Timer {
         interval: root.refreshMs

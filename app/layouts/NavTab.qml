@@ -51,7 +51,7 @@ FocusSurface {
             text: root.text
             textFormat: Text.PlainText
             color: root.ink
-            font.pixelSize: 16
+            font.pixelSize: Theme.heading
             font.weight: root.selected ? Font.Bold : Font.DemiBold
         }
     }

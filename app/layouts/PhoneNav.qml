@@ -59,7 +59,7 @@ Item {
                 text: entry.text
                 textFormat: Text.PlainText
                 color: entry.current ? Theme.text : Theme.muted
-                font.pixelSize: 12
+                font.pixelSize: Theme.caption
                 font.weight: entry.current ? Font.Bold : Font.Medium
             }
         }
@@ -144,7 +144,7 @@ Item {
                             text: row.label
                             textFormat: Text.PlainText
                             color: Theme.text
-                            font.pixelSize: 16
+                            font.pixelSize: Theme.heading
                             font.weight: row.current ? Font.Bold : Font.Normal
                         }
                     }

@@ -33,7 +33,7 @@ Item {
         textFormat: Text.PlainText
         elide: Text.ElideRight
         font.capitalization: root.dense ? Font.AllUppercase : Font.MixedCase
-        font.pixelSize: root.dense ? 13 : root.tv ? 22 : 18
+        font.pixelSize: root.dense ? Theme.label : root.tv ? Theme.title : Theme.heading
         font.weight: 700
         font.letterSpacing: root.dense ? 1.4 : 0
         color: root.dense ? Theme.muted : Theme.text

@@ -54,7 +54,7 @@ Item {
                             textFormat: Text.PlainText
                             color: Theme.accent
                             font.family: "monospace"
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.body
                             font.letterSpacing: 1.4
                         }
                     }

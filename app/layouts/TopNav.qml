@@ -82,7 +82,7 @@ Item {
             text: qsTr("BRINTLE")
             textFormat: Text.PlainText
             color: root.layout === "daylight" ? Theme.text : Theme.accent
-            font.pixelSize: 17
+            font.pixelSize: Theme.heading
             font.weight: Font.ExtraBold
             font.letterSpacing: 1.6
         }

@@ -89,7 +89,7 @@ SheetFrame {
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.modelData.number
                     textFormat: Text.PlainText
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.heading
                     font.bold: true
                     color: row.modelData.playing ? Theme.mediaAccent : "white"
                 }
@@ -105,7 +105,7 @@ SheetFrame {
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.heading
                         color: "white"
                     }
                     Text {
@@ -115,7 +115,7 @@ SheetFrame {
                         text: qsTr("Offline at the last check")
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.caption
                         color: Theme.mediaMuted
                     }
                 }

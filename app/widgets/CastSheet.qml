@@ -67,7 +67,7 @@ SheetFrame {
                 text: row.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: 16
+                font.pixelSize: Theme.heading
                 font.weight: Font.DemiBold
                 color: "white"
             }
@@ -78,7 +78,7 @@ SheetFrame {
                 text: row.detail
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 13
+                font.pixelSize: Theme.label
                 color: Qt.rgba(1, 1, 1, 0.6)
             }
         }
@@ -124,7 +124,7 @@ SheetFrame {
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Cast to TV")
                     textFormat: Text.PlainText
-                    font.pixelSize: 20
+                    font.pixelSize: Theme.title
                     font.weight: 800
                     color: "white"
                 }
@@ -143,7 +143,7 @@ SheetFrame {
                         anchors.centerIn: parent
                         text: qsTr("EXPERIMENTAL")
                         textFormat: Text.PlainText
-                        font.pixelSize: 11
+                        font.pixelSize: Theme.caption
                         font.weight: 800
                         color: Theme.mediaAccent
                     }
@@ -176,7 +176,7 @@ SheetFrame {
                         text: root.sheet.castingTo
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.heading
                         font.weight: Font.DemiBold
                         color: "white"
                     }
@@ -186,7 +186,7 @@ SheetFrame {
                         text: root.sheet.castTitle
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.label
                         color: Qt.rgba(1, 1, 1, 0.6)
                     }
                 }
@@ -221,7 +221,7 @@ SheetFrame {
                 text: root.sheet.error
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 14
+                font.pixelSize: Theme.body
                 color: Theme.error
             }
 
@@ -245,7 +245,7 @@ SheetFrame {
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.sheet.busyText
                     textFormat: Text.PlainText
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.body
                     color: "white"
                 }
             }
@@ -295,7 +295,7 @@ SheetFrame {
                 text: qsTr("Works with Chromecast and TVs with Chromecast built in. The TV opens the stream itself, so a provider that allows one connection at a time will count two. Streams a Chromecast cannot play (some codecs, or a provider that checks the device) will fail. For AirPlay, use Screen Mirroring from the system menu.")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 13
+                font.pixelSize: Theme.label
                 color: Qt.rgba(1, 1, 1, 0.6)
             }
         }

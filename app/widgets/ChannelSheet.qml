@@ -61,7 +61,7 @@ SheetFrame {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                font.pixelSize: 20
+                font.pixelSize: Theme.title
                 font.weight: 800
                 color: Theme.text
             }
@@ -74,7 +74,7 @@ SheetFrame {
                 text: root.sheet.providerLine
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 13
+                font.pixelSize: Theme.label
                 color: Theme.muted
             }
             Repeater {

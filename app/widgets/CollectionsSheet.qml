@@ -54,7 +54,7 @@ SheetFrame {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                font.pixelSize: 18
+                font.pixelSize: Theme.heading
                 font.weight: 800
                 color: Theme.text
             }

@@ -8,7 +8,7 @@ Text {
     bottomPadding: 8
     textFormat: Text.PlainText
     font.capitalization: Font.AllUppercase
-    font.pixelSize: 12
+    font.pixelSize: Theme.caption
     font.weight: 800
     font.letterSpacing: 1.1
     color: Theme.muted

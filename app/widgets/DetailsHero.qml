@@ -86,7 +86,7 @@ Item {
             contentItem: Text {
                 text: backButton.label
                 textFormat: Text.PlainText
-                font.pixelSize: 13
+                font.pixelSize: Theme.label
                 color: Theme.text
             }
             background: Rectangle {
@@ -112,7 +112,7 @@ Item {
             elide: Text.ElideRight
             lineHeightMode: Text.ProportionalHeight
             lineHeight: 1.1
-            font.pixelSize: root.wide ? 38 : 26
+            font.pixelSize: root.wide ? Theme.display * 1.4 : Theme.display
             font.weight: 800
             color: Theme.text
         }

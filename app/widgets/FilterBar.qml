@@ -48,7 +48,7 @@ Item {
         boxColor: root.quietFill
         startInset: 14 + 20 + 10
         endInset: countLabel.visible ? countLabel.implicitWidth + 28 : 16
-        font: Qt.font({ pixelSize: root.tv ? 18 : 15 })
+        font: Qt.font({ pixelSize: root.tv ? Theme.heading : Theme.body })
         inputMethodHints: Qt.ImhNoPredictiveText
         onChanged: text => bar.typed(text)
 
@@ -134,7 +134,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: bar.chipText
                     textFormat: Text.PlainText
-                    font.pixelSize: root.tv ? 17 : 14
+                    font.pixelSize: root.tv ? Theme.heading : Theme.body
                     font.weight: 700
                     color: filtersChip.ink
                 }
@@ -168,7 +168,7 @@ Item {
             contentItem: Text {
                 text: clearFilters.label
                 textFormat: Text.PlainText
-                font.pixelSize: 13
+                font.pixelSize: Theme.label
                 color: Theme.text
             }
             background: Rectangle {

@@ -28,7 +28,7 @@ FocusSurface {
             anchors.centerIn: parent
             text: root.caption
             textFormat: Text.PlainText
-            font.pixelSize: 14
+            font.pixelSize: Theme.body
             font.weight: root.chosen ? 800 : 500
             color: root.chosen ? Theme.onAccent : Theme.text
         }

@@ -30,7 +30,7 @@ Column {
         text: root.heading
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.pixelSize: 13
+        font.pixelSize: Theme.label
         font.weight: 800
         font.letterSpacing: 1.0
         color: Theme.muted

@@ -51,7 +51,7 @@ SheetFrame {
                     text: root.sheet.title
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.pixelSize: 22
+                    font.pixelSize: Theme.title
                     font.weight: 800
                     color: Theme.text
                 }

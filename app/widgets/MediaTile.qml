@@ -74,7 +74,7 @@ FocusCard {
             text: tileArt.name
             textFormat: Text.PlainText
             color: "white"
-            font.pixelSize: TvScope.tv ? 15 : 12
+            font.pixelSize: TvScope.tv ? Theme.heading : Theme.caption
             font.weight: 600
             maximumLineCount: 2
             wrapMode: Text.Wrap
@@ -95,7 +95,7 @@ FocusCard {
             text: qsTr("OFFLINE")
             textFormat: Text.PlainText
             color: "white"
-            font.pixelSize: 10
+            font.pixelSize: Theme.caption
             font.weight: 800
             font.letterSpacing: 1.0
         }

@@ -35,7 +35,7 @@ Flow {
                 anchors.centerIn: box
                 text: chip.modelData
                 textFormat: Text.PlainText
-                font.pixelSize: 13
+                font.pixelSize: Theme.label
                 font.weight: 700
                 color: Theme.text
             }

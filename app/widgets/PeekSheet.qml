@@ -81,7 +81,7 @@ SheetFrame {
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
-                        font.pixelSize: 22
+                        font.pixelSize: Theme.title
                         font.weight: 800
                         color: Theme.text
                     }

@@ -68,7 +68,7 @@ Flow {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.caption
                     color: Theme.muted
                 }
             }

@@ -51,7 +51,7 @@ DialogFrame {
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            font.pixelSize: 13
+            font.pixelSize: Theme.label
             color: Theme.muted
         }
 
@@ -93,7 +93,7 @@ DialogFrame {
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            font.pixelSize: 14
+            font.pixelSize: Theme.body
             font.weight: 600
             color: Theme.accent2
         }
@@ -142,7 +142,7 @@ DialogFrame {
                             visible: key.modelData >= 0
                             text: key.modelData
                             textFormat: Text.PlainText
-                            font.pixelSize: 24
+                            font.pixelSize: Theme.title
                             font.weight: 700
                             color: Theme.text
                         }

@@ -26,7 +26,7 @@ SheetFrame {
             text: section.heading
             textFormat: Text.PlainText
             color: Theme.muted
-            font.pixelSize: 12
+            font.pixelSize: Theme.caption
             font.weight: 800
             font.letterSpacing: 1.1
         }
@@ -54,7 +54,7 @@ SheetFrame {
                 text: qsTr("Play options")
                 textFormat: Text.PlainText
                 color: Theme.text
-                font.pixelSize: 22
+                font.pixelSize: Theme.title
                 font.weight: 800
             }
 

@@ -61,7 +61,7 @@ SheetFrame {
                 text: row.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: 16
+                font.pixelSize: Theme.heading
                 font.weight: Font.DemiBold
                 color: Theme.text
             }
@@ -72,7 +72,7 @@ SheetFrame {
                 text: row.detail
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 13
+                font.pixelSize: Theme.label
                 color: Theme.muted
             }
         }
@@ -105,7 +105,7 @@ SheetFrame {
                 text: root.sheet.title
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 22
+                font.pixelSize: Theme.title
                 font.weight: 800
                 color: Theme.text
             }
@@ -116,7 +116,7 @@ SheetFrame {
                 text: root.sheet.whenLine
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 14
+                font.pixelSize: Theme.body
                 font.weight: 600
                 color: Theme.accent2
             }
@@ -129,7 +129,7 @@ SheetFrame {
                 text: root.sheet.description
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 15
+                font.pixelSize: Theme.body
                 lineHeight: 1.4
                 color: root.sheet.hasDescription ? Theme.text : Theme.muted
             }

@@ -65,7 +65,7 @@ Grid {
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.caption
                     font.weight: 600
                     color: "white"
                 }

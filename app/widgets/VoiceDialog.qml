@@ -67,7 +67,7 @@ DialogFrame {
                   : qsTr("Say a title or a channel name.")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pixelSize: words ? 22 : 16
+            font.pixelSize: words ? Theme.title : Theme.heading
             color: root.voice.failed ? Theme.muted : Theme.text
         }
     }

@@ -23,7 +23,7 @@ FocusScope {
         text: root.browse.nothingText
         textFormat: Text.PlainText
         color: Theme.muted
-        font.pixelSize: 16
+        font.pixelSize: Theme.heading
     }
 
     FilterBar {
@@ -62,7 +62,7 @@ FocusScope {
         text: root.browse.noMatchText
         textFormat: Text.PlainText
         color: Theme.muted
-        font.pixelSize: 16
+        font.pixelSize: Theme.heading
     }
 
     GridView {

@@ -84,7 +84,7 @@ Rectangle {
                 visible: text !== ""
                 text: listRow.detail
                 textFormat: Text.PlainText
-                font.pixelSize: 13
+                font.pixelSize: Theme.label
                 color: Theme.muted
             }
         }
@@ -142,7 +142,7 @@ Rectangle {
                                     anchors.centerIn: parent
                                     text: qsTr("LIVE")
                                     textFormat: Text.PlainText
-                                    font.pixelSize: 11
+                                    font.pixelSize: Theme.caption
                                     font.weight: 800
                                     color: "white"
                                 }
@@ -154,7 +154,7 @@ Rectangle {
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
-                                font.pixelSize: 20
+                                font.pixelSize: Theme.title
                                 font.weight: 800
                                 color: Theme.text
                             }
@@ -276,7 +276,7 @@ Rectangle {
                                     wrapMode: Text.Wrap
                                     maximumLineCount: 2
                                     elide: Text.ElideRight
-                                    font.pixelSize: 13
+                                    font.pixelSize: Theme.label
                                     color: Theme.muted
                                 }
                             }
@@ -288,7 +288,7 @@ Rectangle {
                                 visible: programme.row.mark === "now"
                                 text: qsTr("NOW")
                                 textFormat: Text.PlainText
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.caption
                                 font.weight: 800
                                 color: Theme.accent
                             }

@@ -20,7 +20,7 @@ Column {
         text: root.plot
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.pixelSize: 16
+        font.pixelSize: Theme.heading
         lineHeightMode: Text.ProportionalHeight
         lineHeight: 1.45
         color: Theme.text

@@ -41,7 +41,7 @@ DetailPage {
             visible: text !== ""
             text: detail.remaining
             textFormat: Text.PlainText
-            font.pixelSize: 13
+            font.pixelSize: Theme.label
             color: Theme.muted
         },
         ProgressStripe {

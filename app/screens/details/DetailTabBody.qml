@@ -118,7 +118,7 @@ Column {
                         textFormat: Text.PlainText
                         maximumLineCount: 1
                         elide: Text.ElideRight
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.label
                         color: Theme.muted
                     }
                 }

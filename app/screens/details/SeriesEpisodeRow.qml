@@ -56,7 +56,7 @@ FocusSurface {
                     visible: root.row.watched !== true
                     text: root.row.number !== undefined ? String(root.row.number) : ""
                     textFormat: Text.PlainText
-                    font.pixelSize: 18
+                    font.pixelSize: Theme.heading
                     font.weight: Font.ExtraBold
                     color: Theme.muted
                 }
@@ -78,7 +78,7 @@ FocusSurface {
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.heading
                         font.weight: Font.Bold
                         color: root.row.watched === true ? Theme.muted : Theme.text
                     }
@@ -97,7 +97,7 @@ FocusSurface {
                             anchors.centerIn: parent
                             text: qsTr("NEW")
                             textFormat: Text.PlainText
-                            font.pixelSize: 10
+                            font.pixelSize: Theme.caption
                             font.weight: Font.ExtraBold
                             color: Theme.onAccent
                         }
@@ -112,7 +112,7 @@ FocusSurface {
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.label
                     color: Theme.muted
                 }
                 ProgressStripe {

@@ -43,7 +43,7 @@ DetailPage {
             text: model.nextLine
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            font.pixelSize: 13
+            font.pixelSize: Theme.label
             color: Theme.muted
         }
     ]

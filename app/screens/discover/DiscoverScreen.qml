@@ -112,7 +112,7 @@ Rectangle {
             text: qsTr("Could not load TMDB.")
             textFormat: Text.PlainText
             color: Theme.muted
-            font.pixelSize: 15
+            font.pixelSize: Theme.body
         }
         ThemeButton {
             objectName: "tryAgain"
@@ -154,7 +154,7 @@ Rectangle {
                 text: row.modelData.title
                 textFormat: Text.PlainText
                 color: Theme.text
-                font.pixelSize: 18
+                font.pixelSize: Theme.heading
                 font.weight: Font.ExtraBold
             }
 

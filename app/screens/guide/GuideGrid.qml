@@ -71,7 +71,7 @@ Item {
                 y: 8
                 text: modelData
                 textFormat: Text.PlainText
-                font.pixelSize: 12
+                font.pixelSize: Theme.caption
                 color: Theme.muted
             }
         }
@@ -110,7 +110,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.name
                     textFormat: Text.PlainText
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.label
                     font.weight: Font.DemiBold
                     maximumLineCount: 2
                     wrapMode: Text.Wrap
@@ -136,7 +136,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("No guide data")
                     textFormat: Text.PlainText
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.label
                     color: Theme.muted
                 }
 
@@ -179,7 +179,7 @@ Item {
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.caption
                                 font.weight: Font.DemiBold
                                 color: Theme.text
                             }
@@ -189,7 +189,7 @@ Item {
                                 text: cell.modelData.times
                                 textFormat: Text.PlainText
                                 clip: true
-                                font.pixelSize: 10
+                                font.pixelSize: Theme.caption
                                 color: Theme.muted
                             }
                         }

@@ -78,7 +78,7 @@ FocusScope {
                     visible: action.wide
                     text: action.text
                     textFormat: Text.PlainText
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.body
                     font.weight: Font.Bold
                     color: action.ink
                 }
@@ -99,7 +99,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Player hidden")
             textFormat: Text.PlainText
-            font.pixelSize: 14
+            font.pixelSize: Theme.body
             color: Theme.muted
         }
         Action {
@@ -168,7 +168,7 @@ FocusScope {
                     anchors.centerIn: parent
                     text: qsTr("LIVE")
                     textFormat: Text.PlainText
-                    font.pixelSize: 10
+                    font.pixelSize: Theme.caption
                     font.weight: Font.ExtraBold
                     color: "white"
                 }
@@ -197,7 +197,7 @@ FocusScope {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.label
                     font.weight: Font.Bold
                     color: Theme.muted
                 }
@@ -209,7 +209,7 @@ FocusScope {
                     wrapMode: Text.Wrap
                     elide: Text.ElideRight
                     maximumLineCount: preview.titleLines
-                    font.pixelSize: preview.titleSize
+                    font.pixelSize: preview.titleSize * Theme.textScale
                     font.weight: Font.ExtraBold
                     color: Theme.text
                 }
@@ -220,7 +220,7 @@ FocusScope {
                     text: preview.timeLine
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.label
                     color: Theme.muted
                 }
                 Text {
@@ -232,7 +232,7 @@ FocusScope {
                     wrapMode: Text.Wrap
                     elide: Text.ElideRight
                     maximumLineCount: 3
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.label
                     color: Theme.muted
                 }
             }

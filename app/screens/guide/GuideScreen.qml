@@ -37,7 +37,7 @@ FocusScope {
         visible: guide.nothing
         text: guide.nothingText
         textFormat: Text.PlainText
-        font.pixelSize: 16
+        font.pixelSize: Theme.heading
         color: Theme.muted
     }
 
@@ -157,7 +157,7 @@ FocusScope {
                 objectName: "loadingText"
                 text: qsTr("Loading guide…")
                 textFormat: Text.PlainText
-                font.pixelSize: 15
+                font.pixelSize: Theme.body
                 color: Theme.muted
             }
         }
@@ -174,7 +174,7 @@ FocusScope {
                 wrapMode: Text.Wrap
                 text: guide.errorText
                 textFormat: Text.PlainText
-                font.pixelSize: 15
+                font.pixelSize: Theme.body
                 color: Theme.accent
             }
             ThemeButton {

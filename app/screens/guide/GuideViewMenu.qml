@@ -64,7 +64,7 @@ TvPopup {
                     anchors.verticalCenter: parent.verticalCenter
                     text: entry.modelData.label
                     textFormat: Text.PlainText
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.body
                     color: Theme.text
                 }
                 Icon {

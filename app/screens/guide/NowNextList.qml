@@ -57,7 +57,7 @@ ListView {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.pixelSize: 15
+                font.pixelSize: Theme.body
                 font.weight: Font.DemiBold
                 color: Theme.text
             }
@@ -68,7 +68,7 @@ ListView {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.pixelSize: 13
+                font.pixelSize: Theme.label
                 color: row.muted ? Theme.muted : Theme.text
             }
             Text {
@@ -79,7 +79,7 @@ ListView {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.pixelSize: 13
+                font.pixelSize: Theme.label
                 color: Theme.muted
             }
         }

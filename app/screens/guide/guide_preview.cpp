@@ -1,4 +1,6 @@
 #include "screens/guide/guide_preview.h"
+
+#include "active_theme.h"
 #include "navigation/navigator.h"
 
 #include "l10n/l10n.h"
@@ -216,8 +218,8 @@ QString GuidePreviewModel::title() const
 int GuidePreviewModel::titleSize() const
 {
     if (!wide())
-        return 17;
-    return view() == GuideView::compact ? 22 : 26;
+        return TypeScale::heading;
+    return view() == GuideView::compact ? TypeScale::title : TypeScale::display;
 }
 
 int GuidePreviewModel::titleLines() const

@@ -58,6 +58,7 @@ class GuidePreviewModel : public QObject
     Q_PROPERTY(QString channelName READ channelName NOTIFY changed FINAL)
     Q_PROPERTY(QString logo READ logo NOTIFY changed FINAL)
     Q_PROPERTY(QString title READ title NOTIFY changed FINAL)
+    // The title's type role in pixels before the text scale: heading, title or display.
     Q_PROPERTY(int titleSize READ titleSize NOTIFY changed FINAL)
     Q_PROPERTY(int titleLines READ titleLines NOTIFY changed FINAL)
     // Empty when there is no programme to show.

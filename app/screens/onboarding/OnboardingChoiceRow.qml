@@ -62,7 +62,7 @@ Column {
                             anchors.verticalCenter: parent.verticalCenter
                             text: chip.caption
                             textFormat: Text.PlainText
-                            font.pixelSize: 15
+                            font.pixelSize: Theme.body
                             font.weight: chip.selected ? 700 : 500
                             color: chip.selected ? Theme.onAccent : Theme.text
                         }

@@ -51,7 +51,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "BRINTLE"
                 textFormat: Text.PlainText
-                font.pixelSize: 20
+                font.pixelSize: Theme.title
                 font.weight: 900
                 font.letterSpacing: 3
                 color: Theme.accent
@@ -63,7 +63,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: wizard.stepText
                 textFormat: Text.PlainText
-                font.pixelSize: 14
+                font.pixelSize: Theme.body
                 color: Theme.muted
             }
             ThemeButton {
@@ -120,7 +120,7 @@ Rectangle {
                     text: wizard.title
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: root.tv ? 44 : 34
+                    font.pixelSize: root.tv ? Theme.display * 1.6 : Theme.display
                     font.weight: 800
                     color: Theme.text
                 }
@@ -130,7 +130,7 @@ Rectangle {
                     text: wizard.intro
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: root.tv ? 20 : 16
+                    font.pixelSize: root.tv ? Theme.title : Theme.heading
                     color: Theme.text
                 }
 
@@ -157,7 +157,7 @@ Rectangle {
                                 text: point.modelData.title
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
-                                font.pixelSize: root.tv ? 19 : 16
+                                font.pixelSize: root.tv ? Theme.title : Theme.heading
                                 font.weight: 700
                                 color: Theme.text
                             }
@@ -166,7 +166,7 @@ Rectangle {
                                 text: point.modelData.text
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
-                                font.pixelSize: root.tv ? 17 : 14
+                                font.pixelSize: root.tv ? Theme.heading : Theme.body
                                 color: Theme.muted
                             }
                         }
@@ -186,7 +186,7 @@ Rectangle {
                     text: qsTr("TV mode lays the screen out for a remote: a bold focus outline and safe margins.")
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.body
                     color: Theme.muted
                 }
                 OnboardingChoiceRow {
@@ -208,7 +208,7 @@ Rectangle {
                     text: qsTr("Pick the size where everything is easy to read from your seat.")
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.body
                     color: Theme.muted
                 }
 
@@ -225,7 +225,7 @@ Rectangle {
                     text: qsTr("You can switch any time in Settings > Appearance > Layout.")
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.body
                     color: Theme.muted
                 }
 
@@ -257,7 +257,7 @@ Rectangle {
                             text: subtitles.label
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            font.pixelSize: 16
+                            font.pixelSize: Theme.heading
                             font.weight: 600
                             color: Theme.text
                         }
@@ -266,7 +266,7 @@ Rectangle {
                             text: qsTr("When a video has them")
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.label
                             color: Theme.muted
                         }
                     }
@@ -297,7 +297,7 @@ Rectangle {
                     text: qsTr("More playback options are in Settings > Playback.")
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.body
                     color: Theme.muted
                 }
             }

@@ -43,7 +43,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 text: qsTr("Who's watching?")
                 textFormat: Text.PlainText
-                font.pixelSize: root.tv ? 44 : 30
+                font.pixelSize: root.tv ? Theme.display * 1.6 : Theme.display
                 font.weight: 800
                 color: Theme.text
             }
@@ -122,7 +122,7 @@ Rectangle {
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
-                                font.pixelSize: root.tv ? 20 : 16
+                                font.pixelSize: root.tv ? Theme.title : Theme.heading
                                 font.weight: 600
                                 color: Theme.text
                             }
@@ -132,7 +132,7 @@ Rectangle {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 text: qsTr("Kids")
                                 textFormat: Text.PlainText
-                                font.pixelSize: root.tv ? 15 : 13
+                                font.pixelSize: root.tv ? Theme.heading : Theme.label
                                 font.weight: 600
                                 color: Theme.accent
                             }

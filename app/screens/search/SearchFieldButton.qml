@@ -27,7 +27,7 @@ FocusSurface {
         contentItem: Text {
             text: root.label
             textFormat: Text.PlainText
-            font.pixelSize: 13
+            font.pixelSize: Theme.label
             color: Theme.text
         }
         background: Rectangle {

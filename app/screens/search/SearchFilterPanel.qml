@@ -62,7 +62,7 @@ Column {
                     anchors.centerIn: parent
                     text: chip.modelData.label
                     textFormat: Text.PlainText
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.body
                     font.weight: chip.modelData.selected ? 700 : 500
                     color: chip.modelData.selected ? Theme.onAccent : Theme.text
                 }
@@ -87,6 +87,6 @@ Column {
         text: qsTr("Pick Channels, Movies or Series to narrow by category.")
         textFormat: Text.PlainText
         color: Theme.muted
-        font.pixelSize: 13
+        font.pixelSize: Theme.label
     }
 }

@@ -21,7 +21,7 @@ Item {
         wrapMode: Text.Wrap
         lineHeight: 1.4
         color: Theme.muted
-        font.pixelSize: 15
+        font.pixelSize: Theme.body
     }
 
     Flickable {
@@ -49,7 +49,7 @@ Item {
                     text: qsTr("Recent searches")
                     textFormat: Text.PlainText
                     color: Theme.muted
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.body
                     font.weight: 800
                 }
 
@@ -104,7 +104,7 @@ Item {
                                     text: chip.modelData
                                     textFormat: Text.PlainText
                                     color: Theme.text
-                                    font.pixelSize: 14
+                                    font.pixelSize: Theme.body
                                 }
                             }
                         }

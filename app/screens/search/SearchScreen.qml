@@ -44,7 +44,7 @@ FocusScope {
                 boxRadius: 24
                 startInset: 14 + 20 + 10
                 endInset: buttons.width + 16
-                font: Qt.font({ pixelSize: TvScope.tv ? 18 : 15 })
+                font: Qt.font({ pixelSize: TvScope.tv ? Theme.heading : Theme.body })
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                 onChanged: text => search.setQuery(text)
                 onSubmitted: text => search.submit(text)
@@ -132,7 +132,7 @@ FocusScope {
                     anchors.verticalCenter: parent.verticalCenter
                     text: search.filterLabel
                     textFormat: Text.PlainText
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.body
                     font.weight: 600
                     color: Theme.accent
                 }
@@ -174,7 +174,7 @@ FocusScope {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             color: Theme.muted
-            font.pixelSize: 16
+            font.pixelSize: Theme.heading
         }
 
         ListView {
@@ -209,7 +209,7 @@ FocusScope {
                     text: row.isHeader ? row.modelData.header : ""
                     textFormat: Text.PlainText
                     color: Theme.muted
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.heading
                     font.weight: 800
                 }
 

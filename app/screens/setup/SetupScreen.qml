@@ -69,7 +69,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 text: "BRINTLE"
                 textFormat: Text.PlainText
-                font.pixelSize: root.tv ? 52 : 40
+                font.pixelSize: root.tv ? Theme.display * 1.9 : Theme.display * 1.4
                 font.weight: Font.Black
                 font.letterSpacing: 6
                 color: Theme.accent

@@ -24,7 +24,7 @@ Rectangle {
             text: root.args.title !== undefined ? root.args.title : root.page
             textFormat: Text.PlainText
             color: Theme.text
-            font.pixelSize: 28
+            font.pixelSize: Theme.display
             font.weight: Font.Bold
         }
         Text {
@@ -32,7 +32,7 @@ Rectangle {
             text: root.comingWith
             textFormat: Text.PlainText
             color: Theme.muted
-            font.pixelSize: 16
+            font.pixelSize: Theme.heading
         }
     }
 }

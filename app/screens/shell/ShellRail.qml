@@ -65,7 +65,7 @@ Rectangle {
                         text: dest.label
                         textFormat: Text.PlainText
                         color: dest.current ? Theme.railSelected : Theme.muted
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.caption
                         font.weight: dest.current ? Font.Bold : Font.Medium
                     }
                 }

@@ -22,14 +22,14 @@ Flickable {
             text: root.title
             textFormat: Text.PlainText
             color: Theme.text
-            font.pixelSize: 32
+            font.pixelSize: Theme.display
             font.weight: Font.ExtraBold
         }
         Text {
             text: root.comingWith
             textFormat: Text.PlainText
             color: Theme.muted
-            font.pixelSize: 16
+            font.pixelSize: Theme.heading
         }
     }
 }

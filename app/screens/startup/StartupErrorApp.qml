@@ -26,7 +26,7 @@ Rectangle {
             Text {
                 objectName: "icon"
                 text: "\u26A0"
-                font.pixelSize: 40
+                font.pixelSize: Theme.display * 1.4
                 color: Theme.error
             }
             Item { width: 1; height: 12 }

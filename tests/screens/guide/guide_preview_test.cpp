@@ -3,6 +3,8 @@
 // after a mini player that cannot start.
 #include "screens/guide/guide_preview.h"
 
+#include "active_theme.h"
+
 #include "controls/toast.h"
 #include "services/guide/guide_view.h"
 #include "state/settings_state.h"
@@ -93,11 +95,11 @@ TEST_F(GuidePreviewTest, ViewsAndWidths)
         const char *fit;
     };
     const Case cases[] = {
-        {"compact", 1280, "compact", true, 22, 2, "cover"},   {"large", 1280, "large", true, 26, 4, "cover"},
-        {"theater", 1280, "theater", true, 26, 4, "contain"}, {"no such view", 1280, "compact", true, 22, 2, "cover"},
-        {"", 1280, "compact", true, 22, 2, "cover"},          {"compact", 699, "compact", false, 17, 2, "cover"},
-        {"large", 650, "large", false, 17, 4, "cover"},       {"theater", 650, "theater", false, 17, 4, "contain"},
-        {"compact", 700, "compact", true, 22, 2, "cover"},
+        {"compact", 1280, "compact", true, TypeScale::title, 2, "cover"},   {"large", 1280, "large", true, TypeScale::display, 4, "cover"},
+        {"theater", 1280, "theater", true, TypeScale::display, 4, "contain"}, {"no such view", 1280, "compact", true, TypeScale::title, 2, "cover"},
+        {"", 1280, "compact", true, TypeScale::title, 2, "cover"},          {"compact", 699, "compact", false, TypeScale::heading, 2, "cover"},
+        {"large", 650, "large", false, TypeScale::heading, 4, "cover"},       {"theater", 650, "theater", false, TypeScale::heading, 4, "contain"},
+        {"compact", 700, "compact", true, TypeScale::title, 2, "cover"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.stored) + " at " + std::to_string(c.width));
