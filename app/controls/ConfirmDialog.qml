@@ -21,7 +21,7 @@ DialogFrame {
         text: root.message
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.pointSize: 11
+        font.pixelSize: Theme.body
         color: Theme.text
     }
 

@@ -47,7 +47,7 @@ Item {
             text: host.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pointSize: 11
+            font.pixelSize: Theme.body
             color: Theme.bg
         }
     }

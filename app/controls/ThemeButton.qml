@@ -23,7 +23,7 @@ T.Button {
     horizontalPadding: filled ? Theme.filledPaddingH : 20
     verticalPadding: filled ? Theme.filledPaddingV : 10
     spacing: 8
-    font.pointSize: filled ? Theme.filledLabelPoints : 11
+    font.pixelSize: filled && Theme.tv ? Theme.title : Theme.body
     font.bold: tvFilled
     font.weight: tvFilled ? Font.Bold : Font.Medium
     icon.width: 18

@@ -70,7 +70,7 @@ T.Slider {
             bottomPadding: 4
             leftPadding: 8
             rightPadding: 8
-            font.pointSize: 10
+            font.pixelSize: Theme.label
             color: Theme.onAccent
 
             background: Rectangle {

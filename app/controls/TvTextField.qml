@@ -43,7 +43,7 @@ TvTextFieldItem {
         text: root.label
         textFormat: Text.PlainText
         elide: Text.ElideRight
-        font.pointSize: root.raised ? 9 : 12
+        font.pixelSize: root.raised ? Theme.caption : Theme.heading
         color: root.lookFocused ? Theme.accent : Theme.muted
     }
 
@@ -92,7 +92,7 @@ TvTextFieldItem {
         passwordCharacter: "•"
         validator: root.lengthLimit
         selectByMouse: true
-        font.pointSize: 12
+        font.pixelSize: Theme.heading
         color: Theme.text
         selectionColor: Theme.focusColor
         selectedTextColor: Theme.text

@@ -47,7 +47,7 @@ SheetFrame {
                 visible: field.text === "" && !field.lookFocused
                 text: qsTr("Channel name or number")
                 textFormat: Text.PlainText
-                font.pointSize: 12
+                font.pixelSize: Theme.heading
                 color: Theme.mediaMuted
             }
         }

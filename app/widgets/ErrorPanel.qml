@@ -20,6 +20,6 @@ Rectangle {
         elide: Text.ElideRight
         color: Theme.overMedia
         opacity: 0.7
-        font.pointSize: 12
+        font.pixelSize: Theme.heading
     }
 }

@@ -16,6 +16,7 @@ Column {
         width: root.width
         visible: root.shown.length === 0
         text: qsTr("Nothing more is known about this one.")
+        font.pixelSize: Theme.caption
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Theme.muted
@@ -37,6 +38,7 @@ Column {
                 y: 9
                 width: 130
                 text: line.modelData.label
+                font.pixelSize: Theme.caption
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Theme.muted

@@ -103,6 +103,7 @@ SheetFrame {
                         visible: text !== ""
                         topPadding: 8
                         text: root.sheet.genres
+                        font.pixelSize: Theme.caption
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: Theme.muted
@@ -112,6 +113,7 @@ SheetFrame {
                         width: parent.width
                         topPadding: 10
                         text: root.sheet.plot
+                        font.pixelSize: Theme.caption
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         maximumLineCount: 6

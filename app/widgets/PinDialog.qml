@@ -28,7 +28,7 @@ DialogFrame {
         padding: 24
         bottomPadding: 8
         wrapMode: Text.Wrap
-        font.pointSize: 18
+        font.pixelSize: Theme.title
         font.weight: Font.DemiBold
         color: Theme.text
     }

@@ -47,7 +47,7 @@ DialogFrame {
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr(root.voice.failed ? "Voice search" : "Listening…")
             textFormat: Text.PlainText
-            font.pointSize: 18
+            font.pixelSize: Theme.title
             font.weight: Font.DemiBold
             color: Theme.text
         }

@@ -163,6 +163,7 @@ Rectangle {
                             objectName: "nowLine"
                             width: parent.width
                             text: info.nowLine
+                            font.pixelSize: Theme.caption
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             color: Theme.muted
@@ -171,6 +172,7 @@ Rectangle {
                             width: parent.width
                             visible: text !== ""
                             text: info.nowDescription
+                            font.pixelSize: Theme.caption
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             maximumLineCount: 3
@@ -222,6 +224,7 @@ Rectangle {
                         width: parent.width
                         visible: info.programmes.length === 0
                         text: qsTr("No guide for this channel. Load a TV guide in Settings > Source & library.")
+                        font.pixelSize: Theme.caption
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: Theme.muted
@@ -339,6 +342,7 @@ Rectangle {
                         topPadding: 8
                         visible: channelList.items.length === 0
                         text: channelList.copies ? qsTr("No other copies of this channel in your library.")
+                        font.pixelSize: Theme.caption
                                                  : qsTr("No other channels in this category.")
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap

@@ -22,6 +22,7 @@ Column {
         width: parent.width
         visible: root.people.length === 0
         text: qsTr("No cast listed. Add a TMDB key in Settings for photos and roles.")
+        font.pixelSize: Theme.caption
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Theme.muted

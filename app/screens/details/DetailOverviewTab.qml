@@ -44,6 +44,7 @@ Column {
         width: parent.width
         visible: text !== ""
         text: root.credits
+        font.pixelSize: Theme.caption
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Theme.text

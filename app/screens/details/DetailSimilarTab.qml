@@ -26,6 +26,7 @@ Column {
         width: parent.width
         visible: root.items.length === 0
         text: qsTr("Nothing else in this category.")
+        font.pixelSize: Theme.caption
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Theme.muted

@@ -18,6 +18,7 @@ Column {
         width: parent.width
         visible: text !== ""
         text: root.series.episodesNote
+        font.pixelSize: Theme.caption
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Theme.muted
@@ -45,6 +46,7 @@ Column {
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             text: root.series.summary
+            font.pixelSize: Theme.caption
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: Theme.muted

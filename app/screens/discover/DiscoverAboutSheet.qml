@@ -22,7 +22,7 @@ SheetFrame {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Theme.text
-            font.pointSize: 20
+            font.pixelSize: Theme.display
             font.weight: Font.ExtraBold
         }
         Text {
@@ -30,6 +30,7 @@ SheetFrame {
             visible: root.rating !== ""
             topPadding: 4
             text: root.rating
+            font.pixelSize: Theme.caption
             textFormat: Text.PlainText
             color: Theme.muted
         }
@@ -38,6 +39,7 @@ SheetFrame {
             width: root.availableWidth
             topPadding: 10
             text: root.overview
+            font.pixelSize: Theme.caption
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             lineHeight: 1.45

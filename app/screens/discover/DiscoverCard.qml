@@ -57,7 +57,7 @@ FocusSurface {
                     text: qsTr("In your library")
                     textFormat: Text.PlainText
                     color: "white"
-                    font.pointSize: 10
+                    font.pixelSize: Theme.label
                     font.bold: true
                 }
             }
@@ -73,7 +73,7 @@ FocusSurface {
         elide: Text.ElideRight
         maximumLineCount: 1
         color: root.mine ? Theme.text : Theme.muted
-        font.pointSize: 13
+        font.pixelSize: Theme.heading
         font.bold: true
     }
 }

@@ -66,7 +66,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Discover")
             textFormat: Text.PlainText
-            font.pointSize: root.tv ? 20 : 16
+            font.pixelSize: root.tv ? Theme.display : Theme.title
             font.weight: Font.DemiBold
             color: Theme.text
         }
@@ -91,7 +91,7 @@ Rectangle {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         color: Theme.muted
-        font.pointSize: 15
+        font.pixelSize: Theme.title
     }
 
     BusyIndicator {

@@ -64,7 +64,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Shaders")
                 textFormat: Text.PlainText
-                font.pointSize: root.tv ? 20 : 16
+                font.pixelSize: root.tv ? Theme.display : Theme.title
                 font.weight: Font.DemiBold
                 color: Theme.text
             }
@@ -75,7 +75,7 @@ Rectangle {
             wrapMode: Text.Wrap
             text: qsTr("Enabled shaders run top to bottom. Drag to change the order. Changes apply to the next video and live in the player's Shaders menu.")
             textFormat: Text.PlainText
-            font.pointSize: 10
+            font.pixelSize: Theme.label
             color: Theme.muted
         }
     }
@@ -169,7 +169,7 @@ Rectangle {
                         text: row.modelData.name
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font.pointSize: 12
+                        font.pixelSize: Theme.heading
                         color: Theme.text
                     }
                     Text {
@@ -179,7 +179,7 @@ Rectangle {
                                                     : qsTr("Custom")
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font.pointSize: 10
+                        font.pixelSize: Theme.label
                         color: Theme.muted
                     }
                 }

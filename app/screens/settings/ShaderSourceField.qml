@@ -35,7 +35,7 @@ TvTextFieldItem {
         text: root.label
         textFormat: Text.PlainText
         elide: Text.ElideRight
-        font.pointSize: 9
+        font.pixelSize: Theme.caption
         color: root.lookFocused ? Theme.accent : Theme.muted
     }
     Text {
@@ -66,7 +66,7 @@ TvTextFieldItem {
             selectByMouse: true
             textFormat: TextEdit.PlainText
             font.family: "monospace"
-            font.pointSize: 10
+            font.pixelSize: Theme.label
             color: Theme.text
             selectionColor: Theme.focusColor
             selectedTextColor: Theme.text

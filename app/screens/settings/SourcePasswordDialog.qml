@@ -25,7 +25,7 @@ DialogFrame {
             text: qsTr("Passwords are not synced. Enter this source's password to use it on this device.")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pointSize: 11
+            font.pixelSize: Theme.body
             color: Theme.text
         }
         TvTextField {

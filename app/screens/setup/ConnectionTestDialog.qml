@@ -31,7 +31,7 @@ DialogFrame {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Checking...")
                 textFormat: Text.PlainText
-                font.pointSize: 11
+                font.pixelSize: Theme.body
                 color: Theme.text
             }
         }
@@ -54,7 +54,7 @@ DialogFrame {
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
                 font.family: "monospace"
-                font.pointSize: 10
+                font.pixelSize: Theme.label
                 color: Theme.text
                 selectionColor: Theme.focusColor
             }

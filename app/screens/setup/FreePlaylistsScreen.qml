@@ -62,7 +62,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Free public channels")
                 textFormat: Text.PlainText
-                font.pointSize: root.tv ? 20 : 16
+                font.pixelSize: root.tv ? Theme.display : Theme.title
                 font.weight: Font.DemiBold
                 color: Theme.text
             }
@@ -85,7 +85,7 @@ Rectangle {
                 wrapMode: Text.Wrap
                 text: qsTr("These are public lists of free and publicly available channels kept by third parties (iptv-org and Free-TV). Brintle does not host them or check them. Some channels are offline or only work in some countries, and what you may watch depends on where you live. Tick the lists you want; they are combined into one library.")
                 textFormat: Text.PlainText
-                font.pointSize: 10
+                font.pixelSize: Theme.label
                 color: Theme.muted
             }
         }
@@ -120,7 +120,7 @@ Rectangle {
                 visible: search.text === "" && !search.lookFocused
                 text: qsTr("Search countries")
                 textFormat: Text.PlainText
-                font.pointSize: 12
+                font.pixelSize: Theme.heading
                 color: Theme.muted
             }
         }
@@ -152,7 +152,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: lists.allTitle
                     textFormat: Text.PlainText
-                    font.pointSize: 12
+                    font.pixelSize: Theme.heading
                     font.weight: Font.Bold
                     color: Theme.text
                 }
@@ -219,7 +219,7 @@ Rectangle {
                         text: row.name
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font.pointSize: 12
+                        font.pixelSize: Theme.heading
                         color: Theme.text
                     }
                     Text {
@@ -229,7 +229,7 @@ Rectangle {
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
-                        font.pointSize: 10
+                        font.pixelSize: Theme.label
                         color: Theme.muted
                     }
                 }
@@ -252,7 +252,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: lists.countText
             textFormat: Text.PlainText
-            font.pointSize: 11
+            font.pixelSize: Theme.body
             color: Theme.muted
         }
         Row {

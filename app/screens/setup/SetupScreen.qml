@@ -41,7 +41,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: qsTr("Loading your library…")
             textFormat: Text.PlainText
-            font.pointSize: root.tv ? 16 : 13
+            font.pixelSize: root.tv ? Theme.title : Theme.heading
             color: Theme.text
         }
     }
@@ -81,7 +81,7 @@ Rectangle {
                 wrapMode: Text.Wrap
                 text: qsTr("Bring your own provider. We just play it.")
                 textFormat: Text.PlainText
-                font.pointSize: root.tv ? 14 : 11
+                font.pixelSize: root.tv ? Theme.title : Theme.body
                 color: Theme.muted
             }
 
@@ -104,7 +104,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 text: qsTr("or enter it here")
                 textFormat: Text.PlainText
-                font.pointSize: 10
+                font.pixelSize: Theme.label
                 color: Theme.muted
             }
 
@@ -115,7 +115,7 @@ Rectangle {
                 wrapMode: Text.Wrap
                 text: setup.loadError
                 textFormat: Text.PlainText
-                font.pointSize: root.tv ? 13 : 11
+                font.pixelSize: root.tv ? Theme.heading : Theme.body
                 color: Theme.accent
             }
 
@@ -170,7 +170,7 @@ Rectangle {
                                         text: sourceRow.name
                                         textFormat: Text.PlainText
                                         elide: Text.ElideRight
-                                        font.pointSize: 12
+                                        font.pixelSize: Theme.heading
                                         font.weight: Font.DemiBold
                                         color: Theme.text
                                     }
@@ -180,7 +180,7 @@ Rectangle {
                                         text: sourceRow.line
                                         textFormat: Text.PlainText
                                         elide: Text.ElideRight
-                                        font.pointSize: 10
+                                        font.pixelSize: Theme.label
                                         color: sourceRow.needsPassword ? Theme.accent : Theme.muted
                                     }
                                 }

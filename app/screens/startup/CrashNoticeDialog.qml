@@ -23,13 +23,13 @@ DialogFrame {
             text: root.notice.message
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pointSize: 11
+            font.pixelSize: Theme.body
             color: Theme.text
         }
         Item { width: 1; height: 12 }
         Text {
             text: root.notice.lastRecordedLabel
-            font.pointSize: 12
+            font.pixelSize: Theme.heading
             color: Theme.mediaMuted
         }
         Item { width: 1; height: 4 }
@@ -50,7 +50,7 @@ DialogFrame {
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap
                 font.family: "monospace"
-                font.pointSize: 11
+                font.pixelSize: Theme.body
                 color: Theme.text
                 selectionColor: Theme.focusColor
                 Component.onCompleted: root.notice.spaceLines(textDocument)
@@ -89,7 +89,7 @@ DialogFrame {
             verticalAlignment: Text.AlignVCenter
             text: root.notice.copiedText
             color: Theme.muted
-            font.pointSize: 11
+            font.pixelSize: Theme.body
         }
         Timer {
             id: copiedTimer

@@ -34,7 +34,7 @@ Rectangle {
                 objectName: "title"
                 width: column.width
                 text: root.error.title
-                font.pointSize: 22
+                font.pixelSize: Theme.display
                 font.weight: Font.ExtraBold
                 color: Theme.text
                 wrapMode: Text.Wrap
@@ -43,7 +43,7 @@ Rectangle {
             Text {
                 width: column.width
                 text: root.error.explanation
-                font.pointSize: 11
+                font.pixelSize: Theme.body
                 color: Theme.text
                 wrapMode: Text.Wrap
             }
@@ -65,7 +65,7 @@ Rectangle {
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
                     font.family: "monospace"
-                    font.pointSize: 12
+                    font.pixelSize: Theme.heading
                     color: Theme.text
                     selectionColor: Theme.focusColor
                 }
