@@ -48,8 +48,8 @@ Item {
     }
 
     Binding {
-        target: TextScale
-        property: "factor"
+        target: Theme
+        property: "textScale"
         value: root.app.uiScale
     }
 

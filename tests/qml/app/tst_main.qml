@@ -99,7 +99,7 @@ TestCase {
         compare(TvScope.tv, true)
         verify(findChild(root.main, "canvas").active)
         compare(root.fixture.set("uiScale", 1.3), "")
-        compare(TextScale.factor, 1.3)
+        compare(Theme.textScale, 1.3)
         compare(root.fixture.set("tvMode", "off"), "")
         compare(root.fixture.set("uiScale", 1.0), "")
         compare(TvScope.tv, false)
