@@ -3,7 +3,7 @@ import QtQuick
 import Brintle
 
 // One row of a sheet: a leading icon, a title and an optional second line. It sits 12 in from
-// the sheet's sides; the sheet gives its width.
+// the sheet's sides; the sheet gives its width. A chosen row is tinted, its icon too.
 FocusSurface {
     id: row
 
@@ -11,19 +11,32 @@ FocusSurface {
     property color iconColor: Theme.accent
     property string title
     property string detail
+    property color titleColor: Theme.text
+    property color detailColor: Theme.muted
+    property bool selected: false
+    property color selectedColor: Theme.accent
+    // Space above and below the texts.
+    property real padding: 10
 
     x: 12
-    height: 10 + Math.max(40, texts.implicitHeight) + 10
+    height: padding + Math.max(40, texts.implicitHeight) + padding
     radius: 12
     label: title
 
+    Rectangle {
+        anchors.fill: parent
+        visible: row.selected
+        radius: row.radius
+        color: row.selectedColor
+        opacity: 0.18
+    }
     Icon {
         id: glyph
         x: 14
         anchors.verticalCenter: parent.verticalCenter
         name: row.icon
         size: 26
-        color: row.iconColor
+        color: row.selected ? row.selectedColor : row.iconColor
     }
     Column {
         id: texts
@@ -41,7 +54,7 @@ FocusSurface {
             elide: Text.ElideRight
             font.pixelSize: Theme.heading
             font.weight: Font.DemiBold
-            color: Theme.text
+            color: row.titleColor
         }
         Text {
             objectName: "rowDetail"
@@ -51,7 +64,7 @@ FocusSurface {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: Theme.label
-            color: Theme.muted
+            color: row.detailColor
         }
     }
 }

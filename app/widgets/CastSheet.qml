@@ -26,62 +26,14 @@ SheetFrame {
         function onCloseRequested() { root.close() }
     }
 
-    component Row: FocusSurface {
-        id: row
-        property string icon
-        property color iconColor: "white"
-        property string title
-        property string detail
-        property bool selected: false
-
+    // Rows over the player's dark look.
+    component Row: SheetRow {
+        x: 0
         width: column.width
-        height: 10 + Math.max(40, texts.implicitHeight) + 10
-        radius: 12
-        label: title
-
-        Rectangle {
-            anchors.fill: parent
-            radius: 12
-            color: Theme.mediaAccent
-            opacity: row.selected ? 0.18 : 0
-        }
-        Icon {
-            id: glyph
-            x: 14
-            anchors.verticalCenter: parent.verticalCenter
-            name: row.icon
-            size: 26
-            color: row.selected ? Theme.mediaAccent : row.iconColor
-        }
-        Column {
-            id: texts
-            anchors.left: glyph.right
-            anchors.leftMargin: 16
-            anchors.right: parent.right
-            anchors.rightMargin: 14
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 2
-            Text {
-                objectName: "rowTitle"
-                width: parent.width
-                text: row.title
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                font.pixelSize: Theme.heading
-                font.weight: Font.DemiBold
-                color: "white"
-            }
-            Text {
-                objectName: "rowDetail"
-                width: parent.width
-                visible: text !== ""
-                text: row.detail
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font.pixelSize: Theme.label
-                color: Qt.rgba(1, 1, 1, 0.6)
-            }
-        }
+        iconColor: Theme.overMedia
+        titleColor: Theme.overMedia
+        detailColor: Qt.rgba(1, 1, 1, 0.6)
+        selectedColor: Theme.mediaAccent
     }
 
     component IconButton: FocusSurface {

@@ -27,55 +27,9 @@ SheetFrame {
         function onCloseRequested() { root.close() }
     }
 
-    component Row: FocusSurface {
-        id: row
-        property string icon
-        property string title
-        property string detail
-
-        x: 12
+    component Row: SheetRow {
         width: column.width - 24
-        height: 12 + Math.max(40, texts.implicitHeight) + 12
-        radius: 12
-        label: title
-
-        Icon {
-            id: glyph
-            x: 14
-            anchors.verticalCenter: parent.verticalCenter
-            name: row.icon
-            size: 26
-            color: Theme.accent
-        }
-        Column {
-            id: texts
-            anchors.left: glyph.right
-            anchors.leftMargin: 16
-            anchors.right: parent.right
-            anchors.rightMargin: 14
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 2
-            Text {
-                objectName: "rowTitle"
-                width: parent.width
-                text: row.title
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                font.pixelSize: Theme.heading
-                font.weight: Font.DemiBold
-                color: Theme.text
-            }
-            Text {
-                objectName: "rowDetail"
-                width: parent.width
-                visible: text !== ""
-                text: row.detail
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font.pixelSize: Theme.label
-                color: Theme.muted
-            }
-        }
+        padding: 12
     }
 
     Flickable {

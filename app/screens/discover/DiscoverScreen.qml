@@ -44,31 +44,9 @@ Rectangle {
         anchors.margins: 16
         height: 48
 
-        FocusSurface {
-            id: back
-            objectName: "back"
-            width: 48
-            height: 48
-            radius: 24
-            label: qsTr("Back")
-            onTap: root.close()
-
-            Icon {
-                anchors.centerIn: parent
-                name: "arrow_back"
-                color: Theme.text
-            }
-        }
-        Text {
-            objectName: "title"
-            anchors.left: back.right
-            anchors.leftMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
-            text: qsTr("Discover")
-            textFormat: Text.PlainText
-            font.pixelSize: root.tv ? Theme.display : Theme.title
-            font.weight: Font.DemiBold
-            color: Theme.text
+        PageHeader {
+            title: qsTr("Discover")
+            onBack: root.close()
         }
         FilterChip {
             objectName: "onlyMine"

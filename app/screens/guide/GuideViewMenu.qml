@@ -1,82 +1,59 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Templates as T
 import Brintle
 
 // The guide preview's view menu, opened by GuidePreviewModel directly below its button: one
 // 48-pixel entry per view, the current one checked. The answer is the chosen view's name;
 // dismissing the menu answers nothing.
-TvPopup {
+PickMenu {
     id: root
     objectName: "guideViewMenu"
 
     // { label, icon, value, current } per entry.
     property var entries: []
-    // The button's lower left corner, in the parent's units.
-    property real anchorX: 0
-    property real anchorY: 0
 
-    x: anchorX
-    y: anchorY
-    width: 220
-    padding: 6
-    modal: true
+    Repeater {
+        model: root.entries
 
-    T.Overlay.modal: Item {}
+        FocusSurface {
+            id: entry
+            required property var modelData
+            required property int index
+            objectName: "viewEntry" + index
+            width: root.availableWidth
+            height: 48
+            radius: 8
+            label: modelData.label
+            focus: modelData.current
+            onTap: {
+                root.answer = entry.modelData.value
+                root.close()
+            }
 
-    background: Rectangle {
-        radius: 12
-        color: Theme.surfaceHi
-        border.width: 1
-        border.color: Theme.line
-    }
-
-    Column {
-        spacing: 0
-
-        Repeater {
-            model: root.entries
-
-            FocusSurface {
-                id: entry
-                required property var modelData
-                required property int index
-                objectName: "viewEntry" + index
-                width: root.availableWidth
-                height: 48
-                radius: 8
-                label: modelData.label
-                focus: modelData.current
-                onTap: {
-                    root.answer = entry.modelData.value
-                    root.close()
-                }
-
-                Icon {
-                    x: 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: entry.modelData.icon
-                    size: 18
-                    color: Theme.text
-                }
-                Text {
-                    x: 42
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: entry.modelData.label
-                    textFormat: Text.PlainText
-                    font.pixelSize: Theme.body
-                    color: Theme.text
-                }
-                Icon {
-                    objectName: "check"
-                    anchors.right: parent.right
-                    anchors.rightMargin: 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: entry.modelData.current
-                    name: "check"
-                    size: 18
-                    color: Theme.accent
-                }
+            Icon {
+                x: 12
+                anchors.verticalCenter: parent.verticalCenter
+                name: entry.modelData.icon
+                size: 18
+                color: Theme.text
+            }
+            Text {
+                x: 42
+                anchors.verticalCenter: parent.verticalCenter
+                text: entry.modelData.label
+                textFormat: Text.PlainText
+                font.pixelSize: Theme.body
+                color: Theme.text
+            }
+            Icon {
+                objectName: "check"
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                visible: entry.modelData.current
+                name: "check"
+                size: 18
+                color: Theme.accent
             }
         }
     }

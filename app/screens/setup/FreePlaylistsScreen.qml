@@ -39,33 +39,9 @@ Rectangle {
         anchors.margins: 16
         spacing: 12
 
-        Row {
-            spacing: 8
-
-            FocusSurface {
-                id: back
-                objectName: "back"
-                width: 48
-                height: 48
-                radius: 24
-                label: qsTr("Back")
-                onTap: root.close()
-
-                Icon {
-                    anchors.centerIn: parent
-                    name: "arrow_back"
-                    color: Theme.text
-                }
-            }
-            Text {
-                objectName: "title"
-                anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Free public channels")
-                textFormat: Text.PlainText
-                font.pixelSize: root.tv ? Theme.display : Theme.title
-                font.weight: Font.DemiBold
-                color: Theme.text
-            }
+        PageHeader {
+            title: qsTr("Free public channels")
+            onBack: root.close()
         }
 
         Rectangle {
