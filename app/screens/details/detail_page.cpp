@@ -3,7 +3,9 @@
 #include "l10n/l10n.h"
 #include "services/catalog/languages.h"
 #include "services/diagnostics/detach.h"
+#include "navigation/navigator.h"
 #include "state/app_state.h"
+#include "state/settings_state.h"
 #include "widgets/collections_sheet.h"
 #include "widgets/details_kit.h"
 
@@ -12,6 +14,75 @@
 #include <algorithm>
 
 namespace brintle {
+
+TitlePageModel::TitlePageModel(bool followSettings, QObject *parent) : QObject(parent), m_followSettings(followSettings)
+{
+    // The page's words (tabs, buttons, chips) are the interface language's.
+    connect(L10n::instance(), &L10n::changed, this, &TitlePageModel::changed);
+}
+
+TitlePageModel::~TitlePageModel() = default;
+
+void TitlePageModel::setApp(AppState *state)
+{
+    if (m_state == state)
+        return;
+    disconnect(m_stateLink);
+    m_state = state;
+    if (m_state)
+        m_stateLink = connect(m_state, &AppState::changed, this, &TitlePageModel::changed);
+    Q_EMIT changed();
+}
+
+void TitlePageModel::setSettings(SettingsState *settings)
+{
+    if (m_settings == settings)
+        return;
+    disconnect(m_settingsLink);
+    m_settings = settings;
+    if (m_settings && m_followSettings)
+        m_settingsLink = connect(m_settings, &SettingsState::changed, this, &TitlePageModel::changed);
+    if (m_followSettings)
+        Q_EMIT changed();
+}
+
+void TitlePageModel::setNavigator(Navigator *navigator)
+{
+    if (navigator == m_navigator)
+        return;
+    m_navigator = navigator;
+    Q_EMIT navigatorChanged();
+}
+
+QVariant TitlePageModel::itemVariant() const
+{
+    return m_item ? QVariant::fromValue(m_item) : QVariant();
+}
+
+void TitlePageModel::setItemVariant(const QVariant &item)
+{
+    const auto ptr = item.value<MediaItemPtr>();
+    if (ptr == m_item)
+        return;
+    m_item = ptr;
+    Q_EMIT changed();
+}
+
+void TitlePageModel::setContext(QQuickItem *context)
+{
+    if (m_context == context)
+        return;
+    m_context = context;
+    Q_EMIT changed();
+}
+
+void TitlePageModel::setTab(int tab)
+{
+    if (tab < 0 || tab >= tabList().size() || tab == m_tab)
+        return;
+    m_tab = tab;
+    Q_EMIT changed();
+}
 
 QVariantList buttonVariants(const std::vector<DetailButton> &buttons)
 {

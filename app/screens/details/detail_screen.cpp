@@ -56,66 +56,19 @@ QStringList filmChips(const MediaItem &item, const TmdbInfo *info, const std::op
     return out;
 }
 
-FilmDetailModel::FilmDetailModel(QObject *parent) : QObject(parent) {}
+FilmDetailModel::FilmDetailModel(QObject *parent) : TitlePageModel(true, parent) {}
 
 FilmDetailModel::FilmDetailModel(AppState *state, SettingsState *settings, MediaItemPtr item, QQuickItem *context,
                                  QObject *parent)
-    : QObject(parent), m_item(std::move(item)), m_context(context)
+    : TitlePageModel(true, parent)
 {
+    m_item = std::move(item);
+    m_context = context;
     setApp(state);
     setSettings(settings);
 }
 
 FilmDetailModel::~FilmDetailModel() = default;
-
-void FilmDetailModel::componentComplete()
-{
-    lookUp();
-}
-
-void FilmDetailModel::setApp(AppState *state)
-{
-    if (m_state == state)
-        return;
-    disconnect(m_stateLink);
-    m_state = state;
-    if (m_state)
-        m_stateLink = connect(m_state, &AppState::changed, this, &FilmDetailModel::changed);
-    Q_EMIT changed();
-}
-
-void FilmDetailModel::setSettings(SettingsState *settings)
-{
-    if (m_settings == settings)
-        return;
-    disconnect(m_settingsLink);
-    m_settings = settings;
-    if (m_settings)
-        m_settingsLink = connect(m_settings, &SettingsState::changed, this, &FilmDetailModel::changed);
-    Q_EMIT changed();
-}
-
-QVariant FilmDetailModel::itemVariant() const
-{
-    return m_item ? QVariant::fromValue(m_item) : QVariant();
-}
-
-void FilmDetailModel::setItemVariant(const QVariant &item)
-{
-    const auto ptr = item.value<MediaItemPtr>();
-    if (ptr == m_item)
-        return;
-    m_item = ptr;
-    Q_EMIT changed();
-}
-
-void FilmDetailModel::setContext(QQuickItem *context)
-{
-    if (m_context == context)
-        return;
-    m_context = context;
-    Q_EMIT changed();
-}
 
 void FilmDetailModel::lookUp()
 {
@@ -257,14 +210,6 @@ void FilmDetailModel::activate(const QString &id)
     } else {
         runListAction(id, m_context, m_state, m_item, m_info.get(), m_launcher);
     }
-}
-
-void FilmDetailModel::setNavigator(Navigator *navigator)
-{
-    if (navigator == m_navigator)
-        return;
-    m_navigator = navigator;
-    Q_EMIT navigatorChanged();
 }
 
 } // namespace brintle

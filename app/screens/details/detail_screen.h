@@ -42,40 +42,14 @@ class UrlLauncher;
 // the item's own fields until then and when it finds nothing), the actions that fit the stored
 // position and marks, and the bodies of the four tabs. Everything follows the state and the
 // settings while the page stands.
-class FilmDetailModel : public QObject, public QQmlParserStatus
+class FilmDetailModel : public TitlePageModel
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(brintle::AppState *app READ app WRITE setApp NOTIFY changed FINAL)
-    Q_PROPERTY(brintle::SettingsState *settings READ settings WRITE setSettings NOTIFY changed FINAL)
-    Q_PROPERTY(brintle::Navigator *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
-    // A MediaItemPtr.
-    Q_PROPERTY(QVariant item READ itemVariant WRITE setItemVariant NOTIFY changed FINAL)
-    // Where pages, sheets and notices go.
-    Q_PROPERTY(QQuickItem *context READ context WRITE setContext NOTIFY changed FINAL)
-    Q_PROPERTY(QString name READ name NOTIFY changed FINAL)
-    Q_PROPERTY(QString backdrop READ backdrop NOTIFY changed FINAL)
-    Q_PROPERTY(QString poster READ poster NOTIFY changed FINAL)
-    Q_PROPERTY(QString tagline READ tagline NOTIFY changed FINAL)
-    Q_PROPERTY(QStringList chips READ chips NOTIFY changed FINAL)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed FINAL)
-    // {id, label, icon, filled} in order; the first takes the focus.
-    Q_PROPERTY(QVariantList buttons READ buttons NOTIFY changed FINAL)
     Q_PROPERTY(QString remaining READ remaining NOTIFY changed FINAL)
     Q_PROPERTY(bool hasProgress READ hasProgress NOTIFY changed FINAL)
     Q_PROPERTY(double progress READ progress NOTIFY changed FINAL)
-    Q_PROPERTY(QStringList tabs READ tabs NOTIFY changed FINAL)
-    Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY changed FINAL)
-    Q_PROPERTY(QString plot READ plot NOTIFY changed FINAL)
-    Q_PROPERTY(QStringList genres READ genres NOTIFY changed FINAL)
     Q_PROPERTY(QString directors READ directors NOTIFY changed FINAL)
-    // {name, role, photo} per person.
-    Q_PROPERTY(QVariantList people READ people NOTIFY changed FINAL)
-    // MediaItemPtrs.
-    Q_PROPERTY(QVariantList similar READ similar NOTIFY changed FINAL)
-    // Pairs [label, value or null] for FactsTable.
-    Q_PROPERTY(QVariantList facts READ facts NOTIFY changed FINAL)
     Q_PROPERTY(QVariantList fileFacts READ fileFacts NOTIFY changed FINAL)
     Q_PROPERTY(bool hasFile READ hasFile NOTIFY changed FINAL)
     // {title, subtitle} per other copy, best first.
@@ -87,60 +61,41 @@ public:
 
     explicit FilmDetailModel(QObject *parent = nullptr);
 
-    [[nodiscard]] Navigator *navigator() const { return m_navigator; }
-    void setNavigator(Navigator *navigator);
     FilmDetailModel(AppState *state, SettingsState *settings, MediaItemPtr item, QQuickItem *context,
                     QObject *parent = nullptr);
     ~FilmDetailModel() override;
 
-    void classBegin() override {}
-    // Starts the one lookup once the page has set what it needs.
-    void componentComplete() override;
-
-    [[nodiscard]] AppState *app() const { return m_state; }
-    void setApp(AppState *state);
-    [[nodiscard]] SettingsState *settings() const { return m_settings; }
-    void setSettings(SettingsState *settings);
-    [[nodiscard]] const MediaItemPtr &item() const { return m_item; }
-    [[nodiscard]] QVariant itemVariant() const;
-    void setItemVariant(const QVariant &item);
-    [[nodiscard]] QQuickItem *context() const { return m_context; }
-    void setContext(QQuickItem *context);
-    // Where trailers open; without one, the platform's.
-    void setLauncher(std::shared_ptr<UrlLauncher> launcher) { m_launcher = std::move(launcher); }
 
     // Asks for the details, once for the model's life.
-    void lookUp();
+    void lookUp() override;
     // The details' answer (none: nothing known); the page shows it from now on.
     void setInfo(TmdbInfoPtr info);
     [[nodiscard]] const TmdbInfoPtr &info() const { return m_info; }
-    [[nodiscard]] bool loading() const { return m_loading; }
+    [[nodiscard]] bool loading() const override { return m_loading; }
 
-    [[nodiscard]] QString name() const { return m_item ? m_item->name : QString(); }
-    [[nodiscard]] QString backdrop() const;
-    [[nodiscard]] QString poster() const;
-    [[nodiscard]] QString tagline() const;
-    [[nodiscard]] QStringList chips() const;
+    [[nodiscard]] QString backdrop() const override;
+    [[nodiscard]] QString poster() const override;
+    [[nodiscard]] QString tagline() const override;
+    [[nodiscard]] QStringList chips() const override;
     [[nodiscard]] std::optional<QString> languageCode() const;
 
     [[nodiscard]] std::optional<std::chrono::milliseconds> resume() const;
     [[nodiscard]] std::vector<Button> buttonList() const;
-    [[nodiscard]] QVariantList buttons() const;
+    [[nodiscard]] QVariantList buttons() const override;
     [[nodiscard]] QString remaining() const;
     [[nodiscard]] bool hasProgress() const;
     [[nodiscard]] double progress() const;
 
     [[nodiscard]] static QStringList tabs();
-    [[nodiscard]] int tab() const { return m_tab; }
-    void setTab(int tab);
-    [[nodiscard]] QString plot() const;
-    [[nodiscard]] QStringList genres() const;
+    [[nodiscard]] QStringList tabList() const override { return tabs(); }
+    [[nodiscard]] QString plot() const override;
+    [[nodiscard]] QStringList genres() const override;
     [[nodiscard]] QString directors() const;
-    [[nodiscard]] QVariantList people() const;
+    [[nodiscard]] QVariantList people() const override;
     [[nodiscard]] MediaListPtr similarList() const;
-    [[nodiscard]] QVariantList similar() const;
+    [[nodiscard]] QVariantList similar() const override;
     [[nodiscard]] std::vector<std::pair<QString, std::optional<QString>>> factRows() const;
-    [[nodiscard]] QVariantList facts() const;
+    [[nodiscard]] QVariantList facts() const override;
     [[nodiscard]] std::vector<std::pair<QString, std::optional<QString>>> fileRows() const;
     [[nodiscard]] QVariantList fileFacts() const;
     [[nodiscard]] bool hasFile() const { return m_info && m_info->tech.has_value(); }
@@ -160,27 +115,14 @@ public:
     // The play options sheet, then the play it asks for; ends when that is done.
     QCoro::Task<> options();
 
-Q_SIGNALS:
-    void navigatorChanged();
-    void changed();
-
 private:
     void watchState();
     [[nodiscard]] bool autoResume() const;
     [[nodiscard]] MediaListPtr shownFilms() const;
 
-    QPointer<AppState> m_state;
-    QPointer<SettingsState> m_settings;
-    MediaItemPtr m_item;
-    QPointer<QQuickItem> m_context;
-    QPointer<Navigator> m_navigator;
-    std::shared_ptr<UrlLauncher> m_launcher;
-    QMetaObject::Connection m_stateLink;
-    QMetaObject::Connection m_settingsLink;
     TmdbInfoPtr m_info;
     bool m_loading = true;
     bool m_asked = false;
-    int m_tab = 0;
 };
 
 } // namespace brintle

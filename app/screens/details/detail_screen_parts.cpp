@@ -68,14 +68,6 @@ QStringList FilmDetailModel::tabs()
             brintle::tr(QStringLiteral("More like this")), brintle::tr(QStringLiteral("Details"))};
 }
 
-void FilmDetailModel::setTab(int tab)
-{
-    if (tab < 0 || tab > 3 || tab == m_tab)
-        return;
-    m_tab = tab;
-    Q_EMIT changed();
-}
-
 QString FilmDetailModel::plot() const
 {
     if (m_info && shownText(m_info->overview))

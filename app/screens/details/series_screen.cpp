@@ -69,70 +69,28 @@ QString nextUpLine(const Episode &episode, std::optional<std::chrono::millisecon
     return parts.join(QStringLiteral(" · "));
 }
 
-SeriesModel::SeriesModel(QObject *parent) : QObject(parent) {}
+SeriesModel::SeriesModel(QObject *parent) : TitlePageModel(false, parent) {}
 
 SeriesModel::SeriesModel(AppState *state, SettingsState *settings, MediaItemPtr series, QQuickItem *context,
                          QObject *parent)
-    : QObject(parent), m_series(std::move(series)), m_context(context)
+    : TitlePageModel(false, parent)
 {
+    m_item = std::move(series);
+    m_context = context;
     setApp(state);
     setSettings(settings);
 }
 
 SeriesModel::~SeriesModel() = default;
 
-void SeriesModel::componentComplete()
-{
-    lookUp();
-}
-
-void SeriesModel::setApp(AppState *state)
-{
-    if (m_state == state)
-        return;
-    disconnect(m_stateLink);
-    m_state = state;
-    if (m_state)
-        m_stateLink = connect(m_state, &AppState::changed, this, &SeriesModel::changed);
-    Q_EMIT changed();
-}
-
-void SeriesModel::setSettings(SettingsState *settings)
-{
-    // Read when something plays, never listened to.
-    m_settings = settings;
-}
-
-QVariant SeriesModel::itemVariant() const
-{
-    return m_series ? QVariant::fromValue(m_series) : QVariant();
-}
-
-void SeriesModel::setItemVariant(const QVariant &item)
-{
-    const auto ptr = item.value<MediaItemPtr>();
-    if (ptr == m_series)
-        return;
-    m_series = ptr;
-    Q_EMIT changed();
-}
-
-void SeriesModel::setContext(QQuickItem *context)
-{
-    if (m_context == context)
-        return;
-    m_context = context;
-    Q_EMIT changed();
-}
-
 void SeriesModel::lookUp()
 {
-    if (m_asked || !m_series)
+    if (m_asked || !m_item)
         return;
     m_asked = true;
     // Both at once, each on its own: neither answer waits for or spoils the other.
-    detach(loadDetailsInto<SeriesModel>(this, m_state, m_series), QStringLiteral("series details"));
-    detach(loadEpisodesInto(this, m_state, m_series), QStringLiteral("series episodes"));
+    detach(loadDetailsInto<SeriesModel>(this, m_state, m_item), QStringLiteral("series details"));
+    detach(loadEpisodesInto(this, m_state, m_item), QStringLiteral("series episodes"));
 }
 
 void SeriesModel::setInfo(TmdbInfoPtr info)
@@ -145,7 +103,7 @@ void SeriesModel::setInfo(TmdbInfoPtr info)
 void SeriesModel::setEpisodes(const std::vector<Episode> &episodes)
 {
     // Made once per list, so what is cached per item object holds while the page stands.
-    m_entries = m_series ? seriesEntries(*m_series, episodes) : std::vector<SeriesEntry>();
+    m_entries = m_item ? seriesEntries(*m_item, episodes) : std::vector<SeriesEntry>();
     m_episodesDone = true;
     Q_EMIT changed();
 }
@@ -213,7 +171,7 @@ bool SeriesModel::play(int index, std::optional<std::chrono::milliseconds> at)
     for (const SeriesEntry &entry : list)
         episodes.append(WatchEpisode{entry.episode, entry.item});
     const std::optional<qint64> atMs = start ? std::optional<qint64>(start->count()) : std::nullopt;
-    return m_navigator->play(item, atMs, {}, episodes, m_series);
+    return m_navigator->play(item, atMs, {}, episodes, m_item);
 }
 
 bool SeriesModel::playEntry(int index)
@@ -261,7 +219,7 @@ void SeriesModel::chooseSeason(int index)
 
 void SeriesModel::activate(const QString &id)
 {
-    if (!m_state || !m_series)
+    if (!m_state || !m_item)
         return;
     if (id == QLatin1String("continue")) {
         if (const auto next = nextUp())
@@ -277,7 +235,7 @@ void SeriesModel::activate(const QString &id)
         m_state->setWatched(items, false);
         play(0, std::chrono::milliseconds(0));
     } else {
-        runListAction(id, m_context, m_state, m_series, m_info.get(), m_launcher);
+        runListAction(id, m_context, m_state, m_item, m_info.get(), m_launcher);
     }
 }
 
@@ -287,14 +245,6 @@ bool SeriesModel::openTitle(const QVariant &item)
     if (!ptr || !m_navigator)
         return false;
     return m_navigator->openItem(ptr);
-}
-
-void SeriesModel::setNavigator(Navigator *navigator)
-{
-    if (navigator == m_navigator)
-        return;
-    m_navigator = navigator;
-    Q_EMIT navigatorChanged();
 }
 
 } // namespace brintle

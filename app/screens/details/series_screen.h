@@ -48,29 +48,11 @@ struct SeriesEntry {
 // for the page's life, at the same time; a failed episode list is an empty one), the episode to
 // continue, the seasons and their rows, and the bodies of the other tabs. Everything follows the
 // state while the page stands.
-class SeriesModel : public QObject, public QQmlParserStatus
+class SeriesModel : public TitlePageModel
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(brintle::AppState *app READ app WRITE setApp NOTIFY changed FINAL)
-    Q_PROPERTY(brintle::SettingsState *settings READ settings WRITE setSettings NOTIFY changed FINAL)
-    Q_PROPERTY(brintle::Navigator *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
-    // A MediaItemPtr: the series.
-    Q_PROPERTY(QVariant item READ itemVariant WRITE setItemVariant NOTIFY changed FINAL)
-    // Where pages, sheets and notices go.
-    Q_PROPERTY(QQuickItem *context READ context WRITE setContext NOTIFY changed FINAL)
-    Q_PROPERTY(QString name READ name NOTIFY changed FINAL)
-    Q_PROPERTY(QString backdrop READ backdrop NOTIFY changed FINAL)
-    Q_PROPERTY(QString poster READ poster NOTIFY changed FINAL)
-    Q_PROPERTY(QString tagline READ tagline NOTIFY changed FINAL)
-    Q_PROPERTY(QStringList chips READ chips NOTIFY changed FINAL)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed FINAL)
-    // {id, label, icon, filled} in order; a filled first button takes the focus.
-    Q_PROPERTY(QVariantList buttons READ buttons NOTIFY changed FINAL)
     Q_PROPERTY(QString nextLine READ nextLine NOTIFY changed FINAL)
-    Q_PROPERTY(QStringList tabs READ tabs NOTIFY changed FINAL)
-    Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY changed FINAL)
     // The Episodes tab: a note when there is no entry, the season chips (none for one season),
     // the summary and its mark button, and the rows of the shown season.
     Q_PROPERTY(QString episodesNote READ episodesNote NOTIFY changed FINAL)
@@ -80,12 +62,7 @@ class SeriesModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool seasonWatched READ seasonWatched NOTIFY changed FINAL)
     // {entry, number, title, watched, fresh, line, hasProgress, progress, label} per row.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed FINAL)
-    Q_PROPERTY(QString plot READ plot NOTIFY changed FINAL)
-    Q_PROPERTY(QStringList genres READ genres NOTIFY changed FINAL)
     Q_PROPERTY(QString creators READ creators NOTIFY changed FINAL)
-    Q_PROPERTY(QVariantList people READ people NOTIFY changed FINAL)
-    Q_PROPERTY(QVariantList similar READ similar NOTIFY changed FINAL)
-    Q_PROPERTY(QVariantList facts READ facts NOTIFY changed FINAL)
 
 public:
     // Ids: "continue", "again", "favorite", "collection", "trailer".
@@ -94,42 +71,25 @@ public:
 
     explicit SeriesModel(QObject *parent = nullptr);
 
-    [[nodiscard]] Navigator *navigator() const { return m_navigator; }
-    void setNavigator(Navigator *navigator);
     SeriesModel(AppState *state, SettingsState *settings, MediaItemPtr series, QQuickItem *context,
                 QObject *parent = nullptr);
     ~SeriesModel() override;
 
-    void classBegin() override {}
-    // Asks for the details and the episodes once the page has set what it needs.
-    void componentComplete() override;
-
-    [[nodiscard]] AppState *app() const { return m_state; }
-    void setApp(AppState *state);
-    [[nodiscard]] SettingsState *settings() const { return m_settings; }
-    void setSettings(SettingsState *settings);
-    [[nodiscard]] const MediaItemPtr &series() const { return m_series; }
-    [[nodiscard]] QVariant itemVariant() const;
-    void setItemVariant(const QVariant &item);
-    [[nodiscard]] QQuickItem *context() const { return m_context; }
-    void setContext(QQuickItem *context);
-    // Where trailers open; without one, the platform's.
-    void setLauncher(std::shared_ptr<UrlLauncher> launcher) { m_launcher = std::move(launcher); }
+    [[nodiscard]] const MediaItemPtr &series() const { return m_item; }
     // What "now" is for the new-episode badge; without one, the system clock.
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
     // Asks for the details and the episodes, once for the model's life.
-    void lookUp();
+    void lookUp() override;
     // The two answers; the page shows them once both are in.
     void setInfo(TmdbInfoPtr info);
     void setEpisodes(const std::vector<Episode> &episodes);
-    [[nodiscard]] bool loading() const { return !m_infoDone || !m_episodesDone; }
+    [[nodiscard]] bool loading() const override { return !m_infoDone || !m_episodesDone; }
 
-    [[nodiscard]] QString name() const { return m_series ? m_series->name : QString(); }
-    [[nodiscard]] QString backdrop() const;
-    [[nodiscard]] QString poster() const;
-    [[nodiscard]] QString tagline() const;
-    [[nodiscard]] QStringList chips() const;
+    [[nodiscard]] QString backdrop() const override;
+    [[nodiscard]] QString poster() const override;
+    [[nodiscard]] QString tagline() const override;
+    [[nodiscard]] QStringList chips() const override;
     [[nodiscard]] std::optional<QString> languageCode() const;
 
     // The entries once both answers are in; empty before.
@@ -141,12 +101,11 @@ public:
     [[nodiscard]] std::optional<int> shownSeason() const;
     [[nodiscard]] std::optional<int> chosenSeason() const { return m_chosenSeason; }
     [[nodiscard]] std::vector<Button> buttonList() const;
-    [[nodiscard]] QVariantList buttons() const;
+    [[nodiscard]] QVariantList buttons() const override;
     [[nodiscard]] QString nextLine() const;
 
     [[nodiscard]] static QStringList tabs();
-    [[nodiscard]] int tab() const { return m_tab; }
-    void setTab(int tab);
+    [[nodiscard]] QStringList tabList() const override { return tabs(); }
 
     [[nodiscard]] QString episodesNote() const;
     [[nodiscard]] QStringList seasonLabels() const;
@@ -158,14 +117,14 @@ public:
     [[nodiscard]] bool isNew(const Episode &episode) const;
     [[nodiscard]] QVariantList rows() const;
 
-    [[nodiscard]] QString plot() const;
-    [[nodiscard]] QStringList genres() const;
+    [[nodiscard]] QString plot() const override;
+    [[nodiscard]] QStringList genres() const override;
     [[nodiscard]] QString creators() const;
-    [[nodiscard]] QVariantList people() const { return peopleVariants(shownInfo()); }
+    [[nodiscard]] QVariantList people() const override { return peopleVariants(shownInfo()); }
     [[nodiscard]] MediaListPtr similarList() const;
-    [[nodiscard]] QVariantList similar() const;
+    [[nodiscard]] QVariantList similar() const override;
     [[nodiscard]] FactRows factRows() const;
-    [[nodiscard]] QVariantList facts() const { return factPairs(factRows()); }
+    [[nodiscard]] QVariantList facts() const override { return factPairs(factRows()); }
 
     // Runs a button's action by its id.
     Q_INVOKABLE void activate(const QString &id);
@@ -183,10 +142,6 @@ public:
     // Plays entry `index` from `at`; without `at`, from the stored position when "autoResume" is on.
     bool play(int index, std::optional<std::chrono::milliseconds> at = std::nullopt);
 
-Q_SIGNALS:
-    void navigatorChanged();
-    void changed();
-
 private:
     // The details once both answers are in: while one is out the page shows none.
     [[nodiscard]] const TmdbInfo *shownInfo() const { return loading() ? nullptr : m_info.get(); }
@@ -195,20 +150,12 @@ private:
     [[nodiscard]] MediaList itemsOf(const std::vector<int> &indexes) const;
     [[nodiscard]] QString rowLine(const Episode &episode) const;
 
-    QPointer<AppState> m_state;
-    QPointer<SettingsState> m_settings;
-    MediaItemPtr m_series;
-    QPointer<QQuickItem> m_context;
-    QPointer<Navigator> m_navigator;
-    std::shared_ptr<UrlLauncher> m_launcher;
     Clock m_clock;
-    QMetaObject::Connection m_stateLink;
     TmdbInfoPtr m_info;
     std::vector<SeriesEntry> m_entries;
     bool m_infoDone = false;
     bool m_episodesDone = false;
     bool m_asked = false;
-    int m_tab = 0;
     std::optional<int> m_chosenSeason;
 };
 

@@ -26,7 +26,7 @@ QString SeriesModel::poster() const
     const TmdbInfo *info = shownInfo();
     if (info && shownText(info->poster))
         return *info->poster;
-    return m_series && m_series->poster ? *m_series->poster : QString();
+    return m_item && m_item->poster ? *m_item->poster : QString();
 }
 
 QString SeriesModel::tagline() const
@@ -37,15 +37,15 @@ QString SeriesModel::tagline() const
 
 std::optional<QString> SeriesModel::languageCode() const
 {
-    if (!m_series || !m_state)
+    if (!m_item || !m_state)
         return std::nullopt;
-    return languageCodeOf(m_series, m_state->vodCategoryName(*m_series));
+    return languageCodeOf(m_item, m_state->vodCategoryName(*m_item));
 }
 
 QStringList SeriesModel::chips() const
 {
     QStringList out;
-    if (!m_series)
+    if (!m_item)
         return out;
     const TmdbInfo *info = shownInfo();
     if (const auto year = info ? shownText(info->year) : std::nullopt)
@@ -58,7 +58,7 @@ QStringList SeriesModel::chips() const
         out << QString::number(seasonCount) + QStringLiteral(" seasons");
     if (!entries().empty())
         out << QString::number(entries().size()) + QStringLiteral(" episodes");
-    if (const auto rating = ratingChip(*m_series, info))
+    if (const auto rating = ratingChip(*m_item, info))
         out << *rating;
     if (const auto certification = info ? shownText(info->certification) : std::nullopt)
         out << *certification;
@@ -72,7 +72,7 @@ QStringList SeriesModel::chips() const
 std::vector<SeriesModel::Button> SeriesModel::buttonList() const
 {
     std::vector<Button> out;
-    if (!m_state || !m_series)
+    if (!m_state || !m_item)
         return out;
     const auto &list = entries();
     if (!list.empty()) {
@@ -86,7 +86,7 @@ std::vector<SeriesModel::Button> SeriesModel::buttonList() const
                            QStringLiteral("replay"), true});
         }
     }
-    appendListButtons(out, *m_state, *m_series, shownInfo());
+    appendListButtons(out, *m_state, *m_item, shownInfo());
     return out;
 }
 
@@ -113,14 +113,6 @@ QStringList SeriesModel::tabs()
     return {brintle::tr(QStringLiteral("Episodes")), brintle::tr(QStringLiteral("Overview")),
             brintle::tr(QStringLiteral("Cast")), brintle::tr(QStringLiteral("More like this")),
             brintle::tr(QStringLiteral("Details"))};
-}
-
-void SeriesModel::setTab(int tab)
-{
-    if (tab < 0 || tab > 4 || tab == m_tab)
-        return;
-    m_tab = tab;
-    Q_EMIT changed();
 }
 
 QString SeriesModel::episodesNote() const
@@ -227,8 +219,8 @@ QString SeriesModel::plot() const
     const TmdbInfo *info = shownInfo();
     if (info && shownText(info->overview))
         return *info->overview;
-    if (m_series && shownText(m_series->plot))
-        return *m_series->plot;
+    if (m_item && shownText(m_item->plot))
+        return *m_item->plot;
     return brintle::tr(QStringLiteral("No description from your provider yet."));
 }
 
@@ -246,10 +238,10 @@ QString SeriesModel::creators() const
 
 MediaListPtr SeriesModel::similarList() const
 {
-    if (!m_series || !m_state)
+    if (!m_item || !m_state)
         return emptyList();
     const CatalogPtr &shown = m_state->shown();
-    return similarTo(m_series, shown && shown->series ? shown->series : emptyList());
+    return similarTo(m_item, shown && shown->series ? shown->series : emptyList());
 }
 
 QVariantList SeriesModel::similar() const
@@ -286,7 +278,7 @@ FactRows SeriesModel::factRows() const
         {brintle::tr(QStringLiteral("Age rating")), info ? shownText(info->certification) : std::nullopt},
         {brintle::tr(QStringLiteral("Language")), languageText(languageCode())},
         {brintle::tr(QStringLiteral("Category")),
-         m_series && m_state ? shownText(m_state->vodCategoryName(*m_series)) : std::nullopt},
+         m_item && m_state ? shownText(m_state->vodCategoryName(*m_item)) : std::nullopt},
     };
 }
 
