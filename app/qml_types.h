@@ -11,6 +11,7 @@
 #include "state/sync_state.h"
 
 #include <QJSEngine>
+#include <QQmlEngine>
 #include <QObject>
 #include <QtQml/qqml.h>
 

@@ -249,7 +249,7 @@ Item {
                 id: action
                 objectName: "actionButton"
                 text: root.model.actionText
-                onClicked: root.model.openSelected(action)
+                onClicked: root.model.openSelected()
             }
 
             ThemeButton {

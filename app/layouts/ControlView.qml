@@ -169,7 +169,7 @@ FocusScope {
                         if (focused)
                             view.focusItem(index);
                     }
-                    onTap: view.open(row, index)
+                    onTap: view.open(index)
                     onLongPress: view.hold(row, index)
                 }
             }
@@ -211,7 +211,7 @@ FocusScope {
                             if (focused)
                                 view.focusItem(cell.index);
                         }
-                        onTap: view.open(tile, cell.index)
+                        onTap: view.open(cell.index)
                         onLongPress: view.hold(tile, cell.index)
                     }
                 }

@@ -137,7 +137,7 @@ Item {
                     objectName: "playButton"
                     text: qsTr("Play")
                     icon.name: "play_arrow"
-                    onClicked: root.home.open(play, root.home.hero, [])
+                    onClicked: root.home.open(root.home.hero, [])
                 }
                 ThemeButton {
                     id: myList

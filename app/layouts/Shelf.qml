@@ -66,7 +66,7 @@ Item {
             item: modelData
             appState: root.home ? root.home.app : null
             favorite: root.home !== null && root.home.revision >= 0 && root.home.isFavorite(modelData)
-            onTap: root.home.open(tile, tile.modelData, root.items)
+            onTap: root.home.open(tile.modelData, root.items)
             onLongPress: root.home.menu(tile, tile.modelData)
         }
     }

@@ -9,6 +9,7 @@
 #include "state/app_state.h"
 #include "state/settings_state.h"
 #include "widgets/item_menu.h"
+#include "widgets/tile_grid.h"
 
 #include <QCoro/QCoroTask>
 
@@ -348,7 +349,7 @@ bool ControlViewModel::isFavorite(int index) const
     return item && m_app && m_app->isFavorite(*item);
 }
 
-bool ControlViewModel::open(QQuickItem *context, int index)
+bool ControlViewModel::open(int index)
 {
     const MediaItemPtr item = at(index);
     if (!item || !m_navigator)
@@ -367,7 +368,7 @@ void ControlViewModel::hold(QQuickItem *context, int index)
         m_app->toggleFavorite(*item);
 }
 
-bool ControlViewModel::openSelected(QQuickItem *context)
+bool ControlViewModel::openSelected()
 {
     if (!m_selected || !m_navigator)
         return false;

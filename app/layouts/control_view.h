@@ -1,5 +1,6 @@
 #pragma once
 
+#include "navigation/navigator.h"
 #include "models/media.h"
 #include "services/provider/xtream_details.h"
 #include "state/media_list_model.h"
@@ -22,9 +23,12 @@
 
 class QQuickItem;
 
+// The types of its properties, complete where the meta-object is made.
+Q_MOC_INCLUDE("state/app_state.h")
+Q_MOC_INCLUDE("state/settings_state.h")
+
 namespace brintle {
 
-class Navigator;
 
 class AppState;
 class SettingsState;
@@ -148,11 +152,11 @@ public:
     Q_INVOKABLE void focusItem(int index);
     Q_INVOKABLE [[nodiscard]] bool isFavorite(int index) const;
     // A row or tile: opens it with the visible list as its queue.
-    Q_INVOKABLE bool open(QQuickItem *context, int index);
+    Q_INVOKABLE bool open(int index);
     // A long press: the item menu of a channel, the favourite mark of a film or series.
     Q_INVOKABLE void hold(QQuickItem *context, int index);
     // The pane's buttons.
-    Q_INVOKABLE bool openSelected(QQuickItem *context);
+    Q_INVOKABLE bool openSelected();
     Q_INVOKABLE void toggleSelectedFavorite();
     // A channel row's guide, asked for on first use with `row` as the caller:
     // { pending, title, progress, left }.

@@ -183,6 +183,11 @@ void HomeModel::setAppState(AppState *state)
 
 
 
+SettingsState *HomeModel::settings() const
+{
+    return m_settings;
+}
+
 void HomeModel::setSettings(SettingsState *settings)
 {
     if (m_settings == settings)
@@ -325,7 +330,7 @@ void HomeModel::toggleFavorite(const QVariant &item)
         m_app->toggleFavorite(*ptr);
 }
 
-bool HomeModel::open(QQuickItem *context, const QVariant &item, const QVariantList &shelf)
+bool HomeModel::open(const QVariant &item, const QVariantList &shelf)
 {
     const auto ptr = item.value<MediaItemPtr>();
     if (!ptr || !m_navigator)

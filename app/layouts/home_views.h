@@ -1,5 +1,6 @@
 #pragma once
 
+#include "navigation/navigator.h"
 #include "models/media.h"
 #include "models/ui_layout.h"
 
@@ -14,9 +15,12 @@
 
 class QQuickItem;
 
+// The types of its properties, complete where the meta-object is made.
+Q_MOC_INCLUDE("state/app_state.h")
+Q_MOC_INCLUDE("state/settings_state.h")
+
 namespace brintle {
 
-class Navigator;
 
 class AppState;
 class SettingsState;
@@ -95,7 +99,7 @@ public:
 
     [[nodiscard]] AppState *appState() const;
     void setAppState(AppState *state);
-    [[nodiscard]] SettingsState *settings() const { return m_settings; }
+    [[nodiscard]] SettingsState *settings() const;
     void setSettings(SettingsState *settings);
     [[nodiscard]] UiLayout layout() const { return m_layout; }
     [[nodiscard]] QString layoutName() const { return m_layout.name(); }
@@ -121,7 +125,7 @@ public:
     Q_INVOKABLE [[nodiscard]] bool isFavorite(const QVariant &item) const;
     Q_INVOKABLE void toggleFavorite(const QVariant &item);
     // A shelf's tile: a live channel gets the shelf's list as its queue, other titles none.
-    Q_INVOKABLE bool open(QQuickItem *context, const QVariant &item, const QVariantList &shelf);
+    Q_INVOKABLE bool open(const QVariant &item, const QVariantList &shelf);
     Q_INVOKABLE void menu(QQuickItem *context, const QVariant &item);
 
 Q_SIGNALS:

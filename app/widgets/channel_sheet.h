@@ -1,5 +1,6 @@
 #pragma once
 
+#include "navigation/navigator.h"
 #include "models/media.h"
 
 #include <QCoro/QCoroTask>
@@ -15,7 +16,6 @@
 namespace brintle {
 
 class AppState;
-class Navigator;
 
 // The name a live channel shows now: the user's while there is one, else the provider's. The
 // item may be a renamed copy from a list made before the latest change.

@@ -8,6 +8,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <QVariant>
 
+// The types of its properties, complete where the meta-object is made.
+Q_MOC_INCLUDE("state/app_state.h")
+
 namespace brintle {
 
 class AppState;

@@ -21,6 +21,11 @@ QColor argbColor(qint64 argb)
 
 SubtitleLook::SubtitleLook(QObject *parent) : QObject(parent) {}
 
+SettingsState *SubtitleLook::settings() const
+{
+    return m_settings;
+}
+
 void SubtitleLook::setSettings(SettingsState *settings)
 {
     if (settings == m_settings)

@@ -5,6 +5,9 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+// The types of its properties, complete where the meta-object is made.
+Q_MOC_INCLUDE("state/settings_state.h")
+
 namespace brintle {
 
 class SettingsState;
@@ -42,7 +45,7 @@ public:
     [[nodiscard]] int pixelSize() const { return subtitlePixels(m_size, m_factor, m_minPixels, m_maxPixels); }
     [[nodiscard]] int weight() const { return m_bold ? 700 : 400; }
     [[nodiscard]] QColor color() const { return argbColor(static_cast<qint64>(m_argb)); }
-    [[nodiscard]] SettingsState *settings() const { return m_settings; }
+    [[nodiscard]] SettingsState *settings() const;
     void setSettings(SettingsState *settings);
     [[nodiscard]] QColor boxColor() const;
 

@@ -337,7 +337,7 @@ TEST_F(ControlWithProvider, RowsAndPosterTilesOpenAndHold)
     const int row = categoryWith(*live, 2);
     live->pick(row);
     ASSERT_GE(live->count(), 2);
-    ASSERT_TRUE(live->open(window.page(), 1));
+    ASSERT_TRUE(live->open(1));
     EXPECT_EQ(window.topPage(), QStringLiteral("PlayerScreen"));
     EXPECT_EQ(window.args().value(QStringLiteral("item")).value<MediaItemPtr>(), live->visible()->at(1));
     EXPECT_EQ(window.args().value(QStringLiteral("queue")).toList().size(), live->count());

@@ -190,7 +190,7 @@ TEST_F(HomeWithProvider, LiveChannelFromContinueWatchingGetsTheRecentsAsQueue)
     for (const auto &item : *recents.items)
         shelf.append(QVariant::fromValue(item));
 
-    ASSERT_TRUE(marquee->open(window.page(), shelf.at(0), shelf));
+    ASSERT_TRUE(marquee->open(shelf.at(0), shelf));
     EXPECT_EQ(window.topPage(), QStringLiteral("PlayerScreen"));
     const QVariantList queue = window.args().value(QStringLiteral("queue")).toList();
     ASSERT_EQ(queue.size(), 2) << "the recents reduced to their channels";
@@ -198,7 +198,7 @@ TEST_F(HomeWithProvider, LiveChannelFromContinueWatchingGetsTheRecentsAsQueue)
     EXPECT_EQ(queue.at(1).value<MediaItemPtr>(), shown().live->at(4));
 
     // A film opens its page with no queue.
-    ASSERT_TRUE(marquee->open(window.page(), shelf.at(1), shelf));
+    ASSERT_TRUE(marquee->open(shelf.at(1), shelf));
     EXPECT_EQ(window.topPage(), QStringLiteral("DetailScreen"));
 }
 

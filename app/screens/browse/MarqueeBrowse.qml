@@ -102,7 +102,7 @@ FocusScope {
                 appState: root.browse.app
                 favorite: root.browse.revision >= 0 && root.browse.isFavorite(cell.index)
                 offline: root.browse.revision >= 0 && root.browse.isOffline(cell.index)
-                onTap: root.browse.open(tile, cell.index)
+                onTap: root.browse.open(cell.index)
                 onLongPress: root.browse.menu(tile, cell.index)
             }
         }

@@ -16,11 +16,6 @@ namespace brintle {
 
 namespace {
 
-constexpr double kLiveTile = 220;
-constexpr double kPosterTile = 160;
-constexpr double kLiveAspect = 1.6;
-constexpr double kPosterAspect = 2.0 / 3.0;
-
 MediaListPtr inCategory(const MediaList &items, const QString &id)
 {
     MediaList out;
@@ -68,46 +63,6 @@ QString browseViewName(BrowseView view)
     return QStringLiteral("grid");
 }
 
-GridGeometry gridGeometry(double width, double maxTile, double aspect, double gap)
-{
-    GridGeometry out;
-    if (width <= 0 || maxTile <= 0 || aspect <= 0)
-        return out;
-    // The fewest columns with no tile wider than the most allowed.
-    out.columns = std::max(1, static_cast<int>(std::ceil((width + gap) / (maxTile + gap))));
-    out.tileWidth = std::max(0.0, (width - gap * (out.columns - 1)) / out.columns);
-    out.tileHeight = out.tileWidth / aspect;
-    return out;
-}
-
-double gridMaxTile(MediaKind kind, double posterScale)
-{
-    return (kind == MediaKind::live ? kLiveTile : kPosterTile) * posterScale;
-}
-
-double gridAspect(MediaKind kind)
-{
-    return kind == MediaKind::live ? kLiveAspect : kPosterAspect;
-}
-
-QString filterListOf(MediaKind kind)
-{
-    return mediaKindName(kind);
-}
-
-QString filterNounOf(MediaKind kind)
-{
-    switch (kind) {
-    case MediaKind::movie:
-        return QStringLiteral("movies");
-    case MediaKind::series:
-        return QStringLiteral("series");
-    case MediaKind::live:
-        break;
-    }
-    return QStringLiteral("channels");
-}
-
 std::vector<Section> spotlightSections(AppState &state, const Catalog &catalog, MediaKind kind)
 {
     const MediaListPtr &all = itemsOf(catalog, kind);
@@ -151,6 +106,11 @@ void BrowseModel::setAppState(AppState *state)
 }
 
 
+
+SettingsState *BrowseModel::settings() const
+{
+    return m_settings;
+}
 
 void BrowseModel::setSettings(SettingsState *settings)
 {
@@ -322,7 +282,7 @@ bool BrowseModel::isOffline(int index) const
     return item && m_app && m_kind == MediaKind::live && m_app->isDead(*item);
 }
 
-bool BrowseModel::open(QQuickItem *context, int index)
+bool BrowseModel::open(int index)
 {
     const MediaItemPtr item = at(index);
     if (!item || !m_app || !m_settings)

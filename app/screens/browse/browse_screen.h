@@ -1,6 +1,8 @@
 #pragma once
 
+#include "navigation/navigator.h"
 #include "layouts/home_views.h"
+#include "widgets/tile_grid.h"
 #include "models/media.h"
 #include "models/ui_layout.h"
 #include "state/media_list_model.h"
@@ -17,9 +19,12 @@
 
 class QQuickItem;
 
+// The types of its properties, complete where the meta-object is made.
+Q_MOC_INCLUDE("state/app_state.h")
+Q_MOC_INCLUDE("state/settings_state.h")
+
 namespace brintle {
 
-class Navigator;
 
 class AppState;
 class SettingsState;
@@ -33,24 +38,6 @@ enum class BrowseView {
 
 [[nodiscard]] BrowseView browseView(UiLayout layout, MediaKind kind);
 [[nodiscard]] QString browseViewName(BrowseView view);
-
-// A grid whose tiles are at most `maxTile` wide, as many to a row as fit in `width`, with
-// `gap` between them; each tile `aspect` times as wide as high.
-struct GridGeometry {
-    int columns = 1;
-    double tileWidth = 0;
-    double tileHeight = 0;
-};
-[[nodiscard]] GridGeometry gridGeometry(double width, double maxTile, double aspect, double gap);
-
-// The widest tile of a grid and its width-to-height ratio: logos for channels, posters otherwise.
-[[nodiscard]] double gridMaxTile(MediaKind kind, double posterScale);
-[[nodiscard]] double gridAspect(MediaKind kind);
-
-// The list key of a kind's filter ("movie", "series"; "live" for channels) and the noun the
-// film and series filter bar shows.
-[[nodiscard]] QString filterListOf(MediaKind kind);
-[[nodiscard]] QString filterNounOf(MediaKind kind);
 
 // "All" then one section per category of the kind, empty ones included. Films and series are
 // filtered first; channels are not.
@@ -102,7 +89,7 @@ public:
     void setAppState(AppState *state);
     [[nodiscard]] SettingsState *settingsState() const;
     void setSettings(SettingsState *settings);
-    [[nodiscard]] SettingsState *settings() const { return m_settings; }
+    [[nodiscard]] SettingsState *settings() const;
     [[nodiscard]] MediaKind kind() const { return m_kind; }
     void setKind(MediaKind kind);
     [[nodiscard]] QString kindName() const { return mediaKindName(m_kind); }
@@ -132,7 +119,7 @@ public:
     Q_INVOKABLE [[nodiscard]] bool isFavorite(int index) const;
     Q_INVOKABLE [[nodiscard]] bool isOffline(int index) const;
     // Opens the tile at `index` with the grid's items, in grid order, as its queue.
-    Q_INVOKABLE bool open(QQuickItem *context, int index);
+    Q_INVOKABLE bool open(int index);
     // The long-press menu of the tile at `index`.
     Q_INVOKABLE void menu(QQuickItem *context, int index);
     // The grid's columns and tile size for a width.

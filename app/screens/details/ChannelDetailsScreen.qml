@@ -342,8 +342,8 @@ Rectangle {
                         topPadding: 8
                         visible: channelList.items.length === 0
                         text: channelList.copies ? qsTr("No other copies of this channel in your library.")
-                        font.pixelSize: Theme.caption
                                                  : qsTr("No other channels in this category.")
+                        font.pixelSize: Theme.caption
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: Theme.muted
@@ -358,7 +358,7 @@ Rectangle {
                             objectName: "channel" + index
                             title: entry.channel.name ?? ""
                             detail: entry.channel.detail ?? ""
-                            onChosen: info.openChannel(entry, info.tab === 2, entry.index)
+                            onChosen: info.openChannel(info.tab === 2, entry.index)
                         }
                     }
                 }

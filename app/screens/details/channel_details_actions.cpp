@@ -64,11 +64,11 @@ ChannelDetailsModel::Press ChannelDetailsModel::press(QQuickItem *context, int i
     return Press::nothing;
 }
 
-void ChannelDetailsModel::openChannel(QQuickItem *context, bool copies, int index)
+void ChannelDetailsModel::openChannel(bool copies, int index)
 {
     const MediaList &list = copies ? m_copies : m_similar;
     if (index >= 0 && index < static_cast<int>(list.size()))
-        (void)playLive(context, list[static_cast<size_t>(index)]);
+        (void)playLive(list[static_cast<size_t>(index)]);
 }
 
 } // namespace brintle

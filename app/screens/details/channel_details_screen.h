@@ -1,5 +1,6 @@
 #pragma once
 
+#include "navigation/navigator.h"
 #include "models/media.h"
 #include "services/guide/xmltv.h"
 #include "widgets/details_kit.h"
@@ -19,9 +20,12 @@
 
 class QQuickItem;
 
+// The types of its properties, complete where the meta-object is made.
+Q_MOC_INCLUDE("state/app_state.h")
+Q_MOC_INCLUDE("state/settings_state.h")
+
 namespace brintle {
 
-class Navigator;
 
 class AppState;
 class SettingsState;
@@ -128,7 +132,7 @@ public:
     Press press(QQuickItem *context, int index);
     Q_INVOKABLE void pressProgramme(QQuickItem *context, int index) { (void)press(context, index); }
     // Opens the channel of a row of the Other copies (`copies` true) or Similar channels tab.
-    Q_INVOKABLE void openChannel(QQuickItem *context, bool copies, int index);
+    Q_INVOKABLE void openChannel(bool copies, int index);
 
     // Works everything out again from the clock and the state.
     void rebuild();

@@ -23,6 +23,16 @@ TitlePageModel::TitlePageModel(bool followSettings, QObject *parent) : QObject(p
 
 TitlePageModel::~TitlePageModel() = default;
 
+AppState *TitlePageModel::app() const
+{
+    return m_state;
+}
+
+SettingsState *TitlePageModel::settings() const
+{
+    return m_settings;
+}
+
 void TitlePageModel::setApp(AppState *state)
 {
     if (m_state == state)

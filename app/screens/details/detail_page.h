@@ -1,5 +1,6 @@
 #pragma once
 
+#include "navigation/navigator.h"
 #include "models/media.h"
 #include "models/title_details.h"
 
@@ -18,10 +19,13 @@
 #include <utility>
 #include <vector>
 
+// The types of its properties, complete where the meta-object is made.
+Q_MOC_INCLUDE("state/app_state.h")
+Q_MOC_INCLUDE("state/settings_state.h")
+
 namespace brintle {
 
 class AppState;
-class Navigator;
 class SettingsState;
 class UrlLauncher;
 
@@ -113,9 +117,9 @@ public:
     // Asks for what the page shows beyond the item's own fields, once for the model's life.
     virtual void lookUp() = 0;
 
-    [[nodiscard]] AppState *app() const { return m_state; }
+    [[nodiscard]] AppState *app() const;
     void setApp(AppState *state);
-    [[nodiscard]] SettingsState *settings() const { return m_settings; }
+    [[nodiscard]] SettingsState *settings() const;
     void setSettings(SettingsState *settings);
     [[nodiscard]] Navigator *navigator() const { return m_navigator; }
     void setNavigator(Navigator *navigator);

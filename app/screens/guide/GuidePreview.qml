@@ -254,7 +254,7 @@ FocusScope {
                     text: qsTr("Watch")
                     primary: true
                     primaryInk: root.primaryInk
-                    onTap: preview.watch(watchButton)
+                    onTap: preview.watch()
                 }
                 Action {
                     id: miniButton

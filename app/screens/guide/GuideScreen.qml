@@ -211,7 +211,7 @@ FocusScope {
                 width: bodyArea.width
                 height: bodyArea.height
                 rows: guide.nowNext
-                onPressed: (row, channel) => guide.press(row, channel)
+                onPressed: (row, channel) => guide.press(channel)
             }
         }
     }

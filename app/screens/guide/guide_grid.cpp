@@ -174,7 +174,7 @@ QJSValue GuideGridModel::callWith(const QJSValue &function, const MediaItemPtr &
     return function.call({engine->toScriptValue(QVariant::fromValue(channel)), shown});
 }
 
-void GuideGridModel::openChannel(QQuickItem *context, const MediaItemPtr &channel)
+void GuideGridModel::openChannel(const MediaItemPtr &channel)
 {
     if (m_navigator)
         m_navigator->openItem(channel, m_channels);
@@ -194,7 +194,7 @@ void GuideGridModel::press(QQuickItem *context, int row, int programme, const QJ
         return;
     }
     if (!callWith(pick, channel, shown ? &*shown : nullptr).toBool())
-        openChannel(context, channel);
+        openChannel(channel);
 }
 
 void GuideGridModel::longPress(QQuickItem *context, int row, int programme)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "navigation/navigator.h"
 #include "models/media.h"
 #include "screens/guide/guide_geometry.h"
 
@@ -16,9 +17,12 @@
 
 class QQuickItem;
 
+// The types of its properties, complete where the meta-object is made.
+Q_MOC_INCLUDE("state/app_state.h")
+Q_MOC_INCLUDE("state/settings_state.h")
+
 namespace brintle {
 
-class Navigator;
 
 class AppState;
 class SettingsState;
@@ -97,7 +101,7 @@ private:
     // Calls a screen's operation with (channel, programme or null).
     QJSValue callWith(const QJSValue &function, const MediaItemPtr &channel, const Programme *programme) const;
     void bump();
-    void openChannel(QQuickItem *context, const MediaItemPtr &channel);
+    void openChannel(const MediaItemPtr &channel);
 
     QPointer<AppState> m_app;
     QPointer<SettingsState> m_settings;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "navigation/navigator.h"
 #include "models/media.h"
 #include "services/guide/guide_view.h"
 #include "services/guide/xmltv.h"
@@ -19,9 +20,12 @@
 
 class QQuickItem;
 
+// The types of its properties, complete where the meta-object is made.
+Q_MOC_INCLUDE("state/app_state.h")
+Q_MOC_INCLUDE("state/settings_state.h")
+
 namespace brintle {
 
-class Navigator;
 
 class AppState;
 class SettingsState;
@@ -121,7 +125,7 @@ public:
     // Black on a light accent, white on a dark one.
     Q_INVOKABLE [[nodiscard]] static QColor primaryInk(const QColor &accent);
 
-    Q_INVOKABLE void watch(QQuickItem *context);
+    Q_INVOKABLE void watch();
     Q_INVOKABLE void miniPlayer(QQuickItem *context);
     // Starts the channel in the mini player; a start that fails is told below `context` while it
     // is still shown.

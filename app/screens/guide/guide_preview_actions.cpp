@@ -49,7 +49,7 @@ QColor GuidePreviewModel::primaryInk(const QColor &accent)
     return luminance > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
 }
 
-void GuidePreviewModel::watch(QQuickItem *context)
+void GuidePreviewModel::watch()
 {
     if (m_channel && m_navigator)
         m_navigator->openItem(m_channel, m_channels);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "navigation/navigator.h"
 #include "models/media.h"
 #include "screens/guide/now_next_list.h"
 #include "services/guide/xmltv.h"
@@ -18,9 +19,12 @@
 
 class QQuickItem;
 
+// The types of its properties, complete where the meta-object is made.
+Q_MOC_INCLUDE("state/app_state.h")
+Q_MOC_INCLUDE("state/settings_state.h")
+
 namespace brintle {
 
-class Navigator;
 
 class AppState;
 class SettingsState;
@@ -126,7 +130,7 @@ public:
     Q_INVOKABLE void focused(const QVariant &channel, const QVariant &programme);
     void focused(const MediaItemPtr &channel, const std::optional<Programme> &programme);
     // A now-and-next row was pressed: picks the channel, and opens it when the pick says so.
-    Q_INVOKABLE void press(QQuickItem *context, const QVariant &channel);
+    Q_INVOKABLE void press(const QVariant &channel);
 
     // A programme as QML hands it around, and back.
     [[nodiscard]] static QVariant programmeVariant(const std::optional<Programme> &programme);

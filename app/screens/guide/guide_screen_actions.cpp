@@ -97,7 +97,7 @@ void GuideScreenModel::focused(const MediaItemPtr &channel, const std::optional<
     }
 }
 
-void GuideScreenModel::press(QQuickItem *context, const QVariant &channel)
+void GuideScreenModel::press(const QVariant &channel)
 {
     const auto item = channel.value<MediaItemPtr>();
     if (!item || pick(item, std::nullopt) || !m_navigator)

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+// The types of its properties, complete where the meta-object is made.
+Q_MOC_INCLUDE("state/settings_state.h")
+
 namespace brintle {
 
 class SettingsState;

@@ -14,6 +14,9 @@
 
 class QQuickItem;
 
+// The types of its properties, complete where the meta-object is made.
+Q_MOC_INCLUDE("state/profiles_state.h")
+
 namespace brintle {
 
 class ProfilesState;

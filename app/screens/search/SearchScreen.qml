@@ -227,7 +227,7 @@ FocusScope {
                         appState: root.appState
                         favorite: search.revision >= 0 && search.isFavorite(row.modelData.section, position)
                         offline: search.revision >= 0 && search.isOffline(row.modelData.section, position)
-                        onTap: search.open(tile, row.modelData.section, position)
+                        onTap: search.open(row.modelData.section, position)
                         onLongPress: search.menu(tile, row.modelData.section, position)
                     }
                 }

@@ -329,7 +329,7 @@ bool SearchModel::isOffline(int section, int index) const
     return item && item->kind == MediaKind::live && m_app && m_app->isDead(*item);
 }
 
-bool SearchModel::open(QQuickItem *context, int section, int index)
+bool SearchModel::open(int section, int index)
 {
     const MediaItemPtr item = at(section, index);
     if (!item || !m_app)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "navigation/navigator.h"
 #include "models/media.h"
 #include "services/catalog/search_results.h"
 
@@ -15,9 +16,12 @@
 
 class QQuickItem;
 
+// The types of its properties, complete where the meta-object is made.
+Q_MOC_INCLUDE("state/app_state.h")
+Q_MOC_INCLUDE("state/settings_state.h")
+
 namespace brintle {
 
-class Navigator;
 
 class AppState;
 class SettingsState;
@@ -130,7 +134,7 @@ public:
     // Only channels show the offline mark.
     Q_INVOKABLE [[nodiscard]] bool isOffline(int section, int index) const;
     // Remembers the query, then opens the result; a channel gets the channel section as its queue.
-    Q_INVOKABLE bool open(QQuickItem *context, int section, int index);
+    Q_INVOKABLE bool open(int section, int index);
     Q_INVOKABLE void menu(QQuickItem *context, int section, int index);
     // Pushes the discover page.
     Q_INVOKABLE bool openDiscover();

@@ -11,6 +11,9 @@
 #include <chrono>
 #include <functional>
 
+// The types of its properties, complete where the meta-object is made.
+Q_MOC_INCLUDE("state/settings_state.h")
+
 namespace brintle {
 
 class SettingsState;

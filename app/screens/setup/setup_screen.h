@@ -1,5 +1,6 @@
 #pragma once
 
+#include "navigation/navigator.h"
 #include "models/media.h"
 #include "state/app_state.h"
 #include "state/sync_state.h"
@@ -19,9 +20,10 @@
 
 class QQuickItem;
 
+// The types of its properties, complete where the meta-object is made.
+
 namespace brintle {
 
-class Navigator;
 
 // What setup offers that other parts of the program bring: a phone sending the login, and the
 // sign-in to the user's sync account. Until those parts install theirs, neither is available and

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "navigation/navigator.h"
 #include "layouts/shell_nav.h"
 #include "models/media.h"
 #include "models/ui_layout.h"
@@ -12,9 +13,12 @@
 
 #include <vector>
 
+// The types of its properties, complete where the meta-object is made.
+Q_MOC_INCLUDE("state/app_state.h")
+Q_MOC_INCLUDE("state/settings_state.h")
+
 namespace brintle {
 
-class Navigator;
 
 class AppState;
 class SettingsState;

@@ -226,7 +226,7 @@ TEST_F(BrowseWithProvider, TilesOpenTheirPages)
     }
     ASSERT_GE(live->count(), 2);
     ASSERT_LT(live->count(), 40);
-    ASSERT_TRUE(live->open(window.page(), 1));
+    ASSERT_TRUE(live->open(1));
     ASSERT_EQ(window.depth(), 2);
     EXPECT_EQ(window.topPage(), QStringLiteral("PlayerScreen"));
     EXPECT_EQ(window.args().value(QStringLiteral("item")).value<MediaItemPtr>(), live->shownItems()->at(1));
@@ -237,13 +237,13 @@ TEST_F(BrowseWithProvider, TilesOpenTheirPages)
 
     const auto movies = browse(MediaKind::movie);
     movies->setNavigator(&window.navigator());
-    ASSERT_TRUE(movies->open(window.page(), 0));
+    ASSERT_TRUE(movies->open(0));
     EXPECT_EQ(window.topPage(), QStringLiteral("DetailScreen"));
     const auto series = browse(MediaKind::series);
     series->setNavigator(&window.navigator());
-    ASSERT_TRUE(series->open(window.page(), 0));
+    ASSERT_TRUE(series->open(0));
     EXPECT_EQ(window.topPage(), QStringLiteral("SeriesScreen"));
-    EXPECT_FALSE(series->open(window.page(), 999)) << "past the end";
+    EXPECT_FALSE(series->open(999)) << "past the end";
 }
 
 TEST_F(BrowseWithProvider, LayoutPicksTheBody)

@@ -448,11 +448,9 @@ TEST_F(SeriesPage, PlayingHandsOverEveryEpisodeOfBothSeasons)
     popAll();
 
     // An episode without an address: the routing's notice, nothing opens.
-    auto bare = std::make_unique<SeriesModel>(&state(), m_settings.get(), fresh(), m_window.page());
     Episode e = episode(1, 1);
     e.url.clear();
-    bare->setInfo(nullptr);
-    bare->setEpisodes({e});
+    auto bare = model({e});
     m_now += 1000;
     EXPECT_FALSE(bare->playEntry(0));
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_window.notice() == "This item has no stream address."; }, 5000));

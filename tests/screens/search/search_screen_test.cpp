@@ -255,14 +255,14 @@ TEST_F(SearchWithProvider, OfflineMarksQueuesAndRememberedSearches)
     search->setNavigator(&window.navigator());
     ASSERT_GE(search->section(0).size(), 1U);
     const MediaList channels = search->section(0);
-    ASSERT_TRUE(search->open(window.page(), 0, 0));
+    ASSERT_TRUE(search->open(0, 0));
     EXPECT_EQ(state().searches().front(), word);
     EXPECT_EQ(window.topPage(), QStringLiteral("PlayerScreen"));
     const QVariantList queue = window.args().value(QStringLiteral("queue")).toList();
     ASSERT_EQ(queue.size(), channels.size() >= 2 ? static_cast<qsizetype>(channels.size()) : 0);
     for (qsizetype i = 0; i < queue.size(); ++i)
         EXPECT_EQ(queue.at(i).value<MediaItemPtr>(), channels.at(static_cast<std::size_t>(i)));
-    ASSERT_TRUE(search->open(window.page(), 1, 0));
+    ASSERT_TRUE(search->open(1, 0));
     EXPECT_EQ(window.topPage(), QStringLiteral("DetailScreen"));
     EXPECT_FALSE(window.args().contains(QStringLiteral("queue"))
                  && !window.args().value(QStringLiteral("queue")).toList().isEmpty());

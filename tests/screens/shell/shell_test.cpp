@@ -45,8 +45,8 @@ protected:
         auto model = std::make_unique<ShellModel>();
         model->setSettings(&m_settings);
         model->setApp(&m_ui.state());
-        model->setNavigator(&m_window.navigator());
-        m_window.navigator().setRoute(RouteEnv::of(&m_settings, &m_ui.state()));
+        model->setNavigator(&navigator());
+        navigator().setRoute(RouteEnv::of(&m_settings, &m_ui.state()));
         model->setWidth(1280);
         model->start();
         if (page)
@@ -54,8 +54,12 @@ protected:
         return model;
     }
 
+    // Where the shell opens pages; one with no stack opens none.
+    virtual Navigator &navigator() { return m_navigator; }
+
     test::UiAppState m_ui;
     SettingsState m_settings{m_ui.prefsHandle(), m_ui.keysHandle()};
+    Navigator m_navigator{RouteEnv{}};
 };
 
 } // namespace
@@ -123,6 +127,8 @@ TEST_F(ShellTest, ChromeAndBack)
 class ShellWithProvider : public ShellTest
 {
 protected:
+    Navigator &navigator() override { return m_window.navigator(); }
+
     test::InProcessProvider m_provider;
     test::StackWindow m_window;
 };
