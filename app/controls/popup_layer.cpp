@@ -66,11 +66,22 @@ QQuickItem *PopupLayer::parentFor(const QQuickItem *context)
 
 QQmlComponent *popupView(QQmlEngine &engine, Popup::Kind kind)
 {
-    const int table = qmlTypeId("Brintle", 1, 0, "PopupViews");
-    auto *views = engine.singletonInstance<QObject *>(table);
+    static const char *const kTable = "brintlePopupViews";
+    auto *views = engine.property(kTable).value<QObject *>();
+    if (!views) {
+        QQmlComponent table(&engine);
+        table.setData("import Brintle\nPopupViews {}\n", QUrl());
+        views = table.create();
+        if (!views) {
+            qCWarning(lcPopups) << "no popup table" << table.errorString();
+            return nullptr;
+        }
+        views->setParent(&engine);
+        QJSEngine::setObjectOwnership(views, QJSEngine::CppOwnership);
+        engine.setProperty(kTable, QVariant::fromValue(views));
+    }
     QQmlComponent *view = nullptr;
-    if (views)
-        QMetaObject::invokeMethod(views, "view", Q_RETURN_ARG(QQmlComponent *, view), Q_ARG(int, static_cast<int>(kind)));
+    QMetaObject::invokeMethod(views, "view", Q_RETURN_ARG(QQmlComponent *, view), Q_ARG(int, static_cast<int>(kind)));
     return view;
 }
 

@@ -15,8 +15,8 @@ class QQmlEngine;
 
 namespace brintle {
 
-// The sheets and dialogs code opens, by kind. The QML module's one table of them (the singleton
-// PopupViews) gives each kind its view; the popup tests build every kind.
+// The sheets and dialogs code opens, by kind. The QML module's one table of them (PopupViews)
+// gives each kind its view; the popup tests build every kind.
 namespace Popup {
 Q_NAMESPACE
 QML_NAMED_ELEMENT(Popup)

@@ -1,9 +1,9 @@
-pragma Singleton
 import QtQuick
 import Brintle
 
 // The one table of the sheets and dialogs that code opens by kind (openPopup); the popup tests
-// build every kind.
+// build every kind. One object per engine, made on the first popup. Not a singleton: every file
+// that imports the module would then wait on it, and it waits on them.
 QtObject {
     function view(kind: int): Component {
         switch (kind) {
