@@ -78,17 +78,15 @@ Item {
                 Component.onCompleted: MiniPlayer.navigatorKey = stack
             }
 
-            Component {
+            // The first screen is no navigation step: it follows the state objects. Made here,
+            // not by the stack, so that it builds the first screens in this file's context.
+            ScreenPart {
                 id: homeRoute
-
-                // The first screen is no navigation step: it follows the state objects.
-                ScreenPart {
-                    objectName: "homeRoute"
-                    focus: true
-                    component: root.firstScreens[root.app.firstScreen] ?? null
-                    properties: root.app.routeProperties
-                    errorPanel: errorPanel
-                }
+                objectName: "homeRoute"
+                focus: true
+                component: root.firstScreens[root.app.firstScreen] ?? null
+                properties: root.app.routeProperties
+                errorPanel: errorPanel
             }
 
             Rectangle {

@@ -34,7 +34,7 @@ FocusScope {
             body.setSource("SpotlightHome.qml", { home: home });
             break;
         default:
-            body.setSource("../screens/TabPlaceholder.qml",
+            body.setSource("../screens/shell/TabPlaceholder.qml",
                            { title: home.layoutLabel, comingWith: home.layoutLabel + " layout" });
         }
     }

@@ -3,7 +3,14 @@
 #include "models/media_lists.h"
 
 #include <QHash>
+#include <QJSValue>
+#include <QLoggingCategory>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
+#include <QRegularExpression>
+
+Q_LOGGING_CATEGORY(lcPageNames, "brintle.navigation.names")
 
 namespace brintle {
 
@@ -40,6 +47,49 @@ QQuickItem *stackOf(QQuickItem *context)
     while (stack && !stack->inherits("QQuickStackView"))
         stack = stack->parentItem();
     return stack;
+}
+
+// The view of a page by its type name in the module, one per engine and name.
+QQmlComponent *viewNamed(QQmlEngine &engine, const QString &page)
+{
+    static const QRegularExpression typeName(QStringLiteral("^[A-Z][A-Za-z0-9]*$"));
+    if (!typeName.match(page).hasMatch())
+        return nullptr;
+    const QString key = QStringLiteral("page:") + page;
+    auto *view = engine.findChild<QQmlComponent *>(key, Qt::FindDirectChildrenOnly);
+    if (!view) {
+        view = new QQmlComponent(&engine, &engine);
+        view->setObjectName(key);
+        view->setData(QStringLiteral("import Brintle\n%1 {}\n").arg(page).toUtf8(), QUrl());
+        QJSEngine::setObjectOwnership(view, QJSEngine::CppOwnership);
+    }
+    return view->isReady() ? view : nullptr;
+}
+
+// A stack that is no page stack (the player's and mini player's tests build a bare StackView),
+// or a page outside the navigator's table: the view by its type name.
+bool pushByName(QQuickItem *stack, const PageRequest &request)
+{
+    QQmlEngine *engine = stack ? qmlEngine(stack) : nullptr;
+    QQmlComponent *view = engine ? viewNamed(*engine, request.page) : nullptr;
+    if (!view) {
+        qCWarning(lcPageNames) << "no stack or no view for" << request.page;
+        return false;
+    }
+    // The StackView's own push and replace take script arguments only. The view belongs to its
+    // parent already, so wrapping it hands nothing to the script engine.
+    QJSValue script = engine->newQObject(stack);
+    const QJSValue method = script.property(request.replace ? QStringLiteral("replace") : QStringLiteral("push"));
+    QJSValueList args;
+    if (request.replace)
+        args << QJSValue(QJSValue::UndefinedValue);
+    args << engine->newQObject(view) << engine->toScriptValue(QVariantMap{{QStringLiteral("args"), request.args}});
+    const QJSValue result = method.callWithInstance(script, args);
+    if (result.isError() || result.isNull() || result.isUndefined()) {
+        qCWarning(lcPageNames) << "could not open" << request.page << result.toString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -88,11 +138,13 @@ PageRequest mediaPage(const MediaItemPtr &item, std::optional<qint64> atMs, cons
 
 bool pushPage(QQuickItem *context, const PageRequest &request)
 {
+    QQuickItem *stack = stackOf(context);
     const std::optional<Navigator::Page> page = pageNamed(request.page);
-    if (!page)
-        return false;
+    const bool pageStack = stack && stack->metaObject()->indexOfMethod("open(int,QVariant,bool)") >= 0;
+    if (!page || !pageStack)
+        return pushByName(stack, request);
     Navigator navigator{RouteEnv{}};
-    navigator.setStack(stackOf(context));
+    navigator.setStack(stack);
     return navigator.push(*page, request.args, request.replace);
 }
 

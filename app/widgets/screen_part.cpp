@@ -25,8 +25,7 @@ void ScreenPart::setComponent(QQmlComponent *component)
         return;
     m_component = component;
     Q_EMIT componentChanged();
-    if (isComponentComplete())
-        load();
+    loadLater();
 }
 
 void ScreenPart::setErrorPanel(QQmlComponent *panel)
@@ -43,8 +42,7 @@ void ScreenPart::setProperties(const QVariantMap &properties)
         return;
     m_properties = properties;
     Q_EMIT propertiesChanged();
-    if (isComponentComplete())
-        load();
+    loadLater();
 }
 
 void ScreenPart::componentComplete()
@@ -90,8 +88,20 @@ QQuickItem *ScreenPart::build(QQmlComponent *component, const QVariantMap &prope
     return item;
 }
 
+void ScreenPart::loadLater()
+{
+    if (!isComponentComplete() || m_loadPending)
+        return;
+    m_loadPending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_loadPending)
+            load();
+    }, Qt::QueuedConnection);
+}
+
 void ScreenPart::load()
 {
+    m_loadPending = false;
     drop();
     m_error.clear();
     if (m_component) {

@@ -11,7 +11,9 @@ namespace brintle {
 
 // Builds `component` with `properties` and lays it over its whole area. A component that fails
 // to build is replaced by `errorPanel`, built with the redacted error as its `text`, so one
-// broken part never takes the rest of the window with it.
+// broken part never takes the rest of the window with it. Changes after the first build are
+// built once on the next turn of the event loop, so a component and its properties that change
+// together are never built one with the other's old value.
 class ScreenPart : public QQuickItem
 {
     Q_OBJECT
@@ -48,6 +50,7 @@ protected:
 
 private:
     void load();
+    void loadLater();
     // Creates `component` in this item's context; null, with the error text, when it cannot be built.
     QQuickItem *build(QQmlComponent *component, const QVariantMap &properties, QString *error);
     void drop();
@@ -57,6 +60,7 @@ private:
     QVariantMap m_properties;
     QPointer<QQuickItem> m_item;
     QString m_error;
+    bool m_loadPending = false;
 };
 
 } // namespace brintle

@@ -32,7 +32,7 @@ FocusScope {
             return;
         switch (browse.view) {
         case "control":
-            body.setSource("../layouts/ControlView.qml", {
+            body.setSource("../../layouts/ControlView.qml", {
                 kind: browse.kind,
                 catalog: browse.catalog,
                 appState: root.appState,

@@ -22,7 +22,7 @@ FocusScope {
         if (!completed || (shownLayout === layout && body.item))
             return;
         shownLayout = layout;
-        body.setSource("../layouts/LayoutHome.qml",
+        body.setSource("../../layouts/LayoutHome.qml",
                        { layout: root.layout, appState: root.appState, settings: root.settings });
     }
 

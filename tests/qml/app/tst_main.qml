@@ -27,12 +27,8 @@ TestCase {
         ScreenPart {
             width: 300
             height: 200
-            // A screen that cannot be built: nothing gives it what it requires.
-            component: Component {
-                Item {
-                    required property int missing
-                }
-            }
+            // A screen that cannot be built: its file is not there.
+            component: Qt.createComponent(Qt.resolvedUrl("NoSuchScreen.qml"))
             errorPanel: Component {
                 ErrorPanel {}
             }
