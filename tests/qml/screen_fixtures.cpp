@@ -1,5 +1,6 @@
 #include "screen_fixtures.h"
 
+#include "engine_states.h"
 #include "screens/guide/guide_grid.h"
 #include "services/diagnostics/detach.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QQmlEngine>
 
 using namespace brintle;
 
@@ -99,9 +101,16 @@ LibraryFixture::LibraryFixture(QObject *parent)
     m_ui->state().bindSettings(m_settings.get());
     if (m_provider->started())
         QCoro::waitFor(m_ui->load(*m_provider));
+    m_navigator = std::make_unique<Navigator>(RouteEnv::of(m_settings.get(), &m_ui->state()));
 }
 
 LibraryFixture::~LibraryFixture() = default;
+
+void LibraryFixture::classBegin()
+{
+    if (QQmlEngine *engine = qmlEngine(this))
+        provideStates(*engine, {.app = &m_ui->state(), .settings = m_settings.get(), .navigator = m_navigator.get()});
+}
 
 AppState *LibraryFixture::app() const
 {

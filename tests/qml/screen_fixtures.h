@@ -1,5 +1,6 @@
 #pragma once
 
+#include "navigation/navigator.h"
 #include "platform/json_preferences_store.h"
 #include "screens/startup/crash_notice.h"
 #include "screens/startup/startup_error.h"
@@ -7,6 +8,7 @@
 #include "support/ui_app_state.h"
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtQml/qqmlregistration.h>
@@ -81,10 +83,11 @@ private:
 };
 
 // The settings and the central state with a test provider's library loaded as the one source.
-class LibraryFixture : public QObject
+class LibraryFixture : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(brintle::SettingsState *settings READ settings CONSTANT FINAL)
     Q_PROPERTY(brintle::AppState *app READ app CONSTANT FINAL)
 
@@ -98,10 +101,15 @@ public:
     // Marks the first film of the library as played, so the homes have a recent title.
     Q_INVOKABLE void playFirstFilm();
 
+    // Hands the state objects and a navigator that routes by them to the engine, as the boot does.
+    void classBegin() override;
+    void componentComplete() override {}
+
 private:
     std::unique_ptr<brintle::test::InProcessProvider> m_provider;
     std::unique_ptr<brintle::test::UiAppState> m_ui;
     std::unique_ptr<brintle::SettingsState> m_settings;
+    std::unique_ptr<brintle::Navigator> m_navigator;
 };
 
 // A central state started over real preferences with no source, and a test provider to set up.

@@ -14,7 +14,7 @@ Item {
 
     Component {
         id: stackComponent
-        StackView {
+        PageStack {
             id: stack
             property string kind: "live"
             width: root.width

@@ -23,7 +23,7 @@ Item {
             anchors.fill: parent
             readonly property GuideGrid grid: gridItem
             readonly property StackView stack: stack
-            StackView {
+            PageStack {
                 id: stack
                 anchors.fill: parent
                 initialItem: gridItem

@@ -37,7 +37,7 @@ Item {
         Item {
             anchors.fill: parent
             readonly property GuideScreen screen: guide
-            StackView {
+            PageStack {
                 anchors.fill: parent
                 initialItem: guide
             }
