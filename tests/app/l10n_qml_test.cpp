@@ -32,16 +32,17 @@ TEST_F(L10nTest, BoundLabelsAreTranslatedAgainInPlace)
 {
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    followLanguage(*view.engine());
     QQmlComponent component(view.engine());
     component.setData(R"(
         import QtQuick
         import Brintle
         Item {
             property alias label: label
-            property string counted: L10n.revision, L10n.trf("Checking… {done} of {total}", {total: 10, done: 3})
-            property string ordered: L10n.trf("{a}", {b: 7, a: "<{b}>"})
+            property string counted: L10n.fill(qsTr("Checking… {done} of {total}"), {total: 10, done: 3})
+            property string ordered: L10n.fill(qsTr("{a}"), {b: 7, a: "<{b}>"})
             property string localeName: L10n.locale.name
-            Text { id: label; text: L10n.revision, L10n.tr("Settings") }
+            Text { id: label; text: qsTr("Settings") }
         }
     )",
                       QUrl(QStringLiteral("qrc:/l10n_test/Labels.qml")));

@@ -67,14 +67,16 @@ Item {
         function test_formByWidthAndTv() {
             const title = child(hero, "heroTitle")
             compare(hero.height, 240)
-            compare(title.font.pixelSize, 26)
+            // The display role, and two fifths larger on the large form.
+            const large = Math.trunc(Theme.display * 1.4)
+            compare(title.font.pixelSize, Theme.display)
             hero.width = 700
             compare(hero.height, 340)
-            compare(title.font.pixelSize, 38)
+            compare(title.font.pixelSize, large)
             hero.width = 320
             TvScope.tv = true
             compare(hero.height, 340, "TV mode is large at any width")
-            compare(title.font.pixelSize, 38)
+            compare(title.font.pixelSize, large)
         }
 
         function test_titleCutAfterTwoLines() {

@@ -132,8 +132,8 @@ Item {
 
         function test_aFocusedTile_data() {
             return [
-                { tag: "TV", tv: true, scale: 1.12, frame: 4, glow: true, name: 15 },
-                { tag: "desktop", tv: false, scale: 1.06, frame: 3, glow: false, name: 12 },
+                { tag: "TV", tv: true, scale: 1.12, frame: 4, glow: true, name: "heading" },
+                { tag: "desktop", tv: false, scale: 1.06, frame: 3, glow: false, name: "caption" },
             ]
         }
 
@@ -151,7 +151,7 @@ Item {
             compare(glow.active, data.glow)
             if (data.glow)
                 tryCompare(glow.item, "opacity", 1)
-            compare(findChild(film, "name").font.pixelSize, data.name)
+            compare(findChild(film, "name").font.pixelSize, Theme[data.name], "the title takes its type role")
             // Grown around its centre.
             const centre = film.mapToItem(root, film.width / 2, film.height / 2)
             compare(Math.round(centre.x), 60 + 160 + 40 + 80)
