@@ -15,8 +15,8 @@ FocusScope {
     property string kind
     // The catalog as shown.
     property var catalog
-    property QtObject appState: null
-    property QtObject settings: null
+    property AppState appState: null
+    property SettingsState settings: null
     readonly property ControlViewModel model: view
     readonly property ListView categoryList: categoryColumn
     readonly property ListView channelList: rows

@@ -11,8 +11,8 @@ FocusScope {
     // A layout name.
     required property string layout
     // The state objects of the shell; typed loosely, as their type names are singletons in QML.
-    required property QtObject appState
-    required property QtObject settings
+    required property AppState appState
+    required property SettingsState settings
     readonly property HomeModel model: home
     readonly property QtObject view: body.item
 

@@ -10,7 +10,7 @@ Item {
     id: root
 
     // AppState is the state singleton's name in QML, so the object comes typed as QtObject.
-    required property QtObject appState
+    required property AppState appState
     property string list: "live"
     property string noun
     // How many items the list under the bar shows now.

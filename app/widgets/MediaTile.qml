@@ -13,7 +13,7 @@ FocusCard {
     property bool favorite: false
     property bool offline: false
     // The AppState that finds missing posters; none: no lookups.
-    property QtObject appState: null
+    property AppState appState: null
     readonly property TileArt art: tileArt
 
     radius: 14

@@ -11,8 +11,8 @@ FocusScope {
     // "live", "movie" or "series".
     required property string kind
     // The state objects of the shell; typed loosely, as their type names are singletons in QML.
-    required property QtObject appState
-    required property QtObject settings
+    required property AppState appState
+    required property SettingsState settings
     readonly property BrowseModel model: browse
     readonly property QtObject view: body.item
 

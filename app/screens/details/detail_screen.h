@@ -42,7 +42,7 @@ class UrlLauncher;
 // the item's own fields until then and when it finds nothing), the actions that fit the stored
 // position and marks, and the bodies of the four tabs. Everything follows the state and the
 // settings while the page stands.
-class FilmDetailModel : public TitlePageModel
+class FilmDetailModel : public brintle::TitlePageModel
 {
     Q_OBJECT
     QML_ELEMENT

@@ -48,7 +48,7 @@ struct SeriesEntry {
 // for the page's life, at the same time; a failed episode list is an empty one), the episode to
 // continue, the seasons and their rows, and the bodies of the other tabs. Everything follows the
 // state while the page stands.
-class SeriesModel : public TitlePageModel
+class SeriesModel : public brintle::TitlePageModel
 {
     Q_OBJECT
     QML_ELEMENT

@@ -12,8 +12,8 @@ Rectangle {
     // What the routing handed over (nothing for this page).
     property var args: ({})
     readonly property string page: "DiscoverScreen"
-    property QtObject app: AppState
-    property QtObject settings: SettingsState
+    property AppState app: AppState
+    property SettingsState settings: SettingsState
     readonly property DiscoverModel discover: discover
     readonly property bool tv: TvScope.tv
 

@@ -10,8 +10,8 @@ FocusScope {
     objectName: "guidePreview"
 
     // The state objects; typed loosely, as their type names are singletons in QML.
-    required property QtObject appState
-    required property QtObject settings
+    required property AppState appState
+    required property SettingsState settings
     property var channel
     // The programme chosen on the guide, or null for what is on now.
     property var programme: null

@@ -11,8 +11,8 @@ FocusScope {
     objectName: "searchScreen"
 
     // The state objects of the shell; typed loosely, as their type names are singletons in QML.
-    required property QtObject appState
-    required property QtObject settings
+    required property AppState appState
+    required property SettingsState settings
     readonly property SearchModel model: search
     readonly property TvTextField field: field
     readonly property ListView resultList: results
