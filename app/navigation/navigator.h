@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -70,7 +71,7 @@ class Navigator : public QObject
 
 public:
     // The pages of the stack. Every one has a view in PageStack.qml's table.
-    enum class Page { Film, Series, Channel, Player, Watch, Discover, FreePlaylists };
+    enum class Page : std::uint8_t { Film, Series, Channel, Player, Watch, Discover, FreePlaylists };
     Q_ENUM(Page)
 
     explicit Navigator(RouteEnv env, QObject *parent = nullptr);
