@@ -18,8 +18,8 @@
 #include "support/mpv_test_util.h"
 #include "support/popup_scene.h"
 #include "support/stack_window.h"
+#include "support/test_playback.h"
 #include "support/ui_library_fixture.h"
-#include "widgets/mini_player.h"
 
 #include <QJSValue>
 #include <QQmlEngine>
@@ -42,17 +42,15 @@ protected:
         m_settings.set("tvMode", QStringLiteral("off"));
         m_settings.set("watchPage", true);
         load();
-        ProvidedStates::provide(&state(), &m_settings, nullptr, nullptr);
+        m_playback = std::make_unique<Playback>(test::testEngines(true), &m_settings, &state());
+        ProvidedStates::provide(&state(), &m_settings, nullptr, nullptr, m_playback.get());
         setEngineReady(true);
-        WatchScreen::setEngineFactoryForTesting(
-            [](const MpvEngineConfig &config) { return std::shared_ptr<MpvEngine>(test::makeTestEngine(config)); });
     }
 
     void TearDown() override
     {
-        MiniPlayer::instance()->close();
-        WatchScreen::setEngineFactoryForTesting({});
         ProvidedStates::clear();
+        m_playback.reset();
         UiLibraryFixture::TearDown();
     }
 
@@ -112,6 +110,8 @@ protected:
                          .url = m_provider.baseUrl() + "/media/long.mp4",
                          .plot = plot});
     }
+
+    std::unique_ptr<Playback> m_playback;
 };
 
 TEST_F(WatchPanelsOnScreen, RelatedSeriesOpensOverThePlayingEpisode)
