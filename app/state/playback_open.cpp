@@ -44,6 +44,10 @@ QCoro::Task<> PlaybackSession::openOwn()
     const std::optional<HeaderList> headers = source ? source->hdr : (m_cur ? m_cur->hdr : std::nullopt);
     const bool fromAt = !source && m_start.at && (!isLive || m_start.view == PlaybackView::player);
     const double from = fromAt ? static_cast<double>(m_start.at->count()) / 1000.0 : 0.0;
+    // A switch, step or failover made while this is awaited opens its own file: this one is not
+    // opened over it, and what follows the open is that one's to do.
+    int opened = m_files;
+    const auto overtaken = [&] { return !self || m_ended || m_files != opened; };
 
     co_await applyBuffer(player.get(), plan.bufferSecs);
     if (isLive) {
@@ -53,19 +57,20 @@ QCoro::Task<> PlaybackSession::openOwn()
     co_await applyPlaybackPrefs(player.get(), plan.audioLang, plan.subLang, plan.subsOn, plan.userAgent);
     if (plan.subtitleStyle)
         co_await applySubtitleStyle(player.get(), *plan.subtitleStyle);
-    if (!self || m_ended)
+    if (overtaken())
         co_return;
     if (plan.shaders)
         co_await brintle::applyShaders(player.get(), *plan.shaders);
-    if (!self || m_ended)
+    if (overtaken())
         co_return;
     if (plan.marks) {
         CrashGuard::mark(QStringLiteral("props"));
         CrashGuard::mark(QStringLiteral("open"));
     }
     co_await openFile(url, headers, from);
+    ++opened;
     co_await player->play();
-    if (!self || m_ended)
+    if (overtaken())
         co_return;
     if (plan.marks) {
         CrashGuard::mark(QStringLiteral("opened"));
@@ -78,7 +83,7 @@ QCoro::Task<> PlaybackSession::openOwn()
     loadChapters();
     if (!isLive && plan.speed != 1.0)
         co_await player->setRate(plan.speed);
-    if (!self || m_ended)
+    if (overtaken())
         co_return;
     channelChanged();
 }
@@ -89,6 +94,7 @@ QCoro::Task<> PlaybackSession::openFile(QString url, std::optional<HeaderList> h
     if (!player)
         throw std::runtime_error("The video engine could not be started.");
     m_edge.awaitFile();
+    ++m_files;
     co_await player->open(url, headers, startSeconds);
 }
 

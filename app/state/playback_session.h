@@ -217,6 +217,7 @@ private:
     double m_volume = 100;
     bool m_started = false;
     bool m_openMarked = false; // "opened" is in the breadcrumbs
+    int m_files = 0;           // files asked of the engine so far
     std::optional<QString> m_error;
     bool m_stalled = false;
     bool m_pausedByLeave = false;

@@ -1,7 +1,7 @@
 // Playback, the one owner of engines, against real libmpv (no picture) and the test provider on
 // 127.0.0.1: a session moved through every view keeps its one open and its one save timer, a
-// tuned channel counts only the positions of its own file, resume and the next episode, and a
-// session or its owner going while an open is awaited.
+// tuned channel counts only the positions of its own file, resume and the next episode, a switch
+// made while the first open is awaited, and a session or its owner going while an open is awaited.
 #include "state/playback.h"
 
 #include "services/playback/mpv_engine.h"
@@ -213,8 +213,27 @@ TEST_F(PlaybackTest, SwitchingResumesWithAutoResumeAndTheNextEpisodeStartsFromIt
     EXPECT_EQ(playing->title(), "Part 2");
     EXPECT_TRUE(QTest::qWaitFor([&] { return engine->position() > 0.2 && engine->position() < 5; }, 20000))
         << engine->position();
-    EXPECT_TRUE(state().isWatched(*episodes[1]));
+    EXPECT_TRUE(state().isWatched(*episodes[0])) << "the ended episode counts as seen";
+    // The next one leads the recents once its open has answered, which can come after its first
+    // positions.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !state().recents().empty() && state().recents().front()->key() == episodes[1]->key(); }, 5000));
     playing->release(PlaybackView::player);
+}
+
+TEST_F(PlaybackTest, SwitchDuringTheFirstOpenIsNotOpenedOver)
+{
+    const MediaItemPtr first = film("841", "First Copy", media("long.mp4?c=1"));
+    const MediaItemPtr chosen = film("842", "Chosen Copy", media("long.mp4?c=2"));
+    PlaybackSession *session = start(PlaybackView::watch, first, 20s);
+    // Chosen before the first open has set up the engine.
+    session->switchTo(chosen, 0ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->started(); }, 20000));
+    QTest::qWait(800);
+    EXPECT_EQ(session->current(), chosen);
+    EXPECT_EQ(session->engine()->currentUrl(), *chosen->url) << "the first item opened over the chosen one";
+    EXPECT_LT(session->engine()->position(), 15) << "not the first item's start";
+    session->release(PlaybackView::watch);
 }
 
 TEST_F(PlaybackTest, SessionOrOwnerGoingDuringTheOpenIsNotTouchedAfterwards)
