@@ -297,7 +297,7 @@ TEST_F(WatchScreenTest, StalledChannelTriesTheCopyWithAnAddressOnceThenWaits)
     MediaItem noAddress = *list[1];
     noAddress.url.reset();
     const MediaList copies{makeItem(noAddress), list[2]};
-    const MediaItemPtr channel = list[0];
+    const MediaItemPtr &channel = list[0];
     PlaybackOptions options = this->options();
     options.alternates = [&](const MediaItem &item) { return item.key() == channel->key() ? copies : MediaList{}; };
     options.timings.session.stall = 600ms;

@@ -21,7 +21,7 @@ struct EngineLog {
 
 // Real engines with no sound device and software decoding. Without `picture` they draw nothing
 // (vo=null), for tests without a window. With a log, each request and engine is written there.
-inline EngineFactory testEngines(bool picture = false, std::shared_ptr<EngineLog> log = {})
+inline EngineFactory testEngines(bool picture = false, const std::shared_ptr<EngineLog> &log = {})
 {
     return [picture, log](const MpvEngineConfig &config) {
         if (log)
