@@ -118,8 +118,16 @@ TEST_F(WatchPanelsOnScreen, RelatedSeriesOpensOverThePlayingEpisode)
 {
     test::StackWindow root;
     root.view().resize(1300, 900);
-    const auto [series, episodes] = seriesOfSeasons();
+    const auto [series, listed] = seriesOfSeasons();
     ASSERT_TRUE(series);
+    // The provider's episodes are a six-second clip, which a loaded machine plays to its end (and
+    // so to a pause) before the page above has opened: these play the 90-second film instead.
+    QList<WatchEpisode> episodes = listed;
+    for (WatchEpisode &entry : episodes) {
+        MediaItem item = *entry.item;
+        item.url = m_provider.baseUrl() + "/media/long.mp4?e=" + item.id;
+        entry.item = makeItem(item);
+    }
     const WatchEpisode third = inSeason(episodes, 1)[2];
     ASSERT_TRUE(playMedia(root.stack(), env(), third.item, std::nullopt, {}, episodes, series));
     WatchScreen *watch = watchOf(root.top());
@@ -141,7 +149,9 @@ TEST_F(WatchPanelsOnScreen, RelatedSeriesOpensOverThePlayingEpisode)
     const double at = watch->engine()->position();
     EXPECT_TRUE(QTest::qWaitFor([&] { return watch->engine()->position() > at + 0.5; }, 10000))
         << "the episode plays on below";
-    EXPECT_FALSE(watch->engine()->paused());
+    EXPECT_FALSE(watch->engine()->paused())
+        << "at " << watch->engine()->position() << " of " << watch->engine()->duration()
+        << (watch->engine()->eofReached() ? ", ended" : "");
 }
 
 TEST_F(WatchPanelsOnScreen, RelatedFilmReplacesWhatPlaysAndDetailsPauses)
