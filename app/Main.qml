@@ -75,7 +75,6 @@ Item {
                 anchors.fill: parent
                 focus: true
                 initialItem: homeRoute
-                Component.onCompleted: MiniPlayer.navigatorKey = stack
             }
 
             // The first screen is no navigation step: it follows the state objects. Made here,
@@ -112,6 +111,7 @@ Item {
             MiniPlayerOverlay {
                 objectName: "miniPlayerSlot"
                 anchors.fill: parent
+                navigator: stack
             }
         }
 

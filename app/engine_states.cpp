@@ -3,6 +3,7 @@
 #include "navigation/navigator.h"
 #include "provided_states.h"
 #include "state/app_state.h"
+#include "state/playback.h"
 #include "state/profiles_state.h"
 #include "state/settings_state.h"
 #include "state/sync_state.h"
@@ -27,6 +28,7 @@ public:
     QPointer<ProfilesState> profiles;
     QPointer<SyncState> sync;
     QPointer<Navigator> navigator;
+    QPointer<Playback> playback;
 };
 
 ProvidedToEngine *holderOf(QQmlEngine *engine)
@@ -46,13 +48,14 @@ void provideStates(QQmlEngine &engine, const EngineStates &states)
     holder->profiles = states.profiles;
     holder->sync = states.sync;
     holder->navigator = states.navigator;
+    holder->playback = states.playback;
 }
 
 EngineStates statesOf(QQmlEngine *engine)
 {
     EngineStates states;
     if (const ProvidedToEngine *holder = holderOf(engine))
-        states = {holder->app, holder->settings, holder->profiles, holder->sync, holder->navigator};
+        states = {holder->app, holder->settings, holder->profiles, holder->sync, holder->navigator, holder->playback};
     // The player's and watch page's tests still provide their states process-wide.
     if (!states.app)
         states.app = ProvidedStates::app();
@@ -62,6 +65,8 @@ EngineStates statesOf(QQmlEngine *engine)
         states.profiles = ProvidedStates::profiles();
     if (!states.sync)
         states.sync = ProvidedStates::sync();
+    if (!states.playback)
+        states.playback = ProvidedStates::playback();
     return states;
 }
 

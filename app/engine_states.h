@@ -6,12 +6,13 @@ namespace brintle {
 
 class AppState;
 class Navigator;
+class Playback;
 class ProfilesState;
 class SettingsState;
 class SyncState;
 
 // What one engine's QML reads as the singletons AppState, SettingsState, ProfilesState,
-// SyncState and Navigator. The composition root hands them to the engine before it builds the
+// SyncState, Playback and Navigator. The composition root hands them to the engine before it builds the
 // root; the tree never owns or deletes them. A singleton once read stays the same object for
 // the engine's life.
 struct EngineStates {
@@ -20,6 +21,7 @@ struct EngineStates {
     ProfilesState *profiles = nullptr;
     SyncState *sync = nullptr;
     Navigator *navigator = nullptr;
+    Playback *playback = nullptr;
 };
 
 void provideStates(QQmlEngine &engine, const EngineStates &states);

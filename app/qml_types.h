@@ -6,6 +6,7 @@
 #include "services/playback/mpv_engine.h"
 #include "state/app_state.h"
 #include "state/media_list_model.h"
+#include "state/playback.h"
 #include "state/profiles_state.h"
 #include "state/settings_state.h"
 #include "state/sync_state.h"
@@ -96,6 +97,24 @@ public:
         Navigator *navigator = statesOf(engine).navigator;
         return keptByCpp(navigator ? navigator : new Navigator(RouteEnv{}, engine));
     }
+};
+
+// The one owner of playback, which the player views read.
+struct PlaybackForeign {
+    Q_GADGET
+    QML_FOREIGN(brintle::Playback)
+    QML_NAMED_ELEMENT(Playback)
+    QML_SINGLETON
+
+public:
+    static Playback *create(QQmlEngine *engine, QJSEngine *) { return keptByCpp(statesOf(engine).playback); }
+};
+
+struct PlaybackSessionForeign {
+    Q_GADGET
+    QML_FOREIGN(brintle::PlaybackSession)
+    QML_NAMED_ELEMENT(PlaybackSession)
+    QML_UNCREATABLE("Sessions are made by Playback")
 };
 
 // Lists of items that the state objects hand to the views.

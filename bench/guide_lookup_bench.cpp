@@ -21,7 +21,8 @@ const XmltvData &guide()
 {
     static const XmltvDataPtr parsed = [] {
         const std::string text = testprovider::xmltvGuide(2000, 7, kGuideStart, 1);
-        const QDateTime now = QDateTime::fromSecsSinceEpoch(kGuideStart + 2 * 86400 + 12 * 3600, QTimeZone::utc());
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(
+            kGuideStart + std::int64_t{2} * 86400 + std::int64_t{12} * 3600, QTimeZone::utc());
         const XmltvWindow window = guideWindowAround(now, QTimeZone::utc());
         return parseXmltvBytesJob({QByteArray(text.data(), qsizetype(text.size())), window.fromMs, window.toMs, {}});
     }();
@@ -61,7 +62,7 @@ void BM_ProgrammesFor20000Channels(benchmark::State &state)
     ChannelEdits edits;
     // A few renamed channels, as a user keeps them.
     for (int i = 0; i < 50; ++i)
-        edits.put(items[std::size_t(i * 7)].key(), ChannelEdit{QStringLiteral("Mine"), items[std::size_t(i * 7)].name});
+        edits.put(items[std::size_t(i) * 7].key(), ChannelEdit{QStringLiteral("Mine"), items[std::size_t(i) * 7].name});
     std::size_t found = 0;
     for (auto _ : state) {
         found = 0;

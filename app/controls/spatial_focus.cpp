@@ -260,7 +260,8 @@ bool SpatialFocus::move(QQuickItem *from, FocusDirection direction)
     for (const QPointer<QQuickItem> &list : std::as_const(lists)) {
         if (!source || !list)
             return false;
-        if ((target = searchList(list, source, direction)))
+        target = searchList(list, source, direction);
+        if (target)
             break;
     }
     if (!target && source == from)

@@ -33,8 +33,7 @@ QVariantMap playerArgs(const PlayerPage &page)
     QVariantMap args{{QStringLiteral("title"), page.title.isEmpty() ? item.name : page.title},
                      {QStringLiteral("url"), item.url.value_or(QString())},
                      {QStringLiteral("item"), QVariant::fromValue(page.item)},
-                     {QStringLiteral("catchUp"), page.catchUp},
-                     {QStringLiteral("fromWatch"), false}};
+                     {QStringLiteral("catchUp"), page.catchUp}};
     const MediaList channels = channelList(page.queue);
     if (!channels.empty())
         args.insert(QStringLiteral("queue"), mediaVariants(channels));

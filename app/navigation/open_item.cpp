@@ -24,8 +24,7 @@ QVariantMap playerArgs(const MediaItem &item, const MediaItemPtr &ptr)
     return {{QStringLiteral("title"), item.name},
             {QStringLiteral("url"), item.url.value_or(QString())},
             {QStringLiteral("item"), QVariant::fromValue(ptr)},
-            {QStringLiteral("catchUp"), false},
-            {QStringLiteral("fromWatch"), false}};
+            {QStringLiteral("catchUp"), false}};
 }
 
 std::optional<Navigator::Page> pageNamed(const QString &name)

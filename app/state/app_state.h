@@ -217,9 +217,9 @@ public:
     [[nodiscard]] const RequestGate &shortGuideGate() const { return m_details.shortGuideGate(); }
     [[nodiscard]] bool canCatchUp(const MediaItem &channel) const { return m_details.canCatchUp(channel); }
     [[nodiscard]] bool catchUpFor(const MediaItem &channel, const Programme &programme,
-                                  std::optional<QDateTime> at = std::nullopt) const
+                                  const std::optional<QDateTime> &at = std::nullopt) const
     {
-        return m_details.catchUpFor(channel, programme, std::move(at));
+        return m_details.catchUpFor(channel, programme, at);
     }
     [[nodiscard]] std::optional<QString> catchUpUrl(const MediaItem &channel, const Programme &programme) const
     {

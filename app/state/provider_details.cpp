@@ -45,7 +45,7 @@ bool ProviderDetails::canCatchUp(const MediaItem &channel) const
 }
 
 bool ProviderDetails::catchUpFor(const MediaItem &channel, const Programme &programme,
-                                 std::optional<QDateTime> now) const
+                                 const std::optional<QDateTime> &now) const
 {
     if (!canCatchUp(channel))
         return false;

@@ -48,7 +48,7 @@ public:
     [[nodiscard]] bool canCatchUp(const MediaItem &channel) const;
     // Whether the programme has started and is still inside the channel's catch-up days.
     [[nodiscard]] bool catchUpFor(const MediaItem &channel, const Programme &programme,
-                                  std::optional<QDateTime> now = std::nullopt) const;
+                                  const std::optional<QDateTime> &now = std::nullopt) const;
     [[nodiscard]] std::optional<QString> catchUpUrl(const MediaItem &channel, const Programme &programme) const;
 
     // Never fails: none for live items, episodes ("ep" ids), items without a client and

@@ -128,7 +128,7 @@ ChannelFilter channelChoice(const ChannelFilter &filter, FilterSection section, 
     switch (section) {
     case FilterSection::quality:
         if (const auto quality = valueAt(kQualities, index))
-            return filter.copyWith({.quality = *quality});
+            return filter.copyWith({.quality = quality});
         break;
     case FilterSection::country:
         if (index == 0)
@@ -150,7 +150,7 @@ ChannelFilter channelChoice(const ChannelFilter &filter, FilterSection section, 
         break;
     case FilterSection::order:
         if (const auto sort = valueAt(kChannelSorts, index))
-            return filter.copyWith({.sort = *sort});
+            return filter.copyWith({.sort = sort});
         break;
     case FilterSection::rating:
     case FilterSection::year:
@@ -164,11 +164,11 @@ VodFilter vodChoice(const VodFilter &filter, FilterSection section, int index, c
     switch (section) {
     case FilterSection::rating:
         if (const auto rating = valueAt(kRatingSteps, index))
-            return filter.copyWith({.minRating = *rating});
+            return filter.copyWith({.minRating = rating});
         break;
     case FilterSection::year:
         if (const auto era = valueAt(kEras, index))
-            return filter.copyWith({.era = *era});
+            return filter.copyWith({.era = era});
         break;
     case FilterSection::language:
         if (index == 0)
@@ -184,7 +184,7 @@ VodFilter vodChoice(const VodFilter &filter, FilterSection section, int index, c
         break;
     case FilterSection::order:
         if (const auto sort = valueAt(kVodSorts, index))
-            return filter.copyWith({.sort = *sort});
+            return filter.copyWith({.sort = sort});
         break;
     case FilterSection::quality:
     case FilterSection::country:

@@ -58,7 +58,7 @@ QStringList runChild(const test::PrivateDbusSession &session, const QString &ste
 
 void answer(const QString &text)
 {
-    std::cout << "answer:" << text.toStdString() << std::endl;
+    std::cout << "answer:" << text.toStdString() << '\n' << std::flush;
 }
 
 } // namespace

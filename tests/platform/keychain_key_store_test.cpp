@@ -45,7 +45,7 @@ QStringList runChild(const test::PrivateDbusSession &session, const QStringList 
 
 void answer(const QString &text)
 {
-    std::cout << "answer:" << text.toStdString() << std::endl;
+    std::cout << "answer:" << text.toStdString() << '\n' << std::flush;
 }
 
 QString describe(const std::optional<QString> &value)

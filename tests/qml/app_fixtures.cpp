@@ -28,15 +28,17 @@ RootFixture::RootFixture(QObject *parent)
     QCoro::waitFor(m_app->init());
     m_sync = std::make_unique<SyncState>(m_prefs, keys);
     m_navigator = std::make_unique<Navigator>(RouteEnv::of(m_settings.get(), m_app.get()));
+    m_playback = std::make_unique<Playback>(EngineFactory{}, m_settings.get(), m_app.get());
     // The mini player still reads them process-wide.
-    ProvidedStates::provide(m_app.get(), m_settings.get(), m_profiles.get(), m_sync.get());
+    ProvidedStates::provide(m_app.get(), m_settings.get(), m_profiles.get(), m_sync.get(), m_playback.get());
     m_root = std::make_unique<BrintleApp>(m_app.get(), m_settings.get(), m_profiles.get(), m_sync.get());
 }
 
 void RootFixture::classBegin()
 {
     if (QQmlEngine *engine = qmlEngine(this)) {
-        provideStates(*engine, {m_app.get(), m_settings.get(), m_profiles.get(), m_sync.get(), m_navigator.get()});
+        provideStates(*engine, {m_app.get(), m_settings.get(), m_profiles.get(), m_sync.get(), m_navigator.get(),
+                                m_playback.get()});
         followLanguage(*engine);
     }
 }

@@ -4,6 +4,7 @@
 #include "navigation/navigator.h"
 #include "platform/json_preferences_store.h"
 #include "state/app_state.h"
+#include "state/playback.h"
 #include "state/profiles_state.h"
 #include "state/settings_state.h"
 #include "state/sync_state.h"
@@ -16,7 +17,7 @@
 
 #include <memory>
 
-// The four state objects over a fresh preferences file and a navigator, wired and provided to
+// The state objects over a fresh preferences file and a navigator, wired and provided to
 // the engine as the boot does it, and the root's model over them, for the root view to show. The
 // QML engine keeps the first state objects it read as its singletons, so one fixture serves a
 // whole test case.
@@ -46,5 +47,7 @@ private:
     std::unique_ptr<brintle::AppState> m_app;
     std::unique_ptr<brintle::SyncState> m_sync;
     std::unique_ptr<brintle::Navigator> m_navigator;
+    // Nothing plays here: it makes no engines.
+    std::unique_ptr<brintle::Playback> m_playback;
     std::unique_ptr<brintle::BrintleApp> m_root;
 };

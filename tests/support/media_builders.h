@@ -51,7 +51,8 @@ namespace detail {
 template<typename T>
 const T &subjectOf(const T &entry)
 {
-    return entry;
+    // Entries are elements of a list that outlives the look-up, never temporaries.
+    return entry; // NOLINT(bugprone-return-const-ref-from-parameter)
 }
 
 template<typename T>

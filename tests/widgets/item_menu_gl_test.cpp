@@ -16,9 +16,9 @@
 #include "support/evening_guide.h"
 #include "support/gl_shots.h"
 #include "support/mpv_test_util.h"
+#include "support/test_playback.h"
 #include "support/ui_app_state.h"
 #include "widgets/channel_sheet.h"
-#include "widgets/mini_player.h"
 
 #include <QFile>
 #include <QQmlEngine>
@@ -75,15 +75,11 @@ protected:
         test::awaitTask(state().loadGuide());
         m_navigator.setRoute(RouteEnv::of(m_settings.get(), &m_ui.state()));
         // The player still reads them process-wide.
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr);
-        PlayerScreen::setEngineFactoryForTesting(
-            [](const MpvEngineConfig &config) { return std::shared_ptr<MpvEngine>(test::makeTestEngine(config)); });
+        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_playback);
     }
     void TearDown() override
     {
         m_view.reset();
-        PlayerScreen::setEngineFactoryForTesting({});
-        MiniPlayer::instance()->close();
         ProvidedStates::clear();
         NavGuard::reset();
     }
@@ -179,6 +175,7 @@ protected:
     }()};
     test::UiAppState m_ui{[](AppStateOptions &options) { options.clock = [] { return test::evening(); }; }};
     std::unique_ptr<SettingsState> m_settings = std::make_unique<SettingsState>(m_ui.prefsHandle(), m_ui.keysHandle());
+    Playback m_playback{test::testEngines(true), m_settings.get(), &m_ui.state()};
     QTemporaryDir m_dir;
     int m_roots = 0;
     Navigator m_navigator{RouteEnv{}};

@@ -179,7 +179,7 @@ std::optional<QString> languageText(const std::optional<QString> &code)
 {
     if (!code)
         return std::nullopt;
-    const QString name = languageName(*code);
+    QString name = languageName(*code);
     if (name.isEmpty())
         return std::nullopt;
     return name;

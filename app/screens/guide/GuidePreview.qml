@@ -28,6 +28,7 @@ FocusScope {
         navigator: Navigator
         app: root.appState
         settings: root.settings
+        playback: Playback
         channel: root.channel
         programme: root.programme
         channels: root.channels

@@ -4,6 +4,7 @@
 #include "models/media.h"
 #include "services/guide/guide_view.h"
 #include "services/guide/xmltv.h"
+#include "state/playback.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -40,6 +41,8 @@ class GuidePreviewModel : public QObject
     Q_PROPERTY(brintle::AppState *app READ appState WRITE setAppState NOTIFY inputsChanged FINAL)
     Q_PROPERTY(brintle::SettingsState *settings READ settings WRITE setSettings NOTIFY inputsChanged FINAL)
     Q_PROPERTY(brintle::Navigator *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
+    // Where the mini player's channel plays.
+    Q_PROPERTY(brintle::Playback *playback READ playback WRITE setPlayback NOTIFY inputsChanged FINAL)
     // A MediaItemPtr.
     Q_PROPERTY(QVariant channel READ channelVariant WRITE setChannelVariant NOTIFY inputsChanged FINAL)
     // { title, start, stop, desc } chosen on the guide, or null for what is on now.
@@ -87,6 +90,8 @@ public:
     void setAppState(AppState *state);
     [[nodiscard]] SettingsState *settings() const { return m_settings; }
     void setSettings(SettingsState *settings);
+    [[nodiscard]] Playback *playback() const { return m_playback; }
+    void setPlayback(Playback *playback);
     [[nodiscard]] QVariant channelVariant() const;
     void setChannelVariant(const QVariant &channel);
     void setChannel(MediaItemPtr channel);
@@ -154,6 +159,7 @@ private:
     QPointer<AppState> m_app;
     QPointer<SettingsState> m_settings;
     QPointer<Navigator> m_navigator;
+    QPointer<Playback> m_playback;
     QMetaObject::Connection m_appChanged;
     QMetaObject::Connection m_settingsChanged;
     MediaItemPtr m_channel;

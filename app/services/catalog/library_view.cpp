@@ -204,7 +204,7 @@ void prepareFacts(const Catalog &catalog, ListFacts &live, ListFacts &movies, Li
     constexpr std::size_t kWorthAWorker = 20'000;
     std::vector<std::pair<ListFacts *, std::unique_ptr<NameOrderJob>>> pending;
     if (sortAz) {
-        for (auto [facts, list] : {std::pair{&movies, catalog.movies}, std::pair{&series, catalog.series}}) {
+        for (const auto &[facts, list] : {std::pair{&movies, catalog.movies}, std::pair{&series, catalog.series}}) {
             if (facts->nameOrder.size() == list->size())
                 continue;
             if (list->size() >= kWorthAWorker) {

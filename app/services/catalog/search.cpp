@@ -123,7 +123,7 @@ double ratingOf(const MediaItem &item)
 
 bool startsWith(View word, View token)
 {
-    return word.size() >= token.size() && word.compare(0, token.size(), token) == 0;
+    return word.starts_with(token);
 }
 
 // Optimal string alignment distance of at most one: equal, or one insertion, deletion,

@@ -20,7 +20,7 @@ std::optional<QUrl> marvikAddress(const QString &setting)
         text = QString::fromLatin1(kMarvikDefaultAddress);
     if (!text.contains(QLatin1String("://")))
         text.prepend(QLatin1String("https://"));
-    const QUrl url(text, QUrl::StrictMode);
+    QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return std::nullopt;
     const QString scheme = url.scheme().toLower();

@@ -88,7 +88,7 @@ std::optional<QDateTime> airMoment(const QString &text)
     QString iso = trimmed;
     if (iso.size() > 10 && iso[10] == u' ')
         iso[10] = u'T';
-    const QDateTime moment = QDateTime::fromString(iso, Qt::ISODate);
+    QDateTime moment = QDateTime::fromString(iso, Qt::ISODate);
     if (!moment.isValid())
         return std::nullopt;
     return moment;

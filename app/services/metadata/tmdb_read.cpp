@@ -161,8 +161,7 @@ std::optional<QString> certificationOf(const Json &details, QStringView type)
     for (const Json &entry : *entries) {
         if (!entry.is_object())
             continue;
-        const QString value =
-            (tv ? textFormAt(entry, "rating").value_or(QString()) : releaseCertification(entry)).trimmed();
+        QString value = (tv ? textFormAt(entry, "rating").value_or(QString()) : releaseCertification(entry)).trimmed();
         if (value.isEmpty())
             continue;
         if (textFormAt(entry, "iso_3166_1") == u"US")

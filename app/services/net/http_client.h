@@ -172,14 +172,14 @@ private:
 // receiver is destroyed first. (Qt 6.4's QFuture::then(context, ...) asserts when the
 // context dies before the future finishes.) Call it on the receiver's thread.
 template<typename T, typename OnDone>
-void deliver(QFuture<T> future, QObject *receiver, OnDone onDone)
+void deliver(const QFuture<T> &future, QObject *receiver, OnDone onDone)
 {
     auto *watcher = new QFutureWatcher<T>(receiver);
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, onDone = std::move(onDone)]() mutable {
         watcher->deleteLater();
         onDone(watcher->future());
     });
-    watcher->setFuture(std::move(future));
+    watcher->setFuture(future);
 }
 
 // A client with the IPv4-first connection step, as `appHttp` is.

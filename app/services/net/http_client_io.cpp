@@ -69,7 +69,7 @@ std::optional<QUrl> proxyFor(const QUrl &url)
         return std::nullopt;
     if (!proxy.contains(QStringLiteral("://")))
         proxy.prepend(QStringLiteral("http://"));
-    const QUrl parsed(proxy);
+    QUrl parsed(proxy);
     if (!parsed.isValid() || parsed.host().isEmpty())
         return std::nullopt;
     return parsed;

@@ -342,7 +342,7 @@ QFuture<int> MpvEngine::setProperty(const QString &name, const QVariant &value)
     default: {
         QByteArray text = value.toString().toUtf8();
         char *data = text.data();
-        rc = mpv_set_property_async(m_handle, id, key.constData(), MPV_FORMAT_STRING, &data);
+        rc = mpv_set_property_async(m_handle, id, key.constData(), MPV_FORMAT_STRING, static_cast<void *>(&data));
         break;
     }
     }

@@ -393,8 +393,8 @@ void eachRun(std::size_t runs, Work work)
 std::vector<Scan> scanPlaylist(View all, const BytesRead &bytesRead)
 {
     constexpr std::size_t kBytesPerPart = 4 << 20;
-    const auto parts =
-        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, all.size() / kBytesPerPart + 1});
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t parts = std::min({cores, std::size_t{8}, all.size() / kBytesPerPart + 1});
     const std::vector<View> runs = playlistParts(all, parts);
     std::vector<Scan> scans(runs.size());
     eachRun(runs.size(), [&](std::size_t i) { scans[i] = scanLines(runs[i], bytesRead); });

@@ -69,11 +69,11 @@ std::optional<QString> trailerKey(const std::optional<QString> &text)
         return std::nullopt;
     const QUrlQuery query(url);
     if (query.hasQueryItem(QStringLiteral("v"))) {
-        const QString key = query.queryItemValue(QStringLiteral("v"), QUrl::FullyDecoded);
+        QString key = query.queryItemValue(QStringLiteral("v"), QUrl::FullyDecoded);
         if (!key.isEmpty())
             return key;
     }
-    const QString last = url.path(QUrl::FullyDecoded).section(QLatin1Char('/'), -1);
+    QString last = url.path(QUrl::FullyDecoded).section(QLatin1Char('/'), -1);
     if (last.isEmpty())
         return std::nullopt;
     return last;

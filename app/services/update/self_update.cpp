@@ -240,7 +240,7 @@ void SelfUpdate::_checkWritable(const QString &folder)
                 {{QStringLiteral("folder"), folder}}));
 }
 
-void SelfUpdate::_quitSoon(std::shared_ptr<PreferencesStore> preferences, std::chrono::milliseconds delay,
+void SelfUpdate::_quitSoon(const std::shared_ptr<PreferencesStore> &preferences, std::chrono::milliseconds delay,
                            std::function<void()> quit)
 {
     // Saved at once in case the process does not live the delay out, and again at the end for

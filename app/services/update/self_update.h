@@ -99,7 +99,7 @@ public:
     // The same, failing with a sentence that names the folder.
     static void _checkWritable(const QString &folder);
     // Saves the preferences now and again at the end, and ends the application `delay` later.
-    static void _quitSoon(std::shared_ptr<PreferencesStore> preferences, std::chrono::milliseconds delay,
+    static void _quitSoon(const std::shared_ptr<PreferencesStore> &preferences, std::chrono::milliseconds delay,
                           std::function<void()> quit);
 
     // The user's cache folder followed by "/update", made (mode 0700) when missing. Throws a

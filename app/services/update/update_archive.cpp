@@ -222,7 +222,7 @@ void unpack(int archiveFd, int root, const ArchiveLimits &limits)
     ArchiveReader reader;
     archive *a = reader.handle;
     if (!a || archive_read_support_filter_gzip(a) != ARCHIVE_OK || archive_read_support_format_tar(a) != ARCHIVE_OK
-        || archive_read_open_fd(a, archiveFd, 64 * 1024) != ARCHIVE_OK)
+        || archive_read_open_fd(a, archiveFd, std::size_t{64} * 1024) != ARCHIVE_OK)
         unreadable();
 
     int entries = 0;
