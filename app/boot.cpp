@@ -227,7 +227,8 @@ void Boot::showFailure(const std::exception_ptr &failure)
         m_error->deleteLater();
     m_error = new StartupError(details, retry, clear, this);
     if (m_engine)
-        m_engine->showRoot(kModule, kStartupError, {{QStringLiteral("error"), QVariant::fromValue<QObject *>(m_error.data())}});
+        m_engine->showRoot(kModule, kStartupError,
+                           {{QStringLiteral("error"), QVariant::fromValue<QObject *>(m_error.data())}});
     Q_EMIT failed();
 }
 
@@ -414,12 +415,14 @@ void Boot::showRoot(std::unique_ptr<States> states)
     states->navigator = std::make_unique<Navigator>(RouteEnv::of(states->settings.get(), states->app.get()));
     states->root = std::make_unique<BrintleApp>(states->app.get(), states->settings.get(), states->profiles.get(),
                                                 states->sync.get());
-    provideStates(*m_engine->qmlEngine(), {states->app.get(), states->settings.get(), states->profiles.get(),
-                                           states->sync.get(), states->navigator.get(), states->playback.get()});
+    provideStates(*m_engine->qmlEngine(),
+                  {states->app.get(), states->settings.get(), states->profiles.get(), states->sync.get(),
+                   states->navigator.get(), states->playback.get()});
     followLanguage(*m_engine->qmlEngine());
     ProvidedStates::provide(states->app.get(), states->settings.get(), states->profiles.get(), states->sync.get(),
                             states->playback.get());
-    if (!m_engine->showRoot(kModule, kMain, {{QStringLiteral("app"), QVariant::fromValue<QObject *>(states->root.get())}})) {
+    if (!m_engine->showRoot(kModule, kMain,
+                            {{QStringLiteral("app"), QVariant::fromValue<QObject *>(states->root.get())}})) {
         // The engine keeps the singletons the failed tree read for its whole life, so these
         // objects must stay too.
         m_abandoned.push_back(std::move(states));

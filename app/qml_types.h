@@ -1,7 +1,7 @@
 #pragma once
 
-#include "l10n/l10n.h"
 #include "engine_states.h"
+#include "l10n/l10n.h"
 #include "navigation/navigator.h"
 #include "services/playback/mpv_engine.h"
 #include "state/app_state.h"
@@ -12,8 +12,8 @@
 #include "state/sync_state.h"
 
 #include <QJSEngine>
-#include <QQmlEngine>
 #include <QObject>
+#include <QQmlEngine>
 #include <QtQml/qqml.h>
 
 namespace brintle {

@@ -1,8 +1,8 @@
 #include "control_view.h"
 
-#include "navigation/navigator.h"
 #include "l10n/l10n.h"
 #include "models/media_lists.h"
+#include "navigation/navigator.h"
 #include "services/diagnostics/detach.h"
 #include "services/guide/time_format.h"
 #include "services/net/http_client.h"
@@ -73,7 +73,6 @@ double ControlViewModel::progress(const QDateTime &start, const QDateTime &stop,
     return std::clamp(static_cast<double>(start.secsTo(now)) / static_cast<double>(length), 0.0, 1.0);
 }
 
-
 void ControlViewModel::setAppState(AppState *state)
 {
     if (m_app == state)
@@ -82,8 +81,6 @@ void ControlViewModel::setAppState(AppState *state)
     connectInputs();
 }
 
-
-
 void ControlViewModel::setSettings(SettingsState *settings)
 {
     if (m_settings == settings)
@@ -91,7 +88,6 @@ void ControlViewModel::setSettings(SettingsState *settings)
     m_settings = settings;
     connectInputs();
 }
-
 
 void ControlViewModel::setKind(MediaKind kind)
 {

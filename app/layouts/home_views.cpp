@@ -1,8 +1,8 @@
 #include "home_views.h"
 
-#include "navigation/navigator.h"
 #include "l10n/l10n.h"
 #include "models/media_lists.h"
+#include "navigation/navigator.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
 #include "widgets/item_menu.h"
@@ -180,9 +180,6 @@ void HomeModel::setAppState(AppState *state)
     rebuild();
 }
 
-
-
-
 SettingsState *HomeModel::settings() const
 {
     return m_settings;
@@ -206,7 +203,6 @@ void HomeModel::setSettings(SettingsState *settings)
     readScale();
     Q_EMIT inputsChanged();
 }
-
 
 void HomeModel::setLayoutName(const QString &name)
 {

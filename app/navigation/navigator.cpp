@@ -38,7 +38,8 @@ QVariantMap playerArgs(const PlayerPage &page)
     if (!channels.empty())
         args.insert(QStringLiteral("queue"), mediaVariants(channels));
     if (page.episodes)
-        args.insert(QStringLiteral("episodes"), page.episodes->empty() ? QVariant() : QVariant(mediaVariants(*page.episodes)));
+        args.insert(QStringLiteral("episodes"),
+                    page.episodes->empty() ? QVariant() : QVariant(mediaVariants(*page.episodes)));
     if (page.atMs)
         args.insert(QStringLiteral("at"), *page.atMs);
     if (page.choices)
@@ -144,11 +145,12 @@ bool Navigator::play(const MediaItemPtr &item, std::optional<qint64> atMs, const
             items.push_back(entry.item);
         return push(Page::Player, playerArgs({.item = item, .episodes = items, .atMs = atMs, .choices = choices}));
     }
-    return push(Page::Watch, {{QStringLiteral("item"), QVariant::fromValue(item)},
-                              {QStringLiteral("at"), atMs ? QVariant(*atMs) : QVariant()},
-                              {QStringLiteral("choices"), QVariant::fromValue(choices)},
-                              {QStringLiteral("series"), series ? QVariant::fromValue(series) : QVariant()},
-                              {QStringLiteral("episodes"), QVariant::fromValue(episodes)}});
+    return push(Page::Watch,
+                {{QStringLiteral("item"), QVariant::fromValue(item)},
+                 {QStringLiteral("at"), atMs ? QVariant(*atMs) : QVariant()},
+                 {QStringLiteral("choices"), QVariant::fromValue(choices)},
+                 {QStringLiteral("series"), series ? QVariant::fromValue(series) : QVariant()},
+                 {QStringLiteral("episodes"), QVariant::fromValue(episodes)}});
 }
 
 bool Navigator::openCatchUp(const MediaItemPtr &channel, const Programme &programme, bool replace)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "models/media.h"
+#include "models/setting_keys.h"
 #include "models/ui_layout.h"
 #include "state/profile_overlay.h"
-#include "models/setting_keys.h"
 #include "state/shader_lists.h"
 
 #include <QColor>

@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "models/media.h"
+#include "models/setting_keys.h"
 #include "services/playback/shaders.h"
 #include "services/sync/sync_policy.h"
-#include "models/setting_keys.h"
 #include "state/setting_values.h"
 
 #include <algorithm>

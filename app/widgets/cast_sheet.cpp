@@ -131,8 +131,7 @@ QCoro::Task<> showCastSheet(QQuickItem *context, bool live, CastSheetModel::Star
         controller, CastRequest{std::move(url), std::move(title), live, std::move(poster)}, std::move(onStarted));
     QVariantMap properties;
     properties.insert(QStringLiteral("sheet"), QVariant::fromValue(static_cast<QObject *>(model.get())));
-    auto opening = openPopup(context, Popup::Kind::Cast,
-                             std::move(properties), std::move(model));
+    auto opening = openPopup(context, Popup::Kind::Cast, std::move(properties), std::move(model));
     co_await std::move(opening);
 }
 

@@ -211,8 +211,7 @@ QCoro::Task<> showChannelSheet(QQuickItem *context, MediaItemPtr item, bool deta
     QVariantMap properties;
     properties.insert(QStringLiteral("sheet"), QVariant::fromValue(static_cast<QObject *>(model.get())));
     // Built before it is awaited: GCC 12 destroys a temporary inside co_await twice.
-    auto opening = openPopup(context, Popup::Kind::Channel,
-                             std::move(properties), std::move(model));
+    auto opening = openPopup(context, Popup::Kind::Channel, std::move(properties), std::move(model));
     co_await std::move(opening);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "navigation/navigator.h"
 #include "models/media.h"
+#include "navigation/navigator.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

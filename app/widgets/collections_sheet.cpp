@@ -101,8 +101,7 @@ QCoro::Task<> showCollectionsSheet(QQuickItem *context, MediaItemPtr item, AppSt
     auto model = std::make_unique<CollectionsSheetModel>(state, std::move(item));
     QVariantMap properties;
     properties.insert(QStringLiteral("sheet"), QVariant::fromValue(static_cast<QObject *>(model.get())));
-    auto opening = openPopup(context, Popup::Kind::Collections,
-                             std::move(properties), std::move(model));
+    auto opening = openPopup(context, Popup::Kind::Collections, std::move(properties), std::move(model));
     co_await std::move(opening);
 }
 

@@ -23,8 +23,6 @@ FilterBarModel::FilterBarModel(QObject *parent) : QObject(parent), m_list(Filter
 
 FilterBarModel::~FilterBarModel() = default;
 
-
-
 void FilterBarModel::setAppState(AppState *state)
 {
     if (state == m_state)

@@ -29,7 +29,11 @@ bool blank(const std::optional<QString> &text)
 
 PeekModel::PeekModel(AppState *state, SettingsState *settings, Navigator *navigator, MediaItemPtr item,
                      QQuickItem *context, QObject *parent)
-    : QObject(parent), m_state(state), m_settings(settings), m_navigator(navigator), m_item(std::move(item)),
+    : QObject(parent),
+      m_state(state),
+      m_settings(settings),
+      m_navigator(navigator),
+      m_item(std::move(item)),
       m_context(context)
 {
     if (m_state)
@@ -215,12 +219,12 @@ QCoro::Task<> showPeek(QQuickItem *context, MediaItemPtr item, ScreenObjects obj
 {
     if (!item)
         co_return;
-    auto model = std::make_unique<PeekModel>(objects.app, objects.settings, objects.navigator, std::move(item), context);
+    auto model =
+        std::make_unique<PeekModel>(objects.app, objects.settings, objects.navigator, std::move(item), context);
     QVariantMap properties;
     properties.insert(QStringLiteral("sheet"), QVariant::fromValue(static_cast<QObject *>(model.get())));
     // Built before it is awaited: GCC 12 destroys a temporary inside co_await twice.
-    auto opening = openPopup(context, Popup::Kind::Peek,
-                             std::move(properties), std::move(model));
+    auto opening = openPopup(context, Popup::Kind::Peek, std::move(properties), std::move(model));
     co_await std::move(opening);
 }
 

@@ -186,7 +186,8 @@ QCoro::Task<std::optional<PlayRequest>> showPlayOptions(QQuickItem *context, Med
     auto keep = [request, model] { *request = model->request(); };
     QObject::connect(model, &PlayOptionsModel::changed, model, keep);
     keep();
-    const QVariant answer = co_await openPopup(context, Popup::Kind::PlayOptions, std::move(properties), std::move(owned));
+    const QVariant answer =
+        co_await openPopup(context, Popup::Kind::PlayOptions, std::move(properties), std::move(owned));
     if (!answer.toBool())
         co_return std::nullopt;
     co_return *request;

@@ -228,8 +228,7 @@ QCoro::Task<> showProgrammeSheet(QQuickItem *context, ScreenObjects objects, Med
     QVariantMap properties;
     properties.insert(QStringLiteral("sheet"), QVariant::fromValue(static_cast<QObject *>(model.get())));
     // Built before it is awaited: GCC 12 destroys a temporary inside co_await twice.
-    auto opening = openPopup(context, Popup::Kind::Programme,
-                             std::move(properties), std::move(model));
+    auto opening = openPopup(context, Popup::Kind::Programme, std::move(properties), std::move(model));
     co_await std::move(opening);
 }
 

@@ -93,10 +93,13 @@ void ScreenPart::loadLater()
     if (!isComponentComplete() || m_loadPending)
         return;
     m_loadPending = true;
-    QMetaObject::invokeMethod(this, [this] {
-        if (m_loadPending)
-            load();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_loadPending)
+                load();
+        },
+        Qt::QueuedConnection);
 }
 
 void ScreenPart::load()

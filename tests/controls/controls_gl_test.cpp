@@ -3,9 +3,9 @@
 // are also saved there as PNG files.
 #include "active_theme.h"
 #include "controls/confirm_dialog.h"
+#include "controls/tv.h"
 #include "support/await_task.h"
 #include "support/gl_shots.h"
-#include "controls/tv.h"
 
 #include <QDir>
 #include <QImage>

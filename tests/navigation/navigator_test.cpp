@@ -117,7 +117,8 @@ TEST_F(RoutingTest, TwoCallsWithinTheGapOpenOnePage)
     EXPECT_TRUE(navigator().openItem(film));
     m_now += 699;
     EXPECT_FALSE(navigator().openItem(film));
-    EXPECT_FALSE(navigator().play(playable(MediaKind::movie, QStringLiteral("1"), QStringLiteral("Film")), std::nullopt));
+    EXPECT_FALSE(
+        navigator().play(playable(MediaKind::movie, QStringLiteral("1"), QStringLiteral("Film")), std::nullopt));
     EXPECT_EQ(m_window.depth(), 2);
     m_now += 1;
     EXPECT_TRUE(navigator().openItem(film));
@@ -138,7 +139,8 @@ TEST_F(RoutingTest, EpisodesPlayInTheirListsOrder)
     EXPECT_EQ(m_window.args().value(QStringLiteral("at")).toLongLong(), 42000);
 
     later();
-    ASSERT_TRUE(navigator().play(playable(MediaKind::movie, QStringLiteral("f"), QStringLiteral("Film")), std::nullopt));
+    ASSERT_TRUE(
+        navigator().play(playable(MediaKind::movie, QStringLiteral("f"), QStringLiteral("Film")), std::nullopt));
     EXPECT_FALSE(m_window.args().value(QStringLiteral("episodes")).isValid()) << "a film has no episode list";
 
     later();
@@ -198,9 +200,10 @@ TEST_F(RoutingTest, NothingOpensForWhatCannotPlay)
     listed.arch = 7;
     later();
     navigator().setRoute(RouteEnv::of(&settings, &ui.state()));
-    EXPECT_FALSE(navigator().openCatchUp(makeItem(listed),
-                                         Programme{QStringLiteral("Past"), QDateTime::currentDateTimeUtc().addSecs(-3600),
-                                                   QDateTime::currentDateTimeUtc(), std::nullopt}));
+    EXPECT_FALSE(
+        navigator().openCatchUp(makeItem(listed),
+                                Programme{QStringLiteral("Past"), QDateTime::currentDateTimeUtc().addSecs(-3600),
+                                          QDateTime::currentDateTimeUtc(), std::nullopt}));
     EXPECT_EQ(m_window.notice(), QStringLiteral("This channel has no catch-up."));
     EXPECT_EQ(m_window.depth(), 1);
 }

@@ -4,9 +4,9 @@
 #include "engine_states.h"
 #include "l10n/l10n.h"
 
-#include <QQmlEngine>
 #include "provided_states.h"
 #include "tests/support/fake_secure_key_store.h"
+#include <QQmlEngine>
 
 #include <QCoro/QCoroTask>
 
@@ -37,8 +37,9 @@ RootFixture::RootFixture(QObject *parent)
 void RootFixture::classBegin()
 {
     if (QQmlEngine *engine = qmlEngine(this)) {
-        provideStates(*engine, {m_app.get(), m_settings.get(), m_profiles.get(), m_sync.get(), m_navigator.get(),
-                                m_playback.get()});
+        provideStates(
+            *engine,
+            {m_app.get(), m_settings.get(), m_profiles.get(), m_sync.get(), m_navigator.get(), m_playback.get()});
         followLanguage(*engine);
     }
 }

@@ -3,9 +3,9 @@
 #include "active_theme.h"
 #include "controls/confirm_dialog.h"
 #include "controls/toast.h"
+#include "controls/tv.h"
 #include "l10n/l10n.h"
 #include "services/diagnostics/detach.h"
-#include "controls/tv.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -2,6 +2,7 @@
 // after a wrong PIN on the test display, over real settings and profiles. With BRINTLE_SHOT_DIR
 // set the frames are also saved there as PNG files.
 #include "active_theme.h"
+#include "controls/tv.h"
 #include "platform/json_preferences_store.h"
 #include "screens/profiles/profile_picker_screen.h"
 #include "state/profiles_state.h"
@@ -10,7 +11,6 @@
 #include "support/fake_secure_key_store.h"
 #include "support/gl_shots.h"
 #include "support/popup_scene.h"
-#include "controls/tv.h"
 
 #include <QDir>
 #include <QImage>

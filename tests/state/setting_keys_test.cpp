@@ -40,8 +40,8 @@ TEST(SettingKeysTest, ScopesAreTheFixedSets)
     const QSet<QString> secret = {"tmdbKey", "osKey", "osUser", "osPass"};
     const QSet<QString> keptOnRestore = {"tvMode", "tvWidth", "layout", "videoOutput", "onboarded", "appIcon"};
     const QSet<QString> device = keptOnRestore
-        + QSet<QString>{"decoder",      "fastStart",  "bufferSecs", "startOnBoot", "updating",     "lastTab", "lastLive",
-                        "lastLiveOpen", "uiScale",    "posterSize", "screensaver", "watchNextRow", "osPass"};
+        + QSet<QString>{"decoder",      "fastStart", "bufferSecs", "startOnBoot", "updating",     "lastTab", "lastLive",
+                        "lastLiveOpen", "uiScale",   "posterSize", "screensaver", "watchNextRow", "osPass"};
     EXPECT_EQ(asSet(SettingsState::overlayKeys()), overlay);
     EXPECT_EQ(asSet(SettingsState::secretKeys()), secret);
     EXPECT_EQ(asSet(SettingsState::keptOnRestoreKeys()), keptOnRestore);

@@ -2,12 +2,12 @@
 // over a real AppState with a test provider's library: on a dark and a light palette and in TV
 // mode. With BRINTLE_SHOT_DIR set the frames are also saved there as PNG files.
 #include "active_theme.h"
+#include "controls/tv.h"
 #include "support/await_task.h"
 #include "support/gl_shots.h"
 #include "support/ui_app_state.h"
 #include "widgets/channel_filter_bar.h"
 #include "widgets/filter_sheet_model.h"
-#include "controls/tv.h"
 
 #include <QDir>
 #include <QImage>

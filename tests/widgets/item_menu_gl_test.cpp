@@ -4,9 +4,9 @@
 // the channel sheet's entry opens the page with "Watch live" focused. With BRINTLE_SHOT_DIR set
 // the sheets and the page's four tabs are also saved there.
 #include "engine_states.h"
+#include "navigation/open_item.h"
 #include "provided_states.h"
 #include "screens/details/channel_details_screen.h"
-#include "navigation/open_item.h"
 #include "screens/player_screen.h"
 #include "services/diagnostics/detach.h"
 #include "services/diagnostics/nav_guard.h"

@@ -2,11 +2,11 @@
 // on the desktop and in TV mode: one tile focused, an offline favourite, a picture that fails.
 // With BRINTLE_SHOT_DIR set the frames are also saved there as PNG files.
 #include "active_theme.h"
+#include "controls/tv.h"
 #include "models/media.h"
 #include "services/net/http_client.h"
 #include "support/gl_shots.h"
 #include "widgets/net_image.h"
-#include "controls/tv.h"
 
 #include "support/test_provider.h"
 

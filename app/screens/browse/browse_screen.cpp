@@ -1,8 +1,8 @@
 #include "browse_screen.h"
 
-#include "navigation/navigator.h"
 #include "l10n/l10n.h"
 #include "models/media_lists.h"
+#include "navigation/navigator.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
 #include "widgets/item_menu.h"
@@ -105,8 +105,6 @@ void BrowseModel::setAppState(AppState *state)
     connectInputs();
 }
 
-
-
 SettingsState *BrowseModel::settings() const
 {
     return m_settings;
@@ -119,8 +117,6 @@ void BrowseModel::setSettings(SettingsState *settings)
     m_settings = settings;
     connectInputs();
 }
-
-
 
 void BrowseModel::setKind(MediaKind kind)
 {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "navigation/navigator.h"
 #include "layouts/home_views.h"
-#include "widgets/tile_grid.h"
 #include "models/media.h"
 #include "models/ui_layout.h"
+#include "navigation/navigator.h"
 #include "state/media_list_model.h"
+#include "widgets/tile_grid.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,7 +24,6 @@ Q_MOC_INCLUDE("state/app_state.h")
 Q_MOC_INCLUDE("state/settings_state.h")
 
 namespace brintle {
-
 
 class AppState;
 class SettingsState;

@@ -35,7 +35,8 @@ void ChannelDetailsModel::act(QQuickItem *context, const QString &id)
     } else if (id == QLatin1String("collection")) {
         detach(showCollectionsSheet(context, m_item, m_app), QStringLiteral("collections from the channel page"));
     } else if (id == QLatin1String("options")) {
-        detach(showChannelSheet(context, m_item, false, m_app, m_navigator), QStringLiteral("channel sheet from its page"));
+        detach(showChannelSheet(context, m_item, false, m_app, m_navigator),
+               QStringLiteral("channel sheet from its page"));
     }
 }
 
@@ -57,7 +58,8 @@ ChannelDetailsModel::Press ChannelDetailsModel::press(QQuickItem *context, int i
     if (row.programme.start > m_builtAt) {
         const CatalogPtr &shown = m_app->shown();
         MediaList channels = shown && shown->live ? *shown->live : MediaList();
-        detach(showProgrammeSheet(context, {m_app, m_settings, m_navigator}, m_item, row.programme, std::move(channels), m_clock),
+        detach(showProgrammeSheet(context, {m_app, m_settings, m_navigator}, m_item, row.programme, std::move(channels),
+                                  m_clock),
                QStringLiteral("programme sheet from the channel page"));
         return Press::sheet;
     }

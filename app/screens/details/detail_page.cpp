@@ -1,9 +1,9 @@
 #include "screens/details/detail_page.h"
 
 #include "l10n/l10n.h"
+#include "navigation/navigator.h"
 #include "services/catalog/languages.h"
 #include "services/diagnostics/detach.h"
-#include "navigation/navigator.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
 #include "widgets/collections_sheet.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "navigation/navigator.h"
 #include "models/media.h"
 #include "models/title_details.h"
+#include "navigation/navigator.h"
 
 #include <QObject>
 #include <QPointer>

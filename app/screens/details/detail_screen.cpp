@@ -1,7 +1,7 @@
 #include "screens/details/detail_screen.h"
 
-#include "navigation/navigator.h"
 #include "l10n/l10n.h"
+#include "navigation/navigator.h"
 #include "services/catalog/languages.h"
 #include "services/diagnostics/detach.h"
 #include "services/metadata/details_logic.h"

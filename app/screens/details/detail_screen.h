@@ -65,7 +65,6 @@ public:
                     QObject *parent = nullptr);
     ~FilmDetailModel() override;
 
-
     // Asks for the details, once for the model's life.
     void lookUp() override;
     // The details' answer (none: nothing known); the page shows it from now on.

@@ -1,8 +1,8 @@
 #include "discover_screen.h"
 
-#include "navigation/navigator.h"
 #include "controls/popup_layer.h"
 #include "l10n/l10n.h"
+#include "navigation/navigator.h"
 #include "services/diagnostics/detach.h"
 #include "services/metadata/library_matcher.h"
 #include "state/app_state.h"
@@ -41,8 +41,6 @@ DiscoverModel::DiscoverModel(QObject *parent) : QObject(parent) {}
 
 DiscoverModel::~DiscoverModel() = default;
 
-
-
 void DiscoverModel::setAppState(AppState *state)
 {
     if (m_app == state)
@@ -50,8 +48,6 @@ void DiscoverModel::setAppState(AppState *state)
     m_app = state;
     connectInputs();
 }
-
-
 
 void DiscoverModel::setSettings(SettingsState *settings)
 {
@@ -241,8 +237,7 @@ QCoro::Task<> showDiscoverAbout(QQuickItem *context, DiscoverTitle title)
                            {QStringLiteral("rating"), about.rating},
                            {QStringLiteral("overview"), about.overview}};
     // Built before it is awaited: GCC 12 destroys a temporary inside co_await twice.
-    auto opening = openPopup(context, Popup::Kind::DiscoverAbout,
-                             std::move(properties));
+    auto opening = openPopup(context, Popup::Kind::DiscoverAbout, std::move(properties));
     co_await std::move(opening);
 }
 

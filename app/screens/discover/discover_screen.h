@@ -1,8 +1,8 @@
 #pragma once
 
-#include "navigation/navigator.h"
 #include "models/media.h"
 #include "models/title_details.h"
+#include "navigation/navigator.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,7 +25,6 @@ Q_MOC_INCLUDE("state/app_state.h")
 Q_MOC_INCLUDE("state/settings_state.h")
 
 namespace brintle {
-
 
 class AppState;
 class LibraryMatcher;

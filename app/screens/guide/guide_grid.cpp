@@ -202,8 +202,8 @@ void GuideGridModel::longPress(QQuickItem *context, int row, int programme)
     const std::optional<Programme> shown = programmeAt(row, programme);
     if (!shown || !m_app || !m_settings)
         return;
-    detach(showProgrammeSheet(context, {m_app, m_settings, m_navigator}, m_channels[static_cast<size_t>(row)], *shown, m_channels,
-                              m_clock),
+    detach(showProgrammeSheet(context, {m_app, m_settings, m_navigator}, m_channels[static_cast<size_t>(row)], *shown,
+                              m_channels, m_clock),
            QStringLiteral("programme sheet"));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "navigation/navigator.h"
 #include "models/media.h"
+#include "navigation/navigator.h"
 #include "screens/guide/guide_geometry.h"
 
 #include <QAbstractListModel>
@@ -22,7 +22,6 @@ Q_MOC_INCLUDE("state/app_state.h")
 Q_MOC_INCLUDE("state/settings_state.h")
 
 namespace brintle {
-
 
 class AppState;
 class SettingsState;

@@ -18,8 +18,6 @@ GuidePreviewModel::GuidePreviewModel(QObject *parent) : QObject(parent) {}
 
 GuidePreviewModel::~GuidePreviewModel() = default;
 
-
-
 void GuidePreviewModel::setAppState(AppState *state)
 {
     if (m_app == state)
@@ -27,8 +25,6 @@ void GuidePreviewModel::setAppState(AppState *state)
     m_app = state;
     connectInputs();
 }
-
-
 
 void GuidePreviewModel::setSettings(SettingsState *settings)
 {

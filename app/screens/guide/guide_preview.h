@@ -1,7 +1,7 @@
 #pragma once
 
-#include "navigation/navigator.h"
 #include "models/media.h"
+#include "navigation/navigator.h"
 #include "services/guide/guide_view.h"
 #include "services/guide/xmltv.h"
 #include "state/playback.h"
@@ -26,7 +26,6 @@ Q_MOC_INCLUDE("state/app_state.h")
 Q_MOC_INCLUDE("state/settings_state.h")
 
 namespace brintle {
-
 
 class AppState;
 class SettingsState;

@@ -96,8 +96,7 @@ QCoro::Task<> GuidePreviewModel::viewMenu(QQuickItem *button)
                            {QStringLiteral("anchorX"), at.x()},
                            {QStringLiteral("anchorY"), at.y()}};
     const QPointer<GuidePreviewModel> self(this);
-    auto opening =
-        openPopup(button, Popup::Kind::GuideViewMenu, std::move(properties));
+    auto opening = openPopup(button, Popup::Kind::GuideViewMenu, std::move(properties));
     const QVariant answer = co_await std::move(opening);
     const QString chosen = answer.toString();
     if (self && !chosen.isEmpty())

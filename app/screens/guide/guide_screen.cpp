@@ -29,8 +29,6 @@ void GuideScreenModel::setAppState(AppState *state)
     connectInputs();
 }
 
-
-
 void GuideScreenModel::setSettings(SettingsState *settings)
 {
     if (m_settings == settings)
@@ -38,8 +36,6 @@ void GuideScreenModel::setSettings(SettingsState *settings)
     m_settings = settings;
     connectInputs();
 }
-
-
 
 void GuideScreenModel::setFocusCallback(const QJSValue &callback)
 {

@@ -1,8 +1,8 @@
 #include "search_screen.h"
 
+#include "l10n/l10n.h"
 #include "navigation/navigator.h"
 #include "screens/browse/browse_screen.h"
-#include "l10n/l10n.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
 #include "widgets/item_menu.h"
@@ -59,8 +59,6 @@ void SearchModel::setAppState(AppState *state)
     connectInputs();
 }
 
-
-
 SettingsState *SearchModel::settingsState() const
 {
     return m_settings;
@@ -73,8 +71,6 @@ void SearchModel::setSettings(SettingsState *settings)
     m_settings = settings;
     connectInputs();
 }
-
-
 
 void SearchModel::connectInputs()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "navigation/navigator.h"
 #include "models/media.h"
+#include "navigation/navigator.h"
 #include "state/app_state.h"
 #include "state/sync_state.h"
 
@@ -23,7 +23,6 @@ class QQuickItem;
 // The types of its properties, complete where the meta-object is made.
 
 namespace brintle {
-
 
 // What setup offers that other parts of the program bring: a phone sending the login, and the
 // sign-in to the user's sync account. Until those parts install theirs, neither is available and

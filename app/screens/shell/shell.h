@@ -1,9 +1,9 @@
 #pragma once
 
-#include "navigation/navigator.h"
 #include "layouts/shell_nav.h"
 #include "models/media.h"
 #include "models/ui_layout.h"
+#include "navigation/navigator.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,7 +18,6 @@ Q_MOC_INCLUDE("state/app_state.h")
 Q_MOC_INCLUDE("state/settings_state.h")
 
 namespace brintle {
-
 
 class AppState;
 class SettingsState;

@@ -3,9 +3,9 @@
 // ffmpeg. With BRINTLE_SHOT_DIR set the page is also saved there.
 #include "screens/details/detail_screen.h"
 
+#include "navigation/open_item.h"
 #include "platform/json_preferences_store.h"
 #include "provided_states.h"
-#include "navigation/open_item.h"
 #include "screens/player_screen.h"
 #include "services/diagnostics/nav_guard.h"
 #include "services/net/http_client.h"

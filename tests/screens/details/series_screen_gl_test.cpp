@@ -3,9 +3,9 @@
 // episode. With BRINTLE_SHOT_DIR set the page is also saved there.
 #include "screens/details/series_screen.h"
 
+#include "navigation/open_item.h"
 #include "provided_states.h"
 #include "provider_details.h"
-#include "navigation/open_item.h"
 #include "screens/player_screen.h"
 #include "services/diagnostics/nav_guard.h"
 #include "state/settings_state.h"

@@ -4,8 +4,8 @@
 #include "screens/details/series_screen.h"
 
 #include "engine/plugins/url_launcher.h"
-#include "provider_details.h"
 #include "navigation/navigator.h"
+#include "provider_details.h"
 #include "services/diagnostics/nav_guard.h"
 #include "services/playback/watch_logic.h"
 #include "state/settings_state.h"

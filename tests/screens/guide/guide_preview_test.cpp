@@ -97,10 +97,14 @@ TEST_F(GuidePreviewTest, ViewsAndWidths)
         const char *fit;
     };
     const Case cases[] = {
-        {"compact", 1280, "compact", true, TypeScale::title, 2, "cover"},   {"large", 1280, "large", true, TypeScale::display, 4, "cover"},
-        {"theater", 1280, "theater", true, TypeScale::display, 4, "contain"}, {"no such view", 1280, "compact", true, TypeScale::title, 2, "cover"},
-        {"", 1280, "compact", true, TypeScale::title, 2, "cover"},          {"compact", 699, "compact", false, TypeScale::heading, 2, "cover"},
-        {"large", 650, "large", false, TypeScale::heading, 4, "cover"},       {"theater", 650, "theater", false, TypeScale::heading, 4, "contain"},
+        {"compact", 1280, "compact", true, TypeScale::title, 2, "cover"},
+        {"large", 1280, "large", true, TypeScale::display, 4, "cover"},
+        {"theater", 1280, "theater", true, TypeScale::display, 4, "contain"},
+        {"no such view", 1280, "compact", true, TypeScale::title, 2, "cover"},
+        {"", 1280, "compact", true, TypeScale::title, 2, "cover"},
+        {"compact", 699, "compact", false, TypeScale::heading, 2, "cover"},
+        {"large", 650, "large", false, TypeScale::heading, 4, "cover"},
+        {"theater", 650, "theater", false, TypeScale::heading, 4, "contain"},
         {"compact", 700, "compact", true, TypeScale::title, 2, "cover"},
     };
     for (const Case &c : cases) {

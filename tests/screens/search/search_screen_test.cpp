@@ -4,8 +4,8 @@
 // tests drive the real screen: a scripted voice text, and a long press on a result.
 #include "screens/search/search_screen.h"
 
-#include "l10n/l10n.h"
 #include "engine_states.h"
+#include "l10n/l10n.h"
 #include "support/popup_scene.h"
 #include "support/scripted_voice_input.h"
 #include "support/stack_window.h"

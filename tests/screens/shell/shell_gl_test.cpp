@@ -1,12 +1,12 @@
 // Draws the shell with a loaded library in five layouts and widths on the test display. With
 // BRINTLE_SHOT_DIR set the frames are also saved there as PNG files.
 #include "active_theme.h"
+#include "controls/tv.h"
 #include "screens/shell/shell.h"
 #include "state/settings_state.h"
 #include "support/await_task.h"
 #include "support/gl_shots.h"
 #include "support/ui_app_state.h"
-#include "controls/tv.h"
 
 #include <QDir>
 #include <QFile>
