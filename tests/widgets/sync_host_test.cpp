@@ -60,6 +60,9 @@ protected:
         m_window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
         QTest::qWait(50);
+        // Showing the window starts a run; the cases count from after it, so one still going when
+        // the case goes on would take the next event's run for its own.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !m_sync->busy(); }, 10000));
         m_log.clear();
     }
 
