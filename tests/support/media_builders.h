@@ -48,10 +48,11 @@ namespace detail {
 
 // What an entry of a list stands for: the entry itself, what it points to, or the item that
 // a row (a continue-watching entry, for one) holds.
+// Callers pass entries of a list that outlives the call.
 template<typename T>
 const T &subjectOf(const T &entry)
 {
-    return entry;
+    return entry; // NOLINT(bugprone-return-const-ref-from-parameter)
 }
 
 template<typename T>

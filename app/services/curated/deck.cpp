@@ -63,7 +63,7 @@ public:
         rated.reserve(items.size());
         for (std::size_t i = 0; i < items.size(); ++i)
             rated.emplace_back(rate(*items[i]), quint32(i));
-        std::sort(rated.begin(), rated.end(), [](const auto &a, const auto &b) {
+        std::ranges::sort(rated, [](const auto &a, const auto &b) {
             return a.first != b.first ? a.first > b.first : a.second < b.second;
         });
         std::vector<std::pair<quint32, quint32>> tied; // (tie order, position)
@@ -75,7 +75,7 @@ public:
                 if (isFree(key) && !m_dealt.contains(key))
                     tied.emplace_back(tieOrder(key), rated[to].second);
             }
-            std::sort(tied.begin(), tied.end());
+            std::ranges::sort(tied);
             for (std::size_t t = 0; t < tied.size() && chosen.size() < kDeckSize; ++t)
                 chosen.push_back(items[tied[t].second]);
             from = to;

@@ -18,14 +18,14 @@ struct MoodRow {
 
 // Row i describes the mood with value i.
 constexpr MoodRow kMoods[MadMood::count] = {
-    {"anything", ""},
-    {"funny", "(comed|funny|humou?r|sitcom|laugh)"},
-    {"exciting", R"((action|adventure|thriller|crime|war\b|western))"},
-    {"scary", "(horror|scary|terror|haunt|slasher|ghost)"},
-    {"moving", "(drama|romanc|love|biograph)"},
-    {"mind-bending", "(sci-?fi|science fiction|fantasy|mystery|space)"},
-    {"family friendly", R"((famil|kids?\b|child|animat|cartoon|disney))"},
-    {"true", R"((documentar|docu\b|nature|history|biograph|true story|real life))"},
+    {.label = "anything", .pattern = ""},
+    {.label = "funny", .pattern = "(comed|funny|humou?r|sitcom|laugh)"},
+    {.label = "exciting", .pattern = R"((action|adventure|thriller|crime|war\b|western))"},
+    {.label = "scary", .pattern = "(horror|scary|terror|haunt|slasher|ghost)"},
+    {.label = "moving", .pattern = "(drama|romanc|love|biograph)"},
+    {.label = "mind-bending", .pattern = "(sci-?fi|science fiction|fantasy|mystery|space)"},
+    {.label = "family friendly", .pattern = R"((famil|kids?\b|child|animat|cartoon|disney))"},
+    {.label = "true", .pattern = R"((documentar|docu\b|nature|history|biograph|true story|real life))"},
 };
 
 QRegularExpression compiled(const QString &pattern)
@@ -96,8 +96,8 @@ public:
             known = m_categoryMoods.insert(category, moodsIn(category, 0));
         MoodBits moods = *known;
         moods |= moodsIn(item->name, moods);
-        if (item->plot)
-            moods |= moodsIn(*item->plot, moods);
+        if (const std::optional<QString> &plot = item->plot)
+            moods |= moodsIn(*plot, moods);
         return moods;
     }
 
@@ -126,7 +126,7 @@ void orderByRating(std::vector<Packed> &facts)
 {
     for (std::size_t i = 0; i < facts.size(); ++i)
         facts[i].position = quint32(i);
-    std::sort(facts.begin(), facts.end(), [](const Packed &a, const Packed &b) {
+    std::ranges::sort(facts, [](const Packed &a, const Packed &b) {
         if (a.rating != b.rating)
             return a.rating > b.rating;
         return a.position < b.position;
@@ -155,7 +155,11 @@ struct MadlibMemo::Impl {
             list,
             [&](const MediaItemPtr &item) {
                 const ItemFacts facts = interfaceThread ? cachedFacts(item, moods) : computeFacts(item, moods);
-                return Packed{facts.rating, 0, facts.year, facts.moods, item->kind == MediaKind::live};
+                return Packed{.rating = facts.rating,
+                              .position = 0,
+                              .year = facts.year,
+                              .moods = facts.moods,
+                              .live = item->kind == MediaKind::live};
             },
             orderByRating);
     }
@@ -163,7 +167,7 @@ struct MadlibMemo::Impl {
     static ItemFacts computeFacts(const MediaItemPtr &item, MoodFinder &moods)
     {
         const VodMeta meta = computeVodMeta(*item);
-        return {meta.rating, qint16(meta.year.value_or(0)), moods.of(item)};
+        return {.rating = meta.rating, .year = qint16(meta.year.value_or(0)), .moods = moods.of(item)};
     }
 
     static ItemFacts cachedFacts(const MediaItemPtr &item, MoodFinder &moods)
@@ -171,7 +175,7 @@ struct MadlibMemo::Impl {
         static ItemCache<ItemFacts> cache;
         return cache.get(item, [&](const MediaItem &) {
             const VodMeta &meta = metaOf(item);
-            return ItemFacts{meta.rating, qint16(meta.year.value_or(0)), moods.of(item)};
+            return ItemFacts{.rating = meta.rating, .year = qint16(meta.year.value_or(0)), .moods = moods.of(item)};
         });
     }
 };
@@ -188,7 +192,7 @@ MadlibMemo::~MadlibMemo() = default;
 MediaList MadlibMemo::matches(const MadSentence &sentence, const Catalog &catalog, const CategoryNameOf &categoryNameOf)
 {
     std::vector<const MediaListPtr *> pool;
-    switch (sentence.kind()) {
+    switch (MadKind::Value(sentence.kind())) {
     case MadKind::movie:
         pool = {&catalog.movies};
         break;

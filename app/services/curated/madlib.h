@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -20,7 +21,7 @@ namespace brintle {
 class MadKind
 {
 public:
-    enum Value : int { movie, series, live, any };
+    enum Value : std::uint8_t { movie, series, live, any };
     static constexpr int count = 4;
 
     constexpr MadKind(Value value = any) : m_value(value) {} // NOLINT(google-explicit-constructor)
@@ -36,7 +37,7 @@ private:
 class MadMood
 {
 public:
-    enum Value : int { any, funny, exciting, scary, moving, mindBending, familyFriendly, true_ };
+    enum Value : std::uint8_t { any, funny, exciting, scary, moving, mindBending, familyFriendly, true_ };
     static constexpr int count = 8;
 
     constexpr MadMood(Value value = any) : m_value(value) {} // NOLINT(google-explicit-constructor)
@@ -57,7 +58,7 @@ private:
 class MadRating
 {
 public:
-    enum Value : int { any, good, great };
+    enum Value : std::uint8_t { any, good, great };
     static constexpr int count = 3;
 
     constexpr MadRating(Value value = any) : m_value(value) {} // NOLINT(google-explicit-constructor)

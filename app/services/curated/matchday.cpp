@@ -19,17 +19,18 @@ struct SportRow {
 
 // Row i describes the sport with value i.
 constexpr SportRow kSports[Sport::count] = {
-    {"Football",
-     u"(football|soccer|fútbol|futbol|liga|premier league|bundesliga|serie a|ligue 1|champions league|europa "
-     u"league|uefa|fifa|copa|eredivisie|mls)"},
-    {"Basketball", u"(basketball|\\bnba\\b|euroleague|\\bwnba\\b|ncaa basketball)"},
-    {"Tennis", u"(tennis|atp|wta|roland garros|wimbledon|davis cup|us open|australian open)"},
-    {"Racing", u"(formula|\\bf1\\b|motogp|nascar|indycar|rally|racing|grand prix)"},
-    {"Fighting", u"(\\bufc\\b|boxing|\\bwwe\\b|\\bmma\\b|wrestling)"},
-    {"American football", u"(\\bnfl\\b|ncaa football|super bowl)"},
-    {"Baseball", u"(baseball|\\bmlb\\b)"},
-    {"Hockey", u"(hockey|\\bnhl\\b)"},
-    {"Other sport", u"(sport|golf|cricket|rugby|cycling|athletics|olympic|darts|snooker|handball|volleyball)"},
+    {.label = "Football",
+     .pattern = u"(football|soccer|fútbol|futbol|liga|premier league|bundesliga|serie a|ligue 1|champions "
+                u"league|europa league|uefa|fifa|copa|eredivisie|mls)"},
+    {.label = "Basketball", .pattern = u"(basketball|\\bnba\\b|euroleague|\\bwnba\\b|ncaa basketball)"},
+    {.label = "Tennis", .pattern = u"(tennis|atp|wta|roland garros|wimbledon|davis cup|us open|australian open)"},
+    {.label = "Racing", .pattern = u"(formula|\\bf1\\b|motogp|nascar|indycar|rally|racing|grand prix)"},
+    {.label = "Fighting", .pattern = u"(\\bufc\\b|boxing|\\bwwe\\b|\\bmma\\b|wrestling)"},
+    {.label = "American football", .pattern = u"(\\bnfl\\b|ncaa football|super bowl)"},
+    {.label = "Baseball", .pattern = u"(baseball|\\bmlb\\b)"},
+    {.label = "Hockey", .pattern = u"(hockey|\\bnhl\\b)"},
+    {.label = "Other sport",
+     .pattern = u"(sport|golf|cricket|rugby|cycling|athletics|olympic|darts|snooker|handball|volleyball)"},
 };
 
 constexpr qint64 kSlotMs = 600'000;
@@ -243,8 +244,7 @@ MatchEventList buildMatchday(const CategoryNameOf &categoryNameOf, const MediaLi
             }
             std::vector<std::size_t> &members = groups[*found].channels;
             const QString &channelKey = facts.key(c);
-            if (std::none_of(members.begin(), members.end(),
-                             [&](std::size_t member) { return facts.key(member) == channelKey; }))
+            if (std::ranges::none_of(members, [&](std::size_t member) { return facts.key(member) == channelKey; }))
                 members.push_back(c);
         }
     }
@@ -252,7 +252,7 @@ MatchEventList buildMatchday(const CategoryNameOf &categoryNameOf, const MediaLi
     MatchEventList events;
     events.reserve(groups.size());
     for (Group &group : groups) {
-        std::stable_sort(group.channels.begin(), group.channels.end(), [&facts](std::size_t a, std::size_t b) {
+        std::ranges::stable_sort(group.channels, [&facts](std::size_t a, std::size_t b) {
             if (facts.favorite(a) != facts.favorite(b))
                 return facts.favorite(a);
             return facts.quality(a) > facts.quality(b);
@@ -264,7 +264,7 @@ MatchEventList buildMatchday(const CategoryNameOf &categoryNameOf, const MediaLi
         events.push_back(
             {std::move(group.title), group.sport, std::move(group.start), std::move(group.stop), std::move(carriers)});
     }
-    std::stable_sort(events.begin(), events.end(), [&now](const MatchEvent &a, const MatchEvent &b) {
+    std::ranges::stable_sort(events, [&now](const MatchEvent &a, const MatchEvent &b) {
         const bool aLive = a.isLive(now);
         if (aLive != b.isLive(now))
             return aLive;

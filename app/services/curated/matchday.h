@@ -11,6 +11,7 @@
 #include <QTimeZone>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -21,7 +22,7 @@ namespace brintle {
 class Sport
 {
 public:
-    enum Value : int { football, basketball, tennis, racing, fighting, american, baseball, hockey, other };
+    enum Value : std::uint8_t { football, basketball, tennis, racing, fighting, american, baseball, hockey, other };
     static constexpr int count = 9;
 
     constexpr Sport(Value value = football) : m_value(value) {} // NOLINT(google-explicit-constructor)

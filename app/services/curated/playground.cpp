@@ -19,12 +19,28 @@ struct TileRow {
 
 // Row i describes the tile with value i.
 constexpr TileRow kTiles[PlayTile::count] = {
-    {"Cartoons", "animation", 0xFFFF5A5F, false, "cartoon|animat|anime|toon"},
-    {"Movies", "movie_outlined", 0xFF7C5CFF, false, nullptr},
-    {"Songs", "music_note", 0xFF2FB8CC, false, "music|song|nursery|rhyme|karaoke|sing"},
-    {"Learn", "auto_awesome", 0xFF3FC46A, false, "educat|learn|science|nature|animal|school|abc|number|documentar"},
-    {"Favorites", "favorite", 0xFFFFD23F, true, nullptr},
-    {"Sleepy time", "bedtime", 0xFFFF9F45, false, "sleep|lullab|calm|bedtime|relax|stor(y|ies)"},
+    {.label = "Cartoons",
+     .icon = "animation",
+     .color = 0xFFFF5A5F,
+     .darkText = false,
+     .pattern = "cartoon|animat|anime|toon"},
+    {.label = "Movies", .icon = "movie_outlined", .color = 0xFF7C5CFF, .darkText = false, .pattern = nullptr},
+    {.label = "Songs",
+     .icon = "music_note",
+     .color = 0xFF2FB8CC,
+     .darkText = false,
+     .pattern = "music|song|nursery|rhyme|karaoke|sing"},
+    {.label = "Learn",
+     .icon = "auto_awesome",
+     .color = 0xFF3FC46A,
+     .darkText = false,
+     .pattern = "educat|learn|science|nature|animal|school|abc|number|documentar"},
+    {.label = "Favorites", .icon = "favorite", .color = 0xFFFFD23F, .darkText = true, .pattern = nullptr},
+    {.label = "Sleepy time",
+     .icon = "bedtime",
+     .color = 0xFFFF9F45,
+     .darkText = false,
+     .pattern = "sleep|lullab|calm|bedtime|relax|stor(y|ies)"},
 };
 
 const QRegularExpression *tilePattern(PlayTile tile)
@@ -135,7 +151,7 @@ MediaList playgroundItems(PlayTile tile, const Catalog &catalog, const QSet<QStr
     MediaList shelf;
     for (const MediaItemPtr &item : kidsItems(catalog)) {
         bool fits = false;
-        switch (tile) {
+        switch (PlayTile::Value(tile)) {
         case PlayTile::cartoons:
             fits = item->kind == MediaKind::series || says(item);
             break;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 
 namespace brintle {
@@ -19,7 +20,7 @@ namespace brintle {
 class PlayTile
 {
 public:
-    enum Value : int { cartoons, movies, songs, learn, favorites, sleepy };
+    enum Value : std::uint8_t { cartoons, movies, songs, learn, favorites, sleepy };
     static constexpr int count = 6;
 
     constexpr PlayTile(Value value = cartoons) : m_value(value) {} // NOLINT(google-explicit-constructor)

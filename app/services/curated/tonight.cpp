@@ -10,7 +10,7 @@ namespace brintle {
 namespace {
 
 constexpr qint64 kMinuteMs = 60'000;
-constexpr qint64 kDayMs = 24 * 60 * kMinuteMs;
+constexpr qint64 kDayMs = 24 * 60LL * kMinuteMs;
 constexpr std::size_t kPoolSize = 80;
 constexpr std::size_t kPicks = 6;
 constexpr int kPicksPerChannel = 2;
@@ -155,7 +155,7 @@ std::vector<Candidate> candidatesOf(const std::vector<PoolChannel> &pool, std::v
                 continue;
             const bool onNow = startMs <= nowMs && nowMs < stopMs;
             std::optional<TonightKind> kind;
-            switch (day) {
+            switch (TonightDay::Value(day)) {
             case TonightDay::now:
                 if (onNow)
                     kind = TonightKind::live;
@@ -289,7 +289,7 @@ TonightList buildTonight(const ArchiveTest &archiveTest, const MediaList &channe
     const std::vector<PoolChannel> pool = channelPool(channels, favorites, recent);
     std::vector<ProgrammeListPtr> guides;
     std::vector<Candidate> candidates = candidatesOf(pool, guides, day, nowMs, endMs, programmesFor, archiveTest, zone);
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
+    std::ranges::stable_sort(candidates, [](const Candidate &a, const Candidate &b) {
         if (a.score != b.score)
             return a.score > b.score;
         return a.startMs < b.startMs;
@@ -311,7 +311,7 @@ TonightList buildTonight(const ArchiveTest &archiveTest, const MediaList &channe
         picks.push_back(&candidate);
     }
     const bool latestFirst = day == TonightDay::catchUp;
-    std::stable_sort(picks.begin(), picks.end(), [latestFirst](const Candidate *a, const Candidate *b) {
+    std::ranges::stable_sort(picks, [latestFirst](const Candidate *a, const Candidate *b) {
         return latestFirst ? a->startMs > b->startMs : a->startMs < b->startMs;
     });
 

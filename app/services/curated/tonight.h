@@ -11,6 +11,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -21,7 +22,7 @@ namespace brintle {
 class TonightDay
 {
 public:
-    enum Value : int { now, tonight, tomorrow, catchUp };
+    enum Value : std::uint8_t { now, tonight, tomorrow, catchUp };
     static constexpr int count = 4;
 
     constexpr TonightDay(Value value = now) : m_value(value) {} // NOLINT(google-explicit-constructor)
@@ -37,7 +38,7 @@ private:
 
 // What an entry is: on now, starting later, a title to continue, one saved to My List, or a
 // past programme the provider can replay. The numbers are the kinds' indices.
-enum class TonightKind { live = 0, upcoming = 1, resume = 2, saved = 3, archive = 4 };
+enum class TonightKind : std::uint8_t { live = 0, upcoming = 1, resume = 2, saved = 3, archive = 4 };
 
 struct TonightEntry {
     TonightKind kind = TonightKind::live;

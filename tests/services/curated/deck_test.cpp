@@ -49,7 +49,7 @@ CatalogPtr catalogOf(MediaList films, MediaList series)
 TEST(Deck, RecommendationFirst)
 {
     const MediaList picks = rated(MediaKind::movie, u"Pick"_s, 24);
-    const Recommendation recommendation{u"Because you watched Heat"_s, makeList(picks)};
+    const Recommendation recommendation{.reason = u"Because you watched Heat"_s, .items = makeList(picks)};
     const Deck deck = buildDeck(*catalogOf(picks, {}), {}, {}, recommendation, 1, {});
     ASSERT_EQ(deck.size(), 12u);
     for (std::size_t i = 0; i < deck.size(); ++i) {
@@ -61,7 +61,7 @@ TEST(Deck, RecommendationFirst)
     // best fill the rest.
     const MediaList films = rated(MediaKind::movie, u"Film"_s, 3);
     const MediaItemPtr live = channel(nextId(), u"A Channel"_s);
-    const Recommendation mixed{u"More like this"_s, makeList({live, films[2], films[2]})};
+    const Recommendation mixed{.reason = u"More like this"_s, .items = makeList({live, films[2], films[2]})};
     const Deck filled = buildDeck(*catalogOf(films, {}), {}, {}, mixed, 1, {});
     EXPECT_EQ(namesOf(filled), (QStringList{"Film 3", "Film 1", "Film 2"}));
     EXPECT_EQ(reasonsOf(filled), (QStringList{"More like this", "Highly rated", "Highly rated"}));
@@ -81,7 +81,7 @@ TEST(Deck, FilmsAndSeriesInTurn)
 TEST(Deck, SavedPlayedAndSkippedTitlesAreNeverDealt)
 {
     const MediaList films = rated(MediaKind::movie, u"Film"_s, 5);
-    const Recommendation recommendation{u"For you"_s, makeList({films[0], films[1], films[2]})};
+    const Recommendation recommendation{.reason = u"For you"_s, .items = makeList({films[0], films[1], films[2]})};
     const struct {
         const char *label;
         QSet<QString> favorites;
@@ -89,9 +89,21 @@ TEST(Deck, SavedPlayedAndSkippedTitlesAreNeverDealt)
         QSet<QString> dismissed;
         QStringList names;
     } cases[] = {
-        {"in My List", {films[0]->key(), films[3]->key()}, {}, {}, {"Film 2", "Film 3", "Film 5"}},
-        {"played lately", {}, {films[1], films[4]}, {}, {"Film 1", "Film 3", "Film 4"}},
-        {"skipped in the deck", {}, {}, {films[2]->key()}, {"Film 1", "Film 2", "Film 4", "Film 5"}},
+        {.label = "in My List",
+         .favorites = {films[0]->key(), films[3]->key()},
+         .history = {},
+         .dismissed = {},
+         .names = {"Film 2", "Film 3", "Film 5"}},
+        {.label = "played lately",
+         .favorites = {},
+         .history = {films[1], films[4]},
+         .dismissed = {},
+         .names = {"Film 1", "Film 3", "Film 4"}},
+        {.label = "skipped in the deck",
+         .favorites = {},
+         .history = {},
+         .dismissed = {films[2]->key()},
+         .names = {"Film 1", "Film 2", "Film 4", "Film 5"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(namesOf(buildDeck(*catalogOf(films, {}), c.favorites, c.history, recommendation, 1, c.dismissed)),

@@ -41,7 +41,7 @@ struct Day {
         guide[on.get()].push_back({title, start, start.addSecs(qint64(minutes) * 60), {}});
     }
 
-    MatchEventList build(const QDateTime &now, const QDateTime &until = at(4, 0, 1)) const
+    [[nodiscard]] MatchEventList build(const QDateTime &now, const QDateTime &until = at(4, 0, 1)) const
     {
         return buildMatchday([this](const MediaItemPtr &item) { return categoryOf.value(item->id); }, channels,
                              [this](const MediaItemPtr &item) { return favorites.contains(item->name); }, now,
@@ -84,23 +84,46 @@ TEST(Sport, SportOfTitleAndContext)
         QString context;
         std::optional<Sport> sport;
     } cases[] = {
-        {"named in the title", u"Premier League: Arsenal v Chelsea"_s, {}, Sport::football},
-        {"any letter case, accents", u"FÚTBOL EN DIRECTO"_s, {}, Sport::football},
-        {"two sports: the earlier in the table wins", u"Tennis talk, then football"_s, {}, Sport::football},
-        {"a named sport in the context beats the catch-all in the title", u"Golf Masters"_s, u"Soccer Soccer TV"_s,
-         Sport::football},
-        {"the title's sport beats the context's", u"NBA Finals"_s, u"Football Sky Football"_s, Sport::basketball},
-        {"the catch-all from the title", u"Snooker Live"_s, {}, Sport::other},
-        {"the catch-all from the context", u"Match of the Week"_s, u"Sports Atlas Sport HD"_s, Sport::other},
-        {"a team's names alone name no sport", u"Arsenal v Chelsea"_s, {}, std::nullopt},
-        {"nothing of sport", u"Evening News"_s, u"News Atlas News"_s, std::nullopt},
-        {"words alone: \\bnba\\b", u"Snbatv"_s, {}, std::nullopt},
-        {"words alone: \\bf1\\b", u"F1 Grand Prix"_s, {}, Sport::racing},
-        {"no word boundary inside F10", u"F10 review"_s, {}, std::nullopt},
-        {"an ASCII word boundary after a letter beyond ASCII", u"éNFLé"_s, {}, Sport::american},
-        {"ufc", u"UFC 300"_s, {}, Sport::fighting},
-        {"hockey", u"NHL: Oilers at Flames"_s, {}, Sport::hockey},
-        {"baseball", u"MLB Tonight"_s, {}, Sport::baseball},
+        {.label = "named in the title",
+         .title = u"Premier League: Arsenal v Chelsea"_s,
+         .context = {},
+         .sport = Sport::football},
+        {.label = "any letter case, accents", .title = u"FÚTBOL EN DIRECTO"_s, .context = {}, .sport = Sport::football},
+        {.label = "two sports: the earlier in the table wins",
+         .title = u"Tennis talk, then football"_s,
+         .context = {},
+         .sport = Sport::football},
+        {.label = "a named sport in the context beats the catch-all in the title",
+         .title = u"Golf Masters"_s,
+         .context = u"Soccer Soccer TV"_s,
+         .sport = Sport::football},
+        {.label = "the title's sport beats the context's",
+         .title = u"NBA Finals"_s,
+         .context = u"Football Sky Football"_s,
+         .sport = Sport::basketball},
+        {.label = "the catch-all from the title", .title = u"Snooker Live"_s, .context = {}, .sport = Sport::other},
+        {.label = "the catch-all from the context",
+         .title = u"Match of the Week"_s,
+         .context = u"Sports Atlas Sport HD"_s,
+         .sport = Sport::other},
+        {.label = "a team's names alone name no sport",
+         .title = u"Arsenal v Chelsea"_s,
+         .context = {},
+         .sport = std::nullopt},
+        {.label = "nothing of sport",
+         .title = u"Evening News"_s,
+         .context = u"News Atlas News"_s,
+         .sport = std::nullopt},
+        {.label = "words alone: \\bnba\\b", .title = u"Snbatv"_s, .context = {}, .sport = std::nullopt},
+        {.label = "words alone: \\bf1\\b", .title = u"F1 Grand Prix"_s, .context = {}, .sport = Sport::racing},
+        {.label = "no word boundary inside F10", .title = u"F10 review"_s, .context = {}, .sport = std::nullopt},
+        {.label = "an ASCII word boundary after a letter beyond ASCII",
+         .title = u"éNFLé"_s,
+         .context = {},
+         .sport = Sport::american},
+        {.label = "ufc", .title = u"UFC 300"_s, .context = {}, .sport = Sport::fighting},
+        {.label = "hockey", .title = u"NHL: Oilers at Flames"_s, .context = {}, .sport = Sport::hockey},
+        {.label = "baseball", .title = u"MLB Tonight"_s, .context = {}, .sport = Sport::baseball},
     };
     for (const auto &c : cases)
         EXPECT_EQ(sportOf(c.title, c.context), c.sport) << c.label;
@@ -112,8 +135,10 @@ TEST(Sport, SportCategories)
         QString name;
         bool sport;
     } cases[] = {
-        {u"UK | Sports"_s, true}, {u"USA NBA"_s, true}, {u"Golf"_s, true},    {u"UK | News"_s, false},
-        {u"Kids"_s, false},       {u"LIGA 1"_s, true},  {u"Movies"_s, false}, {u"EN | Drama"_s, false},
+        {.name = u"UK | Sports"_s, .sport = true}, {.name = u"USA NBA"_s, .sport = true},
+        {.name = u"Golf"_s, .sport = true},        {.name = u"UK | News"_s, .sport = false},
+        {.name = u"Kids"_s, .sport = false},       {.name = u"LIGA 1"_s, .sport = true},
+        {.name = u"Movies"_s, .sport = false},     {.name = u"EN | Drama"_s, .sport = false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(isSportCategory(c.name), c.sport) << c.name.toStdString();
@@ -153,12 +178,18 @@ TEST(Matchday, VersusMarks)
         QString title;
         bool listed;
     } cases[] = {
-        {u"Liga: Betis v Sevilla"_s, true},  {u"Liga: Betis V Sevilla"_s, true},
-        {u"Liga: Betis vs Sevilla"_s, true}, {u"Liga: Betis vs. Sevilla"_s, true},
-        {u"Liga: Flamengo x Vasco"_s, true}, {u"Liga: Betis - Sevilla"_s, true},
-        {u"Liga: Betis – Sevilla"_s, true},  {u"Liga: Betis-Sevilla"_s, false},
-        {u"Liga: Betis–Sevilla"_s, false},   {u"Liga: Vasco Xtra"_s, false},
-        {u"Liga: Betis vsSevilla"_s, false}, {u"Liga:\tBetis\t-\tSevilla"_s, true},
+        {.title = u"Liga: Betis v Sevilla"_s, .listed = true},
+        {.title = u"Liga: Betis V Sevilla"_s, .listed = true},
+        {.title = u"Liga: Betis vs Sevilla"_s, .listed = true},
+        {.title = u"Liga: Betis vs. Sevilla"_s, .listed = true},
+        {.title = u"Liga: Flamengo x Vasco"_s, .listed = true},
+        {.title = u"Liga: Betis - Sevilla"_s, .listed = true},
+        {.title = u"Liga: Betis – Sevilla"_s, .listed = true},
+        {.title = u"Liga: Betis-Sevilla"_s, .listed = false},
+        {.title = u"Liga: Betis–Sevilla"_s, .listed = false},
+        {.title = u"Liga: Vasco Xtra"_s, .listed = false},
+        {.title = u"Liga: Betis vsSevilla"_s, .listed = false},
+        {.title = u"Liga:\tBetis\t-\tSevilla"_s, .listed = true},
     };
     for (const auto &c : cases) {
         Day day;
@@ -235,16 +266,43 @@ TEST(Matchday, TimeLabels)
         QString twelve;
         QString twentyFour;
     } cases[] = {
-        {"after midnight", at(0, 30, 1), QTimeZone::utc(), u"12:30"_s, u"00:30"_s},
-        {"morning", at(7, 5, 1), QTimeZone::utc(), u"7:05"_s, u"07:05"_s},
-        {"noon", at(12, 0, 1), QTimeZone::utc(), u"12:00"_s, u"12:00"_s},
-        {"afternoon", at(13, 5), QTimeZone::utc(), u"1:05"_s, u"13:05"_s},
-        {"late", at(23, 59), QTimeZone::utc(), u"11:59"_s, u"23:59"_s},
-        {"the zone's clock", at(19, 0), berlin, u"9:00"_s, u"21:00"_s},
+        {.label = "after midnight",
+         .start = at(0, 30, 1),
+         .zone = QTimeZone::utc(),
+         .twelve = u"12:30"_s,
+         .twentyFour = u"00:30"_s},
+        {.label = "morning",
+         .start = at(7, 5, 1),
+         .zone = QTimeZone::utc(),
+         .twelve = u"7:05"_s,
+         .twentyFour = u"07:05"_s},
+        {.label = "noon",
+         .start = at(12, 0, 1),
+         .zone = QTimeZone::utc(),
+         .twelve = u"12:00"_s,
+         .twentyFour = u"12:00"_s},
+        {.label = "afternoon",
+         .start = at(13, 5),
+         .zone = QTimeZone::utc(),
+         .twelve = u"1:05"_s,
+         .twentyFour = u"13:05"_s},
+        {.label = "late",
+         .start = at(23, 59),
+         .zone = QTimeZone::utc(),
+         .twelve = u"11:59"_s,
+         .twentyFour = u"23:59"_s},
+        {.label = "the zone's clock",
+         .start = at(19, 0),
+         .zone = berlin,
+         .twelve = u"9:00"_s,
+         .twentyFour = u"21:00"_s},
     };
     for (const auto &c : cases) {
-        const MatchEvent event{
-            u"Match"_s, Sport::football, c.start, c.start.addSecs(5400), {channel(nextId(), u"C"_s)}};
+        const MatchEvent event{.title = u"Match"_s,
+                               .sport = Sport::football,
+                               .start = c.start,
+                               .stop = c.start.addSecs(5400),
+                               .channels = {channel(nextId(), u"C"_s)}};
         EXPECT_EQ(matchTimeLabel(event, now, false, c.zone), c.twelve) << c.label;
         EXPECT_EQ(matchTimeLabel(event, now, true, c.zone), c.twentyFour) << c.label;
     }

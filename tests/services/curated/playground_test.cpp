@@ -29,9 +29,12 @@ struct Nursery {
     // A film whose category id is a kids id only among the live categories.
     MediaItemPtr crossKind = film(nextId(), u"Island Tales"_s, u"30"_s);
 
-    CatalogPtr catalog = makeCatalog({{"30", "Kids TV"}, {"31", "News"}},
-                                     {{"10", "Kids"}, {"11", "Kids Music"}, {"12", "Action"}, {"13", "Kids XXX"}},
-                                     {{"20", "Junior Calm Time"}}, {kidsChannel, newsChannel},
+    CatalogPtr catalog = makeCatalog({{.id = "30", .name = "Kids TV"}, {.id = "31", .name = "News"}},
+                                     {{.id = "10", .name = "Kids"},
+                                      {.id = "11", .name = "Kids Music"},
+                                      {.id = "12", .name = "Action"},
+                                      {.id = "13", .name = "Kids XXX"}},
+                                     {{.id = "20", .name = "Junior Calm Time"}}, {kidsChannel, newsChannel},
                                      {cartoonFilm, musicFilm, learningFilm, grownUpFilm, adultFilm, crossKind},
                                      {plainSeries, lullabySeries});
 };
@@ -52,12 +55,32 @@ TEST(PlayTile, HowTheTilesLook)
         bool darkText;
         QString icon;
     } cases[] = {
-        {PlayTile::cartoons, u"Cartoons"_s, 0xFFFF5A5F, false, u"animation"_s},
-        {PlayTile::movies, u"Movies"_s, 0xFF7C5CFF, false, u"movie_outlined"_s},
-        {PlayTile::songs, u"Songs"_s, 0xFF2FB8CC, false, u"music_note"_s},
-        {PlayTile::learn, u"Learn"_s, 0xFF3FC46A, false, u"auto_awesome"_s},
-        {PlayTile::favorites, u"Favorites"_s, 0xFFFFD23F, true, u"favorite"_s},
-        {PlayTile::sleepy, u"Sleepy time"_s, 0xFFFF9F45, false, u"bedtime"_s},
+        {.tile = PlayTile::cartoons,
+         .label = u"Cartoons"_s,
+         .color = 0xFFFF5A5F,
+         .darkText = false,
+         .icon = u"animation"_s},
+        {.tile = PlayTile::movies,
+         .label = u"Movies"_s,
+         .color = 0xFF7C5CFF,
+         .darkText = false,
+         .icon = u"movie_outlined"_s},
+        {.tile = PlayTile::songs, .label = u"Songs"_s, .color = 0xFF2FB8CC, .darkText = false, .icon = u"music_note"_s},
+        {.tile = PlayTile::learn,
+         .label = u"Learn"_s,
+         .color = 0xFF3FC46A,
+         .darkText = false,
+         .icon = u"auto_awesome"_s},
+        {.tile = PlayTile::favorites,
+         .label = u"Favorites"_s,
+         .color = 0xFFFFD23F,
+         .darkText = true,
+         .icon = u"favorite"_s},
+        {.tile = PlayTile::sleepy,
+         .label = u"Sleepy time"_s,
+         .color = 0xFFFF9F45,
+         .darkText = false,
+         .icon = u"bedtime"_s},
     };
     ASSERT_EQ(std::size(cases), PlayTile::values().size());
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -77,7 +100,7 @@ TEST(Playground, KidsItems)
     EXPECT_EQ(namesOf(kidsItems(*nursery.catalog)),
               (QStringList{"Robot Cartoon Movie", "Little Explorers", "ABC Party", "Island Tales", "Harbour Friends",
                            "Bedtime Stories", "Toon Time"}));
-    const CatalogPtr grownUp = makeCatalog({}, {{"12", "Action"}}, {}, {}, {nursery.grownUpFilm}, {});
+    const CatalogPtr grownUp = makeCatalog({}, {{.id = "12", .name = "Action"}}, {}, {}, {nursery.grownUpFilm}, {});
     EXPECT_TRUE(kidsItems(*grownUp).empty());
     EXPECT_TRUE(kidsItems(*emptyCatalog()).empty());
 }
@@ -91,14 +114,15 @@ TEST(Playground, TilesFillTheirShelves)
         QStringList names;
     } cases[] = {
         // Cartoon words in the category or the name, and every series.
-        {PlayTile::cartoons, {"Robot Cartoon Movie", "Harbour Friends", "Bedtime Stories", "Toon Time"}},
-        {PlayTile::movies, {"Robot Cartoon Movie", "Little Explorers", "ABC Party", "Island Tales"}},
+        {.tile = PlayTile::cartoons,
+         .names = {"Robot Cartoon Movie", "Harbour Friends", "Bedtime Stories", "Toon Time"}},
+        {.tile = PlayTile::movies, .names = {"Robot Cartoon Movie", "Little Explorers", "ABC Party", "Island Tales"}},
         // "Kids Music": a kids film listed under songs and under movies.
-        {PlayTile::songs, {"Little Explorers"}},
-        {PlayTile::learn, {"ABC Party"}},
+        {.tile = PlayTile::songs, .names = {"Little Explorers"}},
+        {.tile = PlayTile::learn, .names = {"ABC Party"}},
         // Only kids titles, even when a grown-up film is in My List.
-        {PlayTile::favorites, {"Little Explorers", "Toon Time"}},
-        {PlayTile::sleepy, {"Bedtime Stories"}},
+        {.tile = PlayTile::favorites, .names = {"Little Explorers", "Toon Time"}},
+        {.tile = PlayTile::sleepy, .names = {"Bedtime Stories"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(namesOf(playgroundItems(c.tile, *nursery.catalog, favorites)), c.names)
@@ -109,8 +133,8 @@ TEST(Playground, TilesFillTheirShelves)
 TEST(Playground, RepeatedCategoryIdTakesTheLaterName)
 {
     const MediaItemPtr kidsFilm = film(nextId(), u"Pebbles"_s, u"5"_s);
-    const CatalogPtr catalog =
-        makeCatalog({{"5", "Kids Songs"}}, {{"5", "Kids"}}, {{"5", "Cartoon Classics"}}, {}, {kidsFilm}, {});
+    const CatalogPtr catalog = makeCatalog({{.id = "5", .name = "Kids Songs"}}, {{.id = "5", .name = "Kids"}},
+                                           {{.id = "5", .name = "Cartoon Classics"}}, {}, {kidsFilm}, {});
     EXPECT_EQ(namesOf(playgroundItems(PlayTile::cartoons, *catalog, {})), QStringList{"Pebbles"});
     EXPECT_TRUE(playgroundItems(PlayTile::songs, *catalog, {}).empty());
 }
@@ -128,22 +152,102 @@ TEST(Bedtime, PastAndUntil)
         bool past;
         std::optional<minutes> until;
     } cases[] = {
-        {"a minute before", at(19, 29), u"19:30"_s, QTimeZone::utc(), false, minutes(1)},
-        {"at bedtime", at(19, 30), u"19:30"_s, QTimeZone::utc(), true, std::nullopt},
-        {"in the night after", at(2, 0, 1), u"19:30"_s, QTimeZone::utc(), true, std::nullopt},
-        {"the small hours end at 05:00", at(5, 0, 1), u"19:30"_s, QTimeZone::utc(), false, minutes(14 * 60 + 30)},
-        {"04:59", at(4, 59, 1), u"19:30"_s, QTimeZone::utc(), true, std::nullopt},
-        {"one hour digit", at(6, 0), u"7:05"_s, QTimeZone::utc(), false, minutes(65)},
-        {"no bedtime", at(23, 0), u"off"_s, QTimeZone::utc(), false, std::nullopt},
-        {"no bedtime in the small hours", at(2, 0), u"off"_s, QTimeZone::utc(), false, std::nullopt},
-        {"empty", at(2, 0), u""_s, QTimeZone::utc(), false, std::nullopt},
-        {"three hour digits", at(12, 0), u"019:30"_s, QTimeZone::utc(), false, std::nullopt},
-        {"one minute digit", at(12, 0), u"19:3"_s, QTimeZone::utc(), false, std::nullopt},
-        {"a trailing blank", at(12, 0), u"19:30 "_s, QTimeZone::utc(), false, std::nullopt},
-        {"digits of another script", at(12, 0), u"١٩:٣٠"_s, QTimeZone::utc(), false, std::nullopt},
-        {"minutes roll into the next hour", at(20, 0), u"19:75"_s, QTimeZone::utc(), false, minutes(15)},
-        {"hours roll into the next day", at(20, 0), u"25:00"_s, QTimeZone::utc(), false, minutes(5 * 60)},
-        {"the zone's clock", at(18, 0), u"19:30"_s, berlin, false, minutes(30)},
+        {.label = "a minute before",
+         .now = at(19, 29),
+         .bedtime = u"19:30"_s,
+         .zone = QTimeZone::utc(),
+         .past = false,
+         .until = minutes(1)},
+        {.label = "at bedtime",
+         .now = at(19, 30),
+         .bedtime = u"19:30"_s,
+         .zone = QTimeZone::utc(),
+         .past = true,
+         .until = std::nullopt},
+        {.label = "in the night after",
+         .now = at(2, 0, 1),
+         .bedtime = u"19:30"_s,
+         .zone = QTimeZone::utc(),
+         .past = true,
+         .until = std::nullopt},
+        {.label = "the small hours end at 05:00",
+         .now = at(5, 0, 1),
+         .bedtime = u"19:30"_s,
+         .zone = QTimeZone::utc(),
+         .past = false,
+         .until = minutes(14 * 60 + 30)},
+        {.label = "04:59",
+         .now = at(4, 59, 1),
+         .bedtime = u"19:30"_s,
+         .zone = QTimeZone::utc(),
+         .past = true,
+         .until = std::nullopt},
+        {.label = "one hour digit",
+         .now = at(6, 0),
+         .bedtime = u"7:05"_s,
+         .zone = QTimeZone::utc(),
+         .past = false,
+         .until = minutes(65)},
+        {.label = "no bedtime",
+         .now = at(23, 0),
+         .bedtime = u"off"_s,
+         .zone = QTimeZone::utc(),
+         .past = false,
+         .until = std::nullopt},
+        {.label = "no bedtime in the small hours",
+         .now = at(2, 0),
+         .bedtime = u"off"_s,
+         .zone = QTimeZone::utc(),
+         .past = false,
+         .until = std::nullopt},
+        {.label = "empty",
+         .now = at(2, 0),
+         .bedtime = u""_s,
+         .zone = QTimeZone::utc(),
+         .past = false,
+         .until = std::nullopt},
+        {.label = "three hour digits",
+         .now = at(12, 0),
+         .bedtime = u"019:30"_s,
+         .zone = QTimeZone::utc(),
+         .past = false,
+         .until = std::nullopt},
+        {.label = "one minute digit",
+         .now = at(12, 0),
+         .bedtime = u"19:3"_s,
+         .zone = QTimeZone::utc(),
+         .past = false,
+         .until = std::nullopt},
+        {.label = "a trailing blank",
+         .now = at(12, 0),
+         .bedtime = u"19:30 "_s,
+         .zone = QTimeZone::utc(),
+         .past = false,
+         .until = std::nullopt},
+        {.label = "digits of another script",
+         .now = at(12, 0),
+         .bedtime = u"١٩:٣٠"_s,
+         .zone = QTimeZone::utc(),
+         .past = false,
+         .until = std::nullopt},
+        {.label = "minutes roll into the next hour",
+         .now = at(20, 0),
+         .bedtime = u"19:75"_s,
+         .zone = QTimeZone::utc(),
+         .past = false,
+         .until = minutes(15)},
+        {.label = "hours roll into the next day",
+         .now = at(20, 0),
+         .bedtime = u"25:00"_s,
+         .zone = QTimeZone::utc(),
+         .past = false,
+         .until = minutes(5 * 60)},
+        {.label = "the zone's clock",
+         .now = at(18, 0),
+         .bedtime = u"19:30"_s,
+         .zone = berlin,
+         .past = false,
+         .until = minutes(30)},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(pastBedtime(c.now, c.bedtime, c.zone), c.past) << c.label;
@@ -152,7 +256,8 @@ TEST(Bedtime, PastAndUntil)
         if (until && c.until)
             EXPECT_EQ(*until, std::chrono::milliseconds(*c.until)) << c.label;
     }
-    EXPECT_EQ(bedtimeLabel(*untilBedtime(at(19, 29), u"19:30"_s, QTimeZone::utc())), u"Bedtime in 1 min");
+    EXPECT_EQ(bedtimeLabel(untilBedtime(at(19, 29), u"19:30"_s, QTimeZone::utc()).value_or(std::chrono::hours(9))),
+              u"Bedtime in 1 min");
 }
 
 TEST(Bedtime, Labels)
@@ -162,13 +267,13 @@ TEST(Bedtime, Labels)
         milliseconds duration;
         QString label;
     } cases[] = {
-        {minutes(125), u"Bedtime in 2 h 5 min"_s},
-        {minutes(60), u"Bedtime in 1 h 0 min"_s},
-        {minutes(59) + seconds(59), u"Bedtime in 59 min"_s},
-        {minutes(1), u"Bedtime in 1 min"_s},
-        {seconds(59), u"Bedtime now"_s},
-        {milliseconds(0), u"Bedtime now"_s},
-        {-minutes(3), u"Bedtime now"_s},
+        {.duration = minutes(125), .label = u"Bedtime in 2 h 5 min"_s},
+        {.duration = minutes(60), .label = u"Bedtime in 1 h 0 min"_s},
+        {.duration = minutes(59) + seconds(59), .label = u"Bedtime in 59 min"_s},
+        {.duration = minutes(1), .label = u"Bedtime in 1 min"_s},
+        {.duration = seconds(59), .label = u"Bedtime now"_s},
+        {.duration = milliseconds(0), .label = u"Bedtime now"_s},
+        {.duration = -minutes(3), .label = u"Bedtime now"_s},
     };
     for (const auto &c : cases)
         EXPECT_EQ(bedtimeLabel(c.duration), c.label) << c.label.toStdString();

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 using namespace brintle;
@@ -46,7 +48,7 @@ struct Evening {
         guide[on.get()].push_back({title, start.toUTC(), start.toUTC().addSecs(qint64(minutes) * 60), {}});
     }
 
-    TonightList build(TonightDay day, const QDateTime &now) const
+    [[nodiscard]] TonightList build(TonightDay day, const QDateTime &now) const
     {
         return buildTonight(
             [this](const MediaItemPtr &, const Programme &programme) { return archived.contains(programme.title); },
@@ -96,7 +98,7 @@ TEST(TonightDay, OrderAndLabels)
 // channel of its own, so only the score (and then the earlier start) decides.
 TEST(Tonight, ScoreDecidesTheLastPlace)
 {
-    enum Weight { none, recentChannel, favoriteChannel };
+    enum Weight : std::uint8_t { none, recentChannel, favoriteChannel };
     struct Rival {
         Weight weight;
         QDateTime start;
@@ -110,33 +112,57 @@ TEST(Tonight, ScoreDecidesTheLastPlace)
         char winner;
     } cases[] = {
         // 3 + 1.5 + 0.5 + 0.5 = 5.5 against 3 + 1.5 + 0.5 = 5 for the same programme later.
-        {"a favourite's 75 minutes on now at 20:00 scores 5.5",
-         at(20, 30),
-         {favoriteChannel, at(20, 0), 75},
-         {favoriteChannel, at(21, 0), 75},
-         'a'},
-        {"5.5 against 5.5: the earlier start",
-         at(20, 30),
-         {favoriteChannel, at(20, 0), 75},
-         {favoriteChannel, at(19, 0), 100},
-         'b'},
-        {"75 minutes earn 1.5, 74 only 0.5",
-         at(20, 30),
-         {favoriteChannel, at(21, 0), 74},
-         {favoriteChannel, at(22, 0), 75},
-         'b'},
-        {"under 25 minutes costs 1", at(20, 30), {favoriteChannel, at(21, 0), 24}, {recentChannel, at(22, 0), 25}, 'b'},
-        {"a favourite channel over a recent one",
-         at(20, 30),
-         {recentChannel, at(21, 0), 75},
-         {favoriteChannel, at(22, 0), 75},
-         'b'},
-        {"a recent channel over any other", at(20, 30), {none, at(21, 0), 75}, {recentChannel, at(22, 0), 75}, 'b'},
+        {.label = "a favourite's 75 minutes on now at 20:00 scores 5.5",
+         .now = at(20, 30),
+         .a = {.weight = favoriteChannel, .start = at(20, 0), .minutes = 75},
+         .b = {.weight = favoriteChannel, .start = at(21, 0), .minutes = 75},
+         .winner = 'a'},
+        {.label = "5.5 against 5.5: the earlier start",
+         .now = at(20, 30),
+         .a = {.weight = favoriteChannel, .start = at(20, 0), .minutes = 75},
+         .b = {.weight = favoriteChannel, .start = at(19, 0), .minutes = 100},
+         .winner = 'b'},
+        {.label = "75 minutes earn 1.5, 74 only 0.5",
+         .now = at(20, 30),
+         .a = {.weight = favoriteChannel, .start = at(21, 0), .minutes = 74},
+         .b = {.weight = favoriteChannel, .start = at(22, 0), .minutes = 75},
+         .winner = 'b'},
+        {.label = "under 25 minutes costs 1",
+         .now = at(20, 30),
+         .a = {.weight = favoriteChannel, .start = at(21, 0), .minutes = 24},
+         .b = {.weight = recentChannel, .start = at(22, 0), .minutes = 25},
+         .winner = 'b'},
+        {.label = "a favourite channel over a recent one",
+         .now = at(20, 30),
+         .a = {.weight = recentChannel, .start = at(21, 0), .minutes = 75},
+         .b = {.weight = favoriteChannel, .start = at(22, 0), .minutes = 75},
+         .winner = 'b'},
+        {.label = "a recent channel over any other",
+         .now = at(20, 30),
+         .a = {.weight = none, .start = at(21, 0), .minutes = 75},
+         .b = {.weight = recentChannel, .start = at(22, 0), .minutes = 75},
+         .winner = 'b'},
         // 1.5 + 0.5 live against 1.5 + 0.5 prime time: equal, so the earlier start.
-        {"being on now earns 0.5", at(20, 30), {none, at(17, 0), 240}, {none, at(21, 0), 75}, 'a'},
-        {"prime time starts at 18:00", at(17, 0), {none, at(17, 30), 30}, {none, at(18, 0), 30}, 'b'},
-        {"prime time runs to 23:59", at(17, 0), {none, at(17, 30), 30}, {none, at(23, 59), 30}, 'b'},
-        {"midnight is past prime time", at(17, 0), {none, at(17, 30), 30}, {none, at(0, 0, 1), 30}, 'a'},
+        {.label = "being on now earns 0.5",
+         .now = at(20, 30),
+         .a = {.weight = none, .start = at(17, 0), .minutes = 240},
+         .b = {.weight = none, .start = at(21, 0), .minutes = 75},
+         .winner = 'a'},
+        {.label = "prime time starts at 18:00",
+         .now = at(17, 0),
+         .a = {.weight = none, .start = at(17, 30), .minutes = 30},
+         .b = {.weight = none, .start = at(18, 0), .minutes = 30},
+         .winner = 'b'},
+        {.label = "prime time runs to 23:59",
+         .now = at(17, 0),
+         .a = {.weight = none, .start = at(17, 30), .minutes = 30},
+         .b = {.weight = none, .start = at(23, 59), .minutes = 30},
+         .winner = 'b'},
+        {.label = "midnight is past prime time",
+         .now = at(17, 0),
+         .a = {.weight = none, .start = at(17, 30), .minutes = 30},
+         .b = {.weight = none, .start = at(0, 0, 1), .minutes = 30},
+         .winner = 'a'},
     };
     for (const auto &c : cases) {
         Evening evening;
@@ -145,7 +171,7 @@ TEST(Tonight, ScoreDecidesTheLastPlace)
         for (int i = 0; i < 5; ++i) {
             const MediaItemPtr sure = evening.addChannel();
             evening.favorites.push_back(sure);
-            evening.air(sure, u"Sure %1"_s.arg(i), c.now.addSecs(-150 * 60), 300);
+            evening.air(sure, u"Sure %1"_s.arg(i), c.now.addSecs(-150LL * 60), 300);
         }
         for (const auto &[title, rival] : {std::pair{u"A"_s, c.a}, std::pair{u"B"_s, c.b}}) {
             const MediaItemPtr on = evening.addChannel();
@@ -203,19 +229,84 @@ TEST(Tonight, ReasonsByKindAndChannel)
         TonightDay day;
         QString reason;
     } cases[] = {
-        {"on now, favourite", 3, at(20, 0), 60, TonightDay::now, "It is on now, on a channel in your favorites."},
-        {"on now, recent", 2, at(20, 0), 60, TonightDay::now, "It is on now, on a channel you watched lately."},
-        {"on now", 0, at(20, 0), 60, TonightDay::now, "It is on now."},
-        {"later, favourite", 3, at(22, 0), 60, TonightDay::tonight, "On a channel in your favorites."},
-        {"later, recent", 2, at(22, 0), 60, TonightDay::tonight, "On a channel you watched lately."},
-        {"59 minutes ahead", 0, at(21, 29), 60, TonightDay::tonight, "Starts in 59 min."},
-        {"an hour ahead", 0, at(21, 30), 60, TonightDay::tonight, "Starts in 1 h 0 min."},
-        {"125 minutes ahead", 0, at(22, 35), 60, TonightDay::tonight, "Starts in 2 h 5 min."},
-        {"minutes are truncated", 0, at(22, 35).addSecs(59), 60, TonightDay::tonight, "Starts in 2 h 5 min."},
-        {"1,439 minutes ahead", 0, at(20, 29, 1), 60, TonightDay::tomorrow, "Starts in 23 h 59 min."},
-        {"1,440 minutes ahead", 0, at(20, 30, 1), 60, TonightDay::tomorrow, "Starts tomorrow."},
-        {"1,500 minutes ahead", 0, at(21, 30, 1), 60, TonightDay::tomorrow, "Starts tomorrow."},
-        {"archive", 3, at(18, 0), 60, TonightDay::catchUp, "You can watch it from the provider's archive."},
+        {.label = "on now, favourite",
+         .weight = 3,
+         .start = at(20, 0),
+         .minutes = 60,
+         .day = TonightDay::now,
+         .reason = "It is on now, on a channel in your favorites."},
+        {.label = "on now, recent",
+         .weight = 2,
+         .start = at(20, 0),
+         .minutes = 60,
+         .day = TonightDay::now,
+         .reason = "It is on now, on a channel you watched lately."},
+        {.label = "on now",
+         .weight = 0,
+         .start = at(20, 0),
+         .minutes = 60,
+         .day = TonightDay::now,
+         .reason = "It is on now."},
+        {.label = "later, favourite",
+         .weight = 3,
+         .start = at(22, 0),
+         .minutes = 60,
+         .day = TonightDay::tonight,
+         .reason = "On a channel in your favorites."},
+        {.label = "later, recent",
+         .weight = 2,
+         .start = at(22, 0),
+         .minutes = 60,
+         .day = TonightDay::tonight,
+         .reason = "On a channel you watched lately."},
+        {.label = "59 minutes ahead",
+         .weight = 0,
+         .start = at(21, 29),
+         .minutes = 60,
+         .day = TonightDay::tonight,
+         .reason = "Starts in 59 min."},
+        {.label = "an hour ahead",
+         .weight = 0,
+         .start = at(21, 30),
+         .minutes = 60,
+         .day = TonightDay::tonight,
+         .reason = "Starts in 1 h 0 min."},
+        {.label = "125 minutes ahead",
+         .weight = 0,
+         .start = at(22, 35),
+         .minutes = 60,
+         .day = TonightDay::tonight,
+         .reason = "Starts in 2 h 5 min."},
+        {.label = "minutes are truncated",
+         .weight = 0,
+         .start = at(22, 35).addSecs(59),
+         .minutes = 60,
+         .day = TonightDay::tonight,
+         .reason = "Starts in 2 h 5 min."},
+        {.label = "1,439 minutes ahead",
+         .weight = 0,
+         .start = at(20, 29, 1),
+         .minutes = 60,
+         .day = TonightDay::tomorrow,
+         .reason = "Starts in 23 h 59 min."},
+        {.label = "1,440 minutes ahead",
+         .weight = 0,
+         .start = at(20, 30, 1),
+         .minutes = 60,
+         .day = TonightDay::tomorrow,
+         .reason = "Starts tomorrow."},
+        {.label = "1,500 minutes ahead",
+         .weight = 0,
+         .start = at(21, 30, 1),
+         .minutes = 60,
+         .day = TonightDay::tomorrow,
+         .reason = "Starts tomorrow."},
+        {.label = "archive",
+         .weight = 3,
+         .start = at(18, 0),
+         .minutes = 60,
+         .day = TonightDay::catchUp,
+         .reason = "You can watch it from the provider's archive."},
     };
     for (const auto &c : cases) {
         Evening evening;
@@ -241,8 +332,10 @@ TEST(Tonight, PoolTakesTheUsersChannelsAndFillsUpToEighty)
         const MediaItemPtr on = evening.addChannel();
         evening.air(on, u"Show %1"_s.arg(i), at(21, 0), i < 80 ? 30 : 120);
     }
-    for (const TonightEntry &entry : evening.build(TonightDay::tonight, now))
-        EXPECT_LT(entry.programme->title.mid(5).toInt(), 80) << entry.programme->title.toStdString();
+    for (const TonightEntry &entry : evening.build(TonightDay::tonight, now)) {
+        const QString title = entry.programme ? entry.programme->title : QString();
+        EXPECT_LT(title.mid(5).toInt(), 80) << title.toStdString();
+    }
 
     // The user's channels are pooled wherever they stand: one played lately at place 95, and a
     // favourite live item that is not in the channel list at all. Their weight lifts them.
@@ -305,17 +398,19 @@ TEST(Tonight, TitleKeys)
         QString title;
         QString key;
     } cases[] = {
-        {"ASCII: lower case, runs of others one blank", u"  The Film: Part II!! "_s, u"the film part ii"_s},
-        {"ASCII underscores and digits", u"Top_40 (2024)"_s, u"top 40 2024"_s},
-        {"nothing but punctuation", u"*** !!! ***"_s, u""_s},
-        {"Cyrillic", u"Кіно Вечора"_s, u"кіно вечора"_s},
-        {"Greek", u"Ο Καιρός"_s, u"ο καιρός"_s},
-        {"Arabic", u"الفجر - مباشر"_s, u"الفجر مباشر"_s},
-        {"Japanese", u"アニメの時間"_s, u"アニメの時間"_s},
-        {"Devanagari vowel signs stay in their word", u"भारत, आज"_s, u"भारत आज"_s},
-        {"accented Latin letters", u"Météo à la une"_s, u"météo à la une"_s},
-        {"letters beyond the first plane", u"𝐀𝐁 𝐂"_s, u"𝐀𝐁 𝐂"_s},
-        {"dashes and quotes of other scripts", u"«Новини» — 24/7"_s, u"новини 24 7"_s},
+        {.label = "ASCII: lower case, runs of others one blank",
+         .title = u"  The Film: Part II!! "_s,
+         .key = u"the film part ii"_s},
+        {.label = "ASCII underscores and digits", .title = u"Top_40 (2024)"_s, .key = u"top 40 2024"_s},
+        {.label = "nothing but punctuation", .title = u"*** !!! ***"_s, .key = u""_s},
+        {.label = "Cyrillic", .title = u"Кіно Вечора"_s, .key = u"кіно вечора"_s},
+        {.label = "Greek", .title = u"Ο Καιρός"_s, .key = u"ο καιρός"_s},
+        {.label = "Arabic", .title = u"الفجر - مباشر"_s, .key = u"الفجر مباشر"_s},
+        {.label = "Japanese", .title = u"アニメの時間"_s, .key = u"アニメの時間"_s},
+        {.label = "Devanagari vowel signs stay in their word", .title = u"भारत, आज"_s, .key = u"भारत आज"_s},
+        {.label = "accented Latin letters", .title = u"Météo à la une"_s, .key = u"météo à la une"_s},
+        {.label = "letters beyond the first plane", .title = u"𝐀𝐁 𝐂"_s, .key = u"𝐀𝐁 𝐂"_s},
+        {.label = "dashes and quotes of other scripts", .title = u"«Новини» — 24/7"_s, .key = u"новини 24 7"_s},
     };
     for (const auto &c : cases)
         EXPECT_EQ(tonightTitleKey(c.title), c.key) << c.label;
@@ -360,7 +455,7 @@ TEST(Tonight, TimeLabel)
 {
     const auto format = [](const QDateTime &time) { return time.toString(u"HH:mm"_s); };
     EXPECT_EQ(tonightTimeLabel({TonightKind::resume, film(nextId(), u"F"_s), std::nullopt, {}}, format), u"Any time");
-    const Programme programme{u"P"_s, at(21, 15), at(22, 0), {}};
+    const Programme programme{.title = u"P"_s, .start = at(21, 15), .stop = at(22, 0), .desc = {}};
     EXPECT_EQ(tonightTimeLabel({TonightKind::upcoming, channel(nextId(), u"C"_s), programme, {}}, format), u"21:15");
 }
 
@@ -378,9 +473,21 @@ TEST(Tonight, ClockChangesMoveTheEndOfTheNight)
         QTime inside;
         QTime outside;
     } cases[] = {
-        {"an ordinary night", QDate(2026, 1, 10), QTime(4, 0), QTime(3, 59), QTime(4, 0)},
-        {"clocks go forward", QDate(2026, 3, 28), QTime(5, 0), QTime(4, 30), QTime(5, 0)},
-        {"clocks go back", QDate(2026, 10, 24), QTime(3, 0), QTime(2, 59), QTime(3, 30)},
+        {.label = "an ordinary night",
+         .day = QDate(2026, 1, 10),
+         .end = QTime(4, 0),
+         .inside = QTime(3, 59),
+         .outside = QTime(4, 0)},
+        {.label = "clocks go forward",
+         .day = QDate(2026, 3, 28),
+         .end = QTime(5, 0),
+         .inside = QTime(4, 30),
+         .outside = QTime(5, 0)},
+        {.label = "clocks go back",
+         .day = QDate(2026, 10, 24),
+         .end = QTime(3, 0),
+         .inside = QTime(2, 59),
+         .outside = QTime(3, 30)},
     };
     for (const auto &c : cases) {
         const QDateTime now(c.day, QTime(20, 30), london);
