@@ -142,6 +142,22 @@ bool keeps(const MadSentence &sentence, const Packed &facts)
     return sentence.mood() == MadMood::any || (facts.moods & bitOf(sentence.mood()));
 }
 
+// The lists a kind word reads, in pool order.
+std::vector<const MediaListPtr *> poolOf(MadKind kind, const Catalog &catalog)
+{
+    switch (MadKind::Value(kind)) {
+    case MadKind::movie:
+        return {&catalog.movies};
+    case MadKind::series:
+        return {&catalog.series};
+    case MadKind::live:
+        return {&catalog.live};
+    case MadKind::any:
+        break;
+    }
+    return {&catalog.movies, &catalog.series, &catalog.live};
+}
+
 } // namespace
 
 struct MadlibMemo::Impl {
@@ -191,22 +207,7 @@ MadlibMemo::~MadlibMemo() = default;
 
 MediaList MadlibMemo::matches(const MadSentence &sentence, const Catalog &catalog, const CategoryNameOf &categoryNameOf)
 {
-    std::vector<const MediaListPtr *> pool;
-    switch (MadKind::Value(sentence.kind())) {
-    case MadKind::movie:
-        pool = {&catalog.movies};
-        break;
-    case MadKind::series:
-        pool = {&catalog.series};
-        break;
-    case MadKind::live:
-        pool = {&catalog.live};
-        break;
-    case MadKind::any:
-        pool = {&catalog.movies, &catalog.series, &catalog.live};
-        break;
-    }
-
+    const std::vector<const MediaListPtr *> pool = poolOf(sentence.kind(), catalog);
     MoodFinder moods(categoryNameOf);
     // Each list's matches, best rated first. Copied out of the memo: reading the next list may
     // reuse the slot of this one.
@@ -247,6 +248,18 @@ MediaList MadlibMemo::matches(const MadSentence &sentence, const Catalog &catalo
         ++best->next;
     }
     return matched;
+}
+
+std::size_t MadlibMemo::count(const MadSentence &sentence, const Catalog &catalog, const CategoryNameOf &categoryNameOf)
+{
+    MoodFinder moods(categoryNameOf);
+    std::size_t total = 0;
+    for (const MediaListPtr *list : poolOf(sentence.kind(), catalog)) {
+        if (*list && !(*list)->empty())
+            total += std::size_t(std::ranges::count_if(m_impl->factsOf(*list, moods),
+                                                       [&](const Packed &facts) { return keeps(sentence, facts); }));
+    }
+    return total;
 }
 
 const std::array<MadKind, MadKind::count> &MadKind::values()
@@ -307,10 +320,20 @@ MadSentence MadSentence::copyWith(const Changes &changes) const
             changes.era.value_or(m_era)};
 }
 
-MediaList madlibMatches(const MadSentence &sentence, const Catalog &catalog, const CategoryNameOf &categoryNameOf)
+MadlibMemo &MadlibMemo::interfaceMemo()
 {
     static MadlibMemo memo(true);
-    return memo.matches(sentence, catalog, categoryNameOf);
+    return memo;
+}
+
+MediaList madlibMatches(const MadSentence &sentence, const Catalog &catalog, const CategoryNameOf &categoryNameOf)
+{
+    return MadlibMemo::interfaceMemo().matches(sentence, catalog, categoryNameOf);
+}
+
+std::size_t madlibCount(const MadSentence &sentence, const Catalog &catalog, const CategoryNameOf &categoryNameOf)
+{
+    return MadlibMemo::interfaceMemo().count(sentence, catalog, categoryNameOf);
 }
 
 } // namespace brintle

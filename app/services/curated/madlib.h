@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -110,9 +111,10 @@ private:
 
 // What the matcher keeps of a catalog's lists between calls: each item's facts (the moods it
 // matches, its year and rating) packed and ordered by rating, so a call is one pass of
-// comparisons. The facts are those of the category names the lists were first matched with:
-// a catalog's items and its categories come together. A memo belongs to one thread; the home
-// runs a call away from the interface's thread with a memo of its own.
+// comparisons. The facts are those of the category names a list (or, on the interface's thread,
+// an item) was first matched with: a catalog's items and its categories come together. A memo
+// belongs to one thread; the home runs a call away from the interface's thread with a memo of
+// its own.
 class MadlibMemo
 {
 public:
@@ -121,17 +123,22 @@ public:
     MadlibMemo(const MadlibMemo &) = delete;
     MadlibMemo &operator=(const MadlibMemo &) = delete;
 
-    // madlibMatches, reading and filling this memo; any thread.
+    // madlibMatches and madlibCount, reading and filling this memo; any thread.
     [[nodiscard]] MediaList matches(const MadSentence &sentence, const Catalog &catalog,
+                                    const CategoryNameOf &categoryNameOf);
+    [[nodiscard]] std::size_t count(const MadSentence &sentence, const Catalog &catalog,
                                     const CategoryNameOf &categoryNameOf);
 
 private:
     friend MediaList madlibMatches(const MadSentence &sentence, const Catalog &catalog,
                                    const CategoryNameOf &categoryNameOf);
+    friend std::size_t madlibCount(const MadSentence &sentence, const Catalog &catalog,
+                                   const CategoryNameOf &categoryNameOf);
     // On the interface's thread an item's facts are also kept for the item's life, with its
     // year and rating from metaOf, so new lists of the same items (a rebuilt view) cost a look-up
     // per item.
     explicit MadlibMemo(bool interfaceThread);
+    static MadlibMemo &interfaceMemo();
 
     struct Impl;
     std::unique_ptr<Impl> m_impl;
@@ -142,6 +149,11 @@ private:
 // era only titles with a year in it, a mood those whose category name (`categoryNameOf`, asked
 // once per category), name or plot it is found in. Interface thread only.
 [[nodiscard]] MediaList madlibMatches(const MadSentence &sentence, const Catalog &catalog,
+                                      const CategoryNameOf &categoryNameOf);
+
+// How many titles madlibMatches would answer, without the list: a home showing what each
+// offered word would give needs only this, one pass over the facts. Interface thread only.
+[[nodiscard]] std::size_t madlibCount(const MadSentence &sentence, const Catalog &catalog,
                                       const CategoryNameOf &categoryNameOf);
 
 } // namespace brintle

@@ -107,15 +107,6 @@ std::optional<Sport> combinedSport(const TextSports &title, const TextSports &co
     return std::nullopt;
 }
 
-template<typename Value, typename Compute>
-const Value &memo(QHash<QString, Value> &cache, const QString &text, Compute compute)
-{
-    auto it = cache.constFind(text);
-    if (it == cache.constEnd())
-        it = cache.insert(text, compute(text));
-    return *it;
-}
-
 struct Group {
     QString title;
     Sport sport;
@@ -136,15 +127,44 @@ public:
           m_favorite(channels.size(), -1)
     {}
 
-    const TextSports &titleSports(const QString &title) { return memo(m_titleSports, title, sportsIn); }
-    bool sportCategory(const QString &name) { return memo(m_sportCategories, name, isSportCategory); }
-    bool versus(const QString &title)
+    // What a title says, worked out on its first programme: one look-up per programme after that.
+    struct Title {
+        TextSports sports;
+        int versus = -1; // not asked yet
+        int group = -1;  // the number of its normalised text; not asked yet
+    };
+
+    Title &title(const QString &text)
     {
-        return memo(m_versus, title, [](const QString &text) { return versusPattern().match(text).hasMatch(); });
+        auto it = m_titles.find(text);
+        if (it == m_titles.end())
+            it = m_titles.insert(text, {.sports = sportsIn(text)});
+        return *it;
     }
-    const QString &norm(const QString &title)
+    static bool versus(Title &title, const QString &text)
     {
-        return memo(m_norms, title, [](const QString &text) { return normalizeSearch(text); });
+        if (title.versus < 0)
+            title.versus = versusPattern().match(text).hasMatch() ? 1 : 0;
+        return title.versus == 1;
+    }
+    // Titles that normalise alike share a number.
+    int group(Title &title, const QString &text)
+    {
+        if (title.group < 0) {
+            const QString norm = normalizeSearch(text);
+            auto it = m_groups.constFind(norm);
+            if (it == m_groups.constEnd())
+                it = m_groups.insert(norm, int(m_groups.size()));
+            title.group = *it;
+        }
+        return title.group;
+    }
+    bool sportCategory(const QString &name)
+    {
+        auto it = m_sportCategories.constFind(name);
+        if (it == m_sportCategories.constEnd())
+            it = m_sportCategories.insert(name, isSportCategory(name));
+        return *it;
     }
     const QString &key(std::size_t channel)
     {
@@ -168,10 +188,9 @@ public:
 private:
     const MediaList &m_channels;
     const ItemTest &m_isFavorite;
-    QHash<QString, TextSports> m_titleSports;
+    QHash<QString, Title> m_titles;
+    QHash<QString, int> m_groups;
     QHash<QString, bool> m_sportCategories;
-    QHash<QString, bool> m_versus;
-    QHash<QString, QString> m_norms;
     std::vector<QString> m_keys;
     std::vector<int> m_quality;
     std::vector<int> m_favorite;
@@ -219,7 +238,7 @@ MatchEventList buildMatchday(const CategoryNameOf &categoryNameOf, const MediaLi
     const qint64 untilMs = until.toMSecsSinceEpoch();
     Facts facts(channels, isFavorite);
     std::vector<Group> groups;
-    QHash<std::pair<QString, qint64>, std::size_t> groupOf;
+    QHash<std::pair<int, qint64>, std::size_t> groupOf;
 
     for (std::size_t c = 0; c < channels.size(); ++c) {
         const MediaItemPtr &channel = channels[c];
@@ -229,14 +248,21 @@ MatchEventList buildMatchday(const CategoryNameOf &categoryNameOf, const MediaLi
         const QString category = categoryNameOf(channel);
         const bool sportsChannel = facts.sportCategory(category) || anySport().match(channel->name).hasMatch();
         const TextSports context = sportsChannel ? sportsIn(category + QLatin1Char(' ') + channel->name) : TextSports{};
-        for (const Programme &programme : *programmes) {
+        // Sorted by start: what starts at `until` or later is cut off at once, and a programme
+        // that ended before now costs one reading of the clock.
+        const auto end = std::ranges::partition_point(*programmes, [untilMs](const Programme &programme) {
+            return programme.start.toMSecsSinceEpoch() < untilMs;
+        });
+        for (auto it = programmes->begin(); it != end; ++it) {
+            const Programme &programme = *it;
+            if (programme.stop.toMSecsSinceEpoch() < nowMs)
+                continue;
+            Facts::Title &title = facts.title(programme.title);
+            const std::optional<Sport> sport = combinedSport(title.sports, context);
+            if (!sport || (!sportsChannel && !Facts::versus(title, programme.title)))
+                continue;
             const qint64 startMs = programme.start.toMSecsSinceEpoch();
-            if (programme.stop.toMSecsSinceEpoch() < nowMs || startMs >= untilMs)
-                continue;
-            const std::optional<Sport> sport = combinedSport(facts.titleSports(programme.title), context);
-            if (!sport || (!sportsChannel && !facts.versus(programme.title)))
-                continue;
-            const std::pair<QString, qint64> key{facts.norm(programme.title), startMs / kSlotMs};
+            const std::pair<int, qint64> key{facts.group(title, programme.title), startMs / kSlotMs};
             auto found = groupOf.constFind(key);
             if (found == groupOf.constEnd()) {
                 found = groupOf.insert(key, groups.size());

@@ -168,8 +168,10 @@ TEST(Madlib, SentencesAndTheirTitles)
          .sentence = any.copyWith({.kind = MadKind::series}),
          .names = {"Office Days (2010)", "Mystery Lane"}},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(library.match(c.sentence), c.names) << c.label;
+        EXPECT_EQ(madlibCount(c.sentence, *library.catalog, library.names()), std::size_t(c.names.size())) << c.label;
+    }
 }
 
 TEST(Madlib, CategoryNamesAskedOncePerCategory)
@@ -202,15 +204,20 @@ TEST(Madlib, AMemoOnAnotherThreadAgrees)
     ASSERT_EQ(offered.size(), 20u);
 
     std::vector<QStringList> away;
+    std::vector<std::size_t> counted;
     std::thread worker([&] {
         MadlibMemo memo;
         const CategoryNameOf names = library.names();
-        for (const MadSentence &sentence : offered)
+        for (const MadSentence &sentence : offered) {
             away.push_back(namesOf(memo.matches(sentence, *library.catalog, names)));
+            counted.push_back(memo.count(sentence, *library.catalog, names));
+        }
     });
     worker.join();
-    for (std::size_t i = 0; i < offered.size(); ++i)
+    for (std::size_t i = 0; i < offered.size(); ++i) {
         EXPECT_EQ(away[i], library.match(offered[i])) << "word " << i;
+        EXPECT_EQ(counted[i], std::size_t(away[i].size())) << "word " << i;
+    }
 }
 
 TEST(Madlib, NewListsAreMatchedAfresh)
