@@ -223,6 +223,20 @@ void BM_MadlibCountsWarm(benchmark::State &state)
 }
 BENCHMARK(BM_MadlibCountsWarm)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The list the home shows: one call for the shown sentence.
+void BM_MadlibShownList(benchmark::State &state)
+{
+    const LibraryInputs &in = libraryInputs();
+    const MadSentence shown = shownSentence(state.range(0));
+    MediaList titles = madlibMatches(shown, *in.catalog, categoryNames(in));
+    for (auto _ : state) {
+        titles = madlibMatches(shown, *in.catalog, categoryNames(in));
+        benchmark::DoNotOptimize(titles);
+    }
+    state.counters["titles"] = double(titles.size());
+}
+BENCHMARK(BM_MadlibShownList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // What the home needs for the offered words is their counts: madlibCount, no lists.
 void BM_MadlibCountOnly(benchmark::State &state)
 {
