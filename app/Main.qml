@@ -46,7 +46,6 @@ Item {
                 anchors.fill: parent
                 focus: true
                 initialItem: homeRoute
-                Component.onCompleted: MiniPlayer.navigatorKey = stack
             }
 
             Component {
@@ -84,6 +83,7 @@ Item {
             MiniPlayerOverlay {
                 objectName: "miniPlayerSlot"
                 anchors.fill: parent
+                navigator: stack
             }
         }
 

@@ -5,6 +5,7 @@
 #include "engine/plugins/local_notifications.h"
 #include "engine/plugins/preferences_store.h"
 #include "engine/plugins/secure_key_store.h"
+#include "engine/plugins/wake_lock.h"
 #include "engine/ui_engine.h"
 #include "provided_states.h"
 #include "screens/startup_error.h"
@@ -14,11 +15,14 @@
 #include "services/guide/local_reminder_notifier.h"
 #include "services/net/device_info.h"
 #include "services/net/net_config.h"
+#include "services/playback/engine_factory.h"
 #include "services/playback/engine_setup.h"
 #include "state/app_state.h"
+#include "state/playback.h"
 #include "state/profiles_state.h"
 #include "state/settings_state.h"
 #include "state/sync_state.h"
+#include "widgets/mini_player.h"
 #include "widgets/net_image.h"
 
 #include <QLoggingCategory>
@@ -112,6 +116,7 @@ struct Boot::States {
     std::unique_ptr<SettingsState> settings;
     std::unique_ptr<ProfilesState> profiles;
     std::unique_ptr<AppState> app;
+    std::unique_ptr<Playback> playback;
     std::shared_ptr<LocalReminderNotifier> notifier;
     std::unique_ptr<SyncState> sync;
     std::unique_ptr<BrintleApp> root;
@@ -140,6 +145,11 @@ SettingsState *Boot::settings() const
 ProfilesState *Boot::profiles() const
 {
     return m_states ? m_states->profiles.get() : nullptr;
+}
+
+Playback *Boot::playback() const
+{
+    return m_states ? m_states->playback.get() : nullptr;
 }
 
 SyncState *Boot::sync() const
@@ -307,6 +317,15 @@ QCoro::Task<> Boot::boot()
         co_return;
     PerfLog::mark(QStringLiteral("state ready"));
 
+    enter(QStringLiteral("playback"));
+    // The one place engines are made: every player, the mini player and the previews ask this
+    // owner for theirs.
+    PlaybackOptions playback;
+    playback.wakeLock = m_engine->plugins().find<WakeLock>();
+    states->playback =
+        std::make_unique<Playback>(libmpvEngines(), states->settings.get(), states->app.get(), std::move(playback));
+    countMiniPlayerAsBusy(*states->playback);
+
     enter(QStringLiteral("onboarded"));
     if (!states->app->sources().empty() && !states->settings->onboarded())
         states->settings->set(QStringLiteral("onboarded"), true);
@@ -386,7 +405,8 @@ void Boot::showRoot(std::unique_ptr<States> states)
 {
     states->root = std::make_unique<BrintleApp>(states->app.get(), states->settings.get(), states->profiles.get(),
                                                 states->sync.get());
-    ProvidedStates::provide(states->app.get(), states->settings.get(), states->profiles.get(), states->sync.get());
+    ProvidedStates::provide(states->app.get(), states->settings.get(), states->profiles.get(), states->sync.get(),
+                            states->playback.get());
     if (!m_engine->showRoot(kMain, {{QStringLiteral("app"), QVariant::fromValue<QObject *>(states->root.get())}})) {
         // The engine keeps the singletons the failed tree read for its whole life, so these
         // objects must stay too.

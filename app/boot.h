@@ -27,6 +27,7 @@ class AppState;
 class BrintleApp;
 class LocalReminderNotifier;
 class NetImageCache;
+class Playback;
 class PreferencesStore;
 class ProfilesState;
 class SettingsState;
@@ -121,6 +122,7 @@ public:
     [[nodiscard]] SettingsState *settings() const;
     [[nodiscard]] ProfilesState *profiles() const;
     [[nodiscard]] SyncState *sync() const;
+    [[nodiscard]] Playback *playback() const;
     [[nodiscard]] BrintleApp *root() const;
     [[nodiscard]] StartupError *startupError() const { return m_error; }
     // The label of the step that runs now, or that failed.

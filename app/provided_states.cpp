@@ -1,6 +1,7 @@
 #include "provided_states.h"
 
 #include "state/app_state.h"
+#include "state/playback.h"
 #include "state/profiles_state.h"
 #include "state/settings_state.h"
 #include "state/sync_state.h"
@@ -14,6 +15,7 @@ struct Provided {
     QPointer<SettingsState> settings;
     QPointer<ProfilesState> profiles;
     QPointer<SyncState> sync;
+    QPointer<Playback> playback;
 };
 
 Provided &provided()
@@ -24,9 +26,10 @@ Provided &provided()
 
 } // namespace
 
-void ProvidedStates::provide(AppState *app, SettingsState *settings, ProfilesState *profiles, SyncState *sync)
+void ProvidedStates::provide(AppState *app, SettingsState *settings, ProfilesState *profiles, SyncState *sync,
+                             Playback *playback)
 {
-    provided() = Provided{app, settings, profiles, sync};
+    provided() = Provided{app, settings, profiles, sync, playback};
 }
 
 void ProvidedStates::clear()
@@ -52,6 +55,11 @@ ProfilesState *ProvidedStates::profiles()
 SyncState *ProvidedStates::sync()
 {
     return provided().sync;
+}
+
+Playback *ProvidedStates::playback()
+{
+    return provided().playback;
 }
 
 } // namespace brintle

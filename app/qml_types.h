@@ -5,6 +5,7 @@
 #include "services/playback/mpv_engine.h"
 #include "state/app_state.h"
 #include "state/media_list_model.h"
+#include "state/playback.h"
 #include "state/profiles_state.h"
 #include "state/settings_state.h"
 #include "state/sync_state.h"
@@ -32,7 +33,7 @@ struct MpvEngineForeign {
     QML_UNCREATABLE("Engines are created by the players")
 };
 
-// The four state objects, as the boot provided them; C++ keeps them.
+// The state objects, as the boot provided them; C++ keeps them.
 template<typename T>
 T *keptByCpp(T *state)
 {
@@ -82,6 +83,24 @@ public:
 };
 
 // Lists of items that the state objects hand to the views.
+// The one owner of playback, which the player views read.
+struct PlaybackForeign {
+    Q_GADGET
+    QML_FOREIGN(brintle::Playback)
+    QML_NAMED_ELEMENT(Playback)
+    QML_SINGLETON
+
+public:
+    static Playback *create(QQmlEngine *, QJSEngine *) { return keptByCpp(ProvidedStates::playback()); }
+};
+
+struct PlaybackSessionForeign {
+    Q_GADGET
+    QML_FOREIGN(brintle::PlaybackSession)
+    QML_NAMED_ELEMENT(PlaybackSession)
+    QML_UNCREATABLE("Sessions are made by Playback")
+};
+
 struct MediaListModelForeign {
     Q_GADGET
     QML_FOREIGN(brintle::MediaListModel)

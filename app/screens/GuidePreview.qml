@@ -27,6 +27,7 @@ FocusScope {
         id: preview
         appState: root.appState
         settings: root.settings
+        playback: Playback
         channel: root.channel
         programme: root.programme
         channels: root.channels

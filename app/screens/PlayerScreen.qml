@@ -19,6 +19,7 @@ Rectangle {
 
     PlayerScreenModel {
         id: player
+        playback: Playback
         view: root
         onLeaveRequested: root.leave()
     }

@@ -30,6 +30,7 @@ Rectangle {
 
     WatchScreenModel {
         id: watch
+        playback: Playback
         view: root
     }
 

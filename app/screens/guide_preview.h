@@ -3,6 +3,7 @@
 #include "models/media.h"
 #include "services/guide/guide_view.h"
 #include "services/guide/xmltv.h"
+#include "state/playback.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -33,6 +34,8 @@ class GuidePreviewModel : public QObject
     QML_ELEMENT
     Q_PROPERTY(QObject *appState READ appStateObject WRITE setAppStateObject NOTIFY inputsChanged FINAL)
     Q_PROPERTY(QObject *settings READ settingsObject WRITE setSettingsObject NOTIFY inputsChanged FINAL)
+    // Where the mini player's channel plays.
+    Q_PROPERTY(brintle::Playback *playback READ playback WRITE setPlayback NOTIFY inputsChanged FINAL)
     // A MediaItemPtr.
     Q_PROPERTY(QVariant channel READ channelVariant WRITE setChannelVariant NOTIFY inputsChanged FINAL)
     // { title, start, stop, desc } chosen on the guide, or null for what is on now.
@@ -78,6 +81,8 @@ public:
     [[nodiscard]] QObject *settingsObject() const;
     void setSettingsObject(QObject *settings);
     void setSettings(SettingsState *settings);
+    [[nodiscard]] Playback *playback() const { return m_playback; }
+    void setPlayback(Playback *playback);
     [[nodiscard]] QVariant channelVariant() const;
     void setChannelVariant(const QVariant &channel);
     void setChannel(MediaItemPtr channel);
@@ -143,6 +148,7 @@ private:
 
     QPointer<AppState> m_app;
     QPointer<SettingsState> m_settings;
+    QPointer<Playback> m_playback;
     QMetaObject::Connection m_appChanged;
     QMetaObject::Connection m_settingsChanged;
     MediaItemPtr m_channel;

@@ -7,8 +7,8 @@
 #include "screens/open_item.h"
 #include "services/diagnostics/detach.h"
 #include "state/app_state.h"
+#include "state/playback.h"
 #include "state/settings_state.h"
-#include "widgets/mini_player.h"
 
 #include <QQuickItem>
 
@@ -55,6 +55,14 @@ void GuidePreviewModel::watch(QQuickItem *context)
         openItem(context, RouteEnv::of(m_settings, m_app), m_channel, m_channels);
 }
 
+void GuidePreviewModel::setPlayback(Playback *playback)
+{
+    if (playback == m_playback)
+        return;
+    m_playback = playback;
+    Q_EMIT inputsChanged();
+}
+
 void GuidePreviewModel::miniPlayer(QQuickItem *context)
 {
     detach(startMini(context), QStringLiteral("mini player"));
@@ -63,10 +71,10 @@ void GuidePreviewModel::miniPlayer(QQuickItem *context)
 QCoro::Task<> GuidePreviewModel::startMini(QQuickItem *context)
 {
     const QPointer<QQuickItem> shownAt(context);
-    const MediaItemPtr channel = m_channel;
-    const MediaList channels = m_channels;
-    auto starting = MiniPlayer::instance()->playChannel(m_settings, channel, channels);
-    const bool started = co_await std::move(starting);
+    const QPointer<Playback> playback = m_playback;
+    bool started = false;
+    if (playback)
+        started = co_await playback->playInMini(m_channel, m_channels);
     // Told only while the preview that asked is still on screen.
     if (!started && shownAt && shownAt->window())
         toast(shownAt, brintle::tr(QStringLiteral("Could not start the mini player.")));

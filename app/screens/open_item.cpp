@@ -29,8 +29,7 @@ QVariantMap playerArgs(const MediaItem &item, const MediaItemPtr &ptr)
     return {{QStringLiteral("title"), item.name},
             {QStringLiteral("url"), item.url.value_or(QString())},
             {QStringLiteral("item"), QVariant::fromValue(ptr)},
-            {QStringLiteral("catchUp"), false},
-            {QStringLiteral("fromWatch"), false}};
+            {QStringLiteral("catchUp"), false}};
 }
 
 // Nothing can play an item without an address; opening a page for it would only show an error.

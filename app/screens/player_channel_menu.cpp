@@ -1,38 +1,39 @@
 // The full-screen player's channel menu: the channel sheet of the playing channel.
 #include "screens/player_live.h"
-#include "screens/player_screen.h"
 
+#include "screens/player_view.h"
 #include "services/diagnostics/detach.h"
 #include "state/app_state.h"
+#include "state/playback_session.h"
 #include "widgets/channel_sheet.h"
+
+#include <QPointer>
 
 namespace brintle {
 
 void PlayerLive::channelMenu()
 {
-    if (!m_screen->live() || m_screen->m_sheetOpen)
+    PlaybackSession *session = m_player.session();
+    if (!session || !session->live() || m_player.sheetOpen())
         return;
     detach(channelOptions(), QStringLiteral("player channel menu"));
 }
 
 QCoro::Task<> PlayerLive::channelOptions()
 {
-    PlayerScreen &screen = *m_screen;
-    const MediaItemPtr channel = screen.current();
-    if (!screen.m_view || !channel)
+    PlaybackSession *session = m_player.session();
+    const MediaItemPtr channel = session ? session->current() : nullptr;
+    QQuickItem *view = m_player.view();
+    if (!view || !channel)
         co_return;
     QPointer<PlayerLive> self(this);
-    screen.m_sheetOpen = true;
-    screen.m_hideTimer.stop();
-    Q_EMIT screen.changed();
-    auto showing = showChannelSheet(screen.m_view, channel, false, screen.m_app);
+    m_player.sheetOpened();
+    auto showing = showChannelSheet(view, channel, false, m_player.app());
     co_await std::move(showing);
     if (!self)
         co_return;
     // A rename, a pin or the My list mark may have changed what the overlay shows.
-    screen.m_sheetOpen = false;
-    Q_EMIT screen.changed();
-    screen.scheduleHide();
+    m_player.sheetClosed();
 }
 
 } // namespace brintle

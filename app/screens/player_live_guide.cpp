@@ -2,66 +2,51 @@
 
 #include "l10n/l10n.h"
 #include "screens/open_item.h"
-#include "screens/player_screen.h"
+#include "screens/player_view.h"
 #include "services/diagnostics/detach.h"
 #include "services/guide/time_format.h"
 #include "state/app_state.h"
+#include "state/playback_session.h"
 #include "state/settings_state.h"
 
 #include <QDateTime>
+#include <QPointer>
 
 #include <algorithm>
 
-// The live part's guide: the now-and-next line from the short guide, and the catch-up picker.
+// The live part's guide: the now-and-next line from the session's short guide, and the catch-up
+// picker.
 namespace brintle {
 
 namespace {
 
 constexpr size_t kMostProgrammes = 40;
 
-} // namespace
-
-// ---- short guide ----
-
-void PlayerLive::onChannelChanged()
+const std::vector<EpgEntry> &noGuide()
 {
-    m_originAt.reset();
-    m_guide.clear();
-    ++m_guideRun;
-    Q_EMIT changed();
-    if (m_screen->live() && m_screen->m_app)
-        detach(loadGuide(), QStringLiteral("player short guide"));
+    static const std::vector<EpgEntry> none;
+    return none;
 }
 
-QCoro::Task<> PlayerLive::loadGuide()
+} // namespace
+
+const std::vector<EpgEntry> &PlayerLive::guide() const
 {
-    QPointer<PlayerLive> self(this);
-    const int run = m_guideRun;
-    const MediaItemPtr channel = m_screen->current();
-    AppState *app = m_screen->m_app;
-    std::vector<EpgEntry> entries;
-    try {
-        QPointer<QObject> caller(this);
-        entries = co_await app->epg(*channel, std::move(caller));
-    } catch (const std::exception &) {
-        co_return; // the line stays empty
-    }
-    if (!self || !open() || run != m_guideRun)
-        co_return;
-    m_guide = std::move(entries);
-    Q_EMIT changed();
+    PlaybackSession *session = m_player.session();
+    return session ? session->guide() : noGuide();
 }
 
 QString PlayerLive::nowNext() const
 {
-    if (m_guide.empty())
+    const std::vector<EpgEntry> &entries = guide();
+    if (entries.empty())
         return {};
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(wallNow());
-    const auto on = std::find_if(m_guide.begin(), m_guide.end(), [&](const EpgEntry &e) { return e.isNow(now); });
-    if (on == m_guide.end())
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(m_player.wallNow());
+    const auto on = std::find_if(entries.begin(), entries.end(), [&](const EpgEntry &e) { return e.isNow(now); });
+    if (on == entries.end())
         return {};
-    const auto next = std::find_if(m_guide.begin(), m_guide.end(), [&](const EpgEntry &e) { return e.start > now; });
-    if (next == m_guide.end())
+    const auto next = std::find_if(entries.begin(), entries.end(), [&](const EpgEntry &e) { return e.start > now; });
+    if (next == entries.end())
         return brintle::trf(QStringLiteral("Now: {now}"), {{QStringLiteral("now"), on->title}});
     return brintle::trf(QStringLiteral("Now: {now}   ·   Next: {next}"),
                         {{QStringLiteral("now"), on->title}, {QStringLiteral("next"), next->title}});
@@ -72,14 +57,15 @@ QString PlayerLive::nowNext() const
 std::vector<Programme> PlayerLive::pastProgrammes() const
 {
     std::vector<Programme> past;
-    const MediaItemPtr &channel = m_screen->current();
-    AppState *app = m_screen->m_app;
+    PlaybackSession *session = m_player.session();
+    const MediaItemPtr channel = session ? session->current() : nullptr;
+    AppState *app = m_player.app();
     if (!app || !channel)
         return past;
     const ProgrammeListPtr all = app->programmesFor(*channel);
     if (!all)
         return past;
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(wallNow());
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(m_player.wallNow());
     for (const Programme &programme : *all) {
         if (app->catchUpFor(*channel, programme, now))
             past.push_back(programme);
@@ -93,28 +79,27 @@ std::vector<Programme> PlayerLive::pastProgrammes() const
 
 void PlayerLive::pickCatchUp()
 {
-    if (!m_screen->m_sheetOpen)
+    if (!m_player.sheetOpen())
         detach(catchUpSheet(), QStringLiteral("player catch-up"));
 }
 
 QCoro::Task<> PlayerLive::catchUpSheet()
 {
-    PlayerScreen &screen = *m_screen;
     QPointer<PlayerLive> self(this);
-    screen.m_hideTimer.stop();
-    if (AppState *app = screen.m_app) {
+    if (QPointer<AppState> app = m_player.app()) {
         try {
             co_await app->loadGuide();
         } catch (const std::exception &) {
             // The picker then shows its empty row.
         }
     }
-    if (!self || !open())
+    if (!self || !m_player.showing())
         co_return;
-    const MediaItemPtr channel = screen.current();
+    PlaybackSession *session = m_player.session();
+    const MediaItemPtr channel = session ? session->current() : nullptr;
     const std::vector<Programme> past = pastProgrammes();
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(wallNow());
-    const bool use24h = screen.m_settings && screen.m_settings->use24h();
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(m_player.wallNow());
+    const bool use24h = m_player.settings() && m_player.settings()->use24h();
     QVariantList rows;
     if (past.empty()) {
         rows.append(
@@ -136,10 +121,10 @@ QCoro::Task<> PlayerLive::catchUpSheet()
     }
     // A fixed text: it carries the channel's own name.
     QString heading = QStringLiteral("Catch-up: ") + (channel ? channel->name : QString());
-    const std::optional<int> chosen = co_await screen.sheet(std::move(heading), std::move(rows));
-    if (!self || !open() || !chosen || past.empty())
+    const std::optional<int> chosen = co_await m_player.sheet(std::move(heading), std::move(rows));
+    if (!self || !m_player.showing() || !chosen || past.empty())
         co_return;
-    openCatchUp(screen.m_view, RouteEnv::of(screen.m_settings, screen.m_app), channel,
+    openCatchUp(m_player.view(), RouteEnv::of(m_player.settings(), m_player.app()), channel,
                 past[static_cast<size_t>(*chosen)], true);
 }
 

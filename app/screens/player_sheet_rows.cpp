@@ -1,10 +1,11 @@
 #include "screens/player_sheets.h"
 
 #include "l10n/l10n.h"
-#include "screens/player_screen.h"
-#include "screens/player_skips.h"
+#include "screens/player_view.h"
 #include "services/diagnostics/detach.h"
 #include "services/playback/mpv_props_io.h"
+#include "state/playback_session.h"
+#include "state/playback_timings.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDateTime>
@@ -17,12 +18,6 @@ namespace brintle {
 
 namespace {
 
-std::chrono::milliseconds &minuteUnit()
-{
-    static std::chrono::milliseconds unit{60000};
-    return unit;
-}
-
 // 1.0, 0.75: at least one decimal, no trailing zeros beyond it.
 QString speedText(double speed)
 {
@@ -33,11 +28,6 @@ QString speedText(double speed)
 }
 
 } // namespace
-
-void PlayerSheets::setMinuteForTesting(std::chrono::milliseconds minute)
-{
-    minuteUnit() = minute;
-}
 
 SheetContent PlayerSheets::trackSheet(const QString &title, const QList<EngineTrack> &tracks,
                                       const QString &selected) const
@@ -53,7 +43,7 @@ SheetContent PlayerSheets::trackSheet(const QString &title, const QList<EngineTr
 
 SheetContent PlayerSheets::audioSheet() const
 {
-    MpvEngine *player = m_screen.engine();
+    MpvEngine *player = engine();
     if (!player)
         return {brintle::tr(QStringLiteral("Audio")), {}, -1};
     return trackSheet(brintle::tr(QStringLiteral("Audio")), player->audioTracks(), player->selectedAudioTrack());
@@ -61,7 +51,7 @@ SheetContent PlayerSheets::audioSheet() const
 
 void PlayerSheets::chooseAudio(int row)
 {
-    MpvEngine *player = m_screen.engine();
+    MpvEngine *player = engine();
     if (!player)
         return;
     const QList<EngineTrack> tracks = player->audioTracks();
@@ -71,11 +61,11 @@ void PlayerSheets::chooseAudio(int row)
 
 SheetContent PlayerSheets::subtitleSheet() const
 {
-    MpvEngine *player = m_screen.engine();
+    MpvEngine *player = engine();
     SheetContent content = player ? trackSheet(brintle::tr(QStringLiteral("Subtitles")), player->subtitleTracks(),
                                                player->selectedSubtitleTrack())
                                   : SheetContent{brintle::tr(QStringLiteral("Subtitles")), {}, -1};
-    if (!m_screen.live()) {
+    if (!m_player.session() || !m_player.session()->live()) {
         content.rows.prepend(QVariantMap{{QStringLiteral("title"), brintle::tr(QStringLiteral("Search online"))},
                                          {QStringLiteral("detail"), brintle::tr(QStringLiteral("OpenSubtitles"))},
                                          {QStringLiteral("icon"), QStringLiteral("search")}});
@@ -87,8 +77,8 @@ SheetContent PlayerSheets::subtitleSheet() const
 
 void PlayerSheets::chooseSubtitle(int row)
 {
-    MpvEngine *player = m_screen.engine();
-    if (!m_screen.live()) {
+    MpvEngine *player = engine();
+    if (!m_player.session() || !m_player.session()->live()) {
         if (row == 0) {
             detach(findSubtitles(), QStringLiteral("player subtitle search"));
             return;
@@ -106,7 +96,7 @@ SheetContent PlayerSheets::speedSheet() const
 {
     SheetContent content{brintle::tr(QStringLiteral("Speed")), {}, -1};
     for (const double speed : kSpeeds) {
-        if (std::abs(speed - m_screen.m_rate) < 1e-9)
+        if (m_player.session() && std::abs(speed - m_player.session()->rate()) < 1e-9)
             content.checked = static_cast<int>(content.rows.size());
         content.rows << speedText(speed) + u'x';
     }
@@ -116,8 +106,8 @@ SheetContent PlayerSheets::speedSheet() const
 void PlayerSheets::chooseSpeed(int row)
 {
     // For this playback only: nothing is stored.
-    if (row >= 0 && row < static_cast<int>(std::size(kSpeeds)) && m_screen.engine())
-        m_screen.engine()->setRate(kSpeeds[row]);
+    if (row >= 0 && row < static_cast<int>(std::size(kSpeeds)) && engine())
+        engine()->setRate(kSpeeds[row]);
 }
 
 SheetContent PlayerSheets::sleepSheet() const
@@ -137,7 +127,7 @@ void PlayerSheets::chooseSleep(int row)
     m_countdown.stop();
     m_sleepAt.reset();
     if (row > 0) {
-        const std::chrono::milliseconds length = minuteUnit() * kSleepMinutes[row - 1];
+        const std::chrono::milliseconds length = m_player.timings().player.sleepMinute * kSleepMinutes[row - 1];
         m_sleepAt = QDateTime::currentMSecsSinceEpoch() + length.count();
         m_sleepTimer.start(length);
         m_countdown.start();
@@ -157,23 +147,26 @@ QString PlayerSheets::sleepText() const
     const std::optional<qint64> left = sleepLeftMs();
     if (!left)
         return {};
-    return trf(QStringLiteral("Sleep {t}"),
-               {{QStringLiteral("t"), PlayerScreen::fmt(std::chrono::milliseconds(*left))}});
+    return trf(QStringLiteral("Sleep {t}"), {{QStringLiteral("t"), playerTime(std::chrono::milliseconds(*left))}});
 }
 
 const QList<Chapter> &PlayerSheets::chapters() const
 {
-    return m_screen.m_skips->chapters();
+    static const QList<Chapter> none;
+    PlaybackSession *session = m_player.session();
+    return session ? session->chapters() : none;
 }
 
 void PlayerSheets::setChapters(QList<Chapter> chapters)
 {
-    m_screen.m_skips->setChapters(std::move(chapters));
+    if (PlaybackSession *session = m_player.session())
+        session->setChapters(std::move(chapters));
 }
 
 int PlayerSheets::currentChapter() const
 {
-    const auto position = std::chrono::milliseconds(qRound64(m_screen.m_position * 1000));
+    PlaybackSession *session = m_player.session();
+    const auto position = std::chrono::milliseconds(qRound64((session ? session->position() : 0) * 1000));
     int current = 0;
     for (int i = 0; i < chapters().size(); ++i) {
         if (chapters()[i].start <= position)
@@ -188,7 +181,7 @@ SheetContent PlayerSheets::chapterSheet() const
     for (int i = 0; i < chapters().size(); ++i) {
         content.rows << QVariantMap{{QStringLiteral("lead"), QString::number(i + 1)},
                                     {QStringLiteral("title"), chapters()[i].title},
-                                    {QStringLiteral("trail"), PlayerScreen::fmt(chapters()[i].start)},
+                                    {QStringLiteral("trail"), playerTime(chapters()[i].start)},
                                     {QStringLiteral("selected"), true}};
     }
     return content;
@@ -196,8 +189,8 @@ SheetContent PlayerSheets::chapterSheet() const
 
 void PlayerSheets::chooseChapter(int row)
 {
-    if (row >= 0 && row < chapters().size() && m_screen.engine())
-        m_screen.engine()->seek(static_cast<double>(chapters()[row].start.count()) / 1000.0);
+    if (row >= 0 && row < chapters().size() && engine())
+        engine()->seek(static_cast<double>(chapters()[row].start.count()) / 1000.0);
 }
 
 SheetContent PlayerSheets::hitSheet(const QString &name, const QList<SubtitleHit> &hits) const

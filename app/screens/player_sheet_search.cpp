@@ -2,8 +2,9 @@
 
 #include "controls/toast.h"
 #include "l10n/l10n.h"
-#include "screens/player_screen.h"
+#include "screens/player_view.h"
 #include "services/net/redact.h"
+#include "state/playback_session.h"
 #include "state/settings_state.h"
 
 #include <QPointer>
@@ -12,12 +13,6 @@ namespace brintle {
 
 namespace {
 
-QString &subtitleBase()
-{
-    static QString base = QString::fromLatin1(SubtitleSearch::defaultBase);
-    return base;
-}
-
 QString showable(const std::exception &failure)
 {
     return redactUrls(redactSecrets(QString::fromUtf8(failure.what())));
@@ -25,23 +20,19 @@ QString showable(const std::exception &failure)
 
 } // namespace
 
-void PlayerSheets::setSubtitleServiceForTesting(const QString &base)
-{
-    subtitleBase() = base.isEmpty() ? QString::fromLatin1(SubtitleSearch::defaultBase) : base;
-}
-
 void PlayerSheets::message(const QString &text)
 {
     m_lastMessage = text;
-    if (m_screen.m_view)
-        toast(m_screen.m_view, text);
+    if (QQuickItem *view = m_player.view())
+        toast(view, text);
 }
 
 QCoro::Task<> PlayerSheets::findSubtitles()
 {
     QPointer<PlayerSheets> self(this);
-    SettingsState *settings = m_screen.m_settings;
-    const MediaItemPtr cur = m_screen.current();
+    SettingsState *settings = m_player.settings();
+    PlaybackSession *session = m_player.session();
+    const MediaItemPtr cur = session ? session->current() : nullptr;
     if (!settings || !cur)
         co_return;
     if (settings->osKey().isEmpty()) {
@@ -50,7 +41,7 @@ QCoro::Task<> PlayerSheets::findSubtitles()
     }
     const QString name = cur->name;
     const std::optional<SeasonEpisode> numbers = parseSeasonEpisode(name);
-    const SubtitleSearch search(settings->osKey(), settings->osUser(), settings->osPass(), subtitleBase());
+    const SubtitleSearch search(settings->osKey(), settings->osUser(), settings->osPass(), m_player.subtitleService());
     const QString lang = settings->subLang();
     const QString language = lang.size() == 2 || lang.size() == 3 ? lang : QString();
     const std::optional<int> season = numbers ? std::optional(numbers->season) : std::nullopt;
@@ -60,18 +51,18 @@ QCoro::Task<> PlayerSheets::findSubtitles()
     try {
         hits = co_await search.search(std::move(query));
     } catch (const std::exception &failure) {
-        if (self && !m_screen.closed())
+        if (self && !!m_player.showing())
             message(showable(failure));
         co_return;
     }
-    if (!self || m_screen.closed())
+    if (!self || !m_player.showing())
         co_return;
     if (hits.isEmpty()) {
         message(QStringLiteral("No subtitles found for ") + name + u'.');
         co_return;
     }
     const std::optional<int> row = co_await openSheet(hitSheet(name, hits));
-    if (!self || !row || m_screen.closed())
+    if (!self || !row || !m_player.showing())
         co_return;
     co_await loadHit(hits[*row]);
 }
@@ -79,21 +70,22 @@ QCoro::Task<> PlayerSheets::findSubtitles()
 QCoro::Task<> PlayerSheets::loadHit(SubtitleHit hit)
 {
     QPointer<PlayerSheets> self(this);
-    SettingsState *settings = m_screen.m_settings;
+    SettingsState *settings = m_player.settings();
     if (!settings)
         co_return;
-    const SubtitleSearch search(settings->osKey(), settings->osUser(), settings->osPass(), subtitleBase());
+    const SubtitleSearch search(settings->osKey(), settings->osUser(), settings->osPass(), m_player.subtitleService());
     try {
         const QString text = co_await search.download(hit);
-        if (!self || m_screen.closed())
+        if (!self || !m_player.showing())
             co_return;
-        const std::shared_ptr<MpvEngine> player = m_screen.m_player;
+        PlaybackSession *session = m_player.session();
+        const std::shared_ptr<MpvEngine> player = session ? session->engineHandle() : nullptr;
         co_await addSubtitleText(player.get(), text, hit.fileName, hit.language);
-        if (!self || m_screen.closed())
+        if (!self || !m_player.showing())
             co_return;
         message(brintle::tr(QStringLiteral("Subtitles loaded.")));
     } catch (const std::exception &failure) {
-        if (self && !m_screen.closed())
+        if (self && !!m_player.showing())
             message(showable(failure));
     }
 }

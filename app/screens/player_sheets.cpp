@@ -2,10 +2,12 @@
 
 #include "controls/popup_layer.h"
 #include "l10n/l10n.h"
-#include "screens/player_screen.h"
+#include "screens/player_view.h"
 #include "screens/shader_screen.h"
 #include "services/diagnostics/detach.h"
 #include "state/app_state.h"
+#include "state/playback_session.h"
+#include "state/playback_timings.h"
 #include "state/settings_state.h"
 
 #include <QCoro/QCoroFuture>
@@ -27,7 +29,7 @@ QVariantMap button(const QString &id, const QString &label, const QString &icon,
 
 } // namespace
 
-PlayerSheets::PlayerSheets(PlayerScreen &screen) : QObject(&screen), m_screen(screen)
+PlayerSheets::PlayerSheets(PlayerView &player, QObject *parent) : QObject(parent), m_player(player)
 {
     m_sleepTimer.setSingleShot(true);
     connect(&m_sleepTimer, &QTimer::timeout, this, [this] {
@@ -36,17 +38,28 @@ PlayerSheets::PlayerSheets(PlayerScreen &screen) : QObject(&screen), m_screen(sc
         Q_EMIT changed();
         // The player closes whatever the overlay shows: Back would only hide shown controls,
         // and playback would go on all night.
-        if (!m_screen.closed())
-            Q_EMIT m_screen.leaveRequested();
+        if (m_player.showing())
+            m_player.leave();
     });
     m_countdown.setInterval(1000);
     connect(&m_countdown, &QTimer::timeout, this, [this] {
-        if (m_screen.closed())
+        if (!m_player.showing())
             m_countdown.stop();
         else
             Q_EMIT changed();
     });
-    connect(this, &PlayerSheets::changed, &m_screen, &PlayerScreen::changed);
+}
+
+void PlayerSheets::stop()
+{
+    m_sleepTimer.stop();
+    m_countdown.stop();
+}
+
+MpvEngine *PlayerSheets::engine() const
+{
+    PlaybackSession *session = m_player.session();
+    return session ? session->engine() : nullptr;
 }
 
 QString PictureShape::shownLabel() const
@@ -86,8 +99,9 @@ QString PlayerSheets::trackLabel(const EngineTrack &track)
 
 QVariantMap PlayerSheets::favButton() const
 {
-    const MediaItemPtr &cur = m_screen.current();
-    const bool fav = cur && m_screen.m_app && m_screen.m_app->isFavorite(*cur);
+    PlaybackSession *session = m_player.session();
+    const MediaItemPtr cur = session ? session->current() : nullptr;
+    const bool fav = cur && m_player.app() && m_player.app()->isFavorite(*cur);
     return button(QStringLiteral("fav"),
                   fav ? QStringLiteral("Remove from My list (F)") : QStringLiteral("Add to My list (F)"),
                   fav ? QStringLiteral("star") : QStringLiteral("star_border"), fav);
@@ -108,10 +122,11 @@ QVariantList PlayerSheets::choiceButtons() const
                    QStringLiteral("aspect_ratio"), current.key != u"auto");
     list << button(QStringLiteral("audio"), brintle::tr(QStringLiteral("Audio")), QStringLiteral("audiotrack"));
     list << button(QStringLiteral("subtitles"), brintle::tr(QStringLiteral("Subtitles")), QStringLiteral("subtitles"));
-    if (!m_screen.live())
+    PlaybackSession *session = m_player.session();
+    if (!session || !session->live())
         list << button(QStringLiteral("speed"), brintle::tr(QStringLiteral("Speed")), QStringLiteral("speed"),
-                       m_screen.m_rate != 1.0);
-    const bool shaders = m_screen.m_settings && !m_screen.m_settings->enabledShaders().isEmpty();
+                       session && session->rate() != 1.0);
+    const bool shaders = m_player.settings() && !m_player.settings()->enabledShaders().isEmpty();
     list << button(QStringLiteral("shaders"), brintle::tr(QStringLiteral("Shaders")), QStringLiteral("auto_fix_high"),
                    shaders);
     list << button(QStringLiteral("sleep"), brintle::tr(QStringLiteral("Sleep timer")), QStringLiteral("bedtime"),
@@ -146,24 +161,20 @@ bool PlayerSheets::press(const QString &id)
 
 QCoro::Task<std::optional<int>> PlayerSheets::openSheet(SheetContent content)
 {
-    PlayerScreen &screen = m_screen;
-    if (screen.m_sheetOpen || !screen.m_view)
+    QQuickItem *view = m_player.view();
+    if (m_player.sheetOpen() || !view)
         co_return std::nullopt;
-    QPointer<PlayerScreen> self(&screen);
+    QPointer<PlayerSheets> self(this);
     const qsizetype count = content.rows.size();
-    screen.m_sheetOpen = true;
-    screen.m_hideTimer.stop();
-    Q_EMIT screen.changed();
+    m_player.sheetOpened();
     QVariantMap properties{{QStringLiteral("heading"), content.title},
                            {QStringLiteral("rows"), content.rows},
                            {QStringLiteral("checked"), content.checked}};
     QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/screens/PlayerSheet.qml"));
-    const QVariant answer = co_await openPopup(screen.m_view, std::move(url), std::move(properties));
+    const QVariant answer = co_await openPopup(view, std::move(url), std::move(properties));
     if (!self)
         co_return std::nullopt;
-    screen.m_sheetOpen = false;
-    Q_EMIT screen.changed();
-    screen.scheduleHide();
+    m_player.sheetClosed();
     bool ok = false;
     const int row = answer.toInt(&ok);
     if (!ok || row < 0 || row >= count)
@@ -213,36 +224,32 @@ QCoro::Task<> PlayerSheets::pickChapter()
 
 QCoro::Task<> PlayerSheets::pickShaders()
 {
-    PlayerScreen &screen = m_screen;
-    if (screen.m_sheetOpen || !screen.m_view)
+    QQuickItem *view = m_player.view();
+    if (m_player.sheetOpen() || !view)
         co_return;
-    QPointer<PlayerScreen> self(&screen);
-    screen.m_sheetOpen = true;
-    screen.m_hideTimer.stop();
-    Q_EMIT screen.changed();
+    QPointer<PlayerSheets> self(this);
+    m_player.sheetOpened();
     auto model = std::make_unique<ShaderScreen>();
-    model->setSettings(screen.m_settings);
+    model->setSettings(m_player.settings());
     // Each switch reaches the picture at once; the sheet stays open.
-    connect(model.get(), &ShaderScreen::switched, &screen, [self] {
-        if (self && !self->closed())
-            detach(self->applyShaders(), QStringLiteral("player shaders"));
+    connect(model.get(), &ShaderScreen::switched, this, [this] {
+        if (m_player.showing())
+            detach(m_player.applyShaders(), QStringLiteral("player shaders"));
     });
     QObject *shown = model.get();
     QVariantMap properties{{QStringLiteral("model"), QVariant::fromValue(shown)}};
     QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/screens/PlayerShaderSheet.qml"));
-    co_await openPopup(screen.m_view, std::move(url), std::move(properties), std::move(model));
+    co_await openPopup(view, std::move(url), std::move(properties), std::move(model));
     if (!self)
         co_return;
-    screen.m_sheetOpen = false;
-    Q_EMIT screen.changed();
-    screen.scheduleHide();
+    m_player.sheetClosed();
 }
 
 // ---- shape and My list ----
 
 const PictureShape &PlayerSheets::shape() const
 {
-    const QString key = m_screen.m_settings ? m_screen.m_settings->aspect() : QString();
+    const QString key = m_player.settings() ? m_player.settings()->aspect() : QString();
     for (const PictureShape &candidate : shapes()) {
         if (candidate.key == key)
             return candidate;
@@ -252,25 +259,27 @@ const PictureShape &PlayerSheets::shape() const
 
 void PlayerSheets::cycleShape()
 {
-    if (!m_screen.m_settings)
+    SettingsState *settings = m_player.settings();
+    if (!settings)
         return;
     const QList<PictureShape> &list = shapes();
     const auto at = std::find_if(list.begin(), list.end(),
                                  [&](const PictureShape &candidate) { return candidate.key == shape().key; });
     const PictureShape &next = list[(std::distance(list.begin(), at) + 1) % list.size()];
-    m_screen.m_settings->set(QStringLiteral("aspect"), next.key);
-    m_screen.flash(QStringLiteral("Picture: ") + next.shownLabel());
+    settings->set(QStringLiteral("aspect"), next.key);
+    m_player.flash(QStringLiteral("Picture: ") + next.shownLabel());
     Q_EMIT changed();
 }
 
 void PlayerSheets::toggleFav()
 {
-    const MediaItemPtr cur = m_screen.current();
-    AppState *app = m_screen.m_app;
+    PlaybackSession *session = m_player.session();
+    const MediaItemPtr cur = session ? session->current() : nullptr;
+    AppState *app = m_player.app();
     if (!cur || !app)
         return;
     app->toggleFavorite(*cur);
-    m_screen.flash(app->isFavorite(*cur) ? brintle::tr(QStringLiteral("Added to My list"))
+    m_player.flash(app->isFavorite(*cur) ? brintle::tr(QStringLiteral("Added to My list"))
                                          : brintle::tr(QStringLiteral("Removed from My list")));
     Q_EMIT changed();
 }

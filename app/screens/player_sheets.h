@@ -16,7 +16,7 @@
 
 namespace brintle {
 
-class PlayerScreen;
+class PlayerView;
 
 // One picture shape of the full-screen player: how the picture fits the screen and the shape
 // assumed for it (0: the stream's own).
@@ -51,7 +51,7 @@ class PlayerSheets : public QObject
     Q_PROPERTY(double shapeAspect READ shapeAspect NOTIFY changed FINAL)
 
 public:
-    explicit PlayerSheets(PlayerScreen &screen);
+    PlayerSheets(PlayerView &player, QObject *parent);
 
     // Auto, 16:9, 4:3, Fill the screen, Stretch.
     [[nodiscard]] static const QList<PictureShape> &shapes();
@@ -107,7 +107,7 @@ public:
     [[nodiscard]] std::optional<qint64> sleepLeftMs() const;
     [[nodiscard]] QString sleepText() const;
 
-    // The chapters the skip part read from the stream.
+    // The chapters the session read from the stream.
     [[nodiscard]] const QList<Chapter> &chapters() const;
     void setChapters(QList<Chapter> chapters);
     // The chapter playing: the last one not starting after the position.
@@ -116,9 +116,8 @@ public:
     // The last message of the subtitle search, as it was shown.
     [[nodiscard]] const QString &lastMessage() const { return m_lastMessage; }
 
-    // The length of a sleep timer's minute and the subtitle service's address, for tests.
-    static void setMinuteForTesting(std::chrono::milliseconds minute);
-    static void setSubtitleServiceForTesting(const QString &base);
+    // The sleep timer goes with the player.
+    void stop();
 
 Q_SIGNALS:
     void changed();
@@ -128,7 +127,9 @@ private:
     [[nodiscard]] SheetContent trackSheet(const QString &title, const QList<EngineTrack> &tracks,
                                           const QString &selected) const;
 
-    PlayerScreen &m_screen;
+    [[nodiscard]] MpvEngine *engine() const;
+
+    PlayerView &m_player;
     std::optional<qint64> m_sleepAt; // on the system clock, ms since the epoch
     QTimer m_sleepTimer;
     QTimer m_countdown;

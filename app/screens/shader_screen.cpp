@@ -11,24 +11,9 @@
 
 namespace brintle {
 
-namespace {
-
-std::function<qint64()> &testClock()
-{
-    static std::function<qint64()> clock;
-    return clock;
-}
-
-} // namespace
-
 ShaderScreen::ShaderScreen(QObject *parent) : QObject(parent)
 {
     setSettings(nullptr);
-}
-
-void ShaderScreen::setClockForTesting(std::function<qint64()> clock)
-{
-    testClock() = std::move(clock);
 }
 
 void ShaderScreen::setSettings(SettingsState *settings)
@@ -106,7 +91,7 @@ QString ShaderScreen::add(const QString &name, const QString &source)
         return brintle::tr(QStringLiteral("That does not look like an mpv hook shader (needs //!HOOK and hook())."));
     if (!m_settings)
         return {};
-    const qint64 now = testClock() ? testClock()() : QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
     ShaderDef shader;
     shader.id = QStringLiteral("custom_") + QString::number(now);
     shader.name = name.trimmed().isEmpty() ? brintle::tr(QStringLiteral("Custom shader")) : name.trimmed();

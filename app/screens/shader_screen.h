@@ -46,8 +46,8 @@ public:
     // The add dialog over `context`; a refused source shows its notice there.
     Q_INVOKABLE void addCustom(QQuickItem *context);
 
-    // The clock that names new shaders, in milliseconds since the epoch.
-    static void setClockForTesting(std::function<qint64()> clock);
+    // The clock that names new shaders, in milliseconds since the epoch; none is the system's.
+    void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
 
 Q_SIGNALS:
     void changed();
@@ -58,6 +58,7 @@ private:
     QCoro::Task<> runAddDialog(QQuickItem *context);
 
     QPointer<SettingsState> m_settings;
+    std::function<qint64()> m_clock;
     QMetaObject::Connection m_watch;
 };
 

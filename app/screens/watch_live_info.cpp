@@ -4,25 +4,11 @@
 #include "screens/watch_screen.h"
 #include "services/playback/watch_logic.h"
 #include "state/app_state.h"
+#include "state/playback.h"
 
 #include <QVariantMap>
 
 namespace brintle {
-
-namespace {
-
-LiveInfoModel::Clock &guideClock()
-{
-    static LiveInfoModel::Clock clock;
-    return clock;
-}
-
-QDateTime now()
-{
-    return guideClock() ? guideClock()() : QDateTime::currentDateTime();
-}
-
-} // namespace
 
 QString programmeTimes(const EpgEntry &entry, const QLocale &locale)
 {
@@ -33,11 +19,6 @@ QString programmeTimes(const EpgEntry &entry, const QLocale &locale)
 }
 
 LiveInfoModel::LiveInfoModel(QObject *parent) : WatchPanel(parent) {}
-
-void LiveInfoModel::setClockForTesting(Clock clock)
-{
-    guideClock() = std::move(clock);
-}
 
 bool LiveInfoModel::rebuild()
 {
@@ -52,7 +33,10 @@ bool LiveInfoModel::rebuild()
         next.chips << panelChip(QStringLiteral("full"), brintle::tr(QStringLiteral("Full player")),
                                 QStringLiteral("fullscreen"), false);
         const std::vector<EpgEntry> &guide = watch()->guide();
-        const NowAndNext box = nowAndNext(QList<EpgEntry>(guide.begin(), guide.end()), now());
+        const Playback *playback = watch()->playback();
+        const QDateTime now =
+            QDateTime::fromMSecsSinceEpoch(playback ? playback->clocks().wall() : PlaybackClocks{}.wall());
+        const NowAndNext box = nowAndNext(QList<EpgEntry>(guide.begin(), guide.end()), now);
         const QLocale locale = L10n::locale();
         if (box.current) {
             next.hasNow = true;

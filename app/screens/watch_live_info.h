@@ -8,8 +8,6 @@
 #include <QLocale>
 #include <QVariantList>
 
-#include <functional>
-
 namespace brintle {
 
 // "20:00 – 21:00": a programme's start and stop as the locale writes a time of day, short.
@@ -17,7 +15,8 @@ namespace brintle {
 
 // The information under the watch page's stage for a live channel: its logo, name and category,
 // My list and the full player, and the programme on now (with how much of it is past) and next
-// from the channel's short guide. The share past moves on with the page's live tick.
+// from the channel's short guide. The share past moves on with the page's live tick; "now" is
+// playback's wall clock.
 class LiveInfoModel : public brintle::WatchPanel
 {
     Q_OBJECT
@@ -36,12 +35,7 @@ class LiveInfoModel : public brintle::WatchPanel
     Q_PROPERTY(QString nextTimes READ nextTimes NOTIFY changed FINAL)
 
 public:
-    using Clock = std::function<QDateTime()>;
-
     explicit LiveInfoModel(QObject *parent = nullptr);
-
-    // What "now" is for the guide box; none goes back to the system's clock.
-    static void setClockForTesting(Clock clock);
 
     [[nodiscard]] QString logo() const { return m_shown.logo; }
     [[nodiscard]] QString name() const { return m_shown.name; }

@@ -6,6 +6,7 @@
 #include "screens/watch_screen_parts.h"
 #include "services/playback/mpv_engine.h"
 #include "state/app_state.h"
+#include "state/playback.h"
 #include "state/settings_state.h"
 
 #include <QGuiApplication>
@@ -28,14 +29,14 @@ void WatchScreen::bindControls()
 {
     m_hideTimer.setSingleShot(true);
     connect(&m_hideTimer, &QTimer::timeout, this, [this] {
-        if (m_closed || !m_playing || m_drag || !m_controlsVisible)
+        if (m_closed || !playing() || m_drag || !m_controlsVisible)
             return;
         m_controlsVisible = false;
         Q_EMIT changed();
     });
     // Favourites, watched marks and positions changed anywhere show at once.
-    if (m_app)
-        connect(m_app, &AppState::changed, this, &WatchScreen::changed);
+    if (AppState *app = appState())
+        connect(app, &AppState::changed, this, &WatchScreen::changed);
     if (m_view && m_view->window()) {
         m_keySource = m_view->window();
         m_keySource->installEventFilter(this);
@@ -52,7 +53,7 @@ void WatchScreen::tap()
 {
     if (m_closed)
         return;
-    const auto window = watchTimings().doubleTap;
+    const auto window = timings().doubleTap;
     m_tapTimer.start(window.count() > 0
                          ? window
                          : std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval()));
@@ -79,11 +80,12 @@ bool WatchScreen::eventFilter(QObject *watched, QEvent *event)
 
 QString WatchScreen::heading() const
 {
-    if (!m_cur)
+    const MediaItemPtr cur = current();
+    if (!cur)
         return {};
     std::optional<Episode> episode;
     if (m_params.episodes) {
-        const QString key = m_cur->key();
+        const QString key = cur->key();
         for (const WatchEpisode &entry : std::as_const(*m_params.episodes)) {
             if (entry.item && entry.item->key() == key) {
                 episode = entry.episode;
@@ -91,17 +93,18 @@ QString WatchScreen::heading() const
             }
         }
     }
-    return watchHeading(episode, *m_cur, m_params.series).title;
+    return watchHeading(episode, *cur, m_params.series).title;
 }
 
 QString WatchScreen::episodeLine() const
 {
-    if (!m_cur || !m_params.episodes)
+    const MediaItemPtr cur = current();
+    if (!cur || !m_params.episodes)
         return {};
-    const QString key = m_cur->key();
+    const QString key = cur->key();
     for (const WatchEpisode &entry : std::as_const(*m_params.episodes)) {
         if (entry.item && entry.item->key() == key)
-            return watchHeading(entry.episode, *m_cur, m_params.series).episodeLine.value_or(QString());
+            return watchHeading(entry.episode, *cur, m_params.series).episodeLine.value_or(QString());
     }
     return {};
 }
@@ -120,31 +123,34 @@ void WatchScreen::showControls()
 void WatchScreen::scheduleHide()
 {
     m_hideTimer.stop();
-    const int secs = m_settings ? m_settings->controlsHideSecs() : 0;
+    const int secs = settings() ? settings()->controlsHideSecs() : 0;
     if (secs > 0 && !m_closed)
-        m_hideTimer.start(watchTimings().hideSecond * secs);
+        m_hideTimer.start(timings().hideSecond * secs);
 }
 
 void WatchScreen::toggleMute()
 {
-    if (!m_player || m_closed)
+    MpvEngine *player = engine();
+    if (!player || m_closed)
         return;
-    if (m_volume > 0) {
-        m_lastVolume = m_volume;
-        m_player->setVolume(0);
+    if (volume() > 0) {
+        m_lastVolume = volume();
+        player->setVolume(0);
     } else {
-        m_player->setVolume(m_lastVolume > 0 ? m_lastVolume : 100);
+        player->setVolume(m_lastVolume > 0 ? m_lastVolume : 100);
     }
 }
 
 void WatchScreen::seekBy(double seconds)
 {
-    if (!m_player || m_closed)
+    MpvEngine *player = engine();
+    if (!player || m_closed)
         return;
-    double target = std::max(0.0, m_player->position() + seconds);
-    if (m_dur > 0 && target > m_dur)
-        target = m_dur;
-    m_player->seek(target);
+    const double duration = durationMs() / 1000.0;
+    double target = std::max(0.0, player->position() + seconds);
+    if (duration > 0 && target > duration)
+        target = duration;
+    player->seek(target);
     showControls();
 }
 
@@ -160,9 +166,9 @@ void WatchScreen::endDrag(double value)
 {
     if (m_closed)
         return;
-    const double at = std::round(m_dur * 1000.0 * std::clamp(value, 0.0, 1.0)) / 1000.0;
-    if (m_player)
-        m_player->seek(at);
+    const double at = std::round(durationMs() * std::clamp(value, 0.0, 1.0)) / 1000.0;
+    if (MpvEngine *player = engine())
+        player->seek(at);
     m_pos = at;
     m_drag.reset();
     Q_EMIT positionChanged();
@@ -185,21 +191,22 @@ QVariantList WatchScreen::qualityRows() const
 
 void WatchScreen::chooseQuality(int row)
 {
-    if (!m_player || m_closed || row < 0 || row >= m_qualities.size())
+    MpvEngine *player = engine();
+    if (!player || m_closed || row < 0 || row >= m_qualities.size())
         return;
     const QualityChoice &choice = m_qualities[row];
     m_autoQuality = !choice.track;
-    m_player->setProperty(QStringLiteral("vid"), choice.track ? choice.track->id : kAutoTrack);
+    player->setProperty(QStringLiteral("vid"), choice.track ? choice.track->id : kAutoTrack);
     onTracks(); // the check moves now for "Auto"; for a size, once the engine reports it
     showControls();
 }
 
 bool WatchScreen::onKey(int key, bool repeat)
 {
-    if (!m_player || m_closed)
+    if (!engine() || m_closed)
         return false;
     const bool isLive = live();
-    const int seek = m_settings ? m_settings->seekSecs() : 10;
+    const int seek = settings() ? settings()->seekSecs() : 10;
     std::function<void()> action;
     switch (key) {
     case Qt::Key_Space:

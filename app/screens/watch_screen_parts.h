@@ -1,7 +1,5 @@
 #pragma once
 
-#include "screens/watch_screen.h"
-
 #include <QString>
 
 #include <functional>
@@ -12,13 +10,9 @@ class QQuickItem;
 namespace brintle {
 
 // Shared by the watch page's source files only.
-WatchTimings &watchTimings();
 // Credentials out, every address cut to its scheme and host: what may be logged or shown.
 [[nodiscard]] QString watchRedacted(const QString &text);
 // Runs `run` once the view's window has drawn its next frame (or soon, without a window).
 void afterFrame(QObject *context, QQuickItem *view, const std::function<void()> &run);
-// The other copies merged into a channel; tests hand their own.
-using AlternatesOf = std::function<MediaList(const MediaItem &)>;
-AlternatesOf &watchAlternates();
 
 } // namespace brintle

@@ -20,6 +20,7 @@ Item {
 
     LivePreviewModel {
         id: preview
+        playback: Playback
         view: root
         item: root.item
         sound: root.sound

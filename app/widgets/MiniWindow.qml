@@ -11,6 +11,7 @@ Item {
     id: root
 
     required property Item area
+    property Item navigator
     readonly property MiniWindowModel model: window
     readonly property bool tv: TvScope.tv
 
@@ -31,6 +32,8 @@ Item {
 
     MiniWindowModel {
         id: window
+        playback: Playback
+        navigator: root.navigator
         areaWidth: root.area.width
         areaHeight: root.area.height
         tv: root.tv

@@ -1,11 +1,10 @@
 #include "widgets/live_preview.h"
 
-#include "provided_states.h"
 #include "services/diagnostics/detach.h"
-#include "services/playback/engine_factory.h"
 #include "services/playback/engine_setup.h"
 #include "services/playback/mpv_engine.h"
 #include "services/playback/mpv_props_io.h"
+#include "state/playback.h"
 #include "state/settings_state.h"
 #include "widgets/app_lifecycle.h"
 
@@ -13,22 +12,6 @@
 #include <QQuickWindow>
 
 namespace brintle {
-
-namespace {
-
-LivePreview::EngineFactory &engineFactory()
-{
-    static LivePreview::EngineFactory factory;
-    return factory;
-}
-
-std::chrono::milliseconds &fade()
-{
-    static std::chrono::milliseconds value{350};
-    return value;
-}
-
-} // namespace
 
 LivePreview::LivePreview(QObject *parent) : QObject(parent)
 {
@@ -48,19 +31,20 @@ LivePreview::~LivePreview()
     stop();
 }
 
-void LivePreview::setEngineFactoryForTesting(EngineFactory factory)
+void LivePreview::setPlayback(Playback *playback)
 {
-    engineFactory() = std::move(factory);
+    if (playback == m_playback)
+        return;
+    stop();
+    m_playback = playback;
+    Q_EMIT playbackChanged();
+    readSurroundings();
 }
 
-void LivePreview::setFadeForTesting(std::chrono::milliseconds value)
+int LivePreview::fadeMs() const
 {
-    fade() = value;
-}
-
-int LivePreview::fadeMs()
-{
-    return static_cast<int>(fade().count());
+    const PlaybackTimings fallback;
+    return static_cast<int>((m_playback ? m_playback->timings() : fallback).previewFade.count());
 }
 
 void LivePreview::componentComplete()
@@ -168,7 +152,7 @@ void LivePreview::readSurroundings()
             onTop = onTop || up == current;
         visible = onTop;
     }
-    SettingsState *settings = m_settingsGiven ? m_settings.data() : ProvidedStates::settings();
+    SettingsState *settings = m_settingsGiven ? m_settings.data() : (m_playback ? m_playback->settings() : nullptr);
     if (!m_settingsGiven && settings != m_settings) {
         m_settings = settings;
         disconnect(m_settingsWatch);
@@ -190,7 +174,7 @@ void LivePreview::onLifecycle(LifecycleState state)
 
 bool LivePreview::wanted() const
 {
-    return engineReady() && !m_failed && m_visible && m_enabled && m_resumed && m_item && m_item->url
+    return engineReady() && m_playback && !m_failed && m_visible && m_enabled && m_resumed && m_item && m_item->url
         && !m_item->url->isEmpty() && m_item->kind == MediaKind::live;
 }
 
@@ -215,11 +199,7 @@ QCoro::Task<> LivePreview::open()
     std::shared_ptr<MpvEngine> player = m_player;
     try {
         if (!player) {
-            MpvEngineConfig config;
-            config.logLevel = QStringLiteral("error");
-            config.bufferBytes = qint64(4194304);
-            config.hardwareDecoding = true;
-            player = makeEngine(engineFactory(), config);
+            player = m_playback->borrowPreview();
             if (!player)
                 throw std::runtime_error("The video engine could not be started.");
             m_player = player;
@@ -266,7 +246,9 @@ void LivePreview::stop()
         disconnect(sub);
     m_subs.clear();
     const bool had = m_player != nullptr;
-    if (m_player)
+    if (m_player && m_playback)
+        m_playback->releasePreview(m_player);
+    else if (m_player)
         m_player->dispose();
     m_player.reset();
     m_openKey.reset();

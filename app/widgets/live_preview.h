@@ -2,6 +2,7 @@
 
 #include "models/media.h"
 #include "services/playback/watch_logic.h"
+#include "state/playback.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,8 +14,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,14 +21,14 @@ namespace brintle {
 
 class AppLifecycle;
 class MpvEngine;
-struct MpvEngineConfig;
 class SettingsState;
 
 // A live channel playing in a tile (LivePreview.qml is its view): silent unless `sound`, over a
-// placeholder, faded in once the channel really plays. Each tile owns an engine of its own with
-// a small buffer and the lowest HLS variant, and holds it only while it is wanted: the engine is
-// ready, the tile's route is the current one and the tile is shown, the "livePreview" setting is
-// on, the application is in the foreground, and the item is a live channel with an address.
+// placeholder, faded in once the channel really plays. Each tile borrows an engine of its own
+// from Playback, with a small buffer and the lowest HLS variant, and holds it only while it is
+// wanted: the engine is ready, the tile's route is the current one and the tile is shown, the
+// "livePreview" setting is on, the application is in the foreground, and the item is a live
+// channel with an address.
 // It opens `delay` after it became wanted, so moving focus quickly across channels opens none of
 // them; the next channel reuses the tile's engine. An open that fails marks the tile failed: it
 // stays on its placeholder for good. An engine error only hides the video.
@@ -38,6 +37,7 @@ class LivePreview : public QObject, public QQmlParserStatus
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_NAMED_ELEMENT(LivePreviewModel)
+    Q_PROPERTY(brintle::Playback *playback READ playback WRITE setPlayback NOTIFY playbackChanged FINAL)
     // A MediaItemPtr, as the item lists hand it out.
     Q_PROPERTY(QVariant item READ item WRITE setItem NOTIFY itemChanged FINAL)
     Q_PROPERTY(bool sound READ sound WRITE setSound NOTIFY soundChanged FINAL)
@@ -47,11 +47,9 @@ class LivePreview : public QObject, public QQmlParserStatus
     Q_PROPERTY(brintle::MpvEngine *engine READ engine NOTIFY engineChanged FINAL)
     Q_PROPERTY(bool playing READ playing NOTIFY stateChanged FINAL)
     Q_PROPERTY(bool failed READ failed NOTIFY stateChanged FINAL)
-    Q_PROPERTY(int fadeMs READ fadeMs CONSTANT FINAL)
+    Q_PROPERTY(int fadeMs READ fadeMs NOTIFY playbackChanged FINAL)
 
 public:
-    using EngineFactory = std::function<std::shared_ptr<MpvEngine>(const MpvEngineConfig &)>;
-
     explicit LivePreview(QObject *parent = nullptr);
     ~LivePreview() override;
 
@@ -64,7 +62,10 @@ public:
     void setDelay(int ms);
     [[nodiscard]] QQuickItem *view() const { return m_view; }
     void setView(QQuickItem *view);
-    // The settings read for "livePreview"; the boot's when none is given.
+    // Where the tile's engines come from; without it the tile never plays.
+    [[nodiscard]] Playback *playback() const { return m_playback; }
+    void setPlayback(Playback *playback);
+    // The settings read for "livePreview"; Playback's when none is given.
     void setSettings(SettingsState *settings);
 
     [[nodiscard]] MpvEngine *engine() const { return m_player.get(); }
@@ -72,7 +73,8 @@ public:
     [[nodiscard]] bool failed() const { return m_failed; }
     [[nodiscard]] bool wanted() const;
     [[nodiscard]] bool waiting() const { return m_timer.isActive(); }
-    [[nodiscard]] static int fadeMs();
+    // The picture's fade-in.
+    [[nodiscard]] int fadeMs() const;
 
     // The application's lifecycle moved (followed from the view's window by itself).
     void onLifecycle(LifecycleState state);
@@ -80,10 +82,8 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
-    static void setEngineFactoryForTesting(EngineFactory factory);
-    static void setFadeForTesting(std::chrono::milliseconds fade);
-
 Q_SIGNALS:
+    void playbackChanged();
     void itemChanged();
     void soundChanged();
     void delayChanged();
@@ -104,6 +104,7 @@ private Q_SLOTS:
     void readSurroundings();
 
 private:
+    QPointer<Playback> m_playback;
     MediaItemPtr m_item;
     bool m_sound = false;
     int m_delay = 600;

@@ -1,15 +1,9 @@
 #include "widgets/mini_player_overlay.h"
 
 #include "l10n/l10n.h"
-#include "models/media_lists.h"
-#include "provided_states.h"
-#include "screens/open_item.h"
-#include "services/diagnostics/detach.h"
 #include "services/playback/mpv_engine.h"
-#include "state/app_state.h"
+#include "state/playback.h"
 #include "widgets/mini_player.h"
-
-#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 
@@ -17,35 +11,12 @@ namespace brintle {
 
 namespace {
 
-std::chrono::milliseconds &saveInterval()
-{
-    static std::chrono::milliseconds interval{5000};
-    return interval;
-}
-
-QPointer<MiniWindow> &currentWindow()
-{
-    static QPointer<MiniWindow> window;
-    return window;
-}
-
 QVariantMap button(const QString &id, const QString &label, const QString &icon, int gap = 0)
 {
     return {{QStringLiteral("id"), id},
             {QStringLiteral("label"), label},
             {QStringLiteral("icon"), icon},
             {QStringLiteral("gap"), gap}};
-}
-
-// Opens a neighbouring channel in the engine that plays; a refused address leaves the old one.
-QCoro::Task<> openIn(std::shared_ptr<MpvEngine> player, MediaItemPtr channel)
-{
-    try {
-        co_await player->open(channel->url.value_or(QString()), channel->hdr);
-        co_await player->play();
-    } catch (const std::exception &) {
-        // The window does not watch the engine's errors: it stays on a still or black picture.
-    }
 }
 
 } // namespace
@@ -71,26 +42,34 @@ QPointF MiniWindowPlace::clamped(QPointF corner) const
             std::clamp(corner.y(), 0.0, std::max(0.0, areaHeight - box.height()))};
 }
 
-MiniWindow::MiniWindow(QObject *parent) : QObject(parent)
+MiniWindow::MiniWindow(QObject *parent) : QObject(parent) {}
+
+MiniWindow::MiniWindow(Playback *playback, QObject *parent) : QObject(parent)
 {
-    MiniPlayer *mini = MiniPlayer::instance();
-    m_session = mini->session();
-    if (!m_session || !m_session->player) {
-        m_session.reset();
+    setPlayback(playback);
+}
+
+MiniWindow::~MiniWindow()
+{
+    go();
+}
+
+void MiniWindow::setPlayback(Playback *playback)
+{
+    // One window per session: bound once, to what the mini player shows then.
+    if (m_playback || !playback)
+        return;
+    m_playback = playback;
+    PlaybackSession *shown = playback->mini();
+    if (!shown || !shown->engine()) {
         m_gone = true;
+        Q_EMIT engineChanged();
         return;
     }
-    currentWindow() = this;
-    MpvEngine *player = m_session->player.get();
+    m_session = shown;
+    MpvEngine *player = shown->engine();
     m_playing = !player->paused();
     m_buffering = player->buffering();
-    if (m_session->queue) {
-        const QString key = m_session->item ? m_session->item->key() : QString();
-        const MediaList &queue = *m_session->queue;
-        const auto found =
-            std::find_if(queue.begin(), queue.end(), [&](const MediaItemPtr &entry) { return entry->key() == key; });
-        m_index = found == queue.end() ? 0 : static_cast<int>(found - queue.begin());
-    }
     m_subs << connect(player, &MpvEngine::pausedChanged, this, [this, player] {
         m_playing = !player->paused();
         Q_EMIT stateChanged();
@@ -99,18 +78,32 @@ MiniWindow::MiniWindow(QObject *parent) : QObject(parent)
         m_buffering = player->buffering();
         Q_EMIT stateChanged();
     });
-    // Taken, closed or replaced by another engine: this window goes.
-    m_subs << connect(mini, &MiniPlayer::sessionChanged, this, [this, mini] {
-        if (!mini->session() || mini->session()->player != m_session->player)
+    m_subs << connect(shown, &PlaybackSession::itemChanged, this, &MiniWindow::stateChanged);
+    // Expanded, closed or replaced by another session: this window goes.
+    m_subs << connect(playback, &Playback::miniChanged, this, [this] {
+        if (!m_playback || m_playback->mini() != m_session)
             go();
     });
-    connect(&m_saveTimer, &QTimer::timeout, this, &MiniWindow::savePosition);
-    m_saveTimer.start(saveInterval());
+    Q_EMIT engineChanged();
+    Q_EMIT stateChanged();
 }
 
-MiniWindow::~MiniWindow()
+void MiniWindow::setNavigator(QQuickItem *navigator)
 {
-    go();
+    if (navigator == m_navigator)
+        return;
+    m_navigator = navigator;
+    Q_EMIT navigatorChanged();
+}
+
+PlaybackSession *MiniWindow::session() const
+{
+    return !m_gone && m_session && !m_session->ended() ? m_session.data() : nullptr;
+}
+
+MpvEngine *MiniWindow::engine() const
+{
+    return m_session && !m_session->ended() ? m_session->engine() : nullptr;
 }
 
 void MiniWindow::go()
@@ -118,53 +111,9 @@ void MiniWindow::go()
     if (m_gone)
         return;
     m_gone = true;
-    savePosition();
-    m_saveTimer.stop();
     for (const QMetaObject::Connection &sub : std::as_const(m_subs))
         disconnect(sub);
     m_subs.clear();
-    if (currentWindow() == this)
-        currentWindow() = nullptr;
-}
-
-MiniWindow *MiniWindow::current()
-{
-    return currentWindow();
-}
-
-void MiniWindow::setSaveIntervalForTesting(std::chrono::milliseconds interval)
-{
-    saveInterval() = interval;
-}
-
-void MiniWindow::setAppForTesting(AppState *app)
-{
-    m_app = app;
-    m_appLooked = true;
-}
-
-AppState *MiniWindow::app()
-{
-    if (!m_appLooked) {
-        m_appLooked = true;
-        m_app = ProvidedStates::app();
-    }
-    return m_app;
-}
-
-void MiniWindow::savePosition()
-{
-    if (!m_session || !m_session->item || !m_session->player)
-        return;
-    if (m_session->item->kind == MediaKind::live || m_session->catchUp)
-        return;
-    AppState *state = app();
-    if (!state)
-        return;
-    using std::chrono::milliseconds;
-    const MpvEngine &player = *m_session->player;
-    state->savePosition(*m_session->item, milliseconds(qRound64(player.position() * 1000)),
-                        milliseconds(qRound64(player.duration() * 1000)), false);
 }
 
 void MiniWindow::setAreaWidth(double width)
@@ -216,13 +165,14 @@ void MiniWindow::endDrag()
     Q_EMIT placeChanged();
 }
 
+int MiniWindow::index() const
+{
+    return m_session ? m_session->index() : 0;
+}
+
 MediaItemPtr MiniWindow::now() const
 {
-    if (!m_session)
-        return {};
-    if (m_session->queue && m_index >= 0 && m_index < static_cast<int>(m_session->queue->size()))
-        return (*m_session->queue)[static_cast<size_t>(m_index)];
-    return m_session->item;
+    return m_session ? m_session->current() : nullptr;
 }
 
 QString MiniWindow::name() const
@@ -240,7 +190,7 @@ QString MiniWindow::label() const
 QVariantList MiniWindow::buttons() const
 {
     QVariantList list;
-    if (m_session && m_session->queue) {
+    if (m_session && m_session->queue()) {
         list << button(QStringLiteral("previous"), brintle::tr(QStringLiteral("Previous channel")),
                        QStringLiteral("skip_previous"), 4);
         list << button(QStringLiteral("next"), brintle::tr(QStringLiteral("Next channel")), QStringLiteral("skip_next"),
@@ -276,75 +226,38 @@ void MiniWindow::press(const QString &id)
 
 void MiniWindow::step(int by)
 {
-    if (m_gone || !m_session || !m_session->queue)
+    PlaybackSession *shown = session();
+    if (!shown || !shown->queue())
         return;
-    const int to = m_index + by;
-    if (to < 0 || to >= static_cast<int>(m_session->queue->size()))
-        return;
-    m_index = to;
-    Q_EMIT stateChanged();
-    detach(openIn(m_session->player, (*m_session->queue)[static_cast<size_t>(to)]),
-           QStringLiteral("mini player channel step"));
+    shown->stepQuietly(by);
 }
 
 void MiniWindow::playPause()
 {
-    if (!m_gone && m_session)
-        m_session->player->playOrPause();
+    if (PlaybackSession *shown = session(); shown && shown->engine())
+        shown->engine()->playOrPause();
 }
 
 void MiniWindow::toggleMute()
 {
-    if (m_gone || !m_session)
+    PlaybackSession *shown = session();
+    if (!shown || !shown->engine())
         return;
     m_muted = !m_muted;
-    m_session->player->setVolume(m_muted ? 0 : 100);
+    shown->engine()->setVolume(m_muted ? 0 : 100);
     Q_EMIT stateChanged();
 }
 
 void MiniWindow::expand()
 {
-    if (!m_gone)
-        expandMiniPlayer();
+    if (session())
+        expandMiniPlayer(m_playback, m_navigator);
 }
 
 void MiniWindow::closePlayer()
 {
-    if (!m_gone)
-        MiniPlayer::instance()->close();
-}
-
-bool expandMiniPlayer()
-{
-    MiniPlayer *mini = MiniPlayer::instance();
-    QQuickItem *navigator = mini->navigatorKey();
-    if (!mini->session() || !navigator)
-        return false;
-    MiniWindow *window = MiniWindow::current();
-    MediaItemPtr item = window && window->engine() == mini->engine() ? window->now() : mini->session()->item;
-    std::optional<MiniSession> session = mini->take();
-    if (!item)
-        item = session->item;
-    if (session->player)
-        session->player->setVolume(100);
-    const QString title = item && session->item && item->name == session->item->name ? session->title
-        : item                                                                       ? item->name
-                                                                                     : session->title;
-    QVariantMap args{{QStringLiteral("title"), title},
-                     {QStringLiteral("url"), item ? item->url.value_or(QString()) : QString()},
-                     {QStringLiteral("item"), QVariant::fromValue(item)},
-                     {QStringLiteral("catchUp"), session->catchUp},
-                     {QStringLiteral("fromWatch"), false}};
-    if (session->queue)
-        args.insert(QStringLiteral("queue"), session->queue ? mediaVariants(*session->queue) : QVariantList());
-    if (session->episodes)
-        args.insert(QStringLiteral("episodes"), session->episodes ? mediaVariants(*session->episodes) : QVariantList());
-    args.insert(QStringLiteral("session"), QVariant::fromValue(*session));
-    if (pushPage(navigator, {QStringLiteral("PlayerScreen"), args}))
-        return true;
-    // The player did not open: the session stays the mini player's.
-    mini->start(std::move(*session));
-    return false;
+    if (session() && m_playback)
+        m_playback->closeMini();
 }
 
 } // namespace brintle

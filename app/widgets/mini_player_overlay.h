@@ -1,22 +1,22 @@
 #pragma once
 
-#include "services/playback/mini_player.h"
+#include "models/media.h"
+#include "state/playback.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QPointF>
+#include <QQuickItem>
 #include <QRectF>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <QVariantList>
 
-#include <chrono>
 #include <optional>
 
 namespace brintle {
 
-class AppState;
 class MpvEngine;
+class PlaybackSession;
 
 // Where the mini window lies in an area of the given size, and how big it is. Insets are the
 // safe area's (none on a desktop).
@@ -37,15 +37,17 @@ struct MiniWindowPlace {
 };
 
 // The floating window of the mini player's session (MiniWindow.qml is its view): docking and
-// drag, the buttons, the channel steps through the session's queue, and the resume position of
-// a film, stored every 5 s and once more when the window goes. One window per engine: it binds
-// to the session held when it is made and goes when that engine is no longer held. It never
-// disposes the engine and does not watch its errors (a failed stream stays still or black).
+// drag, the buttons and the channel steps through the session's queue. One window per session:
+// it binds to the session the mini player shows when it is given Playback, and goes when the mini
+// player shows another one or none.
 class MiniWindow : public QObject
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(MiniWindowModel)
-    Q_PROPERTY(brintle::MpvEngine *engine READ engine CONSTANT FINAL)
+    Q_PROPERTY(brintle::Playback *playback READ playback WRITE setPlayback NOTIFY engineChanged FINAL)
+    // The root's route stack, where the full player opens.
+    Q_PROPERTY(QQuickItem *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
+    Q_PROPERTY(brintle::MpvEngine *engine READ engine NOTIFY engineChanged FINAL)
     Q_PROPERTY(double areaWidth READ areaWidth WRITE setAreaWidth NOTIFY placeChanged FINAL)
     Q_PROPERTY(double areaHeight READ areaHeight WRITE setAreaHeight NOTIFY placeChanged FINAL)
     Q_PROPERTY(bool tv READ tv WRITE setTv NOTIFY placeChanged FINAL)
@@ -65,9 +67,15 @@ class MiniWindow : public QObject
 
 public:
     explicit MiniWindow(QObject *parent = nullptr);
+    // Bound at once to what `playback`'s mini player shows.
+    explicit MiniWindow(Playback *playback, QObject *parent = nullptr);
     ~MiniWindow() override;
 
-    [[nodiscard]] MpvEngine *engine() const { return m_session ? m_session->player.get() : nullptr; }
+    [[nodiscard]] Playback *playback() const { return m_playback; }
+    void setPlayback(Playback *playback);
+    [[nodiscard]] QQuickItem *navigator() const { return m_navigator; }
+    void setNavigator(QQuickItem *navigator);
+    [[nodiscard]] MpvEngine *engine() const;
     [[nodiscard]] double areaWidth() const { return m_place.areaWidth; }
     void setAreaWidth(double width);
     [[nodiscard]] double areaHeight() const { return m_place.areaHeight; }
@@ -86,7 +94,7 @@ public:
     [[nodiscard]] bool playing() const { return m_playing; }
     [[nodiscard]] bool buffering() const { return m_buffering; }
     [[nodiscard]] bool muted() const { return m_muted; }
-    [[nodiscard]] int index() const { return m_index; }
+    [[nodiscard]] int index() const;
     // The entry that plays now: the queue's at the index, else the session's item.
     [[nodiscard]] MediaItemPtr now() const;
     [[nodiscard]] QString name() const;
@@ -104,24 +112,21 @@ public:
     Q_INVOKABLE void toggleMute();
     Q_INVOKABLE void expand();
     Q_INVOKABLE void closePlayer();
-    void savePosition();
-
-    // The window open now, if any.
-    [[nodiscard]] static MiniWindow *current();
-    static void setSaveIntervalForTesting(std::chrono::milliseconds interval);
-    // The AppState positions are stored in; the boot's when none is given.
-    void setAppForTesting(AppState *app);
 
 Q_SIGNALS:
+    void engineChanged();
+    void navigatorChanged();
     void placeChanged();
     void stateChanged();
 
 private:
     void step(int by);
     void go();
-    AppState *app();
+    [[nodiscard]] PlaybackSession *session() const;
 
-    std::optional<MiniSession> m_session;
+    QPointer<Playback> m_playback;
+    QPointer<PlaybackSession> m_session;
+    QPointer<QQuickItem> m_navigator;
     MiniWindowPlace m_place;
     bool m_right = true;
     bool m_bottom = true;
@@ -129,16 +134,8 @@ private:
     bool m_playing = false;
     bool m_muted = false;
     bool m_buffering = false;
-    int m_index = 0;
     bool m_gone = false;
-    QPointer<AppState> m_app;
-    bool m_appLooked = false;
     QList<QMetaObject::Connection> m_subs;
-    QTimer m_saveTimer;
 };
-
-// Takes the mini player's session back and opens the full-screen player on it, with sound.
-// False, with the session left where it was, when nothing is held or no root navigator exists.
-bool expandMiniPlayer();
 
 } // namespace brintle

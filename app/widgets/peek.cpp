@@ -199,8 +199,7 @@ void PeekModel::play()
     QVariantMap args{{QStringLiteral("title"), item->name},
                      {QStringLiteral("url"), *item->url},
                      {QStringLiteral("item"), QVariant::fromValue(item)},
-                     {QStringLiteral("catchUp"), false},
-                     {QStringLiteral("fromWatch"), false}};
+                     {QStringLiteral("catchUp"), false}};
     if (at)
         args.insert(QStringLiteral("at"), QVariant::fromValue(static_cast<qint64>(at->count())));
     Q_EMIT closeRequested();

@@ -8,6 +8,7 @@
 #include "state/settings_state.h"
 #include "support/gl_shots.h"
 #include "support/mpv_test_util.h"
+#include "support/test_playback.h"
 #include "support/test_provider.h"
 #include "support/ui_app_state.h"
 #include "widgets/live_preview.h"
@@ -36,19 +37,16 @@ protected:
         QCoro::waitFor(m_settings->init());
         m_ui.state().bindSettings(m_settings.get());
         QCoro::waitFor(m_ui.load(m_provider));
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr);
+        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_playback);
         setEngineReady(true);
-        LivePreview::setEngineFactoryForTesting(
-            [](const MpvEngineConfig &config) { return std::shared_ptr<MpvEngine>(test::makeTestEngine(config)); });
-        LivePreview::setFadeForTesting(0ms);
+        m_playback.setTimings([] {
+            PlaybackTimings timings;
+            timings.previewFade = 0ms;
+            return timings;
+        }());
     }
 
-    void TearDown() override
-    {
-        LivePreview::setEngineFactoryForTesting({});
-        LivePreview::setFadeForTesting(350ms);
-        ProvidedStates::clear();
-    }
+    void TearDown() override { ProvidedStates::clear(); }
 
     int requestsFor(const QString &channelId)
     {
@@ -62,6 +60,7 @@ protected:
     test::InProcessProvider m_provider;
     test::UiAppState m_ui;
     std::unique_ptr<SettingsState> m_settings = std::make_unique<SettingsState>(m_ui.prefsHandle(), m_ui.keysHandle());
+    Playback m_playback{test::testEngines(true), m_settings.get(), &m_ui.state()};
 };
 
 // Pixels of the area that moved away from the same area of `before`.

@@ -23,7 +23,8 @@ RootFixture::RootFixture(QObject *parent)
     wireStates(*m_settings, *m_profiles, *m_app);
     QCoro::waitFor(m_app->init());
     m_sync = std::make_unique<SyncState>(m_prefs, keys);
-    ProvidedStates::provide(m_app.get(), m_settings.get(), m_profiles.get(), m_sync.get());
+    m_playback = std::make_unique<Playback>(EngineFactory{}, m_settings.get(), m_app.get());
+    ProvidedStates::provide(m_app.get(), m_settings.get(), m_profiles.get(), m_sync.get(), m_playback.get());
     m_root = std::make_unique<BrintleApp>(m_app.get(), m_settings.get(), m_profiles.get(), m_sync.get());
 }
 

@@ -3,6 +3,7 @@
 #include "brintle_app.h"
 #include "platform/json_preferences_store.h"
 #include "state/app_state.h"
+#include "state/playback.h"
 #include "state/profiles_state.h"
 #include "state/settings_state.h"
 #include "state/sync_state.h"
@@ -14,7 +15,7 @@
 
 #include <memory>
 
-// The four state objects over a fresh preferences file, wired and provided as the boot does it,
+// The state objects over a fresh preferences file, wired and provided as the boot does it,
 // and the root's model over them, for the root view to show. The QML engine keeps the first
 // state objects it read as its singletons, so one fixture serves a whole test case.
 class RootFixture : public QObject
@@ -38,5 +39,7 @@ private:
     std::unique_ptr<brintle::ProfilesState> m_profiles;
     std::unique_ptr<brintle::AppState> m_app;
     std::unique_ptr<brintle::SyncState> m_sync;
+    // Nothing plays here: it makes no engines.
+    std::unique_ptr<brintle::Playback> m_playback;
     std::unique_ptr<brintle::BrintleApp> m_root;
 };

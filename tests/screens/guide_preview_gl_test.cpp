@@ -9,6 +9,7 @@
 #include "support/gl_shots.h"
 #include "support/media_builders.h"
 #include "support/mpv_test_util.h"
+#include "support/test_playback.h"
 #include "support/test_provider.h"
 #include "support/ui_app_state.h"
 #include "widgets/live_preview.h"
@@ -50,11 +51,13 @@ protected:
         m_ui.state().bindSettings(m_settings.get());
         // Theater: the box is black, so any lit pixel in it is the picture.
         m_settings->set(QStringLiteral("guideView"), QStringLiteral("theater"));
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr);
+        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_playback);
         setEngineReady(true);
-        LivePreview::setEngineFactoryForTesting(
-            [](const MpvEngineConfig &config) { return std::shared_ptr<MpvEngine>(test::makeTestEngine(config)); });
-        LivePreview::setFadeForTesting(0ms);
+        m_playback.setTimings([] {
+            PlaybackTimings timings;
+            timings.previewFade = 0ms;
+            return timings;
+        }());
 
         const QString path = m_dir.filePath(QStringLiteral("Root.qml"));
         QFile file(path);
@@ -80,12 +83,7 @@ protected:
         m_live->onLifecycle(LifecycleState::resumed);
     }
 
-    void TearDown() override
-    {
-        LivePreview::setEngineFactoryForTesting({});
-        LivePreview::setFadeForTesting(350ms);
-        ProvidedStates::clear();
-    }
+    void TearDown() override { ProvidedStates::clear(); }
 
     [[nodiscard]] QQuickItem *find(const QString &name) const
     {
@@ -122,6 +120,7 @@ protected:
     test::InProcessProvider m_provider;
     test::UiAppState m_ui;
     std::unique_ptr<SettingsState> m_settings = std::make_unique<SettingsState>(m_ui.prefsHandle(), m_ui.keysHandle());
+    Playback m_playback{test::testEngines(true), m_settings.get(), &m_ui.state()};
     QTemporaryDir m_dir;
     QQuickView m_view;
     QQuickItem *m_preview = nullptr;

@@ -8,8 +8,8 @@
 #include "state/settings_state.h"
 #include "support/await_task.h"
 #include "support/media_builders.h"
+#include "support/test_playback.h"
 #include "support/ui_app_state.h"
-#include "widgets/mini_player.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -51,6 +51,7 @@ protected:
         ASSERT_TRUE(m_channel);
         m_preview.setSettings(&m_settings);
         m_preview.setAppState(&m_ui.state());
+        m_preview.setPlayback(&m_playback);
         m_preview.setChannel(m_channel);
         m_preview.setChannels(*m_ui.state().shown()->live);
     }
@@ -74,6 +75,7 @@ protected:
     test::InProcessProvider m_provider;
     test::UiAppState m_ui;
     SettingsState m_settings{m_ui.prefsHandle(), m_ui.keysHandle()};
+    Playback m_playback{test::testEngines(), &m_settings, &m_ui.state()};
     MediaItemPtr m_channel;
     ProgrammeListPtr m_programmes;
     GuidePreviewModel m_preview;
@@ -206,7 +208,7 @@ TEST_F(GuidePreviewTest, MiniPlayerThatCannotStartIsToldWhileShown)
     test::awaitTask(m_preview.startMini(&button));
     EXPECT_TRUE(host.shown());
     EXPECT_EQ(host.text(), "Could not start the mini player.");
-    EXPECT_FALSE(MiniPlayer::instance()->active());
+    EXPECT_FALSE(m_playback.mini());
 
     // The preview went away meanwhile: nothing is said.
     host.hide();

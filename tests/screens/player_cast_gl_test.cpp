@@ -16,8 +16,8 @@
 #include "support/mpv_test_util.h"
 #include "support/program_run.h"
 #include "support/stack_window.h"
+#include "support/test_playback.h"
 #include "support/ui_app_state.h"
-#include "widgets/mini_player.h"
 
 #include <QCoro/QCoroTask>
 #include <QQuickWindow>
@@ -49,9 +49,7 @@ protected:
         ActiveTheme::instance()->setAnimationDuration(0);
         QCoro::waitFor(m_settings->init());
         m_ui.state().bindSettings(m_settings.get());
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr);
-        PlayerScreen::setEngineFactoryForTesting(
-            [](const MpvEngineConfig &config) { return std::shared_ptr<MpvEngine>(test::makeTestEngine(config)); });
+        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_playback);
         CastController &cast = CastController::instance();
         cast.setTimings(CastTimings{3000ms, 200ms});
         cast.setSearch([this]() -> QCoro::Task<std::vector<CastDevice>> {
@@ -67,8 +65,6 @@ protected:
         CastController &cast = CastController::instance();
         QCoro::waitFor(cast.stop());
         cast.setSearch([&cast] { return cast.searchNetwork(); });
-        PlayerScreen::setEngineFactoryForTesting({});
-        MiniPlayer::instance()->close();
         ProvidedStates::clear();
     }
 
@@ -77,6 +73,7 @@ protected:
     test::FakeCastReceiver m_receiver;
     test::UiAppState m_ui;
     std::unique_ptr<SettingsState> m_settings = std::make_unique<SettingsState>(m_ui.prefsHandle(), m_ui.keysHandle());
+    Playback m_playback{test::testEngines(true), m_settings.get(), &m_ui.state()};
     test::StackWindow m_window;
 };
 

@@ -13,8 +13,8 @@
 #include "support/mpv_test_util.h"
 #include "support/program_run.h"
 #include "support/stack_window.h"
+#include "support/test_playback.h"
 #include "support/ui_app_state.h"
-#include "widgets/mini_player.h"
 #include "widgets/play_options.h"
 #include "widgets/video_output.h"
 
@@ -76,16 +76,9 @@ protected:
         ActiveTheme::instance()->setAnimationDuration(0);
         QCoro::waitFor(m_settings->init());
         m_ui.state().bindSettings(m_settings.get());
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr);
-        PlayerScreen::setEngineFactoryForTesting(
-            [](const MpvEngineConfig &config) { return std::shared_ptr<MpvEngine>(test::makeTestEngine(config)); });
+        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_playback);
     }
-    void TearDown() override
-    {
-        PlayerScreen::setEngineFactoryForTesting({});
-        MiniPlayer::instance()->close();
-        ProvidedStates::clear();
-    }
+    void TearDown() override { ProvidedStates::clear(); }
 
     PlayerScreen *openPlayer(const MediaItemPtr &item, std::optional<qint64> atMs = {})
     {
@@ -102,6 +95,7 @@ protected:
 
     test::UiAppState m_ui;
     std::unique_ptr<SettingsState> m_settings = std::make_unique<SettingsState>(m_ui.prefsHandle(), m_ui.keysHandle());
+    Playback m_playback{test::testEngines(true), m_settings.get(), &m_ui.state()};
     test::StackWindow m_window;
 };
 

@@ -16,9 +16,9 @@
 #include "support/mpv_test_util.h"
 #include "support/program_run.h"
 #include "support/stack_window.h"
+#include "support/test_playback.h"
 #include "support/test_provider.h"
 #include "support/ui_app_state.h"
-#include "widgets/mini_player.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -97,20 +97,11 @@ protected:
         ASSERT_TRUE(m_provider.started());
         QCoro::waitFor(m_settings->init());
         m_ui.state().bindSettings(m_settings.get());
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr);
-        PlayerScreen::setEngineFactoryForTesting(
-            [](const MpvEngineConfig &config) { return std::shared_ptr<MpvEngine>(test::makeTestEngine(config)); });
+        m_playback.setClocks({.wallMs = [] { return guideNow().toMSecsSinceEpoch(); }});
+        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_playback);
         NavGuard::reset();
-        PlayerLive::setClockForTesting([] { return guideNow().toMSecsSinceEpoch(); });
     }
-    void TearDown() override
-    {
-        PlayerScreen::setEngineFactoryForTesting({});
-        PlayerSkips::setTimingsForTesting({});
-        PlayerLive::setClockForTesting({});
-        MiniPlayer::instance()->close();
-        ProvidedStates::clear();
-    }
+    void TearDown() override { ProvidedStates::clear(); }
 
     PlayerScreen *push(const PageRequest &request, int depth = 2)
     {
@@ -136,6 +127,7 @@ protected:
     test::InProcessProvider m_provider{guideProvider()};
     test::UiAppState m_ui;
     std::unique_ptr<SettingsState> m_settings = std::make_unique<SettingsState>(m_ui.prefsHandle(), m_ui.keysHandle());
+    Playback m_playback{test::testEngines(true), m_settings.get(), &m_ui.state()};
     test::StackWindow m_window;
 };
 
@@ -270,10 +262,10 @@ TEST_F(PlayerSheetsOnScreen, UpNextCardOverAnEndingEpisode)
 {
     CreditsClip clip;
     ASSERT_TRUE(clip.ok());
-    SkipTimings timings;
-    timings.chapterWaits = {300ms, 700ms, 1500ms};
-    timings.countdownTick = 60s; // the card holds still for the picture
-    PlayerSkips::setTimingsForTesting(timings);
+    PlaybackTimings timings;
+    timings.session.chapterWaits = {300ms, 700ms, 1500ms};
+    timings.session.countdownTick = 60s; // the card holds still for the picture
+    m_playback.setTimings(timings);
     QList<WatchEpisode> episodes;
     for (int i = 1; i <= 3; ++i) {
         MediaItem item = *test::film(QStringLiteral("ep%1").arg(i), QStringLiteral("The Lighthouse, part %1").arg(i));

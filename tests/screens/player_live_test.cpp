@@ -10,7 +10,7 @@
 #include "support/await_task.h"
 #include "support/media_builders.h"
 #include "support/mpv_test_util.h"
-#include "widgets/mini_player.h"
+#include "support/test_playback.h"
 
 #include <QDate>
 #include <QSignalSpy>
@@ -34,31 +34,17 @@ protected:
     {
         AppStateFixture::SetUp();
         bindSettingsAndProfiles();
-        PlayerTimings timings;
-        timings.stall = 60s; // no failover while channels change
-        timings.notice = 30s;
-        PlayerScreen::setTimingsForTesting(timings);
-        LiveTimings live;
-        live.zapStep = 250ms;
-        live.zapChoice = 60ms;
-        live.digits = 300ms;
-        live.rewindCheck = 500ms;
-        PlayerLive::setTimingsForTesting(live);
-        PlayerScreen::setEngineFactoryForTesting([](const MpvEngineConfig &config) {
-            MpvEngineConfig quiet = config;
-            quiet.extraOptions.append({QStringLiteral("vo"), QStringLiteral("null")});
-            return std::shared_ptr<MpvEngine>(test::makeTestEngine(quiet));
-        });
+        PlaybackOptions options;
+        options.timings.session.stall = 60s; // no failover while channels change
+        options.timings.player.notice = 30s;
+        options.timings.live.zapStep = 250ms;
+        options.timings.live.zapChoice = 60ms;
+        options.timings.live.digits = 300ms;
+        options.timings.live.rewindCheck = 500ms;
+        m_playback = std::make_unique<Playback>(test::testEngines(), m_settings.get(), &state(), options);
     }
 
-    void TearDown() override
-    {
-        PlayerScreen::setEngineFactoryForTesting({});
-        PlayerScreen::setTimingsForTesting({});
-        PlayerLive::setTimingsForTesting({});
-        PlayerLive::setClockForTesting({});
-        MiniPlayer::instance()->close();
-    }
+    void TearDown() override { m_playback.reset(); }
 
     [[nodiscard]] QString streamUrl(int id, const QString &ext = QStringLiteral("ts")) const
     {
@@ -86,7 +72,7 @@ protected:
         params.title = params.item->name;
         params.queue = channels;
         auto screen = std::make_unique<PlayerScreen>();
-        screen->open(std::move(params), m_settings.get(), &state());
+        screen->open(std::move(params), m_playback.get());
         return screen;
     }
 
@@ -104,6 +90,8 @@ protected:
         }
         return count;
     }
+
+    std::unique_ptr<Playback> m_playback;
 };
 
 // Collects the distinct notices a screen shows.
@@ -263,7 +251,7 @@ TEST_F(PlayerLiveTest, BackBufferOfALiveStream)
     params.url = *channel->url;
     params.title = channel->name;
     auto screen = std::make_unique<PlayerScreen>();
-    screen->open(std::move(params), m_settings.get(), &state());
+    screen->open(std::move(params), m_playback.get());
     Notices notices(screen.get());
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->started(); }, 20000)) << screen->error().toStdString();
     const double first = screen->engine()->position();
@@ -302,7 +290,7 @@ TEST_F(PlayerLiveTest, BackBufferOfALiveStream)
     EXPECT_EQ(notices.last(), "Already live");
 
     // A lag of one second is not "behind live".
-    PlayerLive::setClockForTesting([] { return QDateTime::currentMSecsSinceEpoch() + 1000; });
+    m_playback->setClocks({.wallMs = [] { return QDateTime::currentMSecsSinceEpoch() + 1000; }});
     EXPECT_GE(screen->channels()->behind(), 900ms);
     EXPECT_FALSE(screen->channels()->behindLive());
     EXPECT_EQ(screen->channels()->behindText(), "");
@@ -321,7 +309,7 @@ TEST_F(PlayerLiveTest, RewindWithNothingSavedSaysSo)
     params.item = channel;
     params.url = *channel->url;
     auto screen = std::make_unique<PlayerScreen>();
-    screen->open(std::move(params), m_settings.get(), &state());
+    screen->open(std::move(params), m_playback.get());
     Notices notices(screen.get());
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->started(); }, 20000));
     // Right at the start the engine holds nothing before the first picture.
@@ -354,22 +342,15 @@ protected:
     {
         const QDateTime start(QDate::currentDate().addDays(-1), QTime(0, 0), Qt::UTC);
         m_now = start.addSecs(60 * 3600 + 17 * 60);
-        PlayerLive::setClockForTesting([this] { return m_now.toMSecsSinceEpoch(); });
         AppStateFixture::SetUp();
         bindSettingsAndProfiles();
-        PlayerScreen::setEngineFactoryForTesting([](const MpvEngineConfig &config) {
-            MpvEngineConfig quiet = config;
-            quiet.extraOptions.append({QStringLiteral("vo"), QStringLiteral("null")});
-            return std::shared_ptr<MpvEngine>(test::makeTestEngine(quiet));
-        });
+        PlaybackOptions options;
+        options.clocks.wallMs = [this] { return m_now.toMSecsSinceEpoch(); };
+        m_playback = std::make_unique<Playback>(test::testEngines(), m_settings.get(), &state(), options);
         test::awaitTask(state().addSource(test::xtreamSourceOf("TV", m_provider)));
     }
 
-    void TearDown() override
-    {
-        PlayerScreen::setEngineFactoryForTesting({});
-        PlayerLive::setClockForTesting({});
-    }
+    void TearDown() override { m_playback.reset(); }
 
     // A channel of the provider with an archive of `days`, in the guide or not.
     MediaItemPtr channelWith(int days, bool inGuide)
@@ -393,11 +374,12 @@ protected:
         params.url = *channel->url;
         params.title = channel->name;
         auto screen = std::make_unique<PlayerScreen>();
-        screen->open(std::move(params), m_settings.get(), &state());
+        screen->open(std::move(params), m_playback.get());
         return screen;
     }
 
     QDateTime m_now;
+    std::unique_ptr<Playback> m_playback;
 };
 
 TEST_F(PlayerCatchUpTest, PastProgrammesWithinTheArchiveNewestFirst)

@@ -4,6 +4,7 @@
 #include "screens/player_screen.h"
 
 #include "platform/screensaver_inhibit.h"
+#include "screens/watch_screen.h"
 #include "services/diagnostics/crash_guard.h"
 #include "services/playback/mpv_engine.h"
 #include "state/settings_state.h"
@@ -14,8 +15,7 @@
 #include "support/media_builders.h"
 #include "support/mpv_test_util.h"
 #include "support/program_run.h"
-#include "widgets/keep_awake.h"
-#include "widgets/mini_player.h"
+#include "support/test_playback.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -105,33 +105,28 @@ protected:
         bindSettingsAndProfiles();
         ASSERT_TRUE(m_crumbs.isValid());
         CrashGuard::initIn(m_crumbs.path());
-        PlayerTimings timings;
-        timings.save = 200ms;
-        timings.stall = 600ms;
-        timings.secondUnit = 100ms;
-        PlayerScreen::setTimingsForTesting(timings);
-        PlayerScreen::setEngineFactoryForTesting([](const MpvEngineConfig &config) {
-            MpvEngineConfig quiet = config;
-            quiet.extraOptions.append({QStringLiteral("vo"), QStringLiteral("null")});
-            return std::shared_ptr<MpvEngine>(test::makeTestEngine(quiet));
-        });
+        m_playback = std::make_unique<Playback>(test::testEngines(), m_settings.get(), &state(), options());
     }
 
-    void TearDown() override
+    void TearDown() override { m_playback.reset(); }
+
+    static PlaybackOptions options()
     {
-        PlayerScreen::setEngineFactoryForTesting({});
-        PlayerScreen::setTimingsForTesting({});
-        PlayerScreen::setClockForTesting({});
-        KeepAwake::useForTesting({});
-        MiniPlayer::instance()->close();
+        PlaybackOptions options;
+        options.timings.session.save = 200ms;
+        options.timings.session.stall = 600ms;
+        options.timings.player.secondUnit = 100ms;
+        return options;
     }
 
     void addProvider() { test::awaitTask(state().addSource(test::xtreamSourceOf("TV", m_provider))); }
 
-    std::unique_ptr<PlayerScreen> open(PlayerParams params)
+    std::unique_ptr<PlayerScreen> open(PlayerParams params) { return openOn(*m_playback, std::move(params)); }
+
+    static std::unique_ptr<PlayerScreen> openOn(Playback &playback, PlayerParams params)
     {
         auto screen = std::make_unique<PlayerScreen>();
-        screen->open(std::move(params), m_settings.get(), &state());
+        screen->open(std::move(params), &playback);
         return screen;
     }
 
@@ -177,6 +172,7 @@ protected:
     }
 
     QTemporaryDir m_crumbs;
+    std::unique_ptr<Playback> m_playback;
 };
 
 TEST_F(PlayerScreenTest, FilmStartsAtItsPositionAndSpeedAndKeepsItsPlace)
@@ -266,7 +262,7 @@ TEST_F(PlayerScreenTest, MissingStreamOpensThenShowsTheErrorWithoutItsAddress)
             EXPECT_FALSE(shown.contains(QString::fromLatin1(secret))) << secret << " in " << shown.toStdString();
     }
     screen->minimize();
-    EXPECT_FALSE(MiniPlayer::instance()->active()) << "no hand-over while the error shows";
+    EXPECT_FALSE(m_playback->mini()) << "no hand-over while the error shows";
 }
 
 TEST_F(PlayerScreenTest, StallingChannelTriesEachCopyOnceThenWaits)
@@ -329,7 +325,7 @@ TEST_F(PlayerScreenTest, HeldKeysActAtTheirPace)
     test::awaitFuture(engine->seek(from));
 
     qint64 clock = 0;
-    PlayerScreen::setClockForTesting([&clock] { return clock; });
+    m_playback->setClocks({.steadyMs = [&clock] { return clock; }});
     // A held right arrow: the first press, then repeats; steps closer than 160 ms are dropped.
     const struct {
         qint64 at;
@@ -470,9 +466,9 @@ TEST_F(PlayerScreenTest, HandOverKeepsTheEngineAndTheLastLiveFlag)
     QSignalSpy leave(screen.get(), &PlayerScreen::leaveRequested);
     screen->handleKey(Qt::Key_P);
     EXPECT_EQ(leave.count(), 1);
-    ASSERT_TRUE(MiniPlayer::instance()->active());
-    MpvEngine *engine = MiniPlayer::instance()->session()->player.get();
-    const std::weak_ptr<MpvEngine> handed = MiniPlayer::instance()->session()->player;
+    ASSERT_TRUE(m_playback->mini());
+    MpvEngine *engine = m_playback->miniEngine();
+    const std::weak_ptr<MpvEngine> handed = m_playback->mini()->engineHandle();
     screen->close();
     EXPECT_TRUE(m_settings->lastLiveOpen()) << "handed over, not closed";
     EXPECT_FALSE(engine->disposed());
@@ -480,7 +476,7 @@ TEST_F(PlayerScreenTest, HandOverKeepsTheEngineAndTheLastLiveFlag)
     // Opening the full player again without the session ends the mini player's playback, right
     // after the new player's set-up.
     auto next = openFilm(filmAt(longFilm().url()));
-    EXPECT_TRUE(QTest::qWaitFor([] { return !MiniPlayer::instance()->active(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_playback->mini(); }, 5000));
     EXPECT_TRUE(handed.expired() || handed.lock()->disposed());
 }
 
@@ -493,11 +489,14 @@ TEST_F(PlayerScreenTest, TheDisplayIsKeptAwakeOnceWhileAPlayerIsOpen)
     ASSERT_TRUE(service.registerObject("/org/freedesktop/ScreenSaver", &saver, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(service.registerService("org.freedesktop.ScreenSaver"));
     QDBusConnection client = QDBusConnection::connectToBus(bus.address(), "screensaver-client");
-    KeepAwake::useForTesting(std::make_shared<ScreensaverInhibit>(client));
+    PlaybackOptions held = options();
+    held.wakeLock = std::make_shared<ScreensaverInhibit>(client);
+    auto playback = std::make_unique<Playback>(test::testEngines(), m_settings.get(), &state(), std::move(held));
 
-    auto screen = openFilm(filmAt(longFilm().url()));
+    const MediaItemPtr film = filmAt(longFilm().url());
+    auto screen = openOn(*playback, {.title = film->name, .url = *film->url, .item = film});
     ASSERT_TRUE(QTest::qWaitFor([&] { return saver.inhibits == 1; }, 10000));
-    KeepAwake::setOn(true); // a second "on" holds nothing more
+    playback->keepAwake(true); // a second "on" holds nothing more
     screen->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return saver.uninhibits == 1; }, 10000));
     EXPECT_EQ(saver.inhibits, 1);
@@ -505,13 +504,41 @@ TEST_F(PlayerScreenTest, TheDisplayIsKeptAwakeOnceWhileAPlayerIsOpen)
     EXPECT_EQ(saver.held, 0);
 
     // Switched off while the Inhibit is still on its way: released as soon as it is answered.
-    KeepAwake::setOn(true);
-    KeepAwake::setOn(false);
+    playback->keepAwake(true);
+    playback->keepAwake(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return saver.uninhibits == 2; }, 10000));
     EXPECT_EQ(saver.held, 0);
-    KeepAwake::useForTesting({});
+    playback.reset();
     QDBusConnection::disconnectFromBus("screensaver-client");
     QDBusConnection::disconnectFromBus("screensaver-service");
+}
+
+TEST_F(PlayerScreenTest, ViewsClosedWhileTheirStepsAreAwaitedAreNotTouchedAfterwards)
+{
+    // The stream answers late: the opens below are still awaited when their views go.
+    fault("media", "slow:800");
+    const MediaItemPtr film = filmAt(m_provider.baseUrl() + "/media/long.mp4");
+    for (int round = 0; round < 2; ++round) {
+        auto player = openFilm(film, 30s);
+        WatchParams params;
+        params.item = film;
+        auto watch = std::make_unique<WatchScreen>();
+        watch->open(std::move(params), m_playback.get());
+        QTest::qWait(round * 30);
+        player.reset();
+        watch.reset();
+        QTest::qWait(1200);
+        EXPECT_TRUE(m_playback->sessions().isEmpty()) << "both sessions ended with their views";
+    }
+
+    // A rewind waits before it judges where it landed; the screen goes meanwhile.
+    fault("media", "none");
+    auto screen = openFilm(filmAt(longFilm().url()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->started(); }, 20000));
+    screen->channels()->rewindLive(5);
+    screen.reset();
+    QTest::qWait(800);
+    EXPECT_TRUE(m_playback->sessions().isEmpty());
 }
 
 } // namespace

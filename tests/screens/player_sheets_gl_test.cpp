@@ -15,9 +15,9 @@
 #include "support/media_builders.h"
 #include "support/mpv_test_util.h"
 #include "support/stack_window.h"
+#include "support/test_playback.h"
 #include "support/tracks_clip.h"
 #include "support/ui_app_state.h"
-#include "widgets/mini_player.h"
 
 #include <QCoro/QCoroTask>
 #include <QImage>
@@ -96,17 +96,10 @@ protected:
         ActiveTheme::instance()->setAnimationDuration(0);
         QCoro::waitFor(m_settings->init());
         m_ui.state().bindSettings(m_settings.get());
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr);
-        PlayerScreen::setEngineFactoryForTesting(
-            [](const MpvEngineConfig &config) { return std::shared_ptr<MpvEngine>(test::makeTestEngine(config)); });
+        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_playback);
         m_settings->set("controlsHideSecs", 0);
     }
-    void TearDown() override
-    {
-        PlayerScreen::setEngineFactoryForTesting({});
-        MiniPlayer::instance()->close();
-        ProvidedStates::clear();
-    }
+    void TearDown() override { ProvidedStates::clear(); }
 
     PlayerScreen *openFilm()
     {
@@ -151,6 +144,7 @@ protected:
 
     test::UiAppState m_ui;
     std::unique_ptr<SettingsState> m_settings = std::make_unique<SettingsState>(m_ui.prefsHandle(), m_ui.keysHandle());
+    Playback m_playback{test::testEngines(true), m_settings.get(), &m_ui.state()};
     test::StackWindow m_window;
 };
 
@@ -237,11 +231,10 @@ TEST_F(SheetsOnScreen, BuiltInShadersCompileAndWarmWarmsThePicture)
 
 TEST_F(SheetsOnScreen, ShaderScreenListsDragsDeletesAndAdds)
 {
-    ShaderScreen::setClockForTesting([] { return qint64(1700000000000); });
     ShaderScreen seed;
     seed.setSettings(m_settings.get());
+    seed.setClock([] { return qint64(1700000000000); });
     ASSERT_EQ(seed.add("My tint", "//!HOOK MAIN\n//!BIND HOOKED\nvec4 hook() { return HOOKED_tex(HOOKED_pos); }"), "");
-    ShaderScreen::setClockForTesting({});
     const QString custom = QStringLiteral("custom_1700000000000");
     seed.toggle("sharpen");
 

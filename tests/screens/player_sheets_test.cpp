@@ -11,8 +11,8 @@
 #include "support/http_test_server.h"
 #include "support/media_builders.h"
 #include "support/mpv_test_util.h"
+#include "support/test_playback.h"
 #include "support/tracks_clip.h"
-#include "widgets/mini_player.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -113,21 +113,12 @@ protected:
         AppStateFixture::SetUp();
         bindSettingsAndProfiles();
         ASSERT_TRUE(media().ok());
-        PlayerSheets::setSubtitleServiceForTesting(media().base());
-        PlayerScreen::setEngineFactoryForTesting([](const MpvEngineConfig &config) {
-            MpvEngineConfig quiet = config;
-            quiet.extraOptions.append({QStringLiteral("vo"), QStringLiteral("null")});
-            return std::shared_ptr<MpvEngine>(test::makeTestEngine(quiet));
-        });
+        PlaybackOptions options;
+        options.subtitleService = media().base();
+        m_playback = std::make_unique<Playback>(test::testEngines(), m_settings.get(), &state(), options);
     }
 
-    void TearDown() override
-    {
-        PlayerScreen::setEngineFactoryForTesting({});
-        PlayerSheets::setSubtitleServiceForTesting({});
-        PlayerSheets::setMinuteForTesting(1min);
-        MiniPlayer::instance()->close();
-    }
+    void TearDown() override { m_playback.reset(); }
 
     std::unique_ptr<PlayerScreen> open(MediaKind kind, const QString &name = QStringLiteral("Tracks Film"),
                                        std::optional<std::chrono::milliseconds> at = {})
@@ -140,11 +131,13 @@ protected:
         params.item = makeItem(item);
         params.at = at;
         auto screen = std::make_unique<PlayerScreen>();
-        screen->open(std::move(params), m_settings.get(), &state());
+        screen->open(std::move(params), m_playback.get());
         EXPECT_TRUE(QTest::qWaitFor([&] { return screen->started(); }, 20000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return screen->engine()->audioTracks().size() == 4; }, 10000));
         return screen;
     }
+
+    std::unique_ptr<Playback> m_playback;
 };
 
 TEST_F(PlayerSheetsTest, TrackSheetsLabelAndChooseTheEnginesTracks)
@@ -230,7 +223,9 @@ TEST_F(PlayerSheetsTest, PictureShapesCycleAndAreKept)
 
 TEST_F(PlayerSheetsTest, SleepTimerClosesThePlayerEvenWithTheControlsShown)
 {
-    PlayerSheets::setMinuteForTesting(40ms);
+    PlaybackTimings timings = m_playback->timings();
+    timings.player.sleepMinute = 40ms;
+    m_playback->setTimings(timings);
     m_settings->set("controlsHideSecs", 0);
     auto screen = open(MediaKind::movie);
     PlayerSheets &sheets = *screen->sheets();

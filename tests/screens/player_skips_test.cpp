@@ -14,7 +14,7 @@
 #include "support/media_builders.h"
 #include "support/mpv_test_util.h"
 #include "support/program_run.h"
-#include "widgets/mini_player.h"
+#include "support/test_playback.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,28 +111,15 @@ protected:
         AppStateFixture::SetUp();
         bindSettingsAndProfiles();
         ASSERT_TRUE(clips().ok());
-        PlayerTimings timings;
-        timings.notice = 30s;
-        PlayerScreen::setTimingsForTesting(timings);
-        SkipTimings skips;
-        skips.chapterWaits = {200ms, 300ms, 500ms};
-        skips.countdownTick = 150ms;
-        PlayerSkips::setTimingsForTesting(skips);
-        PlayerScreen::setEngineFactoryForTesting([this](const MpvEngineConfig &config) {
-            ++m_engines;
-            MpvEngineConfig quiet = config;
-            quiet.extraOptions.append({QStringLiteral("vo"), QStringLiteral("null")});
-            return std::shared_ptr<MpvEngine>(test::makeTestEngine(quiet));
-        });
+        PlaybackOptions options;
+        options.timings.player.notice = 30s;
+        options.timings.session.chapterWaits = {200ms, 300ms, 500ms};
+        options.timings.session.countdownTick = 150ms;
+        m_playback =
+            std::make_unique<Playback>(test::testEngines(false, m_engines), m_settings.get(), &state(), options);
     }
 
-    void TearDown() override
-    {
-        PlayerScreen::setEngineFactoryForTesting({});
-        PlayerScreen::setTimingsForTesting({});
-        PlayerSkips::setTimingsForTesting({});
-        MiniPlayer::instance()->close();
-    }
+    void TearDown() override { m_playback.reset(); }
 
     // Three episodes of one series, each its own address of the same clip.
     MediaList episodes(const QString &clip, const QString &folder = QStringLiteral("eps"))
@@ -160,7 +147,7 @@ protected:
         if (withList)
             params.episodes = list;
         auto screen = std::make_unique<PlayerScreen>();
-        screen->open(std::move(params), m_settings.get(), &state());
+        screen->open(std::move(params), m_playback.get());
         return screen;
     }
 
@@ -170,7 +157,8 @@ protected:
         return QTest::qWaitFor([&] { return std::abs(screen.engine()->position() - seconds) < 3; }, 10000);
     }
 
-    int m_engines = 0;
+    std::shared_ptr<test::EngineLog> m_engines = std::make_shared<test::EngineLog>();
+    std::unique_ptr<Playback> m_playback;
 };
 
 QString lastNotice(PlayerScreen &screen)
@@ -207,7 +195,7 @@ TEST_F(PlayerSkipsTest, OffersTheChaptersAndPlaysTheNextEpisodeInTheSameEngine)
     EXPECT_EQ(counted, (QList<int>{9, 8, 7, 6, 5, 4, 3, 2, 1}));
     EXPECT_FALSE(skips->upNextShown());
     EXPECT_EQ(screen->engine(), engine);
-    EXPECT_EQ(m_engines, 1) << "no second engine";
+    EXPECT_EQ(m_engines->made.size(), 1) << "no second engine";
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->started() && screen->engine()->position() > 1; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return skips->chapters().size() == 3; }, 10000)) << "read again";
     QTest::qWait(1000);
@@ -325,9 +313,9 @@ TEST_F(PlayerSkipsTest, ALongJumpOverTheIntroIsRememberedForTheSeries)
 
 TEST_F(PlayerSkipsTest, LateChaptersArePickedUpByALaterRead)
 {
-    SkipTimings skips;
-    skips.chapterWaits = {400ms, 2000ms, 4000ms};
-    PlayerSkips::setTimingsForTesting(skips);
+    PlaybackTimings timings = m_playback->timings();
+    timings.session.chapterWaits = {400ms, 2000ms, 4000ms};
+    m_playback->setTimings(timings);
     clips().holdNext(1500ms);
     const MediaList list = episodes("chaptered", QStringLiteral("late"));
     auto screen = play(list);

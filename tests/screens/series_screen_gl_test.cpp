@@ -13,8 +13,8 @@
 #include "support/gl_shots.h"
 #include "support/mpv_test_util.h"
 #include "support/stack_window.h"
+#include "support/test_playback.h"
 #include "support/ui_app_state.h"
-#include "widgets/mini_player.h"
 
 #include <gtest/gtest.h>
 
@@ -45,20 +45,17 @@ protected:
         QCoro::waitFor(m_settings->init());
         m_settings->set("watchPage", false);
         m_ui.state().bindSettings(m_settings.get());
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr);
-        PlayerScreen::setEngineFactoryForTesting(
-            [](const MpvEngineConfig &config) { return std::shared_ptr<MpvEngine>(test::makeTestEngine(config)); });
-        SkipTimings skips;
-        skips.countdownTick = 50ms;
-        PlayerSkips::setTimingsForTesting(skips);
+        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_playback);
+        m_playback.setTimings([] {
+            PlaybackTimings timings;
+            timings.session.countdownTick = 50ms;
+            return timings;
+        }());
         NavGuard::setClock([this] { return m_now; });
     }
     void TearDown() override
     {
         NavGuard::reset();
-        PlayerSkips::setTimingsForTesting({});
-        PlayerScreen::setEngineFactoryForTesting({});
-        MiniPlayer::instance()->close();
         ProvidedStates::clear();
     }
 
@@ -81,6 +78,7 @@ protected:
     }()};
     test::UiAppState m_ui;
     std::unique_ptr<SettingsState> m_settings = std::make_unique<SettingsState>(m_ui.prefsHandle(), m_ui.keysHandle());
+    Playback m_playback{test::testEngines(true), m_settings.get(), &m_ui.state()};
     test::StackWindow m_window;
 };
 

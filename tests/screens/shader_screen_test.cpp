@@ -24,9 +24,8 @@ protected:
         QCoro::waitFor(m_settings->init());
         m_model.setSettings(m_settings.get());
         qint64 *clock = &m_clock;
-        ShaderScreen::setClockForTesting([clock] { return ++*clock; });
+        m_model.setClock([clock] { return ++*clock; });
     }
-    void TearDown() override { ShaderScreen::setClockForTesting({}); }
 
     [[nodiscard]] QStringList column(const char *name) const
     {

@@ -13,8 +13,8 @@
 #include "support/mpv_test_util.h"
 #include "support/popup_scene.h"
 #include "support/stack_window.h"
+#include "support/test_playback.h"
 #include "support/ui_library_fixture.h"
-#include "widgets/mini_player.h"
 
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -36,22 +36,16 @@ protected:
         m_settings.set("tvMode", QStringLiteral("off"));
         m_settings.set("watchPage", true);
         load();
-        ProvidedStates::provide(&state(), &m_settings, nullptr, nullptr);
+        m_playback = std::make_unique<Playback>(test::testEngines(true), &m_settings, &state());
+        ProvidedStates::provide(&state(), &m_settings, nullptr, nullptr, m_playback.get());
         setEngineReady(true);
-        auto factory = [](const MpvEngineConfig &config) {
-            return std::shared_ptr<MpvEngine>(test::makeTestEngine(config));
-        };
-        WatchScreen::setEngineFactoryForTesting(factory);
-        PlayerScreen::setEngineFactoryForTesting(factory);
         NavGuard::reset();
     }
 
     void TearDown() override
     {
-        MiniPlayer::instance()->close();
-        WatchScreen::setEngineFactoryForTesting({});
-        PlayerScreen::setEngineFactoryForTesting({});
         ProvidedStates::clear();
+        m_playback.reset();
         NavGuard::reset();
         UiLibraryFixture::TearDown();
     }
@@ -67,6 +61,8 @@ protected:
         QQuickItem *page = root.top();
         return page ? qobject_cast<WatchScreen *>(page->property("model").value<QObject *>()) : nullptr;
     }
+
+    std::unique_ptr<Playback> m_playback;
 };
 
 TEST_F(WatchBarOnScreen, FilmBarShowsSeekButtonsFromFiveHundredTwentyWide)

@@ -18,8 +18,8 @@
 #include "support/mpv_test_util.h"
 #include "support/popup_scene.h"
 #include "support/stack_window.h"
+#include "support/test_playback.h"
 #include "support/ui_library_fixture.h"
-#include "widgets/mini_player.h"
 
 #include <QJSValue>
 #include <QQmlEngine>
@@ -42,17 +42,15 @@ protected:
         m_settings.set("tvMode", QStringLiteral("off"));
         m_settings.set("watchPage", true);
         load();
-        ProvidedStates::provide(&state(), &m_settings, nullptr, nullptr);
+        m_playback = std::make_unique<Playback>(test::testEngines(true), &m_settings, &state());
+        ProvidedStates::provide(&state(), &m_settings, nullptr, nullptr, m_playback.get());
         setEngineReady(true);
-        WatchScreen::setEngineFactoryForTesting(
-            [](const MpvEngineConfig &config) { return std::shared_ptr<MpvEngine>(test::makeTestEngine(config)); });
     }
 
     void TearDown() override
     {
-        MiniPlayer::instance()->close();
-        WatchScreen::setEngineFactoryForTesting({});
         ProvidedStates::clear();
+        m_playback.reset();
         UiLibraryFixture::TearDown();
     }
 
@@ -112,14 +110,24 @@ protected:
                          .url = m_provider.baseUrl() + "/media/long.mp4",
                          .plot = plot});
     }
+
+    std::unique_ptr<Playback> m_playback;
 };
 
 TEST_F(WatchPanelsOnScreen, RelatedSeriesOpensOverThePlayingEpisode)
 {
     test::StackWindow root;
     root.view().resize(1300, 900);
-    const auto [series, episodes] = seriesOfSeasons();
+    const auto [series, listed] = seriesOfSeasons();
     ASSERT_TRUE(series);
+    // The provider's episodes are a six-second clip, which a loaded machine plays to its end (and
+    // so to a pause) before the page above has opened: these play the 90-second film instead.
+    QList<WatchEpisode> episodes = listed;
+    for (WatchEpisode &entry : episodes) {
+        MediaItem item = *entry.item;
+        item.url = m_provider.baseUrl() + "/media/long.mp4?e=" + item.id;
+        entry.item = makeItem(item);
+    }
     const WatchEpisode third = inSeason(episodes, 1)[2];
     ASSERT_TRUE(playMedia(root.stack(), env(), third.item, std::nullopt, {}, episodes, series));
     WatchScreen *watch = watchOf(root.top());
@@ -141,7 +149,9 @@ TEST_F(WatchPanelsOnScreen, RelatedSeriesOpensOverThePlayingEpisode)
     const double at = watch->engine()->position();
     EXPECT_TRUE(QTest::qWaitFor([&] { return watch->engine()->position() > at + 0.5; }, 10000))
         << "the episode plays on below";
-    EXPECT_FALSE(watch->engine()->paused());
+    EXPECT_FALSE(watch->engine()->paused())
+        << "at " << watch->engine()->position() << " of " << watch->engine()->duration()
+        << (watch->engine()->eofReached() ? ", ended" : "");
 }
 
 TEST_F(WatchPanelsOnScreen, RelatedFilmReplacesWhatPlaysAndDetailsPauses)

@@ -16,8 +16,7 @@
 #include "support/app_state_harness.h"
 #include "support/await_task.h"
 #include "support/mpv_test_util.h"
-#include "widgets/keep_awake.h"
-#include "widgets/mini_player.h"
+#include "support/test_playback.h"
 
 #include <QQuickItem>
 #include <QUrlQuery>
@@ -54,29 +53,17 @@ protected:
     {
         AppStateFixture::SetUp();
         bindSettingsAndProfiles();
-        WatchTimings timings;
-        timings.stall = 60s;
-        timings.tick = 60s;
-        timings.toast = 30s;
-        WatchScreen::setTimingsForTesting(timings);
-        auto factory = [](const MpvEngineConfig &config) {
-            MpvEngineConfig quiet = config;
-            quiet.extraOptions.append({QStringLiteral("vo"), QStringLiteral("null")});
-            return std::shared_ptr<MpvEngine>(test::makeTestEngine(quiet));
-        };
-        WatchScreen::setEngineFactoryForTesting(factory);
-        MiniPlayer::setEngineFactoryForTesting(factory);
+        PlaybackOptions options;
+        options.timings.session.stall = 60s;
+        options.timings.watch.tick = 60s;
+        options.timings.watch.toast = 30s;
+        m_playback = std::make_unique<Playback>(test::testEngines(), m_settings.get(), &state(), options);
         test::awaitTask(state().addSource(test::xtreamSourceOf("TV", m_provider)));
     }
 
     void TearDown() override
     {
-        WatchScreen::setEngineFactoryForTesting({});
-        WatchScreen::setTimingsForTesting({});
-        MiniPlayer::setEngineFactoryForTesting({});
-        MiniPlayer::instance()->close();
-        KeepAwake::useForTesting({});
-        LiveInfoModel::setClockForTesting({});
+        m_playback.reset();
         NavGuard::reset();
         L10n::use(QStringLiteral("en"));
     }
@@ -86,7 +73,7 @@ protected:
         auto screen = std::make_unique<WatchScreen>();
         // A view without a window: enough for the page to lend its engine, which comes back.
         screen->setView(&m_view);
-        screen->open(std::move(params), m_settings.get(), &state());
+        screen->open(std::move(params), m_playback.get());
         return screen;
     }
 
@@ -171,6 +158,7 @@ protected:
     }
 
     QQuickItem m_view;
+    std::unique_ptr<Playback> m_playback;
 };
 
 MediaItemPtr titled(const QString &name, const std::optional<QString> &rating = {})
@@ -435,11 +423,11 @@ TEST_F(WatchPanelsTest, GuideBoxAtTheInjectedClockMovesOnWithTheTick)
     const EpgEntry on = guide[0];
     const EpgEntry next = guide[1];
     QDateTime now = on.start.addSecs(on.start.secsTo(on.stop) / 2);
-    LiveInfoModel::setClockForTesting([&now] { return now; });
-    WatchTimings timings;
-    timings.stall = 60s;
-    timings.tick = 150ms;
-    WatchScreen::setTimingsForTesting(timings);
+    m_playback->setClocks({.wallMs = [&now] { return now.toMSecsSinceEpoch(); }});
+    PlaybackTimings timings;
+    timings.session.stall = 60s;
+    timings.watch.tick = 150ms;
+    m_playback->setTimings(timings);
 
     WatchParams params;
     params.item = channel;

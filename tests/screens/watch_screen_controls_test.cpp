@@ -10,8 +10,7 @@
 #include "support/await_task.h"
 #include "support/media_builders.h"
 #include "support/mpv_test_util.h"
-#include "widgets/keep_awake.h"
-#include "widgets/mini_player.h"
+#include "support/test_playback.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -50,30 +49,19 @@ protected:
     {
         AppStateFixture::SetUp();
         bindSettingsAndProfiles();
-        WatchTimings timings;
-        timings.stall = 60s;
-        timings.tick = 60s;
-        timings.zap = 60s; // steps stay pending: the notice tells where they would go
-        timings.toast = 30s;
-        timings.hideSecond = 20ms;
-        WatchScreen::setTimingsForTesting(timings);
-        auto factory = [](const MpvEngineConfig &config) {
-            MpvEngineConfig quiet = config;
-            quiet.extraOptions.append({QStringLiteral("vo"), QStringLiteral("null")});
-            return std::shared_ptr<MpvEngine>(test::makeTestEngine(quiet));
-        };
-        WatchScreen::setEngineFactoryForTesting(factory);
-        MiniPlayer::setEngineFactoryForTesting(factory);
+        PlaybackOptions options;
+        options.timings.session.stall = 60s;
+        options.timings.watch.tick = 60s;
+        options.timings.watch.zap = 60s; // steps stay pending: the notice tells where they would go
+        options.timings.watch.toast = 30s;
+        options.timings.watch.hideSecond = 20ms;
+        m_playback = std::make_unique<Playback>(test::testEngines(), m_settings.get(), &state(), options);
         test::awaitTask(state().addSource(test::xtreamSourceOf("TV", m_provider)));
     }
 
     void TearDown() override
     {
-        WatchScreen::setEngineFactoryForTesting({});
-        WatchScreen::setTimingsForTesting({});
-        MiniPlayer::setEngineFactoryForTesting({});
-        MiniPlayer::instance()->close();
-        KeepAwake::useForTesting({});
+        m_playback.reset();
         NavGuard::reset();
     }
 
@@ -82,7 +70,7 @@ protected:
         auto screen = std::make_unique<WatchScreen>();
         // A view without a window: enough for the page to lend its engine (which then comes back).
         screen->setView(&m_view);
-        screen->open(std::move(params), m_settings.get(), &state());
+        screen->open(std::move(params), m_playback.get());
         return screen;
     }
 
@@ -119,6 +107,7 @@ protected:
     }
 
     QQuickItem m_view;
+    std::unique_ptr<Playback> m_playback;
 };
 
 TEST_F(WatchControlsTest, KeysActByWhatPlaysAndPassTheRestOn)
@@ -361,11 +350,11 @@ TEST_F(WatchControlsTest, PageTakesItsKeysBeforeTheFocusedControl)
 
 TEST_F(WatchControlsTest, SingleTapWaitsOutADoubleTap)
 {
-    WatchTimings timings;
-    timings.stall = 60s;
-    timings.tick = 60s;
-    timings.doubleTap = 150ms;
-    WatchScreen::setTimingsForTesting(timings);
+    PlaybackTimings timings;
+    timings.session.stall = 60s;
+    timings.watch.tick = 60s;
+    timings.watch.doubleTap = 150ms;
+    m_playback->setTimings(timings);
     auto screen = openMedia("long.mp4");
     ASSERT_TRUE(playing(*screen));
     screen->tap();

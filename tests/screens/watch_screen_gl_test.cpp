@@ -15,8 +15,8 @@
 #include "support/mpv_test_util.h"
 #include "support/popup_scene.h"
 #include "support/stack_window.h"
+#include "support/test_playback.h"
 #include "support/ui_library_fixture.h"
-#include "widgets/mini_player.h"
 #include "widgets/screensaver.h"
 #include "widgets/video_output.h"
 
@@ -59,25 +59,17 @@ protected:
         m_settings.set("tvMode", QStringLiteral("off"));
         m_settings.set("watchPage", true);
         load();
-        ProvidedStates::provide(&state(), &m_settings, nullptr, nullptr);
+        PlaybackOptions options;
+        options.timings.live.zapStep = 100ms;
+        m_playback = std::make_unique<Playback>(test::testEngines(true), &m_settings, &state(), options);
+        ProvidedStates::provide(&state(), &m_settings, nullptr, nullptr, m_playback.get());
         setEngineReady(true);
-        auto factory = [](const MpvEngineConfig &config) {
-            return std::shared_ptr<MpvEngine>(test::makeTestEngine(config));
-        };
-        WatchScreen::setEngineFactoryForTesting(factory);
-        PlayerScreen::setEngineFactoryForTesting(factory);
-        LiveTimings live;
-        live.zapStep = 100ms;
-        PlayerLive::setTimingsForTesting(live);
     }
 
     void TearDown() override
     {
-        MiniPlayer::instance()->close();
-        WatchScreen::setEngineFactoryForTesting({});
-        PlayerScreen::setEngineFactoryForTesting({});
-        PlayerLive::setTimingsForTesting({});
         ProvidedStates::clear();
+        m_playback.reset();
         UiLibraryFixture::TearDown();
     }
 
@@ -106,6 +98,8 @@ protected:
             n += request.method == "GET" && request.path == path;
         return n;
     }
+
+    std::unique_ptr<Playback> m_playback;
 };
 
 TEST_F(WatchOnScreen, ChannelPlaysOnThePageStage)

@@ -16,7 +16,7 @@
 #include "support/dbus_session.h"
 #include "support/media_builders.h"
 #include "support/mpv_test_util.h"
-#include "widgets/keep_awake.h"
+#include "support/test_playback.h"
 #include "widgets/mini_player.h"
 #include "widgets/screensaver.h"
 
@@ -67,39 +67,36 @@ protected:
         bindSettingsAndProfiles();
         ASSERT_TRUE(m_crumbs.isValid());
         CrashGuard::initIn(m_crumbs.path());
-        WatchTimings timings;
-        timings.save = 200ms;
-        timings.stall = 60s;
-        timings.tick = 60s;
-        timings.zap = 200ms;
-        timings.toast = 30s;
-        timings.countdown = 40ms;
-        WatchScreen::setTimingsForTesting(timings);
-        auto factory = [this](const MpvEngineConfig &config) {
-            m_configs.append(config);
-            MpvEngineConfig quiet = config;
-            quiet.extraOptions.append({QStringLiteral("vo"), QStringLiteral("null")});
-            return std::shared_ptr<MpvEngine>(test::makeTestEngine(quiet));
-        };
-        WatchScreen::setEngineFactoryForTesting(factory);
-        MiniPlayer::setEngineFactoryForTesting(factory);
+        m_playback = makePlayback(options());
         test::awaitTask(state().addSource(test::xtreamSourceOf("TV", m_provider)));
     }
 
-    void TearDown() override
+    void TearDown() override { m_playback.reset(); }
+
+    static PlaybackOptions options()
     {
-        WatchScreen::setEngineFactoryForTesting({});
-        WatchScreen::setTimingsForTesting({});
-        WatchScreen::setAlternatesForTesting({});
-        MiniPlayer::setEngineFactoryForTesting({});
-        MiniPlayer::instance()->close();
-        KeepAwake::useForTesting({});
+        PlaybackOptions options;
+        options.timings.session.save = 200ms;
+        options.timings.session.stall = 60s;
+        options.timings.session.countdownTick = 40ms;
+        options.timings.watch.tick = 60s;
+        options.timings.watch.zap = 200ms;
+        options.timings.watch.toast = 30s;
+        return options;
+    }
+
+    std::unique_ptr<Playback> makePlayback(PlaybackOptions options)
+    {
+        auto playback = std::make_unique<Playback>(test::testEngines(false, m_engines), m_settings.get(), &state(),
+                                                   std::move(options));
+        countMiniPlayerAsBusy(*playback);
+        return playback;
     }
 
     std::unique_ptr<WatchScreen> open(WatchParams params)
     {
         auto screen = std::make_unique<WatchScreen>();
-        screen->open(std::move(params), m_settings.get(), &state());
+        screen->open(std::move(params), m_playback.get());
         return screen;
     }
 
@@ -171,7 +168,8 @@ protected:
     }
 
     QTemporaryDir m_crumbs;
-    QList<MpvEngineConfig> m_configs;
+    std::shared_ptr<test::EngineLog> m_engines = std::make_shared<test::EngineLog>();
+    std::unique_ptr<Playback> m_playback;
 };
 
 TEST_F(WatchScreenTest, EngineIsSetUpForWhatPlays)
@@ -183,7 +181,7 @@ TEST_F(WatchScreenTest, EngineIsSetUpForWhatPlays)
     } cases[] = {{"off", "auto", 33554432, true}, {"on", "software", 16777216, false}};
     const MediaItemPtr channel = channels(1).front();
     for (const auto &c : cases) {
-        m_configs.clear();
+        m_engines->configs.clear();
         m_settings->set("tvMode", QString::fromLatin1(c.tvMode));
         m_settings->set("decoder", QString::fromLatin1(c.decoder));
         m_settings->set("audioLang", "fra");
@@ -193,8 +191,8 @@ TEST_F(WatchScreenTest, EngineIsSetUpForWhatPlays)
         params.item = channel;
         params.choices = choices;
         auto screen = open(std::move(params));
-        ASSERT_EQ(m_configs.size(), 1);
-        EXPECT_EQ(m_configs[0].hardwareDecoding, c.hardware) << c.decoder;
+        ASSERT_EQ(m_engines->configs.size(), 1);
+        EXPECT_EQ(m_engines->configs[0].hardwareDecoding, c.hardware) << c.decoder;
         MpvEngine *engine = screen->engine();
         EXPECT_EQ(test::awaitFuture(engine->getProperty("demuxer-max-bytes")).toLongLong(), c.bufferBytes);
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen->started(); }, 20000));
@@ -280,10 +278,10 @@ TEST_F(WatchScreenTest, GuideOfALeftChannelIsDroppedAndTheTickReloadsIt)
     screen->close();
 
     // Every tenth tick reads the guide again.
-    WatchTimings timings;
-    timings.tick = 40ms;
-    timings.stall = 60s;
-    WatchScreen::setTimingsForTesting(timings);
+    PlaybackTimings timings = m_playback->timings();
+    timings.watch.tick = 40ms;
+    timings.session.stall = 60s;
+    m_playback->setTimings(timings);
     m_provider.server().clearRequests();
     auto ticking = openChannel(list, 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ticking->ticks() >= 25; }, 10000));
@@ -299,14 +297,11 @@ TEST_F(WatchScreenTest, StalledChannelTriesTheCopyWithAnAddressOnceThenWaits)
     MediaItem noAddress = *list[1];
     noAddress.url.reset();
     const MediaList copies{makeItem(noAddress), list[2]};
-    const MediaItemPtr channel = list[0];
-    WatchScreen::setAlternatesForTesting(
-        [&](const MediaItem &item) { return item.key() == channel->key() ? copies : MediaList{}; });
-    WatchTimings timings;
-    timings.stall = 600ms;
-    timings.tick = 60s;
-    timings.toast = 30s;
-    WatchScreen::setTimingsForTesting(timings);
+    const MediaItemPtr &channel = list[0];
+    PlaybackOptions options = this->options();
+    options.alternates = [&](const MediaItem &item) { return item.key() == channel->key() ? copies : MediaList{}; };
+    options.timings.session.stall = 600ms;
+    m_playback = makePlayback(std::move(options));
     fault("live", "slow:4000");
 
     auto screen = openChannel(list, 0, false);
@@ -342,12 +337,10 @@ TEST_F(WatchScreenTest, StalledChannelTriesTheCopyWithAnAddressOnceThenWaits)
 TEST_F(WatchScreenTest, StallLineWaitsForTheStallTimeAndGoesWithAPictureATuneOrAnError)
 {
     const MediaList list = channels(2);
-    WatchScreen::setAlternatesForTesting([](const MediaItem &) { return MediaList{}; });
-    WatchTimings timings;
-    timings.stall = 400ms;
-    timings.tick = 60s;
-    timings.toast = 30s;
-    WatchScreen::setTimingsForTesting(timings);
+    PlaybackOptions options = this->options();
+    options.alternates = [](const MediaItem &) { return MediaList{}; };
+    options.timings.session.stall = 400ms;
+    m_playback = makePlayback(std::move(options));
     fault("live", "slow:2500");
     const QString line = QStringLiteral("The stream didn't start. The channel may be offline.");
 
@@ -520,17 +513,19 @@ TEST_F(WatchScreenTest, DisplayStaysAwakeAfterTheMiniPlayerAndStackedPagesClose)
     ASSERT_TRUE(service.registerObject("/org/freedesktop/ScreenSaver", &saver, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(service.registerService("org.freedesktop.ScreenSaver"));
     QDBusConnection client = QDBusConnection::connectToBus(bus.address(), "watch-saver-client");
-    KeepAwake::useForTesting(std::make_shared<ScreensaverInhibit>(client));
+    PlaybackOptions held = options();
+    held.wakeLock = std::make_shared<ScreensaverInhibit>(client);
+    m_playback = makePlayback(std::move(held));
 
     const MediaList list = channels(2);
-    ASSERT_TRUE(test::awaitTask(MiniPlayer::instance()->playChannel(m_settings.get(), list[0], list)));
+    ASSERT_TRUE(test::awaitTask(m_playback->playInMini(list[0], list)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return saver.held == 1; }, 10000));
     QTest::qWait(300); // the answer, with its cookie, back at the client
     const int busy = Screensaver::instance()->busy();
 
     auto first = openChannel(list, 1, false);
     EXPECT_EQ(Screensaver::instance()->busy(), busy + 1);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !MiniPlayer::instance()->active(); }, 5000)) << "the page closes it";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_playback->mini(); }, 5000)) << "the page closes it";
     EXPECT_EQ(Screensaver::instance()->busy(), busy) << "the mini player's share went, the page's stays";
     ASSERT_TRUE(QTest::qWaitFor([&] { return saver.uninhibits == 1 && saver.inhibits == 2; }, 10000))
         << "released by the mini player's close, then held again for the page: " << saver.inhibits << "/"
@@ -550,7 +545,7 @@ TEST_F(WatchScreenTest, DisplayStaysAwakeAfterTheMiniPlayerAndStackedPagesClose)
     ASSERT_TRUE(QTest::qWaitFor([&] { return saver.uninhibits == 3; }, 10000));
     EXPECT_EQ(saver.held, 0);
     EXPECT_EQ(Screensaver::instance()->busy(), busy - 1);
-    KeepAwake::useForTesting({});
+    m_playback.reset();
     QDBusConnection::disconnectFromBus("watch-saver-client");
     QDBusConnection::disconnectFromBus("watch-saver-service");
 }

@@ -14,8 +14,8 @@
 #include "support/mpv_test_util.h"
 #include "support/popup_scene.h"
 #include "support/stack_window.h"
+#include "support/test_playback.h"
 #include "support/ui_library_fixture.h"
-#include "widgets/mini_player.h"
 
 #include <QColor>
 #include <QFont>
@@ -39,26 +39,25 @@ protected:
         m_settings.set("watchPage", true);
         m_settings.set("controlsHideSecs", 0);
         load();
-        ProvidedStates::provide(&state(), &m_settings, nullptr, nullptr);
+        usePlayback();
         setEngineReady(true);
-        auto factory = [](const MpvEngineConfig &config) {
-            return std::shared_ptr<MpvEngine>(test::makeTestEngine(config));
-        };
-        WatchScreen::setEngineFactoryForTesting(factory);
-        PlayerScreen::setEngineFactoryForTesting(factory);
         NavGuard::reset();
     }
 
     void TearDown() override
     {
-        MiniPlayer::instance()->close();
-        WatchScreen::setEngineFactoryForTesting({});
-        WatchScreen::setTimingsForTesting({});
-        WatchScreen::setAlternatesForTesting({});
-        PlayerScreen::setEngineFactoryForTesting({});
         ProvidedStates::clear();
+        m_playback.reset();
         NavGuard::reset();
         UiLibraryFixture::TearDown();
+    }
+
+    // The pages of windows made from now on play through a new Playback.
+    void usePlayback(PlaybackOptions options = {})
+    {
+        ProvidedStates::clear();
+        m_playback = std::make_unique<Playback>(test::testEngines(true), &m_settings, &state(), std::move(options));
+        ProvidedStates::provide(&state(), &m_settings, nullptr, nullptr, m_playback.get());
     }
 
     [[nodiscard]] MediaItemPtr media(const QString &id, const QString &name, MediaKind kind, const QString &file) const
@@ -86,6 +85,8 @@ protected:
     {
         return test::findItem(root.top(), QString::fromLatin1(name));
     }
+
+    std::unique_ptr<Playback> m_playback;
 };
 
 TEST_F(WatchStageOnScreen, SubtitleLineFollowsTheEngineAsTheSettingsSay)
@@ -135,10 +136,10 @@ TEST_F(WatchStageOnScreen, SubtitleLineFollowsTheEngineAsTheSettingsSay)
 
 TEST_F(WatchStageOnScreen, StalledChannelShowsTheLineUnderTheSpinner)
 {
-    WatchTimings timings;
-    timings.stall = 300ms;
-    WatchScreen::setTimingsForTesting(timings);
-    WatchScreen::setAlternatesForTesting([](const MediaItem &) { return MediaList{}; });
+    PlaybackOptions options;
+    options.timings.session.stall = 300ms;
+    options.alternates = [](const MediaItem &) { return MediaList{}; };
+    usePlayback(std::move(options));
     ASSERT_TRUE(test::setFault(m_provider.server(), "live", "slow:4000"));
     test::StackWindow root;
     root.view().resize(1300, 800);
@@ -165,9 +166,9 @@ TEST_F(WatchStageOnScreen, StalledChannelShowsTheLineUnderTheSpinner)
 
 TEST_F(WatchStageOnScreen, EpisodeEndOffersTheNextWithItsTagAndTitle)
 {
-    WatchTimings timings;
-    timings.countdown = 60s; // the card stays at its first count
-    WatchScreen::setTimingsForTesting(timings);
+    PlaybackOptions options;
+    options.timings.session.countdownTick = 60s; // the card stays at its first count
+    usePlayback(std::move(options));
     m_settings.set("autoplayNext", true);
     const MediaItemPtr series =
         makeItem({.id = QStringLiteral("960"), .name = QStringLiteral("Harbour Lights"), .kind = MediaKind::series});

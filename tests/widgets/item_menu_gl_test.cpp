@@ -15,9 +15,9 @@
 #include "support/evening_guide.h"
 #include "support/gl_shots.h"
 #include "support/mpv_test_util.h"
+#include "support/test_playback.h"
 #include "support/ui_app_state.h"
 #include "widgets/channel_sheet.h"
-#include "widgets/mini_player.h"
 
 #include <QFile>
 #include <QQmlEngine>
@@ -72,15 +72,11 @@ protected:
         m_ui.state().bindSettings(m_settings.get());
         test::awaitTask(m_ui.load(m_provider));
         test::awaitTask(state().loadGuide());
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr);
-        PlayerScreen::setEngineFactoryForTesting(
-            [](const MpvEngineConfig &config) { return std::shared_ptr<MpvEngine>(test::makeTestEngine(config)); });
+        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_playback);
     }
     void TearDown() override
     {
         m_view.reset();
-        PlayerScreen::setEngineFactoryForTesting({});
-        MiniPlayer::instance()->close();
         ProvidedStates::clear();
         NavGuard::reset();
     }
@@ -175,6 +171,7 @@ protected:
     }()};
     test::UiAppState m_ui{[](AppStateOptions &options) { options.clock = [] { return test::evening(); }; }};
     std::unique_ptr<SettingsState> m_settings = std::make_unique<SettingsState>(m_ui.prefsHandle(), m_ui.keysHandle());
+    Playback m_playback{test::testEngines(true), m_settings.get(), &m_ui.state()};
     QTemporaryDir m_dir;
     int m_roots = 0;
     std::unique_ptr<QQuickView> m_view;

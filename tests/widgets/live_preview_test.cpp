@@ -8,6 +8,7 @@
 #include "support/media_builders.h"
 #include "support/mpv_test_util.h"
 #include "support/stack_window.h"
+#include "support/test_playback.h"
 #include "support/test_provider.h"
 #include "support/ui_app_state.h"
 
@@ -29,16 +30,8 @@ protected:
         ASSERT_TRUE(m_provider.started());
         QCoro::waitFor(m_settings->init());
         setEngineReady(true);
-        LivePreview::setEngineFactoryForTesting([this](const MpvEngineConfig &config) {
-            MpvEngineConfig quiet = config;
-            quiet.extraOptions.append({QStringLiteral("vo"), QStringLiteral("null")});
-            ++m_made;
-            return std::shared_ptr<MpvEngine>(test::makeTestEngine(quiet));
-        });
         m_provider.server().clearRequests();
     }
-
-    void TearDown() override { LivePreview::setEngineFactoryForTesting({}); }
 
     // A channel of the provider by its number, over HLS or as one MPEG-TS file.
     MediaItemPtr channel(int id, const QString &ext = QStringLiteral("m3u8"))
@@ -59,6 +52,7 @@ protected:
     std::unique_ptr<LivePreview> tile(const MediaItemPtr &item, int delayMs = 200)
     {
         auto preview = std::make_unique<LivePreview>();
+        preview->setPlayback(&m_playback);
         preview->setSettings(m_settings.get());
         preview->onLifecycle(LifecycleState::resumed);
         preview->setDelay(delayMs);
@@ -83,7 +77,8 @@ protected:
     test::InProcessProvider m_provider;
     test::UiAppState m_ui;
     std::unique_ptr<SettingsState> m_settings = std::make_unique<SettingsState>(m_ui.prefsHandle(), m_ui.keysHandle());
-    int m_made = 0;
+    std::shared_ptr<test::EngineLog> m_engines = std::make_shared<test::EngineLog>();
+    Playback m_playback{test::testEngines(false, m_engines), m_settings.get(), &m_ui.state()};
 };
 
 TEST_F(LivePreviewTest, QuickChangesOpenOnlyTheLastChannelInOneEngine)
@@ -97,7 +92,7 @@ TEST_F(LivePreviewTest, QuickChangesOpenOnlyTheLastChannelInOneEngine)
     EXPECT_EQ(requestsFor("/5.m3u8") > 0, true);
     for (int id = 1; id <= 4; ++id)
         EXPECT_EQ(requestsFor("/" + std::to_string(id) + ".m3u8"), 0) << id;
-    EXPECT_EQ(m_made, 1);
+    EXPECT_EQ(m_engines->made.size(), 1);
 
     MpvEngine *engine = preview->engine();
     preview->setItem(channel(6));
@@ -105,7 +100,7 @@ TEST_F(LivePreviewTest, QuickChangesOpenOnlyTheLastChannelInOneEngine)
     ASSERT_TRUE(playing(*preview));
     EXPECT_EQ(preview->engine(), engine) << "the next channel reuses the tile's engine";
     EXPECT_GT(requestsFor("/6.m3u8"), 0);
-    EXPECT_EQ(m_made, 1);
+    EXPECT_EQ(m_engines->made.size(), 1);
 }
 
 TEST_F(LivePreviewTest, OnlyLiveChannelsWithAnAddressAreWanted)
@@ -128,7 +123,7 @@ TEST_F(LivePreviewTest, OnlyLiveChannelsWithAnAddressAreWanted)
     auto early = tile(channel(1));
     EXPECT_FALSE(early->waiting()) << "no preview before the engine is set up";
     setEngineReady(true);
-    EXPECT_EQ(m_made, 0);
+    EXPECT_EQ(m_engines->made.size(), 0);
 }
 
 TEST_F(LivePreviewTest, SettingOffHoldsNoEngineAndOnOpensAfterTheWait)

@@ -11,6 +11,7 @@
 #include "support/gl_shots.h"
 #include "support/media_builders.h"
 #include "support/mpv_test_util.h"
+#include "support/test_playback.h"
 #include "support/test_provider.h"
 #include "support/ui_app_state.h"
 #include "widgets/live_preview.h"
@@ -44,11 +45,10 @@ public:
         file.write("import QtQuick\nimport QtQuick.Controls\nimport Brintle\n"
                    "Item {\n"
                    "  StackView { id: stack; objectName: \"stack\"; anchors.fill: parent\n"
-                   "    Component.onCompleted: MiniPlayer.navigatorKey = stack\n"
                    "    initialItem: Rectangle { objectName: \"page\"; color: \"#20304a\"\n"
                    + page
                    + "    } }\n"
-                     "  MiniPlayerOverlay { objectName: \"miniPlayerSlot\"; anchors.fill: parent }\n"
+                     "  MiniPlayerOverlay { objectName: \"miniPlayerSlot\"; anchors.fill: parent; navigator: stack }\n"
                      "  PopupLayer { anchors.fill: parent }\n"
                      "  NoticeLayer { anchors.fill: parent }\n"
                      "}\n");
@@ -83,6 +83,12 @@ public:
         QQuickItem *page = top();
         return page ? qobject_cast<PlayerScreen *>(page->property("model").value<QObject *>()) : nullptr;
     }
+    // The mini player's window open now, if any.
+    [[nodiscard]] MiniWindow *window() const
+    {
+        QQuickItem *shown = find(QStringLiteral("miniWindow"));
+        return shown ? qobject_cast<MiniWindow *>(shown->property("model").value<QObject *>()) : nullptr;
+    }
 
 private:
     QTemporaryDir m_dir;
@@ -109,25 +115,18 @@ protected:
         test::useTheme(UiLayout::marquee, false);
         QCoro::waitFor(m_settings->init());
         m_ui.state().bindSettings(m_settings.get());
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr);
+        PlaybackOptions options;
+        options.timings.previewFade = 0ms;
+        m_playback = std::make_unique<Playback>(test::testEngines(true), m_settings.get(), &m_ui.state(), options);
+        countMiniPlayerAsBusy(*m_playback);
+        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr, m_playback.get());
         setEngineReady(true);
-        auto factory = [](const MpvEngineConfig &config) {
-            return std::shared_ptr<MpvEngine>(test::makeTestEngine(config));
-        };
-        PlayerScreen::setEngineFactoryForTesting(factory);
-        MiniPlayer::setEngineFactoryForTesting(factory);
-        LivePreview::setEngineFactoryForTesting(factory);
-        LivePreview::setFadeForTesting(0ms);
     }
 
     void TearDown() override
     {
-        MiniPlayer::instance()->close();
-        PlayerScreen::setEngineFactoryForTesting({});
-        MiniPlayer::setEngineFactoryForTesting({});
-        LivePreview::setEngineFactoryForTesting({});
-        LivePreview::setFadeForTesting(350ms);
         ProvidedStates::clear();
+        m_playback.reset();
     }
 
     MediaItemPtr channel(int id)
@@ -149,6 +148,7 @@ protected:
     test::InProcessProvider m_provider;
     test::UiAppState m_ui;
     std::unique_ptr<SettingsState> m_settings = std::make_unique<SettingsState>(m_ui.prefsHandle(), m_ui.keysHandle());
+    std::unique_ptr<Playback> m_playback;
 };
 
 TEST_F(MiniOnScreen, FullToMiniToFullKeepsOneEngine)
@@ -166,11 +166,11 @@ TEST_F(MiniOnScreen, FullToMiniToFullKeepsOneEngine)
 
     first->press(QStringLiteral("mini"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return root.depth() == 1; }, 5000)) << "the full player left";
-    ASSERT_TRUE(MiniPlayer::instance()->active());
-    EXPECT_EQ(MiniPlayer::instance()->engine(), engine);
+    ASSERT_TRUE(m_playback->mini());
+    EXPECT_EQ(m_playback->miniEngine(), engine);
     EXPECT_FALSE(engine->disposed());
     ASSERT_TRUE(QTest::qWaitFor([&] { return root.find(QStringLiteral("miniWindow")) != nullptr; }, 5000));
-    MiniWindow *window = MiniWindow::current();
+    MiniWindow *window = root.window();
     ASSERT_TRUE(window);
     EXPECT_EQ(window->name(), "The Clip");
     const int gets = requestsFor("/media/clip.mp4");
@@ -179,7 +179,7 @@ TEST_F(MiniOnScreen, FullToMiniToFullKeepsOneEngine)
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine->volume() == 0; }, 5000));
     window->expand();
     ASSERT_TRUE(QTest::qWaitFor([&] { return root.depth() == 2 && root.player(); }, 5000));
-    EXPECT_FALSE(MiniPlayer::instance()->active());
+    EXPECT_FALSE(m_playback->mini());
     EXPECT_EQ(root.player()->engine(), engine) << "the same engine";
     EXPECT_TRUE(root.player()->started()) << "adopted, not reopened";
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine->volume() == 100; }, 5000)) << "a muted window plays with sound";
@@ -192,7 +192,7 @@ TEST_F(MiniOnScreen, WindowDocksOverTheScreenAndFollowsItsChannel)
 {
     RootWindow root("Text { anchors.centerIn: parent; text: \"A screen\"; color: \"white\"; font.pixelSize: 40 }\n");
     const MediaItemPtr one = channel(1), two = channel(2);
-    ASSERT_TRUE(test::awaitTask(MiniPlayer::instance()->playChannel(m_settings.get(), one, {one, two})));
+    ASSERT_TRUE(test::awaitTask(m_playback->playInMini(one, {one, two})));
     QQuickItem *shown = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = root.find(QStringLiteral("miniWindow"))) != nullptr; }, 5000));
     auto *video = qobject_cast<VideoOutput *>(root.find(QStringLiteral("miniVideo")));
@@ -219,7 +219,7 @@ TEST_F(MiniOnScreen, WindowDocksOverTheScreenAndFollowsItsChannel)
     EXPECT_LT(test::colourDistance(edge, ActiveTheme::instance()->accent().rgb()), 200)
         << QColor(edge).name().toStdString();
 
-    MiniWindow *window = MiniWindow::current();
+    MiniWindow *window = root.window();
     ASSERT_TRUE(window);
     // Dragged by the pointer towards the top left, it docks there once let go.
     QPoint at = box.center().toPoint() - QPoint(40, 20);
@@ -235,14 +235,14 @@ TEST_F(MiniOnScreen, WindowDocksOverTheScreenAndFollowsItsChannel)
     EXPECT_FALSE(window->dockedBottom());
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown->position() == QPointF(12, 12); }, 5000))
         << shown->x() << "," << shown->y();
-    EXPECT_TRUE(MiniPlayer::instance()->active()) << "a drag is no tap";
+    EXPECT_TRUE(m_playback->mini()) << "a drag is no tap";
 
     window->next();
     EXPECT_EQ(window->name(), "Channel 2 News");
     ASSERT_TRUE(QTest::qWaitFor([&] { return requestsFor("/2.m3u8") > 0; }, 10000)) << "played in the same engine";
     window->next();
     EXPECT_EQ(window->name(), "Channel 2 News") << "the last entry goes no further";
-    MpvEngine *engine = MiniPlayer::instance()->engine();
+    MpvEngine *engine = m_playback->miniEngine();
     QTest::mouseClick(&root.view(), Qt::LeftButton, {}, QPoint(12 + 100, 12 + 60)); // a tap expands
     ASSERT_TRUE(QTest::qWaitFor([&] { return root.depth() == 2 && root.player(); }, 5000));
     EXPECT_EQ(root.top()->property("args").toMap().value("title").toString(), "Channel 2 News");

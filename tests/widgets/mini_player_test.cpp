@@ -13,7 +13,7 @@
 #include "support/media_builders.h"
 #include "support/mpv_test_util.h"
 #include "support/program_run.h"
-#include "widgets/keep_awake.h"
+#include "support/test_playback.h"
 #include "widgets/mini_player_overlay.h"
 #include "widgets/screensaver.h"
 
@@ -105,13 +105,6 @@ void flush(const QDBusConnection &client)
     }
 }
 
-std::shared_ptr<MpvEngine> quietEngine(const MpvEngineConfig &config = {})
-{
-    MpvEngineConfig quiet = config;
-    quiet.extraOptions.append({QStringLiteral("vo"), QStringLiteral("null")});
-    return std::shared_ptr<MpvEngine>(test::makeTestEngine(quiet));
-}
-
 MediaItemPtr withUrl(const MediaItemPtr &item, const QString &url)
 {
     MediaItem copy = *item;
@@ -126,84 +119,90 @@ protected:
     {
         AppStateFixture::SetUp();
         bindSettingsAndProfiles();
-        m_made.clear();
-        MiniPlayer::setEngineFactoryForTesting([this](const MpvEngineConfig &config) {
-            auto engine = quietEngine(config);
-            m_made.append(engine);
-            return engine;
-        });
-        PlayerScreen::setEngineFactoryForTesting([](const MpvEngineConfig &config) { return quietEngine(config); });
+        m_playback = makePlayback({});
     }
 
-    void TearDown() override
+    void TearDown() override { m_playback.reset(); }
+
+    std::unique_ptr<Playback> makePlayback(PlaybackOptions options)
     {
-        MiniPlayer::instance()->close();
-        MiniPlayer::setEngineFactoryForTesting({});
-        PlayerScreen::setEngineFactoryForTesting({});
-        MiniWindow::setSaveIntervalForTesting(5s);
-        KeepAwake::useForTesting({});
+        auto playback = std::make_unique<Playback>(test::testEngines(false, m_engines), m_settings.get(), &state(),
+                                                   std::move(options));
+        countMiniPlayerAsBusy(*playback);
+        return playback;
     }
 
-    // A session whose engine plays `item` from `at` seconds.
-    MiniSession playing(const MediaItemPtr &item, double at = 0, bool catchUp = false)
+    // A session a full player opened on `item` from `at` seconds, playing there.
+    PlaybackSession *playing(const MediaItemPtr &item, double at = 0, bool catchUp = false)
     {
-        auto engine = quietEngine();
-        EXPECT_TRUE(engine);
-        test::awaitFuture(engine->open(*item->url, item->hdr, at));
-        test::awaitFuture(engine->play());
-        return MiniSession{engine, item, std::nullopt, std::nullopt, item->name, catchUp};
+        SessionStart start;
+        start.item = item;
+        start.at = std::chrono::milliseconds(qRound64(at * 1000));
+        start.catchUp = catchUp;
+        PlaybackSession *session = m_playback->start(std::move(start));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return session->started(); }, 20000));
+        return session;
     }
 
-    MiniSession idle(const MediaItemPtr &item)
+    // A session of a full player whose stream cannot be reached.
+    PlaybackSession *idle(const MediaItemPtr &item)
     {
-        return MiniSession{quietEngine(), item, std::nullopt, std::nullopt, item->name, false};
+        SessionStart start;
+        start.item = withUrl(item, QStringLiteral("http://127.0.0.1:9/") + item->id + QStringLiteral(".ts"));
+        return m_playback->start(std::move(start));
     }
+
+    // The full player hands its session to the mini player.
+    static void minimize(PlaybackSession *session) { session->move(PlaybackView::player, PlaybackView::mini); }
 
     bool playChannel(const MediaItemPtr &item, const MediaList &channels = {})
     {
-        return test::awaitTask(MiniPlayer::instance()->playChannel(m_settings.get(), item, channels));
+        return test::awaitTask(m_playback->playInMini(item, channels));
     }
 
-    QList<std::weak_ptr<MpvEngine>> m_made;
+    std::shared_ptr<test::EngineLog> m_engines = std::make_shared<test::EngineLog>();
+    std::unique_ptr<Playback> m_playback;
 };
 
 TEST_F(MiniPlayerTest, BusyCountAndDisposalFollowTheHandOver)
 {
-    MiniPlayer *mini = MiniPlayer::instance();
     Screensaver *saver = Screensaver::instance();
     const int before = saver->busy();
-    QSignalSpy notified(mini, &MiniPlayer::sessionChanged);
+    QSignalSpy notified(m_playback.get(), &Playback::miniChanged);
 
-    EXPECT_FALSE(mini->take());
-    mini->close();
+    EXPECT_FALSE(m_playback->mini());
+    m_playback->closeMini();
     EXPECT_EQ(notified.count(), 0) << "nothing held: nobody is told";
     EXPECT_EQ(saver->busy(), before);
 
-    const MiniSession first = idle(test::channel("1", "One"));
-    mini->start(first);
+    PlaybackSession *first = idle(test::channel("1", "One"));
+    PlaybackSession *second = idle(test::channel("2", "Two"));
+    const std::shared_ptr<MpvEngine> firstEngine = first->engineHandle();
+    const std::shared_ptr<MpvEngine> secondEngine = second->engineHandle();
+    minimize(first);
     EXPECT_EQ(saver->busy(), before + 1);
-    mini->start(first);
+    first->hold(PlaybackView::mini);
     EXPECT_EQ(saver->busy(), before + 1);
-    EXPECT_FALSE(first.player->disposed()) << "the very session held disposes nothing";
+    EXPECT_FALSE(firstEngine->disposed()) << "the very session held disposes nothing";
 
-    const MiniSession second = idle(test::channel("2", "Two"));
-    mini->start(second);
+    minimize(second);
     EXPECT_EQ(saver->busy(), before + 1) << "a replacing start leaves the count";
-    EXPECT_TRUE(first.player->disposed()) << "the replaced engine goes";
-    EXPECT_FALSE(second.player->disposed());
+    EXPECT_TRUE(firstEngine->disposed()) << "the replaced engine goes";
+    EXPECT_FALSE(secondEngine->disposed());
 
-    const std::optional<MiniSession> taken = mini->take();
-    ASSERT_TRUE(taken);
-    EXPECT_EQ(taken->player, second.player);
+    // Expanded: a full player takes the session back.
+    ASSERT_EQ(m_playback->mini(), second);
+    second->move(PlaybackView::mini, PlaybackView::player);
+    EXPECT_FALSE(m_playback->mini());
     EXPECT_EQ(saver->busy(), before);
-    EXPECT_FALSE(second.player->disposed()) << "the taker owns the engine now";
+    EXPECT_FALSE(secondEngine->disposed()) << "the taker owns the engine now";
 
-    mini->start(second);
+    minimize(second);
     EXPECT_EQ(saver->busy(), before + 1);
-    mini->close();
+    m_playback->closeMini();
     EXPECT_EQ(saver->busy(), before);
-    EXPECT_TRUE(second.player->disposed());
-    EXPECT_FALSE(mini->active());
+    EXPECT_TRUE(secondEngine->disposed());
+    EXPECT_FALSE(m_playback->mini());
 }
 
 TEST_F(MiniPlayerTest, CloseReleasesTheDisplayAndAFullPlayerStillHoldsIt)
@@ -216,21 +215,25 @@ TEST_F(MiniPlayerTest, CloseReleasesTheDisplayAndAFullPlayerStillHoldsIt)
     ASSERT_TRUE(service.registerObject("/org/freedesktop/ScreenSaver", &saver, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(service.registerService("org.freedesktop.ScreenSaver"));
     QDBusConnection client = QDBusConnection::connectToBus(bus.address(), "mini-screensaver-client");
-    KeepAwake::useForTesting(std::make_shared<ScreensaverInhibit>(client));
+    PlaybackOptions held;
+    held.wakeLock = std::make_shared<ScreensaverInhibit>(client);
+    m_playback = makePlayback(std::move(held));
 
     const MediaItemPtr film = withUrl(test::film(test::nextId(), "Mini Film"), tenMinuteFilm().url());
-    const MiniSession session = playing(film);
-    MiniPlayer::instance()->start(session);
+    PlaybackSession *session = playing(film);
+    const std::shared_ptr<MpvEngine> engine = session->engineHandle();
+    minimize(session);
     ASSERT_TRUE(QTest::qWaitFor([&] { return saver.held == 1; }, 10000));
-    MiniPlayer::instance()->close();
-    EXPECT_TRUE(session.player->disposed());
+    m_playback->closeMini();
+    EXPECT_TRUE(engine->disposed());
     ASSERT_TRUE(QTest::qWaitFor([&] { return saver.uninhibits == 1; }, 10000)) << "UnInhibit sent";
     EXPECT_EQ(saver.held, 0);
 
     // A full player opened over a playing mini player: the mini player's close comes after the
     // player asked for the display, and the display stays held once it is done.
-    const MiniSession again = playing(film);
-    MiniPlayer::instance()->start(again);
+    PlaybackSession *again = playing(film);
+    const std::shared_ptr<MpvEngine> againEngine = again->engineHandle();
+    minimize(again);
     flush(client);
     ASSERT_EQ(saver.held, 1);
     PlayerParams params;
@@ -238,18 +241,18 @@ TEST_F(MiniPlayerTest, CloseReleasesTheDisplayAndAFullPlayerStillHoldsIt)
     params.url = *film->url;
     params.item = film;
     auto screen = std::make_unique<PlayerScreen>();
-    screen->open(std::move(params), m_settings.get(), &state());
-    EXPECT_TRUE(MiniPlayer::instance()->active()) << "the close is queued behind the set-up";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !MiniPlayer::instance()->active(); }, 10000));
-    EXPECT_TRUE(again.player->disposed());
+    screen->open(std::move(params), m_playback.get());
+    EXPECT_TRUE(m_playback->mini()) << "the close is queued behind the set-up";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_playback->mini(); }, 10000));
+    EXPECT_TRUE(againEngine->disposed());
     flush(client);
     EXPECT_EQ(saver.uninhibits, 2) << "the mini player's close let the display go";
     EXPECT_EQ(saver.held, 1) << "the full player still keeps the display awake";
-    EXPECT_TRUE(KeepAwake::on());
+    EXPECT_TRUE(m_playback->awake());
     screen->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return saver.held == 0; }, 10000));
 
-    KeepAwake::useForTesting({});
+    m_playback.reset();
     QDBusConnection::disconnectFromBus("mini-screensaver-client");
     QDBusConnection::disconnectFromBus("mini-screensaver-service");
 }
@@ -276,20 +279,20 @@ TEST_F(MiniPlayerTest, ChannelQueueHoldsOnlyPlayableChannelsWithTheItem)
         {"no channels", a, {}, std::nullopt},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(MiniPlayer::channelQueue(*c.item, c.channels), c.queue) << c.name;
+        EXPECT_EQ(Playback::channelQueue(*c.item, c.channels), c.queue) << c.name;
 }
 
 TEST_F(MiniPlayerTest, PlayChannelRefusalsLeaveNoEngine)
 {
     const MediaItemPtr bare = test::channel(test::nextId(), "No Address");
     EXPECT_FALSE(playChannel(bare));
-    EXPECT_TRUE(m_made.isEmpty()) << "no engine for an item without an address";
+    EXPECT_TRUE(m_engines->made.isEmpty()) << "no engine for an item without an address";
 
     const MediaItemPtr rtmp = withUrl(test::channel(test::nextId(), "Flash"), "rtmp://127.0.0.1/live/1");
     EXPECT_FALSE(playChannel(rtmp, {rtmp}));
-    ASSERT_EQ(m_made.size(), 1);
-    EXPECT_TRUE(m_made[0].expired() || m_made[0].lock()->disposed()) << "the refused engine is gone";
-    EXPECT_FALSE(MiniPlayer::instance()->active());
+    ASSERT_EQ(m_engines->made.size(), 1);
+    EXPECT_TRUE(m_engines->made[0].expired() || m_engines->made[0].lock()->disposed()) << "the refused engine is gone";
+    EXPECT_FALSE(m_playback->mini());
 }
 
 TEST_F(MiniPlayerTest, PlayChannelStartsEvenAStreamThatFailsLater)
@@ -300,21 +303,21 @@ TEST_F(MiniPlayerTest, PlayChannelStartsEvenAStreamThatFailsLater)
         withUrl(test::channel(test::nextId(), "Missing Channel"), tenMinuteFilm().missingUrl());
     const MediaItemPtr other = withUrl(test::channel(test::nextId(), "Other Channel"), tenMinuteFilm().url());
     EXPECT_TRUE(playChannel(missing, {missing, other}));
-    ASSERT_TRUE(MiniPlayer::instance()->active());
-    const MiniSession &session = *MiniPlayer::instance()->session();
-    EXPECT_EQ(session.title, "Missing Channel");
-    EXPECT_FALSE(session.catchUp);
-    EXPECT_FALSE(session.episodes);
-    ASSERT_TRUE(session.queue);
-    EXPECT_EQ(session.queue->size(), 2u);
+    ASSERT_TRUE(m_playback->mini());
+    const PlaybackSession &session = *m_playback->mini();
+    EXPECT_EQ(session.title(), "Missing Channel");
+    EXPECT_FALSE(session.catchUp());
+    EXPECT_FALSE(session.episodes());
+    ASSERT_TRUE(session.queue());
+    EXPECT_EQ(session.queue()->size(), 2u);
     EXPECT_EQ(Screensaver::instance()->busy(), before + 1);
 
-    MiniWindow window;
+    MiniWindow window(m_playback.get());
     EXPECT_EQ(window.name(), "Missing Channel");
     EXPECT_EQ(window.buttons().size(), 6) << "channel buttons with a queue";
-    MpvEngine *engine = session.player.get();
+    const std::shared_ptr<MpvEngine> engine = session.engineHandle();
     window.closePlayer();
-    EXPECT_FALSE(MiniPlayer::instance()->active());
+    EXPECT_FALSE(m_playback->mini());
     EXPECT_TRUE(window.gone());
     EXPECT_TRUE(engine->disposed());
 }
@@ -344,8 +347,8 @@ TEST_F(MiniPlayerTest, WindowSizeFollowsTheScreen)
 
 TEST_F(MiniPlayerTest, DragDocksToTheNearerCorner)
 {
-    MiniPlayer::instance()->start(idle(test::channel(test::nextId(), "Dragged")));
-    MiniWindow window;
+    minimize(idle(test::channel(test::nextId(), "Dragged")));
+    MiniWindow window(m_playback.get());
     window.setAreaWidth(1000);
     window.setAreaHeight(600);
     ASSERT_EQ(window.width(), 300);
@@ -373,38 +376,47 @@ TEST_F(MiniPlayerTest, DragDocksToTheNearerCorner)
 TEST_F(MiniPlayerTest, FilmStoresItsPositionLiveAndCatchUpNever)
 {
     ASSERT_TRUE(tenMinuteFilm().ok());
-    MiniWindow::setSaveIntervalForTesting(100ms);
+    PlaybackOptions often;
+    often.timings.session.save = 100ms;
+    m_playback = makePlayback(often);
     const MediaItemPtr film = withUrl(test::film(test::nextId(), "Saved Film"), tenMinuteFilm().url());
-    const MiniSession session = playing(film, 120);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.player->position() >= 120; }, 20000));
-    MiniPlayer::instance()->start(session);
-    auto window = std::make_unique<MiniWindow>();
-    window->setAppForTesting(&state());
+    PlaybackSession *session = playing(film, 120);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->engine()->position() >= 120; }, 20000));
+    minimize(session);
+    state().removePosition(*film); // from here on, only what is stored while the mini player shows it
+    auto window = std::make_unique<MiniWindow>(m_playback.get());
     ASSERT_TRUE(QTest::qWaitFor([&] { return state().resumeFor(*film).has_value(); }, 10000)) << "every interval";
     EXPECT_NEAR(static_cast<double>(state().resumeFor(*film)->count()), 120000, 15000);
-
     window.reset();
-    MiniWindow::setSaveIntervalForTesting(1h);
-    auto late = std::make_unique<MiniWindow>(); // its timer does not fire within the test
-    late->setAppForTesting(&state());
-    test::awaitFuture(session.player->pause());
-    test::awaitFuture(session.player->seek(300));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(session.player->position() - 300) < 1; }, 10000));
-    MiniPlayer::instance()->close();
+    m_playback->closeMini();
+
+    PlaybackOptions rarely;
+    rarely.timings.session.save = 1h; // the session's timer does not fire within the test
+    m_playback = makePlayback(rarely);
+    PlaybackSession *later = playing(film, 120);
+    minimize(later);
+    auto late = std::make_unique<MiniWindow>(m_playback.get());
+    MpvEngine *engine = later->engine();
+    test::awaitFuture(engine->pause());
+    test::awaitFuture(engine->seek(300));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(engine->position() - 300) < 1; }, 10000));
+    m_playback->closeMini();
     EXPECT_TRUE(late->gone());
     EXPECT_NEAR(static_cast<double>(state().resumeFor(*film)->count()), 300000, 1500) << "stored as the window went";
 
-    MiniWindow::setSaveIntervalForTesting(50ms);
+    PlaybackOptions quick;
+    quick.timings.session.save = 50ms;
+    m_playback = makePlayback(quick);
     const MediaItemPtr programme = withUrl(test::film(test::nextId(), "Catch-up"), tenMinuteFilm().url());
     const MediaItemPtr channel = withUrl(test::channel(test::nextId(), "Live"), tenMinuteFilm().url());
-    for (const MiniSession &kept : {playing(programme, 120, true), playing(channel, 120)}) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return kept.player->position() >= 120; }, 20000));
-        MiniPlayer::instance()->start(kept);
-        MiniWindow quiet;
-        quiet.setAppForTesting(&state());
+    for (const auto &[item, catchUp] : {std::pair{programme, true}, std::pair{channel, false}}) {
+        PlaybackSession *kept = playing(item, 120, catchUp);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return kept->engine()->position() >= 120; }, 20000));
+        minimize(kept);
+        MiniWindow quiet(m_playback.get());
         QTest::qWait(300);
-        MiniPlayer::instance()->close();
-        EXPECT_FALSE(state().resumeFor(*kept.item)) << kept.item->name.toStdString();
+        m_playback->closeMini();
+        EXPECT_FALSE(state().resumeFor(*item)) << item->name.toStdString();
     }
 }
 

@@ -15,8 +15,8 @@
 #include "support/mpv_test_util.h"
 #include "support/program_run.h"
 #include "support/stack_window.h"
+#include "support/test_playback.h"
 #include "support/ui_app_state.h"
-#include "widgets/mini_player.h"
 #include "widgets/net_image.h"
 
 #include <QQuickWindow>
@@ -71,9 +71,7 @@ protected:
         QCoro::waitFor(m_settings->init());
         m_settings->set("tmdbKey", "test-metadata-key");
         m_ui.state().bindSettings(m_settings.get());
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr);
-        PlayerScreen::setEngineFactoryForTesting(
-            [](const MpvEngineConfig &config) { return std::shared_ptr<MpvEngine>(test::makeTestEngine(config)); });
+        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_playback);
         m_cache = NetImageProvider::install(*m_window.view().engine(), {}, m_pictures.path(), &m_client);
         NavGuard::reset();
         m_provider.server().clearRequests();
@@ -81,8 +79,6 @@ protected:
     void TearDown() override
     {
         NavGuard::reset();
-        PlayerScreen::setEngineFactoryForTesting({});
-        MiniPlayer::instance()->close();
         ProvidedStates::clear();
     }
 
@@ -161,6 +157,7 @@ protected:
         options.metadataImageHost = m_provider.baseUrl();
     }};
     std::unique_ptr<SettingsState> m_settings = std::make_unique<SettingsState>(m_ui.prefsHandle(), m_ui.keysHandle());
+    Playback m_playback{test::testEngines(true), m_settings.get(), &m_ui.state()};
     HttpClient m_client{HttpClientOptions{.ipv4First = false, .connectTimeout = 10s}};
     QTemporaryDir m_pictures;
     std::shared_ptr<NetImageCache> m_cache;

@@ -7,16 +7,11 @@
 
 namespace brintle {
 
-// How a player makes its engine; tests hand their players one of their own.
-using MpvEngineFactory = std::function<std::shared_ptr<MpvEngine>(const MpvEngineConfig &)>;
+// How engines are made: the composition root hands the real one to playback, tests hand a
+// factory of their own. Null when no engine could be made.
+using EngineFactory = std::function<std::shared_ptr<MpvEngine>(const MpvEngineConfig &)>;
 
-// Through `factory` when one is set, else the real engine; null when none could be made.
-[[nodiscard]] inline std::shared_ptr<MpvEngine> makeEngine(const MpvEngineFactory &factory,
-                                                           const MpvEngineConfig &config)
-{
-    if (factory)
-        return factory(config);
-    return MpvEngine::create(config);
-}
+// The real engines: libmpv cores started with the given configuration.
+[[nodiscard]] EngineFactory libmpvEngines();
 
 } // namespace brintle

@@ -61,8 +61,8 @@ public:
 // or endFile("error", text) (it does not). Players show their error from that event, and
 // a player that waits for the first position above 0 knows the stream really runs.
 //
-// Ownership: one owner at a time (the full-screen player, the watch page or the mini player);
-// the engine moves between them without being reopened, and its owner disposes it.
+// Ownership: playback's owner (state/playback) makes every engine through its factory and
+// disposes it; the views only show it, and a stream moves between them without being reopened.
 class MpvEngine final : public QObject
 {
     Q_OBJECT

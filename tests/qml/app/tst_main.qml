@@ -61,7 +61,7 @@ TestCase {
         tryVerify(() => onboarding.activeFocus || findChild(onboarding, "next").activeFocus,
                   5000, "the wizard takes the keys")
         verify(!findChild(root.main, "refreshLine").visible, "nothing refreshes")
-        compare(MiniPlayer.navigatorKey, findChild(root.main, "route"))
+        compare(findChild(root.main, "miniPlayerSlot").navigator, findChild(root.main, "route"))
         verify(findChild(root.main, "popups"))
         verify(findChild(root.main, "notices"))
         compare(findChild(root.main, "syncHost").sync, SyncState)
