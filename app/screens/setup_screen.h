@@ -13,6 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -96,7 +97,7 @@ class SetupModel : public QObject
 
 public:
     // The controls the form moves the focus between, in their order on the screen.
-    enum Input { PairingInput, NameInput, AddressInput, UserInput, PasswordInput, ConnectInput };
+    enum Input : std::uint8_t { PairingInput, NameInput, AddressInput, UserInput, PasswordInput, ConnectInput };
     Q_ENUM(Input)
 
     explicit SetupModel(QObject *parent = nullptr);

@@ -2,11 +2,10 @@
 // driven by keys alone through a first run: onboarding, the test provider's account typed into
 // setup, a live channel played and stepped, the guide and a programme, a film page and its
 // player, a search, and the window's close. Once as at a desktop keyboard, once in TV mode with
-// the arrows and Select (Return) of a remote; Escape stands in for the remote's Back. What
-// happened is read from the program's own preferences file, its focus trace
-// (BRINTLE_FOCUS_TRACE) and pictures of its window. Every step saves its picture under
-// BRINTLE_SHOT_DIR (else the build folder's e2e-shots); a step that fails names itself and its
-// picture.
+// the arrows, Select (Return) and Back of a remote. What happened is read from the program's own
+// preferences file, its focus trace (BRINTLE_FOCUS_TRACE) and pictures of its window. Every step
+// saves its picture under BRINTLE_SHOT_DIR (else the build folder's e2e-shots); a step that fails
+// names itself and its picture.
 #include "support/dbus_session.h"
 #include "support/desktop_session.h"
 #include "support/program_run.h"
@@ -220,15 +219,15 @@ protected:
         });
     }
 
-    // Escape back to the page underneath; the full-screen player hides its shown controls with
-    // the first Escape. The focus is back on the control that opened the page at once, but the
+    // Back to the page underneath; the full-screen player hides its shown controls with the
+    // first press. The focus is back on the control that opened the page at once, but the
     // page slides in for a moment more, and an arrow pressed meanwhile finds nothing where it
     // will stand.
     Outcome backTo(const QStringList &wanted)
     {
         Outcome failed;
         for (int press = 0; press < 2; ++press) {
-            failed = keysTo({QStringLiteral("Escape")}, wanted, kSettle / 3);
+            failed = keysTo({m_back}, wanted, kSettle / 3);
             if (!failed) {
                 QThread::msleep(kPageSlide);
                 return std::nullopt;
@@ -254,6 +253,27 @@ protected:
             .arg(what, QString::fromUtf8(QJsonDocument(preferences()).toJson(QJsonDocument::Compact)));
     }
 
+    // Waits until the window shows more than its background: a loaded machine draws late.
+    Outcome windowDrawn()
+    {
+        const bool drawn = waitUntil([&] {
+            const QImage image = m_desktop.shot();
+            if (image.isNull())
+                return false;
+            const QRgb first = image.pixel(0, 0);
+            for (int y = 0; y < image.height(); y += 4) {
+                for (int x = 0; x < image.width(); x += 4) {
+                    if (image.pixel(x, y) != first)
+                        return true;
+                }
+            }
+            return false;
+        });
+        if (drawn)
+            return std::nullopt;
+        return QStringLiteral("the window stays empty");
+    }
+
     // Waits until the stage shows the clip: `stage` in parts of the window's size.
     Outcome videoShows(const QRectF &stage)
     {
@@ -276,6 +296,8 @@ protected:
         QElapsedTimer clock;
         clock.start();
         const Outcome failure = body();
+        // The focus frame fades in over 120 ms and the next frame may still be on its way.
+        QThread::msleep(300);
         const QString shot =
             QStringLiteral("%1/%2-%3-%4.png").arg(shotFolder(), m_tour).arg(m_step, 2, 10, QLatin1Char('0')).arg(name);
         const QImage image = m_desktop.shot();
@@ -305,6 +327,8 @@ protected:
     QTemporaryDir m_home;
     test::DesktopSession m_desktop;
     QString m_tour;
+    // Escape at a keyboard, the remote's Back key in TV mode.
+    QString m_back = QStringLiteral("Escape");
     int m_step = 0;
 };
 
@@ -314,6 +338,7 @@ test::TestProviderProcess *KeyboardTour::s_provider = nullptr;
 void KeyboardTour::runTour(bool tv)
 {
     m_tour = tv ? QStringLiteral("tv") : QStringLiteral("desktop");
+    m_back = tv ? QStringLiteral("XF86Back") : QStringLiteral("Escape");
     // The keys that press the focused control and that leave a field: Return on both, as the
     // remote's Select arrives as Return.
     const QString select = QStringLiteral("Return");
@@ -322,9 +347,11 @@ void KeyboardTour::runTour(bool tv)
         settings.insert(QStringLiteral("tvMode"), QStringLiteral("on"));
     ASSERT_TRUE(launch(settings)) << m_desktop.error().toStdString();
 
-    if (!step(QStringLiteral("welcome"), [&] {
+    if (!step(QStringLiteral("welcome"), [&]() -> Outcome {
             // The wizard's Next has the keys at once.
-            return keysTo({}, {QStringLiteral("onboardingRoute"), QStringLiteral("next [Next]")}, kLoad);
+            if (auto failed = keysTo({}, {QStringLiteral("onboardingRoute"), QStringLiteral("next [Next]")}, kLoad))
+                return failed;
+            return windowDrawn();
         }))
         return;
     if (!step(QStringLiteral("onboarding-to-setup"), [&]() -> Outcome {
@@ -430,7 +457,7 @@ void KeyboardTour::runTour(bool tv)
             if (auto failed = keysTo({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down")},
                                      {QStringLiteral("guideRows/nameCell [")}))
                 return failed;
-            // Along the row: Select on what is on now plays it (back with Escape); on a programme
+            // Along the row: Select on what is on now plays it (and Back returns); on a programme
             // still to come it opens the programme's sheet.
             for (int cell = 0; cell < 4; ++cell) {
                 if (auto failed = keysTo({QStringLiteral("Right")}, {QStringLiteral("programmeArea/cell [")}))
@@ -455,7 +482,7 @@ void KeyboardTour::runTour(bool tv)
         }))
         return;
     if (!step(QStringLiteral("film-page-play-and-back"), [&]() -> Outcome {
-            if (auto failed = keysTo({QStringLiteral("Escape")}, {QStringLiteral("programmeArea/cell [")}))
+            if (auto failed = keysTo({m_back}, {QStringLiteral("programmeArea/cell [")}))
                 return failed;
             if (auto failed = openTab(3))
                 return failed;

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -59,6 +60,7 @@ private:
     // Runs a helper on the display to its end; its output, or none when it failed.
     std::optional<QString> run(const QString &program, const QStringList &arguments, int timeoutMs = 30000) const;
 
+    QTemporaryDir m_home;
     std::unique_ptr<QProcess> m_xvfb;
     std::unique_ptr<QProcess> m_windowManager;
     std::unique_ptr<QProcess> m_program;
