@@ -94,6 +94,9 @@ Item {
         function test_anArrowOnAFocusedPaneEntersIt(data) {
             const pane = data.from === "scene" ? scene : scene[data.from]
             pane.forceActiveFocus()
+            // A list hands its focus on to its current row: taken back, as on a pane just opened.
+            if (focused() !== pane)
+                focused().focus = false
             compare(focused(), pane)
             keyClick(data.key)
             compare(focusedName(), data.to)

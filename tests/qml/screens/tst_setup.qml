@@ -64,7 +64,8 @@ Item {
             const connect = findChild(screen, "connect")
             verify(!findChild(screen, "pairing").visible, "pairing is not available yet")
             verify(!findChild(screen, "syncAccount").visible)
-            compare(findChild(screen, "savedSources").visible, false)
+            // Listed only once there are some: the desktop form's test may have saved one.
+            compare(findChild(screen, "savedSources").visible, fixture.saved("My Provider") !== "")
             compare(address.label, "Server URL (http://host:port)")
 
             name.forceActiveFocus()
