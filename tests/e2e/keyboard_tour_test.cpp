@@ -430,19 +430,34 @@ void KeyboardTour::runTour(bool tv)
             return videoShows(stage);
         }))
         return;
+    // Up and Down step the channels while the player's controls are hidden; while they show, the
+    // arrows move among them. The controls come and go by themselves, so a press that met them is
+    // made again once they are gone.
+    const auto stepTo = [&](const QString &key, const QString &what,
+                            const std::function<bool(const QString &)> &reached) -> Outcome {
+        Outcome failed;
+        for (int press = 0; press < 3; ++press) {
+            if (!waitUntil([&] { return focus().endsWith(player); }))
+                return QStringLiteral("the player's controls stay shown: ") + focus();
+            if (!m_desktop.keys({key}))
+                return QStringLiteral("xdotool could not press ") + key;
+            failed = preferencesShow(
+                what,
+                [&](const QJsonObject &prefs) { return reached(prefs.value(QStringLiteral("lastLive")).toString()); },
+                kSettle / 3);
+            if (!failed)
+                return std::nullopt;
+        }
+        return failed;
+    };
     if (!step(QStringLiteral("channel-step-down-and-back"), [&]() -> Outcome {
-            if (!m_desktop.keys({QStringLiteral("Down")}))
-                return QStringLiteral("xdotool could not press Down");
-            if (auto failed = preferencesShow(QStringLiteral("the next channel"), [&](const QJsonObject &prefs) {
-                    const QString now = prefs.value(QStringLiteral("lastLive")).toString();
-                    return now.startsWith(QLatin1String("live:")) && now != firstLive;
-                }))
+            if (auto failed =
+                    stepTo(QStringLiteral("Down"), QStringLiteral("the next channel"), [&](const QString &now) {
+                        return now.startsWith(QLatin1String("live:")) && now != firstLive;
+                    }))
                 return failed;
-            if (!m_desktop.keys({QStringLiteral("Up")}))
-                return QStringLiteral("xdotool could not press Up");
-            return preferencesShow(QStringLiteral("the first channel again"), [&](const QJsonObject &prefs) {
-                return prefs.value(QStringLiteral("lastLive")).toString() == firstLive;
-            });
+            return stepTo(QStringLiteral("Up"), QStringLiteral("the first channel again"),
+                          [&](const QString &now) { return now == firstLive; });
         }))
         return;
     if (!step(QStringLiteral("guide-programme-opened"), [&]() -> Outcome {
