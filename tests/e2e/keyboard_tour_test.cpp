@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -166,7 +167,7 @@ protected:
             return QStringLiteral("xdotool could not press ") + keys.join(QLatin1Char(' '));
         const auto matches = [&] {
             const QString now = focus();
-            return std::all_of(wanted.begin(), wanted.end(), [&](const QString &part) { return now.contains(part); });
+            return std::ranges::all_of(wanted, [&](const QString &part) { return now.contains(part); });
         };
         if (waitUntil(matches, timeoutMs))
             return std::nullopt;
@@ -181,7 +182,7 @@ protected:
     {
         const auto matches = [&] {
             const QString now = focus();
-            return std::all_of(wanted.begin(), wanted.end(), [&](const QString &part) { return now.contains(part); });
+            return std::ranges::all_of(wanted, [&](const QString &part) { return now.contains(part); });
         };
         for (int i = 0; i < presses && !matches(); ++i) {
             const QString before = focus();
@@ -303,7 +304,8 @@ protected:
         const QImage image = m_desktop.shot();
         const bool saved = !image.isNull() && image.save(shot);
         std::cout << "[ step     ] " << m_tour.toStdString() << " " << name.toStdString() << " (" << clock.elapsed()
-                  << " ms)" << std::endl;
+                  << " ms)\n"
+                  << std::flush;
         if (!failure)
             return true;
         // The program's own lines, without what the sound and video libraries print.
@@ -511,7 +513,7 @@ void KeyboardTour::runTour(bool tv)
                     QStringLiteral("the film first among the recent ones"), [](const QJsonObject &prefs) {
                         const QJsonArray recents = prefs.value(QStringLiteral("recents")).toArray();
                         return !recents.isEmpty()
-                            && recents.at(0).toString().contains(QLatin1String("\"kind\":\"movie\""));
+                            && recents.at(0).toString().contains(QLatin1String(R"("kind":"movie")"));
                     }))
                 return failed;
             if (auto failed = videoShows(stage))

@@ -132,7 +132,7 @@ bool DesktopSession::launch(const QString &program, QProcessEnvironment env, con
                        .value_or(QString());
     }
     // The window manager focuses a new window by itself; asking makes sure it has happened.
-    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
+    (void)run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
     return true;
 }
 

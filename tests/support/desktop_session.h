@@ -58,7 +58,8 @@ private:
     // Takes in what the program wrote since.
     void collect();
     // Runs a helper on the display to its end; its output, or none when it failed.
-    std::optional<QString> run(const QString &program, const QStringList &arguments, int timeoutMs = 30000) const;
+    [[nodiscard]] std::optional<QString> run(const QString &program, const QStringList &arguments,
+                                             int timeoutMs = 30000) const;
 
     QTemporaryDir m_home;
     std::unique_ptr<QProcess> m_xvfb;
