@@ -17,7 +17,8 @@ using namespace brintle;
 
 namespace {
 
-constexpr std::int64_t kGuideStart = 1767225600; // 2026-01-01 00:00 UTC
+constexpr std::int64_t kGuideStart = 1767225600;                     // 2026-01-01 00:00 UTC
+constexpr std::int64_t kThirdEvening = 2 * 86400 + 19 * 3600 + 1800; // from the start: day three, 19:30
 constexpr int kGuideChannels = 2000;
 
 // The generated provider's channels and the guide written for them, parsed for the window the
@@ -44,7 +45,7 @@ const GuideInputs &guideInputs()
         in.catalog = fixtures::providerCatalog(spec);
         const std::string text = testprovider::xmltvGuide(testprovider::generateCatalog(spec),
                                                           testprovider::GuideSpec{kGuideStart, 7, kGuideChannels, 1});
-        in.now = QDateTime::fromSecsSinceEpoch(kGuideStart + 2 * 86400 + 19 * 3600 + 1800, QTimeZone::utc());
+        in.now = QDateTime::fromSecsSinceEpoch(kGuideStart + kThirdEvening, QTimeZone::utc());
         const XmltvWindow window = guideWindowAround(in.now, QTimeZone::utc());
         in.guide =
             parseXmltvBytesJob({QByteArray(text.data(), qsizetype(text.size())), window.fromMs, window.toMs, {}});
