@@ -507,6 +507,9 @@ void KeyboardTour::runTour(bool tv)
                 return failed;
             if (auto failed = keysTo({select}, {QStringLiteral("detailScreen"), QStringLiteral("detail_play [Play]")}))
                 return failed;
+            // Navigation right after navigation counts as a bounce and is dropped; a fast build
+            // shows the page well inside that gap.
+            QThread::msleep(kPageSlide);
             if (auto failed = keysTo({select}, {player}))
                 return failed;
             if (auto failed = preferencesShow(
