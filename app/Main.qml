@@ -6,8 +6,9 @@ import Brintle
 // The application root. Outside in: the TV canvas, TV mode for every control, the text scale,
 // the idle screensaver's place, then the stack of the route, the refresh line, the reminder
 // banner's place, the sync host and the mini player's place. Sheets, dialogs and short notices
-// lie over all of it.
-Item {
+// lie over all of it. The root is a focus scope: the window gives it the keys when shown, and it
+// passes them on to whatever the screens focused.
+FocusScope {
     id: root
 
     required property BrintleApp app

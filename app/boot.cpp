@@ -1,6 +1,7 @@
 #include "boot.h"
 
 #include "brintle_app.h"
+#include "controls/focus_trace.h"
 #include "engine/plugins/dns_sd.h"
 #include "engine/plugins/local_notifications.h"
 #include "engine/plugins/preferences_store.h"
@@ -421,6 +422,7 @@ void Boot::showRoot(std::unique_ptr<States> states)
     followLanguage(*m_engine->qmlEngine());
     ProvidedStates::provide(states->app.get(), states->settings.get(), states->profiles.get(), states->sync.get(),
                             states->playback.get());
+    FocusTrace::attach(m_engine->window());
     if (!m_engine->showRoot(kModule, kMain,
                             {{QStringLiteral("app"), QVariant::fromValue<QObject *>(states->root.get())}})) {
         // The engine keeps the singletons the failed tree read for its whole life, so these

@@ -77,7 +77,10 @@ QQuickItem *UiEngine::showRoot(const QString &module, const QString &type, const
                 [this, item] { item->setWidth(m_window->contentItem()->width()); });
         connect(m_window->contentItem(), &QQuickItem::heightChanged, item,
                 [this, item] { item->setHeight(m_window->contentItem()->height()); });
-        item->forceActiveFocus();
+        // A root that is a focus scope hands the keys on to what its screen focused; a plain item
+        // given the focus would take it from that control.
+        if (item->isFocusScope())
+            item->forceActiveFocus();
     }
     StartPhases::reach(QStringLiteral("root shown"));
     Q_EMIT rootChanged();

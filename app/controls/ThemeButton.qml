@@ -4,7 +4,9 @@ import QtQuick.Templates as T
 import Brintle
 
 // A button drawn from the active palette: filled with the accent, tonal, outlined, or text only,
-// with an optional icon (icon.name) before its text. Every activate key presses it.
+// with an optional icon (icon.name) before its text. Every activate key presses it. Focus from
+// the keyboard or a remote shows a ring (`ring`), focus from a click none: on the desktop an
+// accent line just outside the button, in TV mode Theme's bold border.
 T.Button {
     id: root
 
@@ -32,7 +34,12 @@ T.Button {
     readonly property bool hasIcon: icon.name !== ""
     readonly property real iconSpace: hasIcon ? icon.width + spacing : 0
 
-    ButtonKeys { button: root }
+    readonly property bool ring: keys.ring
+
+    ButtonKeys {
+        id: keys
+        button: root
+    }
 
     TextMetrics {
         id: labelMetrics
@@ -76,19 +83,31 @@ T.Button {
         radius: height / 2
         color: root.filled ? Theme.accent
                : root.tonal ? Theme.tonalFill
-               : root.visualFocus ? Theme.focusColor
+               : root.ring ? Theme.focusColor
                : root.hovered ? Theme.hoverColor : "transparent"
-        border.width: root.visualFocus && Theme.focusBorder > 0 ? Theme.focusBorder
+        border.width: root.ring && Theme.focusBorder > 0 ? Theme.focusBorder
                       : (root.kind === ThemeButton.Kind.Outlined ? 1 : 0)
-        border.color: root.visualFocus && Theme.focusBorder > 0 ? Theme.focusBorderColor : Theme.outlinedBorder
+        border.color: root.ring && Theme.focusBorder > 0 ? Theme.focusBorderColor : Theme.outlinedBorder
         opacity: root.enabled ? 1 : 0.38
 
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
-            visible: (root.filled || root.tonal) && (root.hovered || root.down || root.visualFocus)
+            visible: (root.filled || root.tonal) && (root.hovered || root.down || root.ring)
             color: root.labelColor
-            opacity: root.down ? 0.16 : root.visualFocus ? 0.12 : 0.08
+            opacity: root.down ? 0.16 : root.ring ? 0.12 : 0.08
+        }
+
+        // Clear of the button, so that it shows around a filled one too.
+        Rectangle {
+            objectName: "focusRing"
+            anchors.fill: parent
+            anchors.margins: -4
+            radius: height / 2
+            color: "transparent"
+            visible: root.ring && Theme.focusBorder === 0
+            border.width: 2
+            border.color: Theme.accent
         }
     }
 }

@@ -136,6 +136,7 @@ qsizetype nearestInDirection(const QRectF &from, const QList<QRectF> &candidates
 {
     qsizetype best = -1;
     double bestScore = std::numeric_limits<double>::infinity();
+    bool bestBeside = true;
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         const QRectF &c = candidates.at(i);
         double along = 0;
@@ -163,9 +164,13 @@ qsizetype nearestInDirection(const QRectF &from, const QList<QRectF> &candidates
         const double across = vertical(direction) ? std::max({0.0, c.left() - from.right(), from.left() - c.right()})
                                                   : std::max({0.0, c.top() - from.bottom(), from.top() - c.bottom()});
         const double score = std::max(0.0, along) + kAcrossWeight * across;
-        if (score < bestScore) {
+        // Off to the side and not yet past `from`: more beside it than that way, so it comes
+        // only when nothing else lies that way.
+        const bool beside = across > 0 && along < 0;
+        if ((bestBeside && !beside) || (beside == bestBeside && score < bestScore)) {
             bestScore = score;
             best = i;
+            bestBeside = beside;
         }
     }
     return best;
@@ -266,6 +271,10 @@ bool SpatialFocus::move(QQuickItem *from, FocusDirection direction)
     }
     if (!target && source == from)
         target = nearest(scope, source, direction);
+    // Focus held by a page or a pane rather than a control (a screen that has just opened): an
+    // arrow that leads nowhere from its edges enters it at its first control.
+    if (!target && source == from && from && !from->activeFocusOnTab())
+        target = nearest(from, nullptr, direction);
     if (!target)
         return false;
     target->forceActiveFocus(Qt::TabFocusReason);

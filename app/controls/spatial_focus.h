@@ -15,7 +15,9 @@ enum class FocusDirection { up, down, left, right };
 // The candidate `from` reaches first going `direction`: a candidate lies that way when it starts
 // and ends further along than `from`. The score is the distance along plus twice the gap across
 // (zero while the two overlap across), so a control in line wins over a nearer one off to the side.
-// Ties go to the earlier candidate (tree order). -1 when none lies that way.
+// One off to the side that does not yet reach past `from` is more beside it than that way: it comes
+// only when nothing else lies that way. Ties go to the earlier candidate (tree order). -1 when none
+// lies that way.
 [[nodiscard]] qsizetype nearestInDirection(const QRectF &from, const QList<QRectF> &candidates,
                                            FocusDirection direction);
 
@@ -23,7 +25,8 @@ enum class FocusDirection { up, down, left, right };
 // to the nearest focusable control that way, within the active scope: the top sheet or dialog
 // while one is open, otherwise the whole window. Inside a list the search stays in the list while
 // it can scroll on; a list whose built rows hold nothing further scrolls on and searches again.
-// Focusable means what Tab would stop at (activeFocusOnTab), visible and enabled.
+// Focus on a page or pane that is no control itself enters it at its first control when nothing
+// lies that way. Focusable means what Tab would stop at (activeFocusOnTab), visible and enabled.
 class SpatialFocus : public QObject
 {
     Q_OBJECT

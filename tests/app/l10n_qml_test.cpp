@@ -9,6 +9,10 @@
 
 #include <memory>
 
+// Brintle's QML module registers itself from App, which nothing else here calls; without a
+// reference the linker drops the library and the module is missing.
+void qml_register_types_Brintle();
+
 using namespace brintle;
 
 namespace {
@@ -30,6 +34,8 @@ protected:
 // A label already on screen follows a language change without being built again.
 TEST_F(L10nTest, BoundLabelsAreTranslatedAgainInPlace)
 {
+    volatile auto keepApp = &qml_register_types_Brintle;
+    (void)keepApp;
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     followLanguage(*view.engine());

@@ -155,4 +155,34 @@ TEST_F(ControlsOnScreen, DesktopAccentFrameAndConfirmationWithCancelFocused)
     EXPECT_EQ(focusedName(), QStringLiteral("tile4")) << "back on the control that had the focus";
 }
 
+// A desktop button shows where the keyboard is: an accent ring just outside it, which a click
+// takes away and the next key brings back.
+TEST_F(ControlsOnScreen, DesktopButtonRingFollowsTheKeyboardNotThePointer)
+{
+    test::useTheme(UiLayout::marquee, false);
+    const LayoutPalette &p = LayoutPalette::forLayout(UiLayout::marquee);
+    QQuickItem *button = item("countButton");
+    ASSERT_TRUE(button);
+    const QRectF r = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+    const auto ringAt = [&](const QImage &image) { return image.pixel(int(r.left()) - 3, int(r.center().y())); };
+    const auto ringShown = [&](const QImage &image) {
+        return test::colourDistance(ringAt(image), p.accent.rgb()) < 60;
+    };
+
+    button->forceActiveFocus(Qt::TabFocusReason);
+    QImage image = test::grabWhen(*m_view, ringShown);
+    test::saveShot(image, QStringLiteral("controls-desktop-button-ring"));
+    EXPECT_TRUE(ringShown(image)) << "an accent ring around the focused button";
+
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, r.center().toPoint());
+    EXPECT_EQ(root()->property("buttonClicks").toInt(), 1);
+    EXPECT_TRUE(button->hasActiveFocus());
+    image = test::grabWhen(*m_view, [&](const QImage &i) { return !ringShown(i); });
+    EXPECT_LT(test::colourDistance(ringAt(image), p.bg.rgb()), 20) << "no ring after a click";
+
+    QTest::keyClick(m_view.get(), Qt::Key_Return);
+    EXPECT_EQ(root()->property("buttonClicks").toInt(), 2);
+    EXPECT_TRUE(ringShown(test::grabWhen(*m_view, ringShown))) << "the keyboard brings it back";
+}
+
 } // namespace

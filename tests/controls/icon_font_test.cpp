@@ -1,4 +1,5 @@
 #include "controls/icon_font.h"
+#include "services/curated/playground.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,15 @@ TEST(IconFont, NamesResolveToGlyphsOfTheFont)
     EXPECT_EQ(font->glyph(QStringLiteral("home_outlined")), QStringLiteral("home"));
     EXPECT_EQ(font->glyph(QStringLiteral("no_such_icon_anywhere")), QString()) << "not drawn as letters";
     EXPECT_EQ(font->glyph(QString()), QString());
+}
+
+// The playground's tiles name their icons in the services; a name the font lacks would draw
+// an empty tile.
+TEST(IconFont, PlaygroundTileIconsAreGlyphs)
+{
+    IconFont *font = IconFont::instance();
+    for (const PlayTile tile : PlayTile::values())
+        EXPECT_FALSE(font->glyph(tile.icon()).isEmpty()) << tile.label().toStdString();
 }
 
 } // namespace

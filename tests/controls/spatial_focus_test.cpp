@@ -69,7 +69,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {QRectF(0, -40, 200, 50), QRectF(0, 40, 200, 50)},
                  FocusDirection::down,
                  1},
-        PickCase{"ContainerIsNotBeyond", QRectF(10, 10, 50, 50), {QRectF(0, 0, 500, 500)}, FocusDirection::down, -1}),
+        PickCase{"ContainerIsNotBeyond", QRectF(10, 10, 50, 50), {QRectF(0, 0, 500, 500)}, FocusDirection::down, -1},
+        // Down from a chip beside a navigation rail: the rail's next entry starts a little lower but
+        // beside the chip; the row under the chip is the one below.
+        PickCase{"BesideComesAfterBelow",
+                 QRectF(95, 213, 53, 40),
+                 {QRectF(4, 230, 72, 60), QRectF(52, 310, 140, 60)},
+                 FocusDirection::down,
+                 1},
+        PickCase{"BesideWhenNothingElse", QRectF(95, 213, 53, 40), {QRectF(4, 230, 72, 60)}, FocusDirection::down, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -28,6 +28,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr const char *kFetch = "GET /api/data 200";
+constexpr const char *kPut = "PUT /api/data/{key} 200";
 const std::string kEmail = "me@example.org";
 const std::string kPassword = "correct horse 1";
 
@@ -171,8 +172,10 @@ TEST_F(SyncProgramTest, StartMinimiseRestoreAndCloseEachRunButAFocusChangeDoesNo
 {
     prepareSignedIn();
     launch();
-    // The quiet run of the start, once.
+    // The quiet run of the start, once: it reads, then sends this folder's sources and its active
+    // one. An event while that run goes on adds no run of its own, so the case waits for its end.
     ASSERT_TRUE(waitForFetches(1)) << m_log.text();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_log.count(kPut) >= 2; }, 30000)) << m_log.text();
 
     runXwin({"focus", m_window});
     QTest::qWait(500);

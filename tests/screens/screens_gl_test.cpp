@@ -101,16 +101,19 @@ TEST_P(CrashNoticeOnScreen, DrawsOverTheRootAndClosesWithOk)
     bool finished = false;
     QCoro::Task<> shown = showAndMark(view->rootObject(), CrashReport(log), c.fallback, &finished);
     const LayoutPalette &p = LayoutPalette::forLayout(c.layout);
-    // Drawn once the panel and its button show.
+    // Drawn once the panel and its button show. OK has the focus the notice gave it, so it shows
+    // its ring and a light tint over the accent fill.
+    constexpr int kTint = 60;
     const QImage image = test::grabWhen(
         *view,
         [&](const QImage &shot) {
-            return test::countPixels(shot, p.surfaceHi.rgb()) > 5000 && test::countPixels(shot, p.accent.rgb()) > 300;
+            return test::countPixels(shot, p.surfaceHi.rgb()) > 5000
+                && test::countNear(shot, p.accent.rgb(), kTint) > 300;
         },
         10000);
     test::saveShot(image, QStringLiteral("crash-notice-") + QString::fromLatin1(c.name));
     EXPECT_GT(test::countPixels(image, p.surfaceHi.rgb()), 5000) << "the dialog's panel";
-    EXPECT_GT(test::countPixels(image, p.accent.rgb()), 300) << "the OK button";
+    EXPECT_GT(test::countNear(image, p.accent.rgb(), kTint), 300) << "the OK button";
     EXPECT_FALSE(finished);
 
     QTest::keyClick(view.get(), Qt::Key_Space);

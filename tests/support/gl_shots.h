@@ -53,6 +53,17 @@ inline int countPixels(const QImage &image, QRgb colour)
     return n;
 }
 
+// As countPixels, for pixels within `tolerance` (colourDistance) of `colour`: a fill under a
+// light tint, such as a focused button's.
+inline int countNear(const QImage &image, QRgb colour, int tolerance)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            n += colourDistance(image.pixel(x, y), colour) <= tolerance;
+    return n;
+}
+
 // A loaded machine draws late and frames animate: grabs until `drawn` holds or `timeoutMs` pass,
 // then hands back the last grab.
 inline QImage grabWhen(QQuickWindow &window, const std::function<bool(const QImage &)> &drawn, int timeoutMs = 5000)

@@ -48,6 +48,7 @@ namespace detail {
 
 // What an entry of a list stands for: the entry itself, what it points to, or the item that
 // a row (a continue-watching entry, for one) holds.
+// Callers pass entries of a list that outlives the call.
 template<typename T>
 const T &subjectOf(const T &entry)
 {

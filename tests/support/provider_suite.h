@@ -16,6 +16,10 @@ namespace brintle::test {
 template<typename Suite>
 class ProviderSuite : public ::testing::Test
 {
+    // Only the suite it names derives from it.
+    ProviderSuite() = default;
+    friend Suite;
+
 protected:
     static void SetUpTestSuite()
     {

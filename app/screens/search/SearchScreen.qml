@@ -24,6 +24,10 @@ FocusScope {
         settings: root.settings
     }
 
+    // Whenever the tab is shown the field takes the focus, so typing goes to it at once.
+    onVisibleChanged: if (visible) field.forceActiveFocus()
+    Component.onCompleted: if (visible) field.forceActiveFocus()
+
     Column {
         id: head
         x: 16

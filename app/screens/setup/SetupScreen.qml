@@ -24,7 +24,15 @@ Rectangle {
         tv: root.tv
     }
 
-    Component.onCompleted: if (setup.pairingFirst) pairing.forceActiveFocus(Qt.TabFocusReason)
+    // The controls in the order of SetupModel.Input.
+    readonly property list<Item> inputs: [pairing, nameField, addressField, userField, passwordField, connect]
+
+    function focusInput(input) {
+        if (input >= 0)
+            inputs[input].forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    Component.onCompleted: focusInput(setup.firstFocus())
 
     Column {
         objectName: "loadingView"
@@ -221,22 +229,27 @@ Rectangle {
             }
 
             TvTextField {
+                id: nameField
                 objectName: "nameField"
                 width: parent.width
                 label: qsTr("Name")
                 inputMethodHints: Qt.ImhNoAutoUppercase
                 text: setup.name
                 onChanged: value => setup.name = value
+                onSubmitted: root.focusInput(setup.inputSubmitted(SetupModel.NameInput, nameField))
             }
             TvTextField {
+                id: addressField
                 objectName: "addressField"
                 width: parent.width
                 label: setup.addressLabel
                 inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                 text: setup.address
                 onChanged: value => setup.address = value
+                onSubmitted: root.focusInput(setup.inputSubmitted(SetupModel.AddressInput, addressField))
             }
             TvTextField {
+                id: userField
                 objectName: "userField"
                 width: parent.width
                 visible: setup.xtream
@@ -244,8 +257,10 @@ Rectangle {
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                 text: setup.user
                 onChanged: value => setup.user = value
+                onSubmitted: root.focusInput(setup.inputSubmitted(SetupModel.UserInput, userField))
             }
             TvTextField {
+                id: passwordField
                 objectName: "passwordField"
                 width: parent.width
                 visible: setup.xtream
@@ -254,6 +269,7 @@ Rectangle {
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
                 text: setup.password
                 onChanged: value => setup.password = value
+                onSubmitted: root.focusInput(setup.inputSubmitted(SetupModel.PasswordInput, passwordField))
             }
 
             ThemeButton {

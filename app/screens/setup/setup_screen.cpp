@@ -16,6 +16,7 @@
 #include <QQuickItem>
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 
 namespace brintle {
@@ -309,6 +310,30 @@ QCoro::Task<> SetupModel::connectSource(QQuickItem *context)
 void SetupModel::submit(QQuickItem *context)
 {
     detach(connectSource(context), QStringLiteral("connect"));
+}
+
+int SetupModel::firstFocus() const
+{
+    if (pairingFirst())
+        return PairingInput;
+    const std::array<const QString *, 4> texts{&m_name, &m_address, &m_user, &m_password};
+    const int last = xtream() ? PasswordInput : AddressInput;
+    for (int input = NameInput; input <= last; ++input) {
+        if (texts.at(size_t(input - NameInput))->isEmpty())
+            return input;
+    }
+    return ConnectInput;
+}
+
+int SetupModel::inputSubmitted(int input, QQuickItem *context)
+{
+    if (m_tv || input < NameInput || input > PasswordInput)
+        return -1;
+    const int last = xtream() ? PasswordInput : AddressInput;
+    if (input < last)
+        return input + 1;
+    submit(context);
+    return -1;
 }
 
 bool SetupModel::testConnection(QQuickItem *context)

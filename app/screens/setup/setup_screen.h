@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -99,6 +100,10 @@ class SetupModel : public QObject
     Q_PROPERTY(bool accountShown READ accountShown NOTIFY stateChanged FINAL)
 
 public:
+    // The controls the form moves the focus between, in their order on the screen.
+    enum Input : std::uint8_t { PairingInput, NameInput, AddressInput, UserInput, PasswordInput, ConnectInput };
+    Q_ENUM(Input)
+
     explicit SetupModel(QObject *parent = nullptr);
 
     [[nodiscard]] Navigator *navigator() const { return m_navigator; }
@@ -139,6 +144,13 @@ public:
     // that is another account is replaced only after the user agreed. Ends once handed over.
     QCoro::Task<> connectSource(QQuickItem *context);
     Q_INVOKABLE void submit(QQuickItem *context);
+    // What has the focus as the screen opens: the pairing button where it comes first (TV mode),
+    // else the first input still empty, else Connect.
+    Q_INVOKABLE [[nodiscard]] int firstFocus() const;
+    // Return in an input, as in any desktop form: the next input shown takes the focus, and the
+    // last one connects. Answers the input to focus next, or -1: after connecting, and in TV mode,
+    // where the field only goes back to its box.
+    Q_INVOKABLE int inputSubmitted(int input, QQuickItem *context);
     // Test connection: false when there was nothing to test (a notice says so).
     Q_INVOKABLE bool testConnection(QQuickItem *context);
     // A saved source's row: asks for its password when this device has none, else loads it.

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace brintle {
@@ -64,6 +65,14 @@ public:
     template<typename Compute>
     const std::vector<V> &get(const MediaListPtr &list, Compute &&compute)
     {
+        return get(list, std::forward<Compute>(compute), [](std::vector<V> &) {});
+    }
+
+    // `finish` runs once over a list's new facts: facts kept in an order of their own then
+    // carry their positions.
+    template<typename Compute, typename Finish>
+    const std::vector<V> &get(const MediaListPtr &list, Compute &&compute, Finish &&finish)
+    {
         for (Slot &slot : m_slots)
             if (slot.raw == list.get() && !slot.owner.expired())
                 return slot.facts;
@@ -75,6 +84,7 @@ public:
         slot.facts.reserve(list->size());
         for (const MediaItemPtr &item : *list)
             slot.facts.push_back(compute(item));
+        finish(slot.facts);
         return slot.facts;
     }
 

@@ -62,8 +62,12 @@ TestCase {
         const onboarding = findChild(root.main, "onboardingRoute")
         verify(onboarding, "onboarding is the home route")
         compare(findChild(onboarding, "stepTitle").text, "Welcome")
-        tryVerify(() => onboarding.activeFocus || findChild(onboarding, "next").activeFocus,
-                  5000, "the wizard takes the keys")
+        // The program gives the root the focus once it is shown; Next has it from there, so
+        // Return walks the wizard at once.
+        root.main.forceActiveFocus()
+        tryVerify(() => findChild(onboarding, "next").activeFocus, 5000, "Next has the keys")
+        keyClick(Qt.Key_Return)
+        compare(findChild(onboarding, "stepTitle").text, "Your screen")
         verify(!findChild(root.main, "refreshLine").visible, "nothing refreshes")
         compare(findChild(root.main, "miniPlayerSlot").navigator, findChild(root.main, "route"))
         verify(findChild(root.main, "popups"))

@@ -80,6 +80,28 @@ Item {
                 compare(focusedName(), data.to)
         }
 
+        // A screen that has just opened holds the focus on itself or on a pane, which no arrow can
+        // leave by geometry alone: the arrow goes in to the first control, unless one lies that way.
+        function test_anArrowOnAFocusedPaneEntersIt_data() {
+            return [
+                { tag: "the whole screen, down", from: "scene", key: Qt.Key_Down, to: "tile0" },
+                { tag: "the whole screen, left", from: "scene", key: Qt.Key_Left, to: "tile0" },
+                { tag: "a pane with nothing that way", from: "list", key: Qt.Key_Right, to: "row0" },
+                { tag: "a pane with a control that way", from: "list", key: Qt.Key_Left, to: "editor" },
+            ]
+        }
+
+        function test_anArrowOnAFocusedPaneEntersIt(data) {
+            const pane = data.from === "scene" ? scene : scene[data.from]
+            pane.forceActiveFocus()
+            // A list hands its focus on to its current row: taken back, as on a pane just opened.
+            if (focused() !== pane)
+                focused().focus = false
+            compare(focused(), pane)
+            keyClick(data.key)
+            compare(focusedName(), data.to)
+        }
+
         function test_heldArrowsKeepMovingAcrossTheGrid() {
             scene.tile(0).forceActiveFocus()
             keys.hold(scene.tile(0), Qt.Key_Right, 1)

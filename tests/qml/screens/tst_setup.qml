@@ -64,7 +64,8 @@ Item {
             const connect = findChild(screen, "connect")
             verify(!findChild(screen, "pairing").visible, "pairing is not available yet")
             verify(!findChild(screen, "syncAccount").visible)
-            compare(findChild(screen, "savedSources").visible, false)
+            // Listed only once there are some: the desktop form's test may have saved one.
+            compare(findChild(screen, "savedSources").visible, fixture.saved("My Provider") !== "")
             compare(address.label, "Server URL (http://host:port)")
 
             name.forceActiveFocus()
@@ -90,6 +91,50 @@ Item {
             tryVerify(() => fixture.app.activeName === "Home" && !fixture.app.loading, 30000)
             compare(fixture.app.loadError, "")
             compare(fixture.saved("Home"), "xtream " + fixture.baseUrl + " " + fixture.user)
+        }
+
+        // On the desktop the form works as any other: the first empty input has the keys as the
+        // screen opens, Tab moves on, Return moves on too and connects from the last input.
+        function test_aDesktopFormTypedWithTabAndReturn() {
+            theme.use("marquee", false)
+            const screen = createTemporaryObject(setupComponent, root)
+            verify(screen)
+            const address = findChild(screen, "addressField")
+            const user = findChild(screen, "userField")
+            const password = findChild(screen, "passwordField")
+            tryVerify(() => focused() === address.editor, 2000, "the address, the first empty input")
+            typeText(fixture.baseUrl)
+            keyClick(Qt.Key_Tab)
+            compare(focused(), user.editor)
+            typeText(fixture.user)
+            keyClick(Qt.Key_Return)
+            compare(focused(), password.editor, "Return before the last input moves on")
+            verify(!fixture.app.loading && !fixture.app.hasActive, "and connects nothing yet")
+            typeText(fixture.pass)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => fixture.app.loading || fixture.app.hasActive, 10000, "Return in the last input connects")
+            tryVerify(() => fixture.app.activeName === "My Provider" && !fixture.app.loading, 30000)
+            compare(fixture.app.loadError, "")
+            compare(fixture.saved("My Provider"), "xtream " + fixture.baseUrl + " " + fixture.user)
+        }
+
+        function test_firstFocus_data() {
+            return [
+                { tag: "a playlist: its address", type: 1, name: "Mine", address: "", to: "addressField" },
+                { tag: "no name: the name", type: 0, name: "", address: "", to: "nameField" },
+                { tag: "all filled: Connect", type: 1, name: "Mine", address: "http://127.0.0.1:1/a.m3u", to: "connect" },
+            ]
+        }
+
+        function test_firstFocus(data) {
+            theme.use("marquee", false)
+            const screen = createTemporaryObject(setupComponent, root)
+            screen.setup.typeIndex = data.type
+            screen.setup.name = data.name
+            screen.setup.address = data.address
+            screen.focusInput(screen.setup.firstFocus())
+            const target = findChild(screen, data.to)
+            compare(focused(), target.editor ? target.editor : target)
         }
 
         function test_theTypeSelectorSwitchesTheForm() {

@@ -129,6 +129,27 @@ Item {
             tryCompare(shell.model, "tab", 1);
         }
 
+        // Opening the Search tab puts the keys in its field, each time it opens; typing searches.
+        function test_openingSearchFocusesItsField() {
+            const shell = makeShell();
+            const railSearch = findChild(shell, "rail5");
+            railSearch.forceActiveFocus();
+            keyClick(Qt.Key_Return);
+            tryCompare(shell.model, "tab", 5);
+            const search = findChild(shell, "slot5").item;
+            tryVerify(() => search.field.editor.activeFocus, 2000, "the field has the keys");
+            keyClick("n");
+            keyClick("e");
+            compare(search.model.query, "ne");
+
+            findChild(shell, "rail0").forceActiveFocus();
+            keyClick(Qt.Key_Return);
+            tryCompare(shell.model, "tab", 0);
+            railSearch.forceActiveFocus();
+            keyClick(Qt.Key_Return);
+            tryVerify(() => search.field.editor.activeFocus, 2000, "and again on the next visit");
+        }
+
         Component {
             id: clockComponent
             NavClock {

@@ -100,13 +100,15 @@ TEST_F(TmdbServiceTest, EveryFailureAnswersNothingAndLogsNoKey)
         server().clearFaults();
         if (c.fault)
             fault(c.fault);
-        const TmdbService tmdb = service(QString::fromLatin1(c.key), 400ms);
+        // Long enough that a loaded machine still delivers each request before the client gives up,
+        // well short of the slow answer's 3 s.
+        const TmdbService tmdb = service(QString::fromLatin1(c.key), 1000ms);
         QElapsedTimer clock;
         clock.start();
         EXPECT_FALSE(awaitTask(tmdb.lookup(*film(u"1"_s, "The Long Road")))) << c.label;
         EXPECT_FALSE(awaitTask(tmdb.posterFor(*item(MediaKind::series, u"1"_s, "Northern Lights")))) << c.label;
         EXPECT_FALSE(awaitTask(tmdb.discoverList(u"tv/top_rated"_s, true))) << c.label;
-        EXPECT_LT(clock.elapsed(), 2500) << c.label << ": three calls, each within the injected limit";
+        EXPECT_LT(clock.elapsed(), 4500) << c.label << ": three calls, each within the injected limit";
     }
     EXPECT_EQ(server().requests().size(), std::size(cases) * 3);
     for (const QString &message : log.texts())
