@@ -1,5 +1,6 @@
 #include "controls/focus_trace.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
@@ -48,12 +49,18 @@ void FocusTrace::attach(QQuickWindow *window)
     if (!window || !qEnvironmentVariableIsSet("BRINTLE_FOCUS_TRACE") || window->property(kAttached).toBool())
         return;
     window->setProperty(kAttached, true);
-    auto last = std::make_shared<QString>();
+    // Two cells of one guide row can read the same: a move between them is still a line.
+    struct Last {
+        QPointer<QQuickItem> item;
+        QString text;
+    };
+    auto last = std::make_shared<Last>();
     QObject::connect(window, &QQuickWindow::activeFocusItemChanged, window, [window, last] {
-        const QString now = describe(window->activeFocusItem());
-        if (now == *last)
+        QQuickItem *item = window->activeFocusItem();
+        const QString now = describe(item);
+        if (item == last->item && now == last->text)
             return;
-        *last = now;
+        *last = {item, now};
         const QByteArray line = QByteArrayLiteral("brintle focus: ") + now.toUtf8() + '\n';
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
         std::fflush(stderr);

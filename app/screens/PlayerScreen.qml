@@ -32,6 +32,9 @@ Rectangle {
     Component.onCompleted: {
         player.startWithArgs(root.args)
         root.forceActiveFocus()
+        // Controls already shown at the start hand the focus on as a later showing does.
+        if (player.controlsVisible)
+            focusPlay.restart()
     }
     Component.onDestruction: player.close()
 
@@ -482,15 +485,18 @@ Rectangle {
 
                 Repeater {
                     id: buttonRepeater
-                    model: player.buttons
+                    model: player.buttonRow
 
                     PlayerButton {
-                        required property var modelData
-                        objectName: "button_" + modelData.id
-                        iconName: modelData.icon
-                        label: modelData.label
-                        on: modelData.on
-                        onActivated: player.press(modelData.id)
+                        required property string buttonId
+                        required property string buttonLabel
+                        required property string buttonIcon
+                        required property bool buttonOn
+                        objectName: "button_" + buttonId
+                        iconName: buttonIcon
+                        label: buttonLabel
+                        on: buttonOn
+                        onActivated: player.press(buttonId)
                     }
                 }
             }

@@ -9,23 +9,12 @@
 #include "state/app_state.h"
 #include "state/playback.h"
 #include "state/settings_state.h"
+#include "widgets/button_row_model.h"
 #include "widgets/cast_sheet.h"
 
 #include <algorithm>
 
 namespace brintle {
-
-namespace {
-
-QVariantMap button(const QString &id, const QString &label, const QString &icon, bool on = false)
-{
-    return {{QStringLiteral("id"), id},
-            {QStringLiteral("label"), label},
-            {QStringLiteral("icon"), icon},
-            {QStringLiteral("on"), on}};
-}
-
-} // namespace
 
 int PlayerScreen::seekStep() const
 {
@@ -45,47 +34,50 @@ QVariantList PlayerScreen::buttons() const
     PlaybackSession *shown = session();
     const bool queue = shown && shown->queue().has_value();
     if (queue)
-        list << button(QStringLiteral("prevChannel"), brintle::tr(QStringLiteral("Previous channel")),
-                       QStringLiteral("skip_previous"));
-    list << button(QStringLiteral("back"), QStringLiteral("Back %1s").arg(step), seekIcon(step, false));
-    list << button(QStringLiteral("play"), brintle::tr(QStringLiteral("Play / pause")),
-                   playing() ? QStringLiteral("pause") : QStringLiteral("play_arrow"));
-    list << button(QStringLiteral("forward"), QStringLiteral("Forward %1s").arg(step), seekIcon(step, true));
+        list << rowButton(QStringLiteral("prevChannel"), brintle::tr(QStringLiteral("Previous channel")),
+                          QStringLiteral("skip_previous"));
+    list << rowButton(QStringLiteral("back"), QStringLiteral("Back %1s").arg(step), seekIcon(step, false));
+    list << rowButton(QStringLiteral("play"), brintle::tr(QStringLiteral("Play / pause")),
+                      playing() ? QStringLiteral("pause") : QStringLiteral("play_arrow"));
+    list << rowButton(QStringLiteral("forward"), QStringLiteral("Forward %1s").arg(step), seekIcon(step, true));
     if (live() && shown->behindLive())
-        list << button(QStringLiteral("backToLive"),
-                       QStringLiteral("Back to live (") + fmt(shown->behind()) + QStringLiteral(" behind)"),
-                       QStringLiteral("sensors"), true);
+        list << rowButton(QStringLiteral("backToLive"),
+                          QStringLiteral("Back to live (") + fmt(shown->behind()) + QStringLiteral(" behind)"),
+                          QStringLiteral("sensors"), true);
     if (live() && app() && app()->canCatchUp(*current()))
-        list << button(QStringLiteral("catchUp"), brintle::tr(QStringLiteral("Catch-up")), QStringLiteral("history"));
+        list << rowButton(QStringLiteral("catchUp"), brintle::tr(QStringLiteral("Catch-up")),
+                          QStringLiteral("history"));
     if (queue) {
-        list << button(QStringLiteral("nextChannel"), brintle::tr(QStringLiteral("Next channel")),
-                       QStringLiteral("skip_next"));
-        list << button(QStringLiteral("lastChannel"), brintle::tr(QStringLiteral("Last channel")),
-                       QStringLiteral("swap_horiz"));
+        list << rowButton(QStringLiteral("nextChannel"), brintle::tr(QStringLiteral("Next channel")),
+                          QStringLiteral("skip_next"));
+        list << rowButton(QStringLiteral("lastChannel"), brintle::tr(QStringLiteral("Last channel")),
+                          QStringLiteral("swap_horiz"));
     }
     if (queue && shown->queue()->size() > 1)
-        list << button(QStringLiteral("channels"), brintle::tr(QStringLiteral("Channels")),
-                       QStringLiteral("format_list_numbered"));
+        list << rowButton(QStringLiteral("channels"), brintle::tr(QStringLiteral("Channels")),
+                          QStringLiteral("format_list_numbered"));
     list << m_sheets->favButton();
     if (live())
-        list << button(QStringLiteral("channelOptions"), QStringLiteral("Channel options (Menu)"),
-                       QStringLiteral("tune"));
+        list << rowButton(QStringLiteral("channelOptions"), QStringLiteral("Channel options (Menu)"),
+                          QStringLiteral("tune"));
     if (shown && shown->hint())
-        list << button(QStringLiteral("skip"), m_skips->hintLabel(), QStringLiteral("skip_next"), true);
+        list << rowButton(QStringLiteral("skip"), m_skips->hintLabel(), QStringLiteral("skip_next"), true);
     list << m_sheets->chapterButton();
     if (!live()) {
         const int skip = settings() ? settings()->skipSecs() : 85;
-        list << button(QStringLiteral("skipAhead"), QStringLiteral("Skip ahead (+%1s)").arg(skip),
-                       QStringLiteral("fast_forward"));
+        list << rowButton(QStringLiteral("skipAhead"), QStringLiteral("Skip ahead (+%1s)").arg(skip),
+                          QStringLiteral("fast_forward"));
     }
     list << m_sheets->choiceButtons();
     if (!m_fromWatch)
-        list << button(QStringLiteral("mini"), QStringLiteral("Mini player (P)"), QStringLiteral("picture_in_picture"));
-    list << button(QStringLiteral("cast"), QStringLiteral("Cast to TV (experimental)"), QStringLiteral("cast"));
+        list << rowButton(QStringLiteral("mini"), QStringLiteral("Mini player (P)"),
+                          QStringLiteral("picture_in_picture"));
+    list << rowButton(QStringLiteral("cast"), QStringLiteral("Cast to TV (experimental)"), QStringLiteral("cast"));
     if (m_pipAvailable)
-        list << button(QStringLiteral("pip"), QStringLiteral("Picture-in-picture (system)"),
-                       QStringLiteral("picture_in_picture_alt"));
-    list << button(QStringLiteral("stats"), brintle::tr(QStringLiteral("Stats")), QStringLiteral("analytics"), m_stats);
+        list << rowButton(QStringLiteral("pip"), QStringLiteral("Picture-in-picture (system)"),
+                          QStringLiteral("picture_in_picture_alt"));
+    list << rowButton(QStringLiteral("stats"), brintle::tr(QStringLiteral("Stats")), QStringLiteral("analytics"),
+                      m_stats);
     return list;
 }
 

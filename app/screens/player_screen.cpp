@@ -68,6 +68,7 @@ PlayerParams PlayerParams::fromArgs(const QVariantMap &args)
 PlayerScreen::PlayerScreen(QObject *parent)
     : QObject(parent),
       m_sheets(new PlayerSheets(*this, this)),
+      m_buttonRow(new ButtonRowModel(this)),
       m_live(new PlayerLive(*this, this)),
       m_skips(new PlayerSkips(*this, this))
 {
@@ -95,6 +96,7 @@ PlayerScreen::PlayerScreen(QObject *parent)
     connect(this, &PlayerScreen::changed, m_live, &PlayerLive::changed);
     // The chip shows only while the controls are hidden.
     connect(this, &PlayerScreen::controlsVisibleChanged, m_skips, &PlayerSkips::changed);
+    connect(this, &PlayerScreen::changed, this, [this] { m_buttonRow->setButtons(buttons()); });
 }
 
 PlayerScreen::~PlayerScreen()

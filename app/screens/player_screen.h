@@ -8,6 +8,7 @@
 #include "services/playback/play_choices.h"
 #include "services/playback/watch_logic.h"
 #include "state/playback.h"
+#include "widgets/button_row_model.h"
 
 #include <QObject>
 #include <QPointer>
@@ -80,6 +81,9 @@ class PlayerScreen : public QObject, public PlayerView
     Q_PROPERTY(bool positionBar READ positionBar NOTIFY changed FINAL)
     // The overlay's buttons in their order: maps of "id", "label", "icon", "on".
     Q_PROPERTY(QVariantList buttons READ buttons NOTIFY changed FINAL)
+    // The same buttons for the overlay's row: a button keeps its place, and its focus, while
+    // its label or icon changes.
+    Q_PROPERTY(brintle::ButtonRowModel *buttonRow READ buttonRow CONSTANT FINAL)
     Q_PROPERTY(QQuickItem *view READ view WRITE setView NOTIFY viewChanged FINAL)
     // The live-channel part, the skip and next-episode part, and the sheets of the overlay.
     Q_PROPERTY(brintle::PlayerLive *channels READ channels CONSTANT FINAL)
@@ -150,6 +154,7 @@ public:
     [[nodiscard]] PlayerLive *channels() const { return m_live; }
     [[nodiscard]] PlayerSkips *skips() const { return m_skips; }
     [[nodiscard]] PlayerSheets *sheets() const { return m_sheets; }
+    [[nodiscard]] ButtonRowModel *buttonRow() const { return m_buttonRow; }
     void setView(QQuickItem *view);
 
     // The key handler. `repeat` is a held key's repeat; answers whether the key was taken.
@@ -231,9 +236,10 @@ private:
     QTimer m_tickTimer;
     QTimer m_statsTimer;
     QTimer m_flashTimer;
-    PlayerSheets *m_sheets; // a child
-    PlayerLive *m_live;     // a child
-    PlayerSkips *m_skips;   // a child
+    PlayerSheets *m_sheets;      // a child
+    ButtonRowModel *m_buttonRow; // a child
+    PlayerLive *m_live;          // a child
+    PlayerSkips *m_skips;        // a child
 };
 
 } // namespace brintle

@@ -9,6 +9,7 @@
 #include "state/playback_session.h"
 #include "state/playback_timings.h"
 #include "state/settings_state.h"
+#include "widgets/button_row_model.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPointer>
@@ -16,18 +17,6 @@
 #include <algorithm>
 
 namespace brintle {
-
-namespace {
-
-QVariantMap button(const QString &id, const QString &label, const QString &icon, bool on = false)
-{
-    return {{QStringLiteral("id"), id},
-            {QStringLiteral("label"), label},
-            {QStringLiteral("icon"), icon},
-            {QStringLiteral("on"), on}};
-}
-
-} // namespace
 
 PlayerSheets::PlayerSheets(PlayerView &player, QObject *parent) : QObject(parent), m_player(player)
 {
@@ -102,35 +91,37 @@ QVariantMap PlayerSheets::favButton() const
     PlaybackSession *session = m_player.session();
     const MediaItemPtr cur = session ? session->current() : nullptr;
     const bool fav = cur && m_player.app() && m_player.app()->isFavorite(*cur);
-    return button(QStringLiteral("fav"),
-                  fav ? QStringLiteral("Remove from My list (F)") : QStringLiteral("Add to My list (F)"),
-                  fav ? QStringLiteral("star") : QStringLiteral("star_border"), fav);
+    return rowButton(QStringLiteral("fav"),
+                     fav ? QStringLiteral("Remove from My list (F)") : QStringLiteral("Add to My list (F)"),
+                     fav ? QStringLiteral("star") : QStringLiteral("star_border"), fav);
 }
 
 QVariantList PlayerSheets::chapterButton() const
 {
     if (chapters().size() <= 1)
         return {};
-    return {button(QStringLiteral("chapters"), brintle::tr(QStringLiteral("Chapters")), QStringLiteral("bookmarks"))};
+    return {
+        rowButton(QStringLiteral("chapters"), brintle::tr(QStringLiteral("Chapters")), QStringLiteral("bookmarks"))};
 }
 
 QVariantList PlayerSheets::choiceButtons() const
 {
     const PictureShape &current = shape();
     QVariantList list;
-    list << button(QStringLiteral("shape"), QStringLiteral("Picture shape (") + current.shownLabel() + u')',
-                   QStringLiteral("aspect_ratio"), current.key != u"auto");
-    list << button(QStringLiteral("audio"), brintle::tr(QStringLiteral("Audio")), QStringLiteral("audiotrack"));
-    list << button(QStringLiteral("subtitles"), brintle::tr(QStringLiteral("Subtitles")), QStringLiteral("subtitles"));
+    list << rowButton(QStringLiteral("shape"), QStringLiteral("Picture shape (") + current.shownLabel() + u')',
+                      QStringLiteral("aspect_ratio"), current.key != u"auto");
+    list << rowButton(QStringLiteral("audio"), brintle::tr(QStringLiteral("Audio")), QStringLiteral("audiotrack"));
+    list << rowButton(QStringLiteral("subtitles"), brintle::tr(QStringLiteral("Subtitles")),
+                      QStringLiteral("subtitles"));
     PlaybackSession *session = m_player.session();
     if (!session || !session->live())
-        list << button(QStringLiteral("speed"), brintle::tr(QStringLiteral("Speed")), QStringLiteral("speed"),
-                       session && session->rate() != 1.0);
+        list << rowButton(QStringLiteral("speed"), brintle::tr(QStringLiteral("Speed")), QStringLiteral("speed"),
+                          session && session->rate() != 1.0);
     const bool shaders = m_player.settings() && !m_player.settings()->enabledShaders().isEmpty();
-    list << button(QStringLiteral("shaders"), brintle::tr(QStringLiteral("Shaders")), QStringLiteral("auto_fix_high"),
-                   shaders);
-    list << button(QStringLiteral("sleep"), brintle::tr(QStringLiteral("Sleep timer")), QStringLiteral("bedtime"),
-                   sleeping());
+    list << rowButton(QStringLiteral("shaders"), brintle::tr(QStringLiteral("Shaders")),
+                      QStringLiteral("auto_fix_high"), shaders);
+    list << rowButton(QStringLiteral("sleep"), brintle::tr(QStringLiteral("Sleep timer")), QStringLiteral("bedtime"),
+                      sleeping());
     return list;
 }
 

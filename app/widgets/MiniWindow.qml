@@ -147,25 +147,28 @@ Item {
         anchors.margins: 6
 
         Repeater {
-            model: window.buttons
+            model: window.buttonRow
 
             Item {
                 id: slot
 
-                required property var modelData
+                required property string buttonId
+                required property string buttonLabel
+                required property string buttonIcon
+                required property int buttonGap
                 readonly property int circle: root.tv ? 36 : 30
 
-                width: circle + modelData.gap
+                width: circle + buttonGap
                 height: circle
 
                 FocusSurface {
-                    objectName: "mini_" + slot.modelData.id
+                    objectName: "mini_" + slot.buttonId
                     width: slot.circle
                     height: slot.circle
                     radius: 16
                     autofocus: false
-                    label: L10n.revision >= 0 ? slot.modelData.label : ""
-                    onTap: window.press(slot.modelData.id)
+                    label: L10n.revision >= 0 ? slot.buttonLabel : ""
+                    onTap: window.press(slot.buttonId)
 
                     Rectangle {
                         anchors.fill: parent
@@ -174,7 +177,7 @@ Item {
 
                         Icon {
                             anchors.centerIn: parent
-                            name: slot.modelData.icon
+                            name: slot.buttonIcon
                             size: root.tv ? 20 : 17
                             color: "white"
                         }

@@ -3,23 +3,12 @@
 #include "l10n/l10n.h"
 #include "services/playback/mpv_engine.h"
 #include "state/playback.h"
+#include "widgets/button_row_model.h"
 #include "widgets/mini_player.h"
 
 #include <algorithm>
 
 namespace brintle {
-
-namespace {
-
-QVariantMap button(const QString &id, const QString &label, const QString &icon, int gap = 0)
-{
-    return {{QStringLiteral("id"), id},
-            {QStringLiteral("label"), label},
-            {QStringLiteral("icon"), icon},
-            {QStringLiteral("gap"), gap}};
-}
-
-} // namespace
 
 QSizeF MiniWindowPlace::size() const
 {
@@ -42,9 +31,12 @@ QPointF MiniWindowPlace::clamped(QPointF corner) const
             std::clamp(corner.y(), 0.0, std::max(0.0, areaHeight - box.height()))};
 }
 
-MiniWindow::MiniWindow(QObject *parent) : QObject(parent) {}
+MiniWindow::MiniWindow(QObject *parent) : QObject(parent), m_buttonRow(new ButtonRowModel(this))
+{
+    connect(this, &MiniWindow::stateChanged, this, [this] { m_buttonRow->setButtons(buttons()); });
+}
 
-MiniWindow::MiniWindow(Playback *playback, QObject *parent) : QObject(parent)
+MiniWindow::MiniWindow(Playback *playback, QObject *parent) : MiniWindow(parent)
 {
     setPlayback(playback);
 }
@@ -191,20 +183,23 @@ QVariantList MiniWindow::buttons() const
 {
     QVariantList list;
     if (m_session && m_session->queue()) {
-        list << button(QStringLiteral("previous"), brintle::tr(QStringLiteral("Previous channel")),
-                       QStringLiteral("skip_previous"), 4);
-        list << button(QStringLiteral("next"), brintle::tr(QStringLiteral("Next channel")), QStringLiteral("skip_next"),
-                       4);
+        list << rowButton(QStringLiteral("previous"), brintle::tr(QStringLiteral("Previous channel")),
+                          QStringLiteral("skip_previous"), false, 4);
+        list << rowButton(QStringLiteral("next"), brintle::tr(QStringLiteral("Next channel")),
+                          QStringLiteral("skip_next"), false, 4);
     }
     list << (m_playing
-                 ? button(QStringLiteral("play"), brintle::tr(QStringLiteral("Pause")), QStringLiteral("pause"))
-                 : button(QStringLiteral("play"), brintle::tr(QStringLiteral("Play")), QStringLiteral("play_arrow")));
+                 ? rowButton(QStringLiteral("play"), brintle::tr(QStringLiteral("Pause")), QStringLiteral("pause"))
+                 : rowButton(QStringLiteral("play"), brintle::tr(QStringLiteral("Play")),
+                             QStringLiteral("play_arrow")));
     list << (m_muted
-                 ? button(QStringLiteral("mute"), brintle::tr(QStringLiteral("Unmute")), QStringLiteral("volume_off"))
-                 : button(QStringLiteral("mute"), brintle::tr(QStringLiteral("Mute")), QStringLiteral("volume_up")));
-    list << button(QStringLiteral("expand"), brintle::tr(QStringLiteral("Full screen")),
-                   QStringLiteral("open_in_full"));
-    list << button(QStringLiteral("close"), brintle::tr(QStringLiteral("Close mini player")), QStringLiteral("close"));
+                 ? rowButton(QStringLiteral("mute"), brintle::tr(QStringLiteral("Unmute")),
+                             QStringLiteral("volume_off"))
+                 : rowButton(QStringLiteral("mute"), brintle::tr(QStringLiteral("Mute")), QStringLiteral("volume_up")));
+    list << rowButton(QStringLiteral("expand"), brintle::tr(QStringLiteral("Full screen")),
+                      QStringLiteral("open_in_full"));
+    list << rowButton(QStringLiteral("close"), brintle::tr(QStringLiteral("Close mini player")),
+                      QStringLiteral("close"));
     return list;
 }
 

@@ -2,6 +2,7 @@
 
 #include "models/media.h"
 #include "state/playback.h"
+#include "widgets/button_row_model.h"
 
 #include <QObject>
 #include <QPointer>
@@ -64,6 +65,8 @@ class MiniWindow : public QObject
     Q_PROPERTY(QString label READ label NOTIFY stateChanged FINAL)
     // In order: maps of "id", "label", "icon" and "gap" (room after the button).
     Q_PROPERTY(QVariantList buttons READ buttons NOTIFY stateChanged FINAL)
+    // The same for the window's row, where a button keeps its focus through a new icon.
+    Q_PROPERTY(brintle::ButtonRowModel *buttonRow READ buttonRow CONSTANT FINAL)
 
 public:
     explicit MiniWindow(QObject *parent = nullptr);
@@ -100,6 +103,7 @@ public:
     [[nodiscard]] QString name() const;
     [[nodiscard]] QString label() const;
     [[nodiscard]] QVariantList buttons() const;
+    [[nodiscard]] ButtonRowModel *buttonRow() const { return m_buttonRow; }
     [[nodiscard]] bool gone() const { return m_gone; }
 
     Q_INVOKABLE void dragBy(double dx, double dy);
@@ -136,6 +140,7 @@ private:
     bool m_buffering = false;
     bool m_gone = false;
     QList<QMetaObject::Connection> m_subs;
+    ButtonRowModel *m_buttonRow; // a child
 };
 
 } // namespace brintle

@@ -147,6 +147,14 @@ protected:
         return {};
     }
 
+    // How many times the focus moved so far; a move between two items that read the same counts.
+    [[nodiscard]] qsizetype focusMoves()
+    {
+        const QStringList &lines = m_desktop.log();
+        return std::ranges::count_if(lines,
+                                     [](const QString &line) { return line.startsWith(QLatin1String(kFocusPrefix)); });
+    }
+
     // Waits until `holds` is true; what it last saw is in the failure text of the caller.
     static bool waitUntil(const std::function<bool()> &holds, int timeoutMs = kSettle)
     {
@@ -186,9 +194,10 @@ protected:
         };
         for (int i = 0; i < presses && !matches(); ++i) {
             const QString before = focus();
+            const qsizetype moves = focusMoves();
             if (!m_desktop.keys({key}))
                 return QStringLiteral("xdotool could not press ") + key;
-            if (!waitUntil([&] { return focus() != before; }, kSettle / 3))
+            if (!waitUntil([&] { return focusMoves() > moves; }, kSettle / 3))
                 return QStringLiteral("%1 did not move the focus from \"%2\"").arg(key, before);
         }
         if (matches())

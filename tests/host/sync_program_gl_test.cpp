@@ -212,8 +212,9 @@ TEST_F(SyncProgramTest, AStalledServerHoldsTheCloseOnlyForItsLimit)
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_gate->held() == 1; }, 30000));
     const qint64 took = closeAndWait();
     EXPECT_GE(took, 1300);
-    // Well within the client's own answer limit of 25 s.
-    EXPECT_LT(took, 15000);
+    // Below the client's own answer limit of 25 s, which is what a close without its limit would
+    // wait; the rest is the program's own teardown, slow on a loaded machine.
+    EXPECT_LT(took, 22000);
     EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
 }
 

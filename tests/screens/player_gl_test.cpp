@@ -21,6 +21,7 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
@@ -151,7 +152,9 @@ TEST_F(PlayerOnScreen, FilmShowsItsControlsAndSubtitles)
     player->hideControls();
     player->showControls();
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->durationMs() > 0; }, 20000));
-    const QImage image = test::grabSettled(m_window.view());
+    // A paused film's first frame can reach the window well after its duration is known.
+    const QImage image =
+        test::grabWhen(m_window.view(), [](const QImage &frame) { return litPixels(frame) > 100; }, 20000);
     ASSERT_GT(litPixels(image), 100);
     test::saveShot(image, QStringLiteral("player-film-controls"));
     EXPECT_EQ(player->positionText().left(3), "01:");
@@ -166,8 +169,19 @@ TEST_F(PlayerOnScreen, FilmShowsItsControlsAndSubtitles)
     EXPECT_TRUE(skip->isVisible());
     QQuickItem *play = part("button_play");
     ASSERT_TRUE(play);
-    EXPECT_TRUE(play->hasActiveFocus()) << "shown controls focus the play button";
+    // The play button takes the focus a turn of the event loop after the controls show.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return play->hasActiveFocus(); }, 5000))
+        << "shown controls focus the play button";
     EXPECT_EQ(play->y(), skip->y()) << "the buttons share one row";
+
+    // Its new icon does not take the focus away from the button pressed.
+    const QPointer<QQuickItem> pressed = play;
+    for (const bool playing : {true, false}) {
+        QTest::keyClick(&m_window.view(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player->playing() == playing; }, 5000));
+        ASSERT_TRUE(pressed) << "the button stays the same one";
+        EXPECT_TRUE(pressed->hasActiveFocus());
+    }
 
     // One sheet at a time; the row chosen is the answer.
     std::optional<int> first, second;

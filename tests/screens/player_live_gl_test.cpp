@@ -23,6 +23,7 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
@@ -149,6 +150,17 @@ TEST_F(PlayerSheetsOnScreen, ChannelListOverAPlayingChannel)
     PlayerScreen *player = push(itemPage(queue[6], queue, true));
     ASSERT_TRUE(player);
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->started(); }, 20000));
+
+    // The live readouts tick every second under a focused button, which stays the same one.
+    m_settings->set("controlsHideSecs", 0);
+    player->showControls();
+    const QPointer<QQuickItem> play = part(QStringLiteral("button_play"));
+    ASSERT_TRUE(play);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return play->hasActiveFocus(); }, 5000)) << "the shown controls' play button";
+    QTest::qWait(2500);
+    ASSERT_TRUE(play) << "the ticks rebuilt the buttons";
+    EXPECT_TRUE(play->hasActiveFocus());
+
     player->press(QStringLiteral("channels"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return part(QStringLiteral("channelRow6")) != nullptr; }, 5000));
     QQuickItem *playing = part(QStringLiteral("channelRow6"));

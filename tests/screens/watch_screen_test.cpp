@@ -136,19 +136,7 @@ protected:
         return open(std::move(params));
     }
 
-    // Reads of a stream address from its start.
-    int opensOf(const MediaItemPtr &item)
-    {
-        const std::string path = QUrl(*item->url).path().toStdString();
-        int count = 0;
-        for (const auto &request : m_provider.server().requests()) {
-            if (request.method != "GET" || request.path != path)
-                continue;
-            const std::string range = request.header("Range");
-            count += range.empty() || range.starts_with("bytes=0-");
-        }
-        return count;
-    }
+    int opensOf(const MediaItemPtr &item) { return test::opensOf(m_provider.server().requests(), *item->url); }
 
     int guideRequests(const MediaItemPtr &channel = {})
     {

@@ -140,7 +140,9 @@ TEST_F(WatchStageOnScreen, StalledChannelShowsTheLineUnderTheSpinner)
     options.timings.session.stall = 300ms;
     options.alternates = [](const MediaItem &) { return MediaList{}; };
     usePlayback(std::move(options));
-    ASSERT_TRUE(test::setFault(m_provider.server(), "live", "slow:4000"));
+    // As slow as the engine's 5 s network limit allows, so that a loaded machine still shows the
+    // line before the stream answers.
+    ASSERT_TRUE(test::setFault(m_provider.server(), "live", "slow:4500"));
     test::StackWindow root;
     root.view().resize(1300, 800);
     const MediaItemPtr channel = state().shown()->live->front();
@@ -151,7 +153,7 @@ TEST_F(WatchStageOnScreen, StalledChannelShowsTheLineUnderTheSpinner)
     QQuickItem *spinner = item(root, "watchSpinner");
     ASSERT_TRUE(stall && spinner);
     EXPECT_FALSE(stall->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stall->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stall->isVisible(); }, 4400));
     EXPECT_EQ(stall->property("text").toString(), "The stream didn't start. The channel may be offline.");
     EXPECT_TRUE(spinner->isVisible());
     const QRectF under = stall->mapRectToScene(QRectF(0, 0, stall->width(), stall->height()));

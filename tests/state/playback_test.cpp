@@ -64,19 +64,7 @@ protected:
         return list;
     }
 
-    // Reads of an address from its start: the opens of that stream.
-    int opensOf(const QString &url)
-    {
-        const std::string path = QUrl(url).path().toStdString();
-        int count = 0;
-        for (const auto &request : m_provider.server().requests()) {
-            if (request.method != "GET" || request.path != path)
-                continue;
-            const std::string range = request.header("Range");
-            count += range.empty() || range.starts_with("bytes=0-");
-        }
-        return count;
-    }
+    int opensOf(const QString &url) { return test::opensOf(m_provider.server().requests(), url); }
 
     PlaybackSession *start(PlaybackView view, const MediaItemPtr &item,
                            std::optional<std::chrono::milliseconds> at = std::nullopt)

@@ -45,6 +45,10 @@ public:
         m_view.resize(1280, 720);
         m_view.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_view));
+        // Focus and keys need the active window: without a window manager nothing else makes it so,
+        // and a window left by the display's last test may still hold the input focus.
+        m_view.requestActivate();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&m_view));
         EXPECT_NE(m_view.rootObject(), nullptr) << m_view.errors().value(0).toString().toStdString();
     }
 

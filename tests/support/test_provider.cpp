@@ -7,6 +7,8 @@
 #include <QDeadlineTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 #include <csignal>
 
 namespace brintle::test {
@@ -126,6 +128,17 @@ bool setFault(testprovider::ProviderServer &server, const std::string &route, st
         return false;
     server.setFault(parsed->first, parsed->second);
     return true;
+}
+
+int opensOf(const std::vector<testprovider::LoggedRequest> &log, const QString &url)
+{
+    const std::string path = QUrl(url).path().toStdString();
+    return int(std::count_if(log.begin(), log.end(), [&](const testprovider::LoggedRequest &request) {
+        if (request.method != "GET" || request.path != path)
+            return false;
+        const std::string range = request.header("Range");
+        return range.empty() || range.starts_with("bytes=0-");
+    }));
 }
 
 } // namespace brintle::test

@@ -55,6 +55,10 @@ private:
 // clear); false when the route or the kind is not known.
 [[nodiscard]] bool setFault(testprovider::ProviderServer &server, const std::string &route, std::string_view kind);
 
+// Reads of a stream address from its start (a GET without a range, or from byte 0): the times a
+// player opened it, not its seeks.
+[[nodiscard]] int opensOf(const std::vector<testprovider::LoggedRequest> &log, const QString &url);
+
 // The same server on threads of the test process itself: faults and the request log are
 // reached directly, without HTTP.
 class InProcessProvider

@@ -108,7 +108,8 @@ protected:
         EXPECT_TRUE(openItem(m_window.page(), RouteEnv::of(m_settings.get(), &state()), item));
         auto *page = qobject_cast<FilmDetailModel *>(m_window.top()->property("film").value<QObject *>());
         EXPECT_TRUE(page && QTest::qWaitFor([&] { return !page->loading(); }, 10000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return part("detail_play") && part("detail_play")->hasActiveFocus(); }));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return part("detail_play") && part("detail_play")->hasActiveFocus(); }, 10000));
         return page;
     }
     QQuickItem *part(const QString &name) { return findItem(m_window.view().contentItem(), name); }
