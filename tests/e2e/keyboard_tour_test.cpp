@@ -486,8 +486,12 @@ void KeyboardTour::runTour(bool tv)
             // Along the row: Select on what is on now plays it (and Back returns); on a programme
             // still to come it opens the programme's sheet.
             for (int cell = 0; cell < 4; ++cell) {
+                // Already on a cell before the press: wait for the move itself.
+                const qsizetype moves = focusMoves();
                 if (auto failed = keysTo({QStringLiteral("Right")}, {QStringLiteral("programmeArea/cell [")}))
                     return failed;
+                if (!waitUntil([&] { return focusMoves() > moves; }))
+                    return QStringLiteral("Right did not move the focus from \"%1\"").arg(focus());
                 const QString programme = focus();
                 if (!m_desktop.keys({select}))
                     return QStringLiteral("xdotool could not press Return");

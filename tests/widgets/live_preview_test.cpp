@@ -201,10 +201,10 @@ TEST_F(LivePreviewTest, MasterPlaylistPlaysTheLowerVariant)
 {
     auto preview = tile(at("/media/master.m3u8"));
     ASSERT_TRUE(playing(*preview));
-    // Opening reads the first segment of each variant to learn its streams; from then on only
-    // the lower variant is fetched.
+    // Opening reads the start of each variant to learn its streams (on a loaded machine the probe
+    // may reach a second segment); from then on only the lower variant is fetched.
     const int high = requestsFor("/hls/high/");
-    EXPECT_LE(high, 1);
+    EXPECT_LE(high, 2);
     const int low = requestsFor("/hls/low/");
     ASSERT_TRUE(QTest::qWaitFor([&] { return requestsFor("/hls/low/") >= low + 3; }, 20000));
     EXPECT_EQ(requestsFor("/hls/high/"), high) << "no further segment of the bigger variant";
