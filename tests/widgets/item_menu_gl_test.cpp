@@ -7,7 +7,7 @@
 #include "navigation/open_item.h"
 #include "provided_states.h"
 #include "screens/details/channel_details_screen.h"
-#include "screens/player_screen.h"
+#include "screens/player/player_screen.h"
 #include "services/diagnostics/detach.h"
 #include "services/diagnostics/nav_guard.h"
 #include "services/playback/mpv_engine.h"

@@ -4,7 +4,7 @@
 // With BRINTLE_SHOT_DIR set the frames are also saved there.
 #include "provided_states.h"
 #include "screens/open_item.h"
-#include "screens/player_screen.h"
+#include "screens/player/player_screen.h"
 #include "services/playback/engine_setup.h"
 #include "services/playback/mpv_engine.h"
 #include "state/settings_state.h"

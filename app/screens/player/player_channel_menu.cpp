@@ -1,7 +1,7 @@
 // The full-screen player's channel menu: the channel sheet of the playing channel.
-#include "screens/player_live.h"
+#include "screens/player/player_live.h"
 
-#include "screens/player_view.h"
+#include "screens/player/player_view.h"
 #include "services/diagnostics/detach.h"
 #include "state/app_state.h"
 #include "state/playback_session.h"

@@ -1,8 +1,8 @@
-#include "screens/player_live.h"
+#include "screens/player/player_live.h"
 
 #include "controls/popup_layer.h"
 #include "l10n/l10n.h"
-#include "screens/player_view.h"
+#include "screens/player/player_view.h"
 #include "services/catalog/channel_number.h"
 #include "services/diagnostics/detach.h"
 #include "services/playback/mpv_engine.h"
@@ -217,7 +217,7 @@ QCoro::Task<> PlayerLive::channelSheet()
     QVariantMap properties{{QStringLiteral("channels"), QVariant::fromValue(static_cast<QObject *>(this))},
                            {QStringLiteral("startOffset"), listOffset()}};
     const QVariant answer = co_await openPopup(
-        view, QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/ChannelListSheet.qml")), std::move(properties));
+        view, QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/player/ChannelListSheet.qml")), std::move(properties));
     if (!self)
         co_return;
     m_player.sheetClosed();

@@ -1,8 +1,8 @@
-#include "screens/player_live.h"
+#include "screens/player/player_live.h"
 
 #include "l10n/l10n.h"
 #include "screens/open_item.h"
-#include "screens/player_view.h"
+#include "screens/player/player_view.h"
 #include "services/diagnostics/detach.h"
 #include "services/guide/time_format.h"
 #include "state/app_state.h"

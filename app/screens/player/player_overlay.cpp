@@ -1,7 +1,7 @@
 // The full-screen player's overlay: its buttons in their order, what each does, the keys, the
 // controls' showing and hiding, relative seeks at their pace, notices, the statistics box, the
 // sheets one at a time and the cast sheet.
-#include "screens/player_screen.h"
+#include "screens/player/player_screen.h"
 
 #include "l10n/l10n.h"
 #include "services/diagnostics/detach.h"

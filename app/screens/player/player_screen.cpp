@@ -1,4 +1,4 @@
-#include "screens/player_screen.h"
+#include "screens/player/player_screen.h"
 
 #include "l10n/l10n.h"
 #include "services/diagnostics/crash_guard.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "models/media.h"
-#include "screens/player_live.h"
-#include "screens/player_sheets.h"
-#include "screens/player_skips.h"
-#include "screens/player_view.h"
+#include "screens/player/player_live.h"
+#include "screens/player/player_sheets.h"
+#include "screens/player/player_skips.h"
+#include "screens/player/player_view.h"
 #include "services/playback/play_choices.h"
 #include "services/playback/watch_logic.h"
 #include "state/playback.h"

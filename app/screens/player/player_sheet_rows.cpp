@@ -1,7 +1,7 @@
-#include "screens/player_sheets.h"
+#include "screens/player/player_sheets.h"
 
 #include "l10n/l10n.h"
-#include "screens/player_view.h"
+#include "screens/player/player_view.h"
 #include "services/diagnostics/detach.h"
 #include "services/playback/mpv_props_io.h"
 #include "state/playback_session.h"

@@ -1,8 +1,8 @@
-#include "screens/player_sheets.h"
+#include "screens/player/player_sheets.h"
 
 #include "controls/toast.h"
 #include "l10n/l10n.h"
-#include "screens/player_view.h"
+#include "screens/player/player_view.h"
 #include "services/net/redact.h"
 #include "state/playback_session.h"
 #include "state/settings_state.h"

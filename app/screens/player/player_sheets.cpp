@@ -1,8 +1,8 @@
-#include "screens/player_sheets.h"
+#include "screens/player/player_sheets.h"
 
 #include "controls/popup_layer.h"
 #include "l10n/l10n.h"
-#include "screens/player_view.h"
+#include "screens/player/player_view.h"
 #include "screens/shader_screen.h"
 #include "services/diagnostics/detach.h"
 #include "state/app_state.h"
@@ -161,7 +161,7 @@ QCoro::Task<std::optional<int>> PlayerSheets::openSheet(SheetContent content)
     QVariantMap properties{{QStringLiteral("heading"), content.title},
                            {QStringLiteral("rows"), content.rows},
                            {QStringLiteral("checked"), content.checked}};
-    QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/screens/PlayerSheet.qml"));
+    QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/screens/player/PlayerSheet.qml"));
     const QVariant answer = co_await openPopup(view, std::move(url), std::move(properties));
     if (!self)
         co_return std::nullopt;
@@ -229,7 +229,7 @@ QCoro::Task<> PlayerSheets::pickShaders()
     });
     QObject *shown = model.get();
     QVariantMap properties{{QStringLiteral("model"), QVariant::fromValue(shown)}};
-    QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/screens/PlayerShaderSheet.qml"));
+    QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/screens/player/PlayerShaderSheet.qml"));
     co_await openPopup(view, std::move(url), std::move(properties), std::move(model));
     if (!self)
         co_return;

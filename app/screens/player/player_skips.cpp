@@ -1,7 +1,7 @@
-#include "screens/player_skips.h"
+#include "screens/player/player_skips.h"
 
 #include "l10n/l10n.h"
-#include "screens/player_view.h"
+#include "screens/player/player_view.h"
 #include "state/playback_session.h"
 
 namespace brintle {

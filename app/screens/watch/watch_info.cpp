@@ -1,8 +1,8 @@
-#include "screens/watch_info.h"
+#include "screens/watch/watch_info.h"
 
 #include "l10n/l10n.h"
 #include "screens/open_item.h"
-#include "screens/watch_screen.h"
+#include "screens/watch/watch_screen.h"
 #include "services/diagnostics/detach.h"
 #include "services/diagnostics/nav_guard.h"
 #include "services/metadata/details_logic.h"

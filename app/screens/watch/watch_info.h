@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/title_details.h"
-#include "screens/watch_panel.h"
+#include "screens/watch/watch_panel.h"
 
 #include <QStringList>
 #include <QVariantList>

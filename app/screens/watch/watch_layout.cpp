@@ -1,4 +1,4 @@
-#include "screens/watch_layout.h"
+#include "screens/watch/watch_layout.h"
 
 #include "services/playback/play_choices.h"
 

@@ -1,7 +1,7 @@
-#include "screens/watch_live_info.h"
+#include "screens/watch/watch_live_info.h"
 
 #include "l10n/l10n.h"
-#include "screens/watch_screen.h"
+#include "screens/watch/watch_screen.h"
 #include "services/playback/watch_logic.h"
 #include "state/app_state.h"
 #include "state/playback.h"

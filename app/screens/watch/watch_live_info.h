@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/watch_panel.h"
+#include "screens/watch/watch_panel.h"
 #include "services/provider/xtream_details.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "screens/watch_panel.h"
+#include "screens/watch/watch_panel.h"
 
 #include "l10n/l10n.h"
-#include "screens/watch_screen.h"
+#include "screens/watch/watch_screen.h"
 #include "state/app_state.h"
 
 namespace brintle {

@@ -2,7 +2,7 @@
 
 #include "models/media.h"
 #include "screens/detail_page.h"
-#include "screens/watch_screen.h"
+#include "screens/watch/watch_screen.h"
 
 #include <QMetaObject>
 #include <QObject>

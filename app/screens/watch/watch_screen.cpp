@@ -1,7 +1,7 @@
-#include "screens/watch_screen.h"
+#include "screens/watch/watch_screen.h"
 
 #include "l10n/l10n.h"
-#include "screens/watch_screen_parts.h"
+#include "screens/watch/watch_screen_parts.h"
 #include "services/diagnostics/detach.h"
 #include "services/net/redact.h"
 #include "services/playback/mpv_engine.h"

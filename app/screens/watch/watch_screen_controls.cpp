@@ -1,9 +1,9 @@
 // The watch page's controls: showing and hiding the bar, mute, seeking and the seek bar's drag,
 // the quality menu, the heading and the keys the page takes before its focused control.
-#include "screens/watch_screen.h"
+#include "screens/watch/watch_screen.h"
 
 #include "l10n/l10n.h"
-#include "screens/watch_screen_parts.h"
+#include "screens/watch/watch_screen_parts.h"
 #include "services/playback/mpv_engine.h"
 #include "state/app_state.h"
 #include "state/playback.h"

@@ -1,6 +1,6 @@
 // The watch page's live channels: the tick that moves the guide box on and reads the guide again,
 // the line shown when a channel stalls, and channel steps.
-#include "screens/watch_screen.h"
+#include "screens/watch/watch_screen.h"
 
 #include "l10n/added_texts.h"
 #include "l10n/l10n.h"

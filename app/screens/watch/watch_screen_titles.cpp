@@ -1,10 +1,10 @@
 // The watch page's films and episodes (positions, switching, the up-next card), the lending of its
 // session to the full-screen player, and the leave rule.
-#include "screens/watch_screen.h"
+#include "screens/watch/watch_screen.h"
 
 #include "l10n/l10n.h"
 #include "screens/open_item.h"
-#include "screens/watch_screen_parts.h"
+#include "screens/watch/watch_screen_parts.h"
 #include "services/diagnostics/nav_guard.h"
 #include "state/playback.h"
 

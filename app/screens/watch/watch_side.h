@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/watch_panel.h"
+#include "screens/watch/watch_panel.h"
 #include "services/playback/watch_logic.h"
 
 #include <QList>

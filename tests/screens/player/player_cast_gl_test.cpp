@@ -5,7 +5,7 @@
 #include "active_theme.h"
 #include "provided_states.h"
 #include "screens/open_item.h"
-#include "screens/player_screen.h"
+#include "screens/player/player_screen.h"
 #include "services/cast/cast_service.h"
 #include "services/playback/mpv_engine.h"
 #include "state/settings_state.h"

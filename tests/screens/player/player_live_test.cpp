@@ -1,7 +1,7 @@
 // The full-screen player's live channels against real libmpv (no picture) and the test provider
 // on 127.0.0.1: zapping through a queue, typed numbers, the channel list's filter, the last
 // channel, the back buffer of a live-like HLS stream, and the catch-up picker's programmes.
-#include "screens/player_screen.h"
+#include "screens/player/player_screen.h"
 
 #include "services/playback/mpv_engine.h"
 #include "state/app_state.h"

@@ -1,10 +1,10 @@
 // The full-screen player's behaviour against real libmpv (no picture) and the test provider on
 // 127.0.0.1: start positions and rate, saved positions, breadcrumbs, errors, failover to other
 // copies, the overlay and its keys, leaving the application, and the display kept awake.
-#include "screens/player_screen.h"
+#include "screens/player/player_screen.h"
 
 #include "platform/screensaver_inhibit.h"
-#include "screens/watch_screen.h"
+#include "screens/watch/watch_screen.h"
 #include "services/diagnostics/crash_guard.h"
 #include "services/playback/mpv_engine.h"
 #include "state/settings_state.h"

@@ -1,9 +1,9 @@
 // The full-screen player's choices against real libmpv (no picture), clips made by ffmpeg and a
 // small fake subtitle service on 127.0.0.1: track labels and choices, speed, picture shape, the
 // sleep timer, chapters, My list and the online subtitle search down to the loaded track.
-#include "screens/player_sheets.h"
+#include "screens/player/player_sheets.h"
 
-#include "screens/player_screen.h"
+#include "screens/player/player_screen.h"
 #include "services/playback/mpv_engine.h"
 #include "state/settings_state.h"
 #include "support/app_state_harness.h"

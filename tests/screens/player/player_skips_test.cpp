@@ -2,7 +2,7 @@
 // with ffmpeg, one with "Intro" and "Credits" chapters and one without, served on 127.0.0.1 as a
 // three-episode list. Offers, the up-next card and its countdown, the next episode in the same
 // engine, the learned intro, and chapters that arrive late.
-#include "screens/player_screen.h"
+#include "screens/player/player_screen.h"
 
 #include "services/playback/mpv_engine.h"
 #include "services/playback/skip_memory.h"

@@ -2,8 +2,8 @@
 // a film's bar at a wide and a narrow window, and a double tap on the stage.
 #include "provided_states.h"
 #include "screens/open_item.h"
-#include "screens/player_screen.h"
-#include "screens/watch_screen.h"
+#include "screens/player/player_screen.h"
+#include "screens/watch/watch_screen.h"
 #include "services/diagnostics/nav_guard.h"
 #include "services/playback/engine_setup.h"
 #include "services/playback/mpv_engine.h"

@@ -1,6 +1,6 @@
 // The watch page's arrangement by window size, the bar pieces by width and item, the seek
 // buttons' labels and the clock and seek bar while a drag is in progress.
-#include "screens/watch_layout.h"
+#include "screens/watch/watch_layout.h"
 
 #include <gtest/gtest.h>
 

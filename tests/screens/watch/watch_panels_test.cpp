@@ -3,10 +3,10 @@
 // episode's heading and whose lists the chips change, the facts line, long descriptions, other
 // copies, the season picker, the channel window, the guide box at an injected clock, My list of
 // a merged channel, and the trailer address.
-#include "screens/watch_info.h"
-#include "screens/watch_live_info.h"
-#include "screens/watch_screen.h"
-#include "screens/watch_side.h"
+#include "screens/watch/watch_info.h"
+#include "screens/watch/watch_live_info.h"
+#include "screens/watch/watch_screen.h"
+#include "screens/watch/watch_side.h"
 
 #include "engine/plugins/url_launcher.h"
 #include "l10n/l10n.h"

@@ -1,7 +1,7 @@
 // The watch page's controls over the real page and real libmpv (no picture) with the test
 // provider on 127.0.0.1: the key table for channels and films, the bar's hiding, mute, seeking
 // within the stream and the quality menu.
-#include "screens/watch_screen.h"
+#include "screens/watch/watch_screen.h"
 
 #include "services/diagnostics/nav_guard.h"
 #include "services/playback/mpv_engine.h"

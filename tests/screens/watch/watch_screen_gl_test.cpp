@@ -3,9 +3,9 @@
 // page's engine and gives it back. With BRINTLE_SHOT_DIR set the frames are also saved there.
 #include "provided_states.h"
 #include "screens/open_item.h"
-#include "screens/player_live.h"
-#include "screens/player_screen.h"
-#include "screens/watch_screen.h"
+#include "screens/player/player_live.h"
+#include "screens/player/player_screen.h"
+#include "screens/watch/watch_screen.h"
 #include "services/diagnostics/nav_guard.h"
 #include "services/playback/engine_setup.h"
 #include "services/playback/mpv_engine.h"

@@ -2,9 +2,9 @@
 // the engine's set-up read back, channel steps, the guide and the live tick, failover between
 // copies, error texts without secrets, positions and the next episode, the leave rule, and the
 // display kept awake across the mini player and stacked pages.
-#include "screens/watch_screen.h"
+#include "screens/watch/watch_screen.h"
 
-#include "screens/watch_screen_parts.h"
+#include "screens/watch/watch_screen_parts.h"
 
 #include "platform/screensaver_inhibit.h"
 #include "services/diagnostics/crash_guard.h"

@@ -3,8 +3,8 @@
 // at an episode's end and the quality menu over a film's bar.
 #include "provided_states.h"
 #include "screens/open_item.h"
-#include "screens/player_screen.h"
-#include "screens/watch_screen.h"
+#include "screens/player/player_screen.h"
+#include "screens/watch/watch_screen.h"
 #include "services/diagnostics/nav_guard.h"
 #include "services/playback/engine_setup.h"
 #include "services/playback/mpv_engine.h"
