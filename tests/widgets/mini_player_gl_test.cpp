@@ -2,8 +2,8 @@
 // 127.0.0.1: the hand-over from the full player to the window and back in one engine, the window
 // docked over a screen with its title, buttons and border, and four preview tiles playing at once.
 // With BRINTLE_SHOT_DIR set the frames are also saved there.
+#include "navigation/open_item.h"
 #include "provided_states.h"
-#include "screens/open_item.h"
 #include "screens/player/player_screen.h"
 #include "services/playback/engine_setup.h"
 #include "services/playback/mpv_engine.h"

@@ -1,7 +1,7 @@
 #include "screens/player/player_live.h"
 
 #include "l10n/l10n.h"
-#include "screens/open_item.h"
+#include "navigation/open_item.h"
 #include "screens/player/player_view.h"
 #include "services/diagnostics/detach.h"
 #include "services/guide/time_format.h"

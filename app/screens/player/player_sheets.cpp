@@ -3,7 +3,7 @@
 #include "controls/popup_layer.h"
 #include "l10n/l10n.h"
 #include "screens/player/player_view.h"
-#include "screens/shader_screen.h"
+#include "screens/settings/shader_screen.h"
 #include "services/diagnostics/detach.h"
 #include "state/app_state.h"
 #include "state/playback_session.h"

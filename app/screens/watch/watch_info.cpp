@@ -1,7 +1,7 @@
 #include "screens/watch/watch_info.h"
 
 #include "l10n/l10n.h"
-#include "screens/open_item.h"
+#include "navigation/open_item.h"
 #include "screens/watch/watch_screen.h"
 #include "services/diagnostics/detach.h"
 #include "services/diagnostics/nav_guard.h"

@@ -3,7 +3,7 @@
 #include "screens/watch/watch_screen.h"
 
 #include "l10n/l10n.h"
-#include "screens/open_item.h"
+#include "navigation/open_item.h"
 #include "screens/watch/watch_screen_parts.h"
 #include "services/diagnostics/nav_guard.h"
 #include "state/playback.h"

@@ -3,8 +3,8 @@
 // and the sheet opened again shows the cast. With BRINTLE_SHOT_DIR set that sheet is saved as
 // "cast-sheet".
 #include "active_theme.h"
+#include "navigation/open_item.h"
 #include "provided_states.h"
-#include "screens/open_item.h"
 #include "screens/player/player_screen.h"
 #include "services/cast/cast_service.h"
 #include "services/playback/mpv_engine.h"

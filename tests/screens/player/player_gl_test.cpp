@@ -2,8 +2,8 @@
 // test provider draws a picture, a film shows its controls and a subtitle line, and the play
 // options show their sections. With BRINTLE_SHOT_DIR set the frames are also saved there.
 #include "active_theme.h"
+#include "navigation/open_item.h"
 #include "provided_states.h"
-#include "screens/open_item.h"
 #include "screens/player/player_screen.h"
 #include "services/playback/mpv_engine.h"
 #include "state/settings_state.h"

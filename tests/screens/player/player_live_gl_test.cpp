@@ -2,8 +2,8 @@
 // channel, the catch-up picker and its choice, and the up-next card over an ending episode. With
 // BRINTLE_SHOT_DIR set the frames are also saved there.
 #include "active_theme.h"
+#include "navigation/open_item.h"
 #include "provided_states.h"
-#include "screens/open_item.h"
 #include "screens/player/player_screen.h"
 #include "services/diagnostics/nav_guard.h"
 #include "services/playback/mpv_engine.h"

@@ -3,11 +3,11 @@
 // the built-in shaders compiling and "warm" warming the picture, and the shader screen with its
 // rows, drag, bin and add dialog. With BRINTLE_SHOT_DIR set the frames are also saved there.
 #include "active_theme.h"
+#include "navigation/open_item.h"
 #include "provided_states.h"
-#include "screens/open_item.h"
 #include "screens/player/player_screen.h"
 #include "screens/player/player_sheets.h"
-#include "screens/shader_screen.h"
+#include "screens/settings/shader_screen.h"
 #include "services/playback/mpv_engine.h"
 #include "state/settings_state.h"
 #include "support/gl_shots.h"

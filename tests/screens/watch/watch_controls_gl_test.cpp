@@ -1,7 +1,7 @@
 // The watch page's control bar on screen, with real libmpv and the test provider on 127.0.0.1:
 // a film's bar at a wide and a narrow window, and a double tap on the stage.
+#include "navigation/open_item.h"
 #include "provided_states.h"
-#include "screens/open_item.h"
 #include "screens/player/player_screen.h"
 #include "screens/watch/watch_screen.h"
 #include "services/diagnostics/nav_guard.h"

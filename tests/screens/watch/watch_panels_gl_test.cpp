@@ -5,8 +5,8 @@
 // follow the playing episode. With BRINTLE_SHOT_DIR set
 // the episode page is also saved there.
 #include "l10n/l10n.h"
+#include "navigation/open_item.h"
 #include "provided_states.h"
-#include "screens/open_item.h"
 #include "screens/watch/watch_info.h"
 #include "screens/watch/watch_screen.h"
 #include "screens/watch/watch_side.h"

@@ -1,8 +1,8 @@
 // The watch page on the test display, over the test provider on 127.0.0.1: a channel opened by
 // the routing plays its picture on the page's stage, and the full-screen player borrows the
 // page's engine and gives it back. With BRINTLE_SHOT_DIR set the frames are also saved there.
+#include "navigation/open_item.h"
 #include "provided_states.h"
-#include "screens/open_item.h"
 #include "screens/player/player_live.h"
 #include "screens/player/player_screen.h"
 #include "screens/watch/watch_screen.h"

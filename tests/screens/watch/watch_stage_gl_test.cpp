@@ -1,8 +1,8 @@
 // The watch page's stage on screen, with real libmpv and the test provider on 127.0.0.1: the
 // subtitle line drawn as the settings say, the stall line under the spinner, the next-episode card
 // at an episode's end and the quality menu over a film's bar.
+#include "navigation/open_item.h"
 #include "provided_states.h"
-#include "screens/open_item.h"
 #include "screens/player/player_screen.h"
 #include "screens/watch/watch_screen.h"
 #include "services/diagnostics/nav_guard.h"
