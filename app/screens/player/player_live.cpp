@@ -216,8 +216,7 @@ QCoro::Task<> PlayerLive::channelSheet()
     m_player.sheetOpened();
     QVariantMap properties{{QStringLiteral("channels"), QVariant::fromValue(static_cast<QObject *>(this))},
                            {QStringLiteral("startOffset"), listOffset()}};
-    const QVariant answer = co_await openPopup(
-        view, QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/player/ChannelListSheet.qml")), std::move(properties));
+    const QVariant answer = co_await openPopup(view, Popup::Kind::ChannelList, std::move(properties));
     if (!self)
         co_return;
     m_player.sheetClosed();

@@ -161,8 +161,7 @@ QCoro::Task<std::optional<int>> PlayerSheets::openSheet(SheetContent content)
     QVariantMap properties{{QStringLiteral("heading"), content.title},
                            {QStringLiteral("rows"), content.rows},
                            {QStringLiteral("checked"), content.checked}};
-    QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/screens/player/PlayerSheet.qml"));
-    const QVariant answer = co_await openPopup(view, std::move(url), std::move(properties));
+    const QVariant answer = co_await openPopup(view, Popup::Kind::PlayerSheet, std::move(properties));
     if (!self)
         co_return std::nullopt;
     m_player.sheetClosed();
@@ -229,8 +228,7 @@ QCoro::Task<> PlayerSheets::pickShaders()
     });
     QObject *shown = model.get();
     QVariantMap properties{{QStringLiteral("model"), QVariant::fromValue(shown)}};
-    QUrl url(QStringLiteral("qrc:/qt/qml/Brintle/screens/player/PlayerShaderSheet.qml"));
-    co_await openPopup(view, std::move(url), std::move(properties), std::move(model));
+    co_await openPopup(view, Popup::Kind::PlayerShaderSheet, std::move(properties), std::move(model));
     if (!self)
         co_return;
     m_player.sheetClosed();
