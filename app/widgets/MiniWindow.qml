@@ -11,7 +11,6 @@ Item {
     id: root
 
     required property Item area
-    property Item navigator
     readonly property MiniWindowModel model: window
     readonly property bool tv: TvScope.tv
 
@@ -33,7 +32,7 @@ Item {
     MiniWindowModel {
         id: window
         playback: Playback
-        navigator: root.navigator
+        navigator: Navigator
         areaWidth: root.area.width
         areaHeight: root.area.height
         tv: root.tv

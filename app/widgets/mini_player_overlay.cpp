@@ -80,7 +80,7 @@ void MiniWindow::setPlayback(Playback *playback)
     Q_EMIT stateChanged();
 }
 
-void MiniWindow::setNavigator(QQuickItem *navigator)
+void MiniWindow::setNavigator(Navigator *navigator)
 {
     if (navigator == m_navigator)
         return;

@@ -21,6 +21,7 @@ Rectangle {
         id: player
         playback: Playback
         view: root
+        navigator: Navigator
         onLeaveRequested: root.leave()
     }
 

@@ -1,7 +1,7 @@
 #include "screens/player/player_live.h"
 
 #include "l10n/l10n.h"
-#include "navigation/open_item.h"
+#include "navigation/navigator.h"
 #include "screens/player/player_view.h"
 #include "services/diagnostics/detach.h"
 #include "services/guide/time_format.h"
@@ -124,8 +124,8 @@ QCoro::Task<> PlayerLive::catchUpSheet()
     const std::optional<int> chosen = co_await m_player.sheet(std::move(heading), std::move(rows));
     if (!self || !m_player.showing() || !chosen || past.empty())
         co_return;
-    openCatchUp(m_player.view(), RouteEnv::of(m_player.settings(), m_player.app()), channel,
-                past[static_cast<size_t>(*chosen)], true);
+    if (Navigator *navigator = m_player.navigator())
+        navigator->openCatchUp(channel, past[static_cast<size_t>(*chosen)], true);
 }
 
 } // namespace brintle

@@ -447,4 +447,12 @@ void PlayerScreen::close()
     CrashGuard::end();
 }
 
+void PlayerScreen::setNavigator(Navigator *navigator)
+{
+    if (navigator == m_navigator)
+        return;
+    m_navigator = navigator;
+    Q_EMIT navigatorChanged();
+}
+
 } // namespace brintle

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/media.h"
+#include "navigation/navigator.h"
 #include "screens/player/player_live.h"
 #include "screens/player/player_sheets.h"
 #include "screens/player/player_skips.h"
@@ -85,6 +86,7 @@ class PlayerScreen : public QObject, public PlayerView
     // its label or icon changes.
     Q_PROPERTY(brintle::ButtonRowModel *buttonRow READ buttonRow CONSTANT FINAL)
     Q_PROPERTY(QQuickItem *view READ view WRITE setView NOTIFY viewChanged FINAL)
+    Q_PROPERTY(brintle::Navigator *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
     // The live-channel part, the skip and next-episode part, and the sheets of the overlay.
     Q_PROPERTY(brintle::PlayerLive *channels READ channels CONSTANT FINAL)
     Q_PROPERTY(brintle::PlayerSkips *skips READ skips CONSTANT FINAL)
@@ -109,6 +111,8 @@ public:
     [[nodiscard]] SettingsState *settings() const override;
     [[nodiscard]] AppState *app() const override;
     [[nodiscard]] QQuickItem *view() const override { return m_view; }
+    [[nodiscard]] Navigator *navigator() const override { return m_navigator; }
+    void setNavigator(Navigator *navigator);
     [[nodiscard]] bool showing() const override { return m_opened && !m_closed; }
     [[nodiscard]] const PlaybackTimings &timings() const override;
     [[nodiscard]] qint64 wallNow() const override;
@@ -202,6 +206,7 @@ Q_SIGNALS:
     void statsTextChanged();
     void engineChanged();
     void viewChanged();
+    void navigatorChanged();
     // The screen asks its route to go (Back, the Back button, the hand-over).
     void leaveRequested();
 
@@ -216,6 +221,7 @@ private:
     QPointer<Playback> m_playback;
     QPointer<PlaybackSession> m_session;
     QPointer<QQuickItem> m_view;
+    QPointer<Navigator> m_navigator;
     QPointer<QWindow> m_filtered;
     std::unique_ptr<AppLifecycle> m_lifecycle;
     bool m_opened = false;

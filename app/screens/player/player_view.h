@@ -13,6 +13,7 @@ class QQuickItem;
 namespace brintle {
 
 class AppState;
+class Navigator;
 class PlaybackSession;
 class SettingsState;
 struct PlaybackTimings;
@@ -32,6 +33,8 @@ public:
     [[nodiscard]] virtual PlaybackSession *session() const = 0;
     [[nodiscard]] virtual SettingsState *settings() const = 0;
     [[nodiscard]] virtual AppState *app() const = 0;
+    // Opens the pages the player leads to; none in a player shown without a page stack.
+    [[nodiscard]] virtual Navigator *navigator() const = 0;
     // The player's item on screen: where sheets and notices open. None without a window.
     [[nodiscard]] virtual QQuickItem *view() const = 0;
     // Opened and not closed yet.

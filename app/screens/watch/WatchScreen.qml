@@ -32,6 +32,7 @@ Rectangle {
         id: watch
         playback: Playback
         view: root
+        navigator: Navigator
     }
 
     WatchLayout {

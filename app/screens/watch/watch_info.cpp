@@ -1,7 +1,7 @@
 #include "screens/watch/watch_info.h"
 
 #include "l10n/l10n.h"
-#include "navigation/open_item.h"
+#include "navigation/navigator.h"
 #include "screens/watch/watch_screen.h"
 #include "services/diagnostics/detach.h"
 #include "services/diagnostics/nav_guard.h"
@@ -254,10 +254,9 @@ void WatchInfoModel::openDetails()
     page->pauseForPage();
     // The watch page stays below, paused, for Back to return to.
     const MediaItemPtr show = series();
-    const PageRequest request = show
-        ? PageRequest{QStringLiteral("SeriesScreen"), {{QStringLiteral("item"), QVariant::fromValue(show)}}}
-        : PageRequest{QStringLiteral("DetailScreen"), {{QStringLiteral("item"), QVariant::fromValue(item)}}};
-    pushPage(page->view(), request);
+    if (Navigator *navigator = page->navigator())
+        navigator->push(show ? Navigator::Page::Series : Navigator::Page::Film,
+                        {{QStringLiteral("item"), QVariant::fromValue(show ? show : item)}});
 }
 
 } // namespace brintle

@@ -387,4 +387,12 @@ const std::vector<EpgEntry> &WatchScreen::guide() const
     return shown ? shown->guide() : noGuide();
 }
 
+void WatchScreen::setNavigator(Navigator *navigator)
+{
+    if (navigator == m_navigator)
+        return;
+    m_navigator = navigator;
+    Q_EMIT navigatorChanged();
+}
+
 } // namespace brintle

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/media.h"
+#include "navigation/navigator.h"
 #include "services/playback/play_choices.h"
 #include "services/playback/watch_logic.h"
 #include "services/playback/zap.h"
@@ -75,6 +76,7 @@ class WatchScreen : public QObject
     Q_PROPERTY(int index READ index NOTIFY changed FINAL)
     Q_PROPERTY(int channelCount READ channelCount CONSTANT FINAL)
     Q_PROPERTY(QQuickItem *view READ view WRITE setView NOTIFY viewChanged FINAL)
+    Q_PROPERTY(brintle::Navigator *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
     Q_PROPERTY(QString heading READ heading NOTIFY changed FINAL)
     Q_PROPERTY(QString episodeLine READ episodeLine NOTIFY changed FINAL)
     Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY changed FINAL)
@@ -127,6 +129,9 @@ public:
     }
     [[nodiscard]] QQuickItem *view() const { return m_view; }
     void setView(QQuickItem *view);
+    // Opens the player and the pages the panels lead to.
+    [[nodiscard]] Navigator *navigator() const { return m_navigator; }
+    void setNavigator(Navigator *navigator);
 
     [[nodiscard]] MediaItemPtr current() const;
     // What the page was opened with, and the state it reads; for the panels beside the stage.
@@ -195,6 +200,7 @@ Q_SIGNALS:
     void positionChanged();
     void engineChanged();
     void viewChanged();
+    void navigatorChanged();
 
 private:
     [[nodiscard]] bool acting() const { return !m_closed && !m_handedOff; }
@@ -214,6 +220,7 @@ private:
     QPointer<Playback> m_playback;
     QPointer<PlaybackSession> m_session;
     QPointer<QQuickItem> m_view;
+    QPointer<Navigator> m_navigator;
     std::unique_ptr<AppLifecycle> m_lifecycle;
     QList<QMetaObject::Connection> m_subs;
     bool m_opened = false;

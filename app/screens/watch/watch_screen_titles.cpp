@@ -3,7 +3,7 @@
 #include "screens/watch/watch_screen.h"
 
 #include "l10n/l10n.h"
-#include "navigation/open_item.h"
+#include "navigation/navigator.h"
 #include "screens/watch/watch_screen_parts.h"
 #include "services/diagnostics/nav_guard.h"
 #include "state/playback.h"
@@ -106,10 +106,8 @@ void WatchScreen::lend()
         return;
     const MediaItemPtr cur = shown->current();
     // The player shows this page's session; it follows the player's channel steps and episodes.
-    const QVariantMap args{{QStringLiteral("title"), cur ? cur->name : QString()},
-                           {QStringLiteral("item"), QVariant::fromValue(cur)},
-                           {QStringLiteral("session"), shown->id()}};
-    if (!pushPage(m_view, {QStringLiteral("PlayerScreen"), args}))
+    if (!m_navigator
+        || !m_navigator->openPlayer({.item = cur, .title = cur ? cur->name : QString(), .session = shown->id()}))
         takeBack();
 }
 

@@ -1,7 +1,7 @@
 #include "screens/watch/watch_side.h"
 
 #include "l10n/l10n.h"
-#include "navigation/open_item.h"
+#include "navigation/navigator.h"
 #include "screens/watch/watch_screen.h"
 #include "services/diagnostics/nav_guard.h"
 #include "services/metadata/details_logic.h"
@@ -192,9 +192,8 @@ void WatchSideModel::openRelated(int index)
     const MediaItemPtr title = m_relatedItems[static_cast<std::size_t>(index)];
     if (title->kind == MediaKind::series) {
         // The page keeps playing below the series' page.
-        if (NavGuard::allow())
-            pushPage(watch()->view(),
-                     {QStringLiteral("SeriesScreen"), {{QStringLiteral("item"), QVariant::fromValue(title)}}});
+        if (Navigator *navigator = watch()->navigator(); navigator && NavGuard::allow())
+            navigator->push(Navigator::Page::Series, {{QStringLiteral("item"), QVariant::fromValue(title)}});
         return;
     }
     watch()->switchTo(title);

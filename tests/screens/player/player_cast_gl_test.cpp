@@ -3,7 +3,7 @@
 // and the sheet opened again shows the cast. With BRINTLE_SHOT_DIR set that sheet is saved as
 // "cast-sheet".
 #include "active_theme.h"
-#include "navigation/open_item.h"
+#include "navigation/navigator.h"
 #include "provided_states.h"
 #include "screens/player/player_screen.h"
 #include "services/cast/cast_service.h"
@@ -96,7 +96,7 @@ TEST_F(PlayerCastOnScreen, CastingPausesThePlayerAndClosesTheSheet)
     const QString url = server.url("/films/film.mp4");
     item.url = url;
     item.poster = QStringLiteral("http://img.test/poster.jpg");
-    ASSERT_TRUE(pushPage(m_window.page(), mediaPage(makeItem(item), {}, {}, {}, {}, true)));
+    ASSERT_TRUE(m_window.navigator().openPlayer({.item = makeItem(item)}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_window.depth() == 2; }, 5000));
     auto *player = qobject_cast<PlayerScreen *>(m_window.top()->property("model").value<QObject *>());
     ASSERT_TRUE(player);

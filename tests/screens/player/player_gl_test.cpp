@@ -2,7 +2,7 @@
 // test provider draws a picture, a film shows its controls and a subtitle line, and the play
 // options show their sections. With BRINTLE_SHOT_DIR set the frames are also saved there.
 #include "active_theme.h"
-#include "navigation/open_item.h"
+#include "navigation/navigator.h"
 #include "provided_states.h"
 #include "screens/player/player_screen.h"
 #include "services/playback/mpv_engine.h"
@@ -83,10 +83,7 @@ protected:
 
     PlayerScreen *openPlayer(const MediaItemPtr &item, std::optional<qint64> atMs = {})
     {
-        PageRequest request = mediaPage(item, atMs, {}, {}, {}, true);
-        if (item->kind == MediaKind::live)
-            request = itemPage(item, {}, true);
-        EXPECT_TRUE(pushPage(m_window.page(), request));
+        EXPECT_TRUE(m_window.navigator().openPlayer({.item = item, .atMs = atMs}));
         EXPECT_TRUE(QTest::qWaitFor([&] { return m_window.depth() == 2; }, 5000));
         QQuickItem *top = m_window.top();
         return top ? qobject_cast<PlayerScreen *>(top->property("model").value<QObject *>()) : nullptr;

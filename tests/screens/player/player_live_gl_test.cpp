@@ -2,7 +2,7 @@
 // channel, the catch-up picker and its choice, and the up-next card over an ending episode. With
 // BRINTLE_SHOT_DIR set the frames are also saved there.
 #include "active_theme.h"
-#include "navigation/open_item.h"
+#include "navigation/navigator.h"
 #include "provided_states.h"
 #include "screens/player/player_screen.h"
 #include "services/diagnostics/nav_guard.h"
@@ -101,12 +101,14 @@ protected:
         m_playback.setClocks({.wallMs = [] { return guideNow().toMSecsSinceEpoch(); }});
         ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_playback);
         NavGuard::reset();
+        // The catch-up picker asks the provider's address of a programme through the navigator.
+        m_window.navigator().setRoute(RouteEnv::of(m_settings.get(), &m_ui.state()));
     }
     void TearDown() override { ProvidedStates::clear(); }
 
-    PlayerScreen *push(const PageRequest &request, int depth = 2)
+    PlayerScreen *push(const PlayerPage &page, int depth = 2)
     {
-        EXPECT_TRUE(pushPage(m_window.page(), request));
+        EXPECT_TRUE(m_window.navigator().openPlayer(page));
         EXPECT_TRUE(QTest::qWaitFor([&] { return m_window.depth() == depth; }, 5000));
         return topPlayer();
     }
@@ -147,7 +149,7 @@ TEST_F(PlayerSheetsOnScreen, ChannelListOverAPlayingChannel)
         queue.push_back(makeItem(channel));
     }
     ASSERT_TRUE(m_ui.state().isDead(*queue[4]));
-    PlayerScreen *player = push(itemPage(queue[6], queue, true));
+    PlayerScreen *player = push({.item = queue[6], .queue = queue});
     ASSERT_TRUE(player);
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->started(); }, 20000));
 
@@ -205,7 +207,7 @@ TEST_F(PlayerSheetsOnScreen, CatchUpPickerPlaysTheChosenProgrammeInAPlayerOfItsO
     }
     ASSERT_TRUE(guided && unguided);
 
-    PlayerScreen *player = push(itemPage(unguided, {}, true));
+    PlayerScreen *player = push({.item = unguided});
     ASSERT_TRUE(player);
     player->press(QStringLiteral("catchUp"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return part(QStringLiteral("sheetRow0")) != nullptr; }, 10000));
@@ -217,7 +219,7 @@ TEST_F(PlayerSheetsOnScreen, CatchUpPickerPlaysTheChosenProgrammeInAPlayerOfItsO
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_window.depth() == 1; }, 5000)) << "leave the player";
     NavGuard::reset();
 
-    player = push(itemPage(guided, {}, true));
+    player = push({.item = guided});
     ASSERT_TRUE(player);
     player->press(QStringLiteral("catchUp"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return part(QStringLiteral("sheetRow0")) != nullptr; }, 10000));
@@ -284,7 +286,10 @@ TEST_F(PlayerSheetsOnScreen, UpNextCardOverAnEndingEpisode)
         item.url = clip.url();
         episodes.append({Episode{}, makeItem(item)});
     }
-    PlayerScreen *player = push(mediaPage(episodes[0].item, 98000, {}, episodes, {}, true));
+    MediaList items;
+    for (const auto &entry : episodes)
+        items.push_back(entry.item);
+    PlayerScreen *player = push({.item = episodes[0].item, .episodes = items, .atMs = 98000});
     ASSERT_TRUE(player);
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->skips()->upNextShown(); }, 20000));
     player->hideControls();

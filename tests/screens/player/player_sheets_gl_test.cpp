@@ -3,7 +3,7 @@
 // the built-in shaders compiling and "warm" warming the picture, and the shader screen with its
 // rows, drag, bin and add dialog. With BRINTLE_SHOT_DIR set the frames are also saved there.
 #include "active_theme.h"
-#include "navigation/open_item.h"
+#include "navigation/navigator.h"
 #include "provided_states.h"
 #include "screens/player/player_screen.h"
 #include "screens/player/player_sheets.h"
@@ -21,6 +21,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QImage>
+#include <QJSValue>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
@@ -30,6 +33,17 @@ using namespace brintle;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Settings' pages are not the navigator's: the test shows the shader page on the stack itself.
+bool pushView(QQuickItem *stack, const QByteArray &type)
+{
+    QQmlEngine *engine = qmlEngine(stack);
+    auto *view = new QQmlComponent(engine, stack);
+    view->setData("import Brintle\n" + type + " {}\n", QUrl());
+    EXPECT_TRUE(view->isReady()) << view->errorString().toStdString();
+    QJSValue script = engine->newQObject(stack);
+    return script.property(QStringLiteral("push")).callWithInstance(script, {engine->newQObject(view)}).isObject();
+}
 
 QQuickItem *findItem(QQuickItem *root, const QString &name)
 {
@@ -106,7 +120,7 @@ protected:
         EXPECT_TRUE(clip().ok());
         MediaItem item = *test::film(test::nextId(), QStringLiteral("The Director's Cut"));
         item.url = clip().url();
-        EXPECT_TRUE(pushPage(m_window.page(), mediaPage(makeItem(item), 60000, {}, {}, {}, true)));
+        EXPECT_TRUE(m_window.navigator().openPlayer({.item = makeItem(item), .atMs = 60000}));
         EXPECT_TRUE(QTest::qWaitFor([&] { return m_window.depth() == 2; }, 5000));
         QQuickItem *top = m_window.top();
         auto *player = top ? qobject_cast<PlayerScreen *>(top->property("model").value<QObject *>()) : nullptr;
@@ -238,7 +252,7 @@ TEST_F(SheetsOnScreen, ShaderScreenListsDragsDeletesAndAdds)
     const QString custom = QStringLiteral("custom_1700000000000");
     seed.toggle("sharpen");
 
-    ASSERT_TRUE(pushPage(m_window.page(), {QStringLiteral("ShaderScreen"), {}}));
+    ASSERT_TRUE(pushView(m_window.stack(), "ShaderScreen"));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return m_window.depth() == 2 && !m_window.stack()->property("busy").toBool(); }, 5000));
     QQuickItem *customRow = shown("shader_" + custom);
