@@ -116,7 +116,7 @@ Item {
         radius: 12
         enabled: false
         gradient: Gradient {
-            GradientStop { position: 0.0; color: "#CC000000" }
+            GradientStop { position: 0.0; color: Theme.scrimStrong }
             GradientStop { position: 1.0; color: "transparent" }
         }
 
@@ -172,7 +172,7 @@ Item {
                     Rectangle {
                         anchors.fill: parent
                         radius: width / 2
-                        color: "#99000000"
+                        color: Theme.scrim
 
                         Icon {
                             anchors.centerIn: parent

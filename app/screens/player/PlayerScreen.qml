@@ -97,15 +97,15 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "error_outline"
             size: 48
-            color: "#FF3D71"
+            color: Theme.mediaAccent
         }
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: L10n.revision >= 0 ? L10n.tr("This can't be played") : ""
+            text: qsTr("This can't be played")
             textFormat: Text.PlainText
             color: "white"
-            font.pixelSize: 22
+            font.pixelSize: Theme.title
             font.bold: true
         }
         Text {
@@ -117,8 +117,8 @@ Rectangle {
             wrapMode: Text.Wrap
             maximumLineCount: 6
             elide: Text.ElideRight
-            color: "#8C8CA1"
-            font.pixelSize: 15
+            color: Theme.mediaMuted
+            font.pixelSize: Theme.body
         }
         Text {
             width: parent.width
@@ -127,7 +127,7 @@ Rectangle {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: "white"
-            font.pixelSize: 14
+            font.pixelSize: Theme.body
         }
     }
 
@@ -148,7 +148,7 @@ Rectangle {
             text: player.statsText
             textFormat: Text.PlainText
             font.family: "monospace"
-            font.pixelSize: 12
+            font.pixelSize: Theme.caption
             color: "white"
         }
     }
@@ -175,24 +175,24 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: player.channels.typed
                 textFormat: Text.PlainText
-                font.pixelSize: 56
+                font.pixelSize: Theme.display * 2
                 font.bold: true
-                color: "#FFB02E"
+                color: Theme.warning
             }
             Text {
                 objectName: "typedName"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: L10n.revision >= 0 ? player.channels.typedName : ""
                 textFormat: Text.PlainText
-                font.pixelSize: 16
+                font.pixelSize: Theme.heading
                 color: "white"
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: L10n.revision >= 0 ? L10n.tr("OK to go now") : ""
+                text: qsTr("OK to go now")
                 textFormat: Text.PlainText
-                font.pixelSize: 13
-                color: "#8C8CA1"
+                font.pixelSize: Theme.label
+                color: Theme.mediaMuted
             }
         }
     }
@@ -214,7 +214,7 @@ Rectangle {
             anchors.centerIn: parent
             text: player.toast
             textFormat: Text.PlainText
-            font.pixelSize: 16
+            font.pixelSize: Theme.heading
             font.weight: Font.DemiBold
             color: "white"
         }
@@ -247,11 +247,11 @@ Rectangle {
                 objectName: "upNextHeading"
                 text: L10n.revision >= 0 ? player.skips.upNextHeading : ""
                 textFormat: Text.PlainText
-                font.pixelSize: 13
+                font.pixelSize: Theme.label
                 font.bold: true
                 font.capitalization: Font.AllUppercase
                 font.letterSpacing: 1.2
-                color: "#FFB02E"
+                color: Theme.warning
             }
             Text {
                 objectName: "upNextName"
@@ -261,7 +261,7 @@ Rectangle {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                font.pixelSize: 18
+                font.pixelSize: Theme.heading
                 font.bold: true
                 color: "white"
             }
@@ -271,13 +271,13 @@ Rectangle {
                 ThemeButton {
                     id: playNow
                     objectName: "playNow"
-                    text: L10n.revision >= 0 ? L10n.tr("Play now") : ""
+                    text: qsTr("Play now")
                     kind: ThemeButton.Kind.Filled
                     onClicked: player.skips.playNext()
                 }
                 ThemeButton {
                     objectName: "cancelNext"
-                    text: L10n.revision >= 0 ? L10n.tr("Cancel") : ""
+                    text: qsTr("Cancel")
                     kind: ThemeButton.Kind.Text
                     onClicked: {
                         player.skips.cancelNext()
@@ -319,16 +319,16 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: L10n.revision >= 0 ? player.skips.hintLabel : ""
                 textFormat: Text.PlainText
-                font.pixelSize: 15
+                font.pixelSize: Theme.body
                 font.weight: Font.DemiBold
                 color: "white"
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: L10n.revision >= 0 ? L10n.tr("OK") : ""
+                text: qsTr("OK")
                 textFormat: Text.PlainText
-                font.pixelSize: 12
-                color: "#8C8CA1"
+                font.pixelSize: Theme.caption
+                color: Theme.mediaMuted
             }
         }
 
@@ -347,10 +347,10 @@ Rectangle {
         Rectangle {
             anchors.fill: parent
             gradient: Gradient {
-                GradientStop { position: 0.0; color: "#CC000000" }
+                GradientStop { position: 0.0; color: Theme.scrimStrong }
                 GradientStop { position: 0.25; color: "transparent" }
                 GradientStop { position: 0.65; color: "transparent" }
-                GradientStop { position: 1.0; color: "#CC000000" }
+                GradientStop { position: 1.0; color: Theme.scrimStrong }
             }
         }
 
@@ -365,7 +365,7 @@ Rectangle {
             PlayerButton {
                 objectName: "leave"
                 iconName: "arrow_back"
-                label: L10n.revision >= 0 ? L10n.tr("Back") : ""
+                label: qsTr("Back")
                 onActivated: root.leave()
             }
             Column {
@@ -381,7 +381,7 @@ Rectangle {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: "white"
-                    font.pixelSize: 22
+                    font.pixelSize: Theme.title
                     font.bold: true
                 }
                 Text {
@@ -392,8 +392,8 @@ Rectangle {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    color: "#8C8CA1"
-                    font.pixelSize: 14
+                    color: Theme.mediaMuted
+                    font.pixelSize: Theme.body
                 }
             }
             Text {
@@ -403,8 +403,8 @@ Rectangle {
                 visible: text !== ""
                 text: L10n.revision >= 0 ? player.channels.behindText : ""
                 textFormat: Text.PlainText
-                color: "#FFB02E"
-                font.pixelSize: 16
+                color: Theme.warning
+                font.pixelSize: Theme.heading
                 font.bold: true
             }
             Text {
@@ -414,8 +414,8 @@ Rectangle {
                 visible: text !== ""
                 text: L10n.revision >= 0 ? player.sheets.sleepText : ""
                 textFormat: Text.PlainText
-                color: "#FFB02E"
-                font.pixelSize: 16
+                color: Theme.warning
+                font.pixelSize: Theme.heading
                 font.bold: true
             }
         }
@@ -442,7 +442,7 @@ Rectangle {
                     text: player.positionText
                     textFormat: Text.PlainText
                     color: "white"
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.body
                 }
                 TvSlider {
                     objectName: "slider"
@@ -464,7 +464,7 @@ Rectangle {
                     text: player.durationText
                     textFormat: Text.PlainText
                     color: "white"
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.body
                 }
             }
 

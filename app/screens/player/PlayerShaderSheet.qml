@@ -10,7 +10,7 @@ SheetFrame {
     required property ShaderScreenModel model
 
     maxHeightFraction: 0.8
-    background: Rectangle { color: "#15151F"; radius: 16 }
+    background: Rectangle { color: Theme.mediaSurface; radius: 16 }
 
     Flickable {
         implicitWidth: column.implicitWidth
@@ -24,9 +24,9 @@ SheetFrame {
             spacing: 4
 
             Text {
-                text: L10n.revision >= 0 ? L10n.tr("Shaders") : ""
+                text: qsTr("Shaders")
                 textFormat: Text.PlainText
-                font.pixelSize: 18
+                font.pixelSize: Theme.heading
                 font.bold: true
                 color: "white"
             }
@@ -57,7 +57,7 @@ SheetFrame {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             color: "white"
-                            font.pixelSize: 16
+                            font.pixelSize: Theme.heading
                         }
                         Text {
                             width: parent.width
@@ -65,8 +65,8 @@ SheetFrame {
                             text: row.modelData.desc
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            color: "#8C8CA1"
-                            font.pixelSize: 13
+                            color: Theme.mediaMuted
+                            font.pixelSize: Theme.label
                         }
                     }
                     ShaderSwitch {

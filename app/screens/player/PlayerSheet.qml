@@ -15,7 +15,7 @@ SheetFrame {
 
     maxHeightFraction: 0.8
     answer: -1
-    background: Rectangle { color: "#15151F"; radius: 16 }
+    background: Rectangle { color: Theme.mediaSurface; radius: 16 }
 
     Flickable {
         implicitWidth: column.implicitWidth
@@ -31,7 +31,7 @@ SheetFrame {
             Text {
                 text: root.heading
                 textFormat: Text.PlainText
-                font.pixelSize: 18
+                font.pixelSize: Theme.heading
                 font.bold: true
                 color: "white"
             }
@@ -84,7 +84,7 @@ SheetFrame {
                             text: row.lead
                             textFormat: Text.PlainText
                             color: "white"
-                            font.pixelSize: 16
+                            font.pixelSize: Theme.heading
                             font.bold: true
                         }
                     }
@@ -104,7 +104,7 @@ SheetFrame {
                             maximumLineCount: row.plain ? 1 : (row.modelData.titleLines || 1)
                             elide: Text.ElideRight
                             color: "white"
-                            font.pixelSize: 16
+                            font.pixelSize: Theme.heading
                         }
                         Text {
                             width: parent.width
@@ -114,8 +114,8 @@ SheetFrame {
                             wrapMode: Text.Wrap
                             maximumLineCount: 2
                             elide: Text.ElideRight
-                            color: "#8C8CA1"
-                            font.pixelSize: 13
+                            color: Theme.mediaMuted
+                            font.pixelSize: Theme.label
                         }
                     }
                     Text {
@@ -125,8 +125,8 @@ SheetFrame {
                         anchors.rightMargin: 12
                         text: row.trail
                         textFormat: Text.PlainText
-                        color: "#8C8CA1"
-                        font.pixelSize: 14
+                        color: Theme.mediaMuted
+                        font.pixelSize: Theme.body
                     }
                     Icon {
                         id: checkMark
@@ -136,7 +136,7 @@ SheetFrame {
                         anchors.rightMargin: 12
                         visible: row.isChecked && !row.showsSelected
                         name: "check"
-                        color: "#FF3D71"
+                        color: Theme.mediaAccent
                     }
                 }
             }

@@ -32,7 +32,7 @@ FocusSurface {
         text: root.entry.number !== undefined ? String(root.entry.number) : ""
         textFormat: Text.PlainText
         color: Theme.muted
-        font.pixelSize: 12
+        font.pixelSize: Theme.caption
     }
     Rectangle {
         id: logo
@@ -66,7 +66,7 @@ FocusSurface {
             maximumLineCount: 1
             elide: Text.ElideRight
             color: Theme.text
-            font.pixelSize: 14
+            font.pixelSize: Theme.body
             font.bold: true
         }
         Text {
@@ -78,7 +78,7 @@ FocusSurface {
             maximumLineCount: 1
             elide: Text.ElideRight
             color: Theme.muted
-            font.pixelSize: 12
+            font.pixelSize: Theme.caption
         }
     }
     Icon {

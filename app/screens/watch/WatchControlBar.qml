@@ -30,7 +30,7 @@ Item {
         anchors.topMargin: -32
         gradient: Gradient {
             GradientStop { position: 0.0; color: "transparent" }
-            GradientStop { position: 1.0; color: "#CC000000" }
+            GradientStop { position: 1.0; color: Theme.scrimStrong }
         }
     }
 
@@ -59,7 +59,7 @@ Item {
             width: 40
             height: 40
             iconName: root.watch.playing ? "pause" : "play_arrow"
-            label: L10n.revision >= 0 ? L10n.tr(root.watch.playing ? "Pause" : "Play") : ""
+            label: root.watch.playing ? qsTr("Pause") : qsTr("Play")
             onActivated: root.press(() => root.watch.togglePlay())
         }
         PlayerButton {
@@ -68,7 +68,7 @@ Item {
             width: 40
             height: 40
             iconName: "skip_previous"
-            label: L10n.revision >= 0 ? L10n.tr("Previous channel") : ""
+            label: qsTr("Previous channel")
             onActivated: root.press(() => root.watch.zapBy(-1))
         }
         PlayerButton {
@@ -77,7 +77,7 @@ Item {
             width: 40
             height: 40
             iconName: "skip_next"
-            label: L10n.revision >= 0 ? L10n.tr("Next channel") : ""
+            label: qsTr("Next channel")
             onActivated: root.press(() => root.watch.zapBy(1))
         }
         PlayerButton {
@@ -105,15 +105,15 @@ Item {
             width: liveText.implicitWidth + 14
             height: 22
             radius: 4
-            color: "#E53935"
+            color: Theme.live
 
             Text {
                 id: liveText
                 anchors.centerIn: parent
-                text: L10n.revision >= 0 ? L10n.tr("LIVE").toUpperCase() : ""
+                text: qsTr("LIVE").toUpperCase()
                 textFormat: Text.PlainText
                 color: "white"
-                font.pixelSize: 12
+                font.pixelSize: Theme.caption
                 font.bold: true
             }
         }
@@ -135,7 +135,7 @@ Item {
             text: root.layout.clockText(root.watch.positionMs, root.watch.durationMs, root.watch.drag)
             textFormat: Text.PlainText
             color: "white"
-            font.pixelSize: 13
+            font.pixelSize: Theme.label
         }
         Item {
             id: fill
@@ -161,7 +161,7 @@ Item {
             width: 40
             height: 40
             iconName: "settings"
-            label: L10n.revision >= 0 ? L10n.tr("Quality") : ""
+            label: qsTr("Quality")
             onActivated: {
                 root.watch.showControls()
                 qualityMenu.open()
@@ -172,7 +172,7 @@ Item {
             width: 40
             height: 40
             iconName: root.watch.volume > 0 ? "volume_up" : "volume_off"
-            label: L10n.revision >= 0 ? L10n.tr(root.watch.volume > 0 ? "Mute" : "Unmute") : ""
+            label: root.watch.volume > 0 ? qsTr("Mute") : qsTr("Unmute")
             onActivated: root.press(() => root.watch.toggleMute())
         }
         PlayerButton {
@@ -180,7 +180,7 @@ Item {
             width: 40
             height: 40
             iconName: "fullscreen"
-            label: L10n.revision >= 0 ? L10n.tr("Full player") : ""
+            label: qsTr("Full player")
             onActivated: root.press(() => root.watch.fullScreen())
         }
     }

@@ -46,7 +46,7 @@ FocusSurface {
             text: root.entry.number !== undefined ? String(root.entry.number) : ""
             textFormat: Text.PlainText
             color: Theme.muted
-            font.pixelSize: 30
+            font.pixelSize: Theme.display
             font.bold: true
         }
         Icon {
@@ -81,7 +81,7 @@ FocusSurface {
             maximumLineCount: 2
             elide: Text.ElideRight
             color: Theme.text
-            font.pixelSize: 14
+            font.pixelSize: Theme.body
             font.bold: true
         }
         Text {
@@ -92,7 +92,7 @@ FocusSurface {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: Theme.muted
-            font.pixelSize: 12
+            font.pixelSize: Theme.caption
         }
     }
 

@@ -31,7 +31,7 @@ Column {
             maximumLineCount: 2
             elide: Text.ElideRight
             color: Theme.text
-            font.pixelSize: 26
+            font.pixelSize: Theme.display
             font.bold: true
         }
         Text {
@@ -42,7 +42,7 @@ Column {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: Theme.text
-            font.pixelSize: 16
+            font.pixelSize: Theme.heading
             font.weight: Font.DemiBold
         }
         Text {
@@ -53,7 +53,7 @@ Column {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Theme.muted
-            font.pixelSize: 14
+            font.pixelSize: Theme.body
         }
     }
 
@@ -119,14 +119,14 @@ Column {
                 lineHeightMode: Text.ProportionalHeight
                 lineHeight: 1.35
                 color: Theme.text
-                font.pixelSize: 15
+                font.pixelSize: Theme.body
             }
             ThemeButton {
                 objectName: "watchMore"
                 visible: panel.longDescription
                 kind: ThemeButton.Kind.Text
                 leftPadding: 0
-                text: (L10n.revision >= 0 ? panel.expanded ? L10n.tr("Show less") : L10n.tr("Show more") : "")
+                text: panel.expanded ? qsTr("Show less") : qsTr("Show more")
                 onClicked: panel.toggleExpanded()
             }
             MetaChips {
@@ -143,7 +143,7 @@ Column {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Theme.muted
-                font.pixelSize: 14
+                font.pixelSize: Theme.body
             }
             Text {
                 objectName: "watchCast"
@@ -153,7 +153,7 @@ Column {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Theme.muted
-                font.pixelSize: 14
+                font.pixelSize: Theme.body
             }
         }
     }

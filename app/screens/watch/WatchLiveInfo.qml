@@ -53,7 +53,7 @@ Column {
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 color: Theme.text
-                font.pixelSize: 26
+                font.pixelSize: Theme.display
                 font.bold: true
             }
             Text {
@@ -65,7 +65,7 @@ Column {
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 color: Theme.muted
-                font.pixelSize: 14
+                font.pixelSize: Theme.body
             }
         }
     }
@@ -108,10 +108,10 @@ Column {
             Text {
                 objectName: "noGuide"
                 visible: !panel.hasNow && !panel.hasNext
-                text: (L10n.revision >= 0 ? L10n.tr("No guide for this channel.") : "")
+                text: qsTr("No guide for this channel.")
                 textFormat: Text.PlainText
                 color: Theme.muted
-                font.pixelSize: 14
+                font.pixelSize: Theme.body
             }
             Column {
                 objectName: "onNow"
@@ -120,10 +120,10 @@ Column {
                 spacing: 4
 
                 Text {
-                    text: (L10n.revision >= 0 ? L10n.tr("On now") : "")
+                    text: qsTr("On now")
                     textFormat: Text.PlainText
                     color: Theme.accent
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.caption
                     font.bold: true
                 }
                 Text {
@@ -133,7 +133,7 @@ Column {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: Theme.text
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.heading
                     font.bold: true
                 }
                 Text {
@@ -141,7 +141,7 @@ Column {
                     text: panel.nowTimes
                     textFormat: Text.PlainText
                     color: Theme.muted
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.label
                 }
                 ProgressStripe {
                     objectName: "nowStripe"
@@ -161,10 +161,10 @@ Column {
                 spacing: 4
 
                 Text {
-                    text: (L10n.revision >= 0 ? L10n.tr("Next") : "")
+                    text: qsTr("Next")
                     textFormat: Text.PlainText
                     color: Theme.muted
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.caption
                     font.bold: true
                 }
                 Text {
@@ -174,14 +174,14 @@ Column {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: Theme.text
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.body
                 }
                 Text {
                     objectName: "nextTimes"
                     text: panel.nextTimes
                     textFormat: Text.PlainText
                     color: Theme.muted
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.label
                 }
             }
         }

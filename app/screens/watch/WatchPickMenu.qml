@@ -67,7 +67,7 @@ TvPopup {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: Theme.text
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.body
                 }
             }
         }

@@ -40,7 +40,7 @@ FocusSurface {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.caption
                 textFormat: Text.PlainText
-                font.pixelSize: 14
+                font.pixelSize: Theme.body
                 font.weight: Font.DemiBold
                 color: Theme.text
             }

@@ -62,7 +62,7 @@ TvPopup {
                     text: entry.modelData.label
                     textFormat: Text.PlainText
                     color: Theme.text
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.body
                 }
             }
         }

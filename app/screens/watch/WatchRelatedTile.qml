@@ -48,7 +48,7 @@ FocusSurface {
             maximumLineCount: 2
             elide: Text.ElideRight
             color: Theme.text
-            font.pixelSize: 14
+            font.pixelSize: Theme.body
             font.bold: true
         }
         Text {
@@ -59,7 +59,7 @@ FocusSurface {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: Theme.muted
-            font.pixelSize: 12
+            font.pixelSize: Theme.caption
         }
         Icon {
             objectName: "watched"

@@ -64,7 +64,7 @@ Rectangle {
         PlayerButton {
             objectName: "watchBack"
             anchors.verticalCenter: parent.verticalCenter
-            label: L10n.revision >= 0 ? L10n.tr("Back") : ""
+            label: qsTr("Back")
             onActivated: root.leave()
 
             Icon {
@@ -83,7 +83,7 @@ Rectangle {
             elide: Text.ElideRight
             maximumLineCount: 1
             color: Theme.muted
-            font.pixelSize: 18
+            font.pixelSize: Theme.heading
             font.weight: Font.DemiBold
         }
     }

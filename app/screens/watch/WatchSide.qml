@@ -29,10 +29,10 @@ Column {
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: L10n.revision >= 0 ? L10n.tr("Episodes") : ""
+            text: qsTr("Episodes")
             textFormat: Text.PlainText
             color: Theme.text
-            font.pixelSize: 18
+            font.pixelSize: Theme.heading
             font.bold: true
         }
         FocusSurface {
@@ -58,7 +58,7 @@ Column {
                     text: picker.label
                     textFormat: Text.PlainText
                     color: Theme.text
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.body
                     font.weight: Font.DemiBold
                 }
                 Icon {
@@ -101,10 +101,10 @@ Column {
     // More like this
     Text {
         visible: !root.watch.live
-        text: (L10n.revision >= 0 ? L10n.tr("More like this") : "")
+        text: qsTr("More like this")
         textFormat: Text.PlainText
         color: Theme.text
-        font.pixelSize: 18
+        font.pixelSize: Theme.heading
         font.bold: true
     }
     Repeater {
@@ -123,10 +123,10 @@ Column {
     // Channels
     Text {
         visible: root.watch.live
-        text: (L10n.revision >= 0 ? L10n.tr("Channels") : "")
+        text: qsTr("Channels")
         textFormat: Text.PlainText
         color: Theme.text
-        font.pixelSize: 18
+        font.pixelSize: Theme.heading
         font.bold: true
     }
     Repeater {
@@ -146,10 +146,10 @@ Column {
         objectName: "nothingElse"
         width: root.width
         visible: root.watch.live ? panel.channelCount === 0 : panel.relatedCount === 0
-        text: (L10n.revision >= 0 ? L10n.tr("Nothing else in this category.") : "")
+        text: qsTr("Nothing else in this category.")
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Theme.muted
-        font.pixelSize: 14
+        font.pixelSize: Theme.body
     }
 }

@@ -65,8 +65,8 @@ Rectangle {
         text: L10n.revision >= 0 ? root.watch.stallLine : ""
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        color: "#C8C8D4"
-        font.pixelSize: 14
+        color: Theme.mediaText
+        font.pixelSize: Theme.body
     }
 
     Column {
@@ -80,15 +80,15 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "error_outline"
             size: 40
-            color: "#FF3D71"
+            color: Theme.mediaAccent
         }
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: L10n.revision >= 0 ? L10n.tr("This did not play.") : ""
+            text: qsTr("This did not play.")
             textFormat: Text.PlainText
             color: "white"
-            font.pixelSize: 20
+            font.pixelSize: Theme.title
             font.bold: true
         }
         Text {
@@ -100,8 +100,8 @@ Rectangle {
             wrapMode: Text.Wrap
             maximumLineCount: 3
             elide: Text.ElideRight
-            color: "#C8C8D4"
-            font.pixelSize: 14
+            color: Theme.mediaText
+            font.pixelSize: Theme.body
         }
     }
 
@@ -125,10 +125,10 @@ Rectangle {
 
             Text {
                 width: parent.width
-                text: L10n.revision >= 0 ? L10n.trf("Next episode in {n}", {n: root.watch.countdown}) : ""
+                text: L10n.fill(qsTr("Next episode in {n}"), {n: root.watch.countdown})
                 textFormat: Text.PlainText
-                color: "#C8C8D4"
-                font.pixelSize: 13
+                color: Theme.mediaText
+                font.pixelSize: Theme.label
             }
             Text {
                 width: parent.width
@@ -138,20 +138,20 @@ Rectangle {
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 color: "white"
-                font.pixelSize: 15
+                font.pixelSize: Theme.body
                 font.bold: true
             }
             Row {
                 spacing: 8
                 ThemeButton {
                     objectName: "watchPlayNow"
-                    text: L10n.revision >= 0 ? L10n.tr("Play now") : ""
+                    text: qsTr("Play now")
                     kind: ThemeButton.Kind.Filled
                     onClicked: root.watch.playUpNext()
                 }
                 ThemeButton {
                     objectName: "watchCancelNext"
-                    text: L10n.revision >= 0 ? L10n.tr("Cancel") : ""
+                    text: qsTr("Cancel")
                     kind: ThemeButton.Kind.Text
                     onClicked: root.watch.cancelUpNext()
                 }
@@ -180,7 +180,7 @@ Rectangle {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: "white"
-            font.pixelSize: 14
+            font.pixelSize: Theme.body
         }
     }
 
