@@ -166,7 +166,7 @@ Item {
                     height: slot.circle
                     radius: 16
                     autofocus: false
-                    label: L10n.revision >= 0 ? slot.buttonLabel : ""
+                    label: slot.buttonLabel
                     onTap: window.press(slot.buttonId)
 
                     Rectangle {

@@ -123,7 +123,7 @@ Rectangle {
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: L10n.revision >= 0 ? player.errorHint : ""
+            text: player.errorHint
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: "white"
@@ -182,7 +182,7 @@ Rectangle {
             Text {
                 objectName: "typedName"
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: L10n.revision >= 0 ? player.channels.typedName : ""
+                text: player.channels.typedName
                 textFormat: Text.PlainText
                 font.pixelSize: Theme.heading
                 color: "white"
@@ -245,7 +245,7 @@ Rectangle {
 
             Text {
                 objectName: "upNextHeading"
-                text: L10n.revision >= 0 ? player.skips.upNextHeading : ""
+                text: player.skips.upNextHeading
                 textFormat: Text.PlainText
                 font.pixelSize: Theme.label
                 font.bold: true
@@ -317,7 +317,7 @@ Rectangle {
             Text {
                 objectName: "skipLabel"
                 anchors.verticalCenter: parent.verticalCenter
-                text: L10n.revision >= 0 ? player.skips.hintLabel : ""
+                text: player.skips.hintLabel
                 textFormat: Text.PlainText
                 font.pixelSize: Theme.body
                 font.weight: Font.DemiBold
@@ -388,7 +388,7 @@ Rectangle {
                     objectName: "nowNext"
                     width: parent.width
                     visible: text !== ""
-                    text: L10n.revision >= 0 ? player.channels.nowNext : ""
+                    text: player.channels.nowNext
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -401,7 +401,7 @@ Rectangle {
                 objectName: "behindLive"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: text !== ""
-                text: L10n.revision >= 0 ? player.channels.behindText : ""
+                text: player.channels.behindText
                 textFormat: Text.PlainText
                 color: Theme.warning
                 font.pixelSize: Theme.heading
@@ -412,7 +412,7 @@ Rectangle {
                 objectName: "sleep"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: text !== ""
-                text: L10n.revision >= 0 ? player.sheets.sleepText : ""
+                text: player.sheets.sleepText
                 textFormat: Text.PlainText
                 color: Theme.warning
                 font.pixelSize: Theme.heading

@@ -26,6 +26,8 @@ constexpr int kRowHeight = 56;
 
 PlayerLive::PlayerLive(PlayerView &player, QObject *parent) : QObject(parent), m_player(player)
 {
+    // Texts made here are in the language in use: a change announces them again.
+    connect(L10n::instance(), &L10n::changed, this, &PlayerLive::changed);
     m_zapTimer.setSingleShot(true);
     m_digitTimer.setSingleShot(true);
     connect(&m_zapTimer, &QTimer::timeout, this, [this] {

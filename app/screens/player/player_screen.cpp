@@ -74,6 +74,8 @@ PlayerScreen::PlayerScreen(QObject *parent)
 {
     for (QTimer *timer : {&m_hideTimer, &m_flashTimer})
         timer->setSingleShot(true);
+    // Texts made here are in the language in use: a change announces them again.
+    connect(L10n::instance(), &L10n::changed, this, &PlayerScreen::changed);
     connect(&m_hideTimer, &QTimer::timeout, this, [this] {
         // Only over a playing picture with nothing above the player.
         if (!m_closed && playing() && !m_sheetOpen)

@@ -20,6 +20,8 @@ namespace brintle {
 
 PlayerSheets::PlayerSheets(PlayerView &player, QObject *parent) : QObject(parent), m_player(player)
 {
+    // Texts made here are in the language in use: a change announces them again.
+    connect(L10n::instance(), &L10n::changed, this, &PlayerSheets::changed);
     m_sleepTimer.setSingleShot(true);
     connect(&m_sleepTimer, &QTimer::timeout, this, [this] {
         m_sleepAt.reset();

@@ -16,7 +16,11 @@ const QList<Chapter> &noChapters()
 
 } // namespace
 
-PlayerSkips::PlayerSkips(PlayerView &player, QObject *parent) : QObject(parent), m_player(player) {}
+PlayerSkips::PlayerSkips(PlayerView &player, QObject *parent) : QObject(parent), m_player(player)
+{
+    // Texts made here are in the language in use: a change announces them again.
+    connect(L10n::instance(), &L10n::changed, this, &PlayerSkips::changed);
+}
 
 const QList<Chapter> &PlayerSkips::chapters() const
 {

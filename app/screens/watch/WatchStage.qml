@@ -62,7 +62,7 @@ Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width - 48, 520)
         horizontalAlignment: Text.AlignHCenter
-        text: L10n.revision >= 0 ? root.watch.stallLine : ""
+        text: root.watch.stallLine
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Theme.mediaText

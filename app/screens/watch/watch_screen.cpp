@@ -86,6 +86,8 @@ WatchParams WatchParams::fromArgs(const QVariantMap &args)
 
 WatchScreen::WatchScreen(QObject *parent) : QObject(parent)
 {
+    // Texts made here are in the language in use: a change announces them again.
+    connect(L10n::instance(), &L10n::changed, this, &WatchScreen::changed);
     for (QTimer *timer : {&m_zapTimer, &m_toastTimer})
         timer->setSingleShot(true);
     connect(&m_tickTimer, &QTimer::timeout, this, &WatchScreen::tick);
