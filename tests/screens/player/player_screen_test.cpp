@@ -3,6 +3,7 @@
 // copies, the overlay and its keys, leaving the application, and the display kept awake.
 #include "screens/player/player_screen.h"
 
+#include "l10n/l10n.h"
 #include "platform/screensaver_inhibit.h"
 #include "screens/watch/watch_screen.h"
 #include "services/diagnostics/crash_guard.h"
@@ -257,6 +258,12 @@ TEST_F(PlayerScreenTest, MissingStreamOpensThenShowsTheErrorWithoutItsAddress)
         << "the open itself completed";
     EXPECT_FALSE(screen->spinner());
     EXPECT_EQ(screen->errorHint(), "Press Back to leave.") << screen->error().toStdString();
+    // The page binds the hint as it is: a language change must announce it again, translated.
+    QSignalSpy announced(screen.get(), &PlayerScreen::changed);
+    ASSERT_TRUE(L10n::use(QStringLiteral("it")));
+    EXPECT_GE(announced.count(), 1);
+    EXPECT_EQ(screen->errorHint(), "Premi Indietro per uscire.");
+    (void)L10n::use(QStringLiteral("en"));
     for (const QString &shown : {screen->error(), screen->errorAdvice(), crumbs(CrashGuard::sessionFileName())}) {
         for (const char *secret : {"hunter2", "viewer", "/private", "film.mp4"})
             EXPECT_FALSE(shown.contains(QString::fromLatin1(secret))) << secret << " in " << shown.toStdString();
