@@ -112,7 +112,6 @@ FocusScope {
             MiniPlayerOverlay {
                 objectName: "miniPlayerSlot"
                 anchors.fill: parent
-                navigator: stack
             }
         }
 

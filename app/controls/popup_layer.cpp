@@ -139,17 +139,6 @@ QCoro::Task<QVariant> openPopup(QQuickItem *context, Popup::Kind kind, QVariantM
     co_return co_await showPopup(context, view, std::move(properties), std::move(owned));
 }
 
-QCoro::Task<QVariant> openPopup(QQuickItem *context, QUrl url, QVariantMap properties, std::unique_ptr<QObject> owned)
-{
-    QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
-    if (!engine || !PopupLayer::parentFor(context)) {
-        qCWarning(lcPopups) << "no window to open" << url << "in";
-        co_return QVariant();
-    }
-    QQmlComponent component(engine, url);
-    co_return co_await showPopup(context, &component, std::move(properties), std::move(owned));
-}
-
 } // namespace brintle
 
 #include "popup_layer.moc"

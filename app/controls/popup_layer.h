@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
-#include <QUrl>
 #include <QVariantMap>
 
 #include <qcoro/qcorotask.h>
@@ -73,9 +72,6 @@ protected:
 // goes away is closed with it. Null when the popup could not be shown. `owned` (an object the
 // popup's bindings read) is deleted with the popup.
 QCoro::Task<QVariant> openPopup(QQuickItem *context, Popup::Kind kind, QVariantMap properties,
-                                std::unique_ptr<QObject> owned = {});
-// The same for a component by its address, for the player's sheets until they open by kind.
-QCoro::Task<QVariant> openPopup(QQuickItem *context, QUrl url, QVariantMap properties,
                                 std::unique_ptr<QObject> owned = {});
 
 } // namespace brintle

@@ -29,6 +29,10 @@ QVariantMap itemArgs(const MediaItemPtr &item)
 
 QVariantMap playerArgs(const PlayerPage &page)
 {
+    if (page.session)
+        return {{QStringLiteral("title"), page.title},
+                {QStringLiteral("item"), QVariant::fromValue(page.item)},
+                {QStringLiteral("session"), *page.session}};
     const MediaItem &item = *page.item;
     QVariantMap args{{QStringLiteral("title"), page.title.isEmpty() ? item.name : page.title},
                      {QStringLiteral("url"), item.url.value_or(QString())},
@@ -168,7 +172,7 @@ bool Navigator::openCatchUp(const MediaItemPtr &channel, const Programme &progra
 
 bool Navigator::openPlayer(const PlayerPage &page)
 {
-    return page.item && push(Page::Player, playerArgs(page));
+    return (page.item || page.session) && push(Page::Player, playerArgs(page));
 }
 
 bool Navigator::openDiscover()

@@ -49,6 +49,9 @@ struct PlayerPage {
     std::optional<qint64> atMs;
     std::optional<PlayChoices> choices;
     bool catchUp = false;
+    // A session already playing elsewhere (the watch page, the mini player) that the player takes
+    // over; the item and title are then only what it shows until the session answers.
+    std::optional<int> session;
 };
 
 // What a screen works with, handed on to the sheets and menus it opens: they act on the same
@@ -93,7 +96,7 @@ public:
     // Plays a past programme in the full-screen player; `replace` swaps out the page on top.
     bool openCatchUp(const MediaItemPtr &channel, const Programme &programme, bool replace = false);
     // The full-screen player, whatever the settings say. The caller has let the navigation guard
-    // and the item's address decide already.
+    // and the item's address decide already. Needs an item or a session.
     bool openPlayer(const PlayerPage &page);
     // A page that shows no item.
     Q_INVOKABLE bool openDiscover();

@@ -7,15 +7,11 @@ import Brintle
 Item {
     id: root
 
-    // The root's route stack, where the window opens the full player.
-    property Item navigator
-
     Repeater {
         model: Playback.miniEngine ? [Playback.miniEngine] : []
 
         MiniWindow {
             area: root
-            navigator: root.navigator
         }
     }
 }

@@ -11,7 +11,6 @@ Item {
     id: root
 
     required property Item area
-    property Item navigator
     readonly property MiniWindowModel model: window
     readonly property bool tv: TvScope.tv
 
@@ -33,7 +32,7 @@ Item {
     MiniWindowModel {
         id: window
         playback: Playback
-        navigator: root.navigator
+        navigator: Navigator
         areaWidth: root.area.width
         areaHeight: root.area.height
         tv: root.tv
@@ -117,7 +116,7 @@ Item {
         radius: 12
         enabled: false
         gradient: Gradient {
-            GradientStop { position: 0.0; color: "#CC000000" }
+            GradientStop { position: 0.0; color: Theme.scrimStrong }
             GradientStop { position: 1.0; color: "transparent" }
         }
 
@@ -167,13 +166,13 @@ Item {
                     height: slot.circle
                     radius: 16
                     autofocus: false
-                    label: L10n.revision >= 0 ? slot.buttonLabel : ""
+                    label: slot.buttonLabel
                     onTap: window.press(slot.buttonId)
 
                     Rectangle {
                         anchors.fill: parent
                         radius: width / 2
-                        color: "#99000000"
+                        color: Theme.scrim
 
                         Icon {
                             anchors.centerIn: parent

@@ -1,6 +1,6 @@
 #include "widgets/mini_player.h"
 
-#include "navigation/open_item.h"
+#include "navigation/navigator.h"
 #include "services/playback/mpv_engine.h"
 #include "state/playback.h"
 #include "widgets/screensaver.h"
@@ -28,7 +28,7 @@ void countMiniPlayerAsBusy(Playback &playback)
     });
 }
 
-bool expandMiniPlayer(Playback *playback, QQuickItem *navigator)
+bool expandMiniPlayer(Playback *playback, Navigator *navigator)
 {
     PlaybackSession *session = playback ? playback->mini() : nullptr;
     if (!session || !navigator)
@@ -36,11 +36,7 @@ bool expandMiniPlayer(Playback *playback, QQuickItem *navigator)
     // A window that was muted plays with sound again.
     if (MpvEngine *engine = session->engine())
         engine->setVolume(100);
-    const MediaItemPtr item = session->current();
-    const QVariantMap args{{QStringLiteral("title"), session->title()},
-                           {QStringLiteral("item"), QVariant::fromValue(item)},
-                           {QStringLiteral("session"), session->id()}};
-    return pushPage(navigator, {QStringLiteral("PlayerScreen"), args});
+    return navigator->openPlayer({.item = session->current(), .title = session->title(), .session = session->id()});
 }
 
 } // namespace brintle

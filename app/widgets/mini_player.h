@@ -1,9 +1,8 @@
 #pragma once
 
-class QQuickItem;
-
 namespace brintle {
 
+class Navigator;
 class Playback;
 
 // The mini player is the view of the one session Playback shows there (Playback::mini): its
@@ -13,9 +12,9 @@ class Playback;
 // wires this once for its Playback.
 void countMiniPlayerAsBusy(Playback &playback);
 
-// Shows the mini player's session in a full-screen player pushed on `navigator`, with sound,
+// Shows the mini player's session in the full-screen player `navigator` opens, with sound,
 // without opening it again. False, with the session left where it was, when nothing is shown there
 // or the player did not open.
-bool expandMiniPlayer(Playback *playback, QQuickItem *navigator);
+bool expandMiniPlayer(Playback *playback, Navigator *navigator);
 
 } // namespace brintle

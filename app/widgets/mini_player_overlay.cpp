@@ -34,6 +34,8 @@ QPointF MiniWindowPlace::clamped(QPointF corner) const
 MiniWindow::MiniWindow(QObject *parent) : QObject(parent), m_buttonRow(new ButtonRowModel(this))
 {
     connect(this, &MiniWindow::stateChanged, this, [this] { m_buttonRow->setButtons(buttons()); });
+    // The buttons' labels are in the language in use.
+    connect(L10n::instance(), &L10n::changed, this, [this] { m_buttonRow->setButtons(buttons()); });
 }
 
 MiniWindow::MiniWindow(Playback *playback, QObject *parent) : MiniWindow(parent)
@@ -80,7 +82,7 @@ void MiniWindow::setPlayback(Playback *playback)
     Q_EMIT stateChanged();
 }
 
-void MiniWindow::setNavigator(QQuickItem *navigator)
+void MiniWindow::setNavigator(Navigator *navigator)
 {
     if (navigator == m_navigator)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/media.h"
+#include "navigation/navigator.h"
 #include "state/playback.h"
 #include "widgets/button_row_model.h"
 
@@ -46,8 +47,8 @@ class MiniWindow : public QObject
     Q_OBJECT
     QML_NAMED_ELEMENT(MiniWindowModel)
     Q_PROPERTY(brintle::Playback *playback READ playback WRITE setPlayback NOTIFY engineChanged FINAL)
-    // The root's route stack, where the full player opens.
-    Q_PROPERTY(QQuickItem *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
+    // Where the full player opens.
+    Q_PROPERTY(brintle::Navigator *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
     Q_PROPERTY(brintle::MpvEngine *engine READ engine NOTIFY engineChanged FINAL)
     Q_PROPERTY(double areaWidth READ areaWidth WRITE setAreaWidth NOTIFY placeChanged FINAL)
     Q_PROPERTY(double areaHeight READ areaHeight WRITE setAreaHeight NOTIFY placeChanged FINAL)
@@ -76,8 +77,8 @@ public:
 
     [[nodiscard]] Playback *playback() const { return m_playback; }
     void setPlayback(Playback *playback);
-    [[nodiscard]] QQuickItem *navigator() const { return m_navigator; }
-    void setNavigator(QQuickItem *navigator);
+    [[nodiscard]] Navigator *navigator() const { return m_navigator; }
+    void setNavigator(Navigator *navigator);
     [[nodiscard]] MpvEngine *engine() const;
     [[nodiscard]] double areaWidth() const { return m_place.areaWidth; }
     void setAreaWidth(double width);
@@ -130,7 +131,7 @@ private:
 
     QPointer<Playback> m_playback;
     QPointer<PlaybackSession> m_session;
-    QPointer<QQuickItem> m_navigator;
+    QPointer<Navigator> m_navigator;
     MiniWindowPlace m_place;
     bool m_right = true;
     bool m_bottom = true;

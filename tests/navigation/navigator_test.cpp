@@ -181,6 +181,24 @@ TEST_F(RoutingTest, CatchUpPlaysThePastProgrammeInThePlayer)
     EXPECT_EQ(m_window.depth(), 2);
 }
 
+TEST_F(RoutingTest, ThePlayerTakesOverARunningSessionByItsId)
+{
+    // The watch page and the mini player hand their session on: the player adopts it and must not
+    // open the item's address a second time.
+    const auto channel = playable(MediaKind::live, QStringLiteral("7"), QStringLiteral("Seven"));
+    m_player = false; // the player, whatever the settings say
+    ASSERT_TRUE(navigator().openPlayer({.item = channel, .title = QStringLiteral("Seven live"), .session = 4}));
+    EXPECT_EQ(m_window.topPage(), QStringLiteral("PlayerScreen"));
+    EXPECT_EQ(m_window.args().value(QStringLiteral("session")).toInt(), 4);
+    EXPECT_EQ(m_window.args().value(QStringLiteral("title")).toString(), QStringLiteral("Seven live"));
+    EXPECT_EQ(m_window.args().value(QStringLiteral("item")).value<MediaItemPtr>(), channel);
+    EXPECT_FALSE(m_window.args().contains(QStringLiteral("url")));
+
+    // Neither an item nor a session: nothing to show.
+    EXPECT_FALSE(navigator().openPlayer({}));
+    EXPECT_EQ(m_window.depth(), 2);
+}
+
 TEST_F(RoutingTest, NothingOpensForWhatCannotPlay)
 {
     const auto silent = bare(MediaKind::live, QStringLiteral("5"), QStringLiteral("No address"));

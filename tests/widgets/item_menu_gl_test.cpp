@@ -4,10 +4,10 @@
 // the channel sheet's entry opens the page with "Watch live" focused. With BRINTLE_SHOT_DIR set
 // the sheets and the page's four tabs are also saved there.
 #include "engine_states.h"
-#include "navigation/open_item.h"
+#include "navigation/navigator.h"
 #include "provided_states.h"
 #include "screens/details/channel_details_screen.h"
-#include "screens/player_screen.h"
+#include "screens/player/player_screen.h"
 #include "services/diagnostics/detach.h"
 #include "services/diagnostics/nav_guard.h"
 #include "services/playback/mpv_engine.h"
@@ -251,7 +251,7 @@ TEST_F(ItemMenuOnScreen, ThePlayersOKeyOpensTheSheetWithoutThePageEntry)
 {
     show("Item {}");
     const MediaItemPtr playing = state().shown()->live->front();
-    ASSERT_TRUE(pushPage(top(), itemPage(playing, *state().shown()->live, true)));
+    ASSERT_TRUE(m_navigator.openPlayer({.item = playing, .queue = *state().shown()->live}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return stack()->property("depth").toInt() == 2; }, 5000));
     auto *player = qobject_cast<PlayerScreen *>(top()->property("model").value<QObject *>());
     ASSERT_TRUE(player);

@@ -2,9 +2,10 @@
 // 127.0.0.1: the hand-over from the full player to the window and back in one engine, the window
 // docked over a screen with its title, buttons and border, and four preview tiles playing at once.
 // With BRINTLE_SHOT_DIR set the frames are also saved there.
+#include "engine_states.h"
+#include "navigation/navigator.h"
 #include "provided_states.h"
-#include "screens/open_item.h"
-#include "screens/player_screen.h"
+#include "screens/player/player_screen.h"
 #include "services/playback/engine_setup.h"
 #include "services/playback/mpv_engine.h"
 #include "state/settings_state.h"
@@ -44,16 +45,17 @@ public:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("import QtQuick\nimport QtQuick.Controls\nimport Brintle\n"
                    "Item {\n"
-                   "  StackView { id: stack; objectName: \"stack\"; anchors.fill: parent\n"
+                   "  PageStack { objectName: \"stack\"; anchors.fill: parent\n"
                    "    initialItem: Rectangle { objectName: \"page\"; color: \"#20304a\"\n"
                    + page
                    + "    } }\n"
-                     "  MiniPlayerOverlay { objectName: \"miniPlayerSlot\"; anchors.fill: parent; navigator: stack }\n"
+                     "  MiniPlayerOverlay { objectName: \"miniPlayerSlot\"; anchors.fill: parent }\n"
                      "  PopupLayer { anchors.fill: parent }\n"
                      "  NoticeLayer { anchors.fill: parent }\n"
                      "}\n");
         file.close();
         m_view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        provideStates(*m_view.engine(), {.navigator = &m_navigator});
         m_view.setResizeMode(QQuickView::SizeRootObjectToView);
         m_view.setSource(QUrl::fromLocalFile(path));
         m_view.resize(1280, 760);
@@ -64,6 +66,7 @@ public:
     }
 
     [[nodiscard]] QQuickView &view() { return m_view; }
+    [[nodiscard]] Navigator &navigator() { return m_navigator; }
     [[nodiscard]] QQuickItem *find(const QString &name) const
     {
         QList<QQuickItem *> pending = {m_view.contentItem()};
@@ -92,6 +95,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    Navigator m_navigator{RouteEnv{}};
     QQuickView m_view;
 };
 
@@ -158,7 +162,7 @@ TEST_F(MiniOnScreen, FullToMiniToFullKeepsOneEngine)
                                         .name = QStringLiteral("The Clip"),
                                         .kind = MediaKind::movie,
                                         .url = m_provider.baseUrl() + "/media/clip.mp4"});
-    ASSERT_TRUE(pushPage(root.stack(), mediaPage(item, {}, {}, {}, {}, true)));
+    ASSERT_TRUE(root.navigator().openPlayer({.item = item}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return root.player() && root.player()->started(); }, 20000));
     PlayerScreen *first = root.player();
     MpvEngine *engine = first->engine();

@@ -4,7 +4,7 @@
 #include "widgets/mini_player.h"
 
 #include "platform/screensaver_inhibit.h"
-#include "screens/player_screen.h"
+#include "screens/player/player_screen.h"
 #include "services/playback/mpv_engine.h"
 #include "state/settings_state.h"
 #include "support/app_state_harness.h"

@@ -4,7 +4,7 @@
 #include "widgets/peek.h"
 
 #include "provided_states.h"
-#include "screens/player_screen.h"
+#include "screens/player/player_screen.h"
 #include "services/diagnostics/detach.h"
 #include "services/diagnostics/nav_guard.h"
 #include "services/net/http_client.h"

@@ -69,7 +69,7 @@ TestCase {
         keyClick(Qt.Key_Return)
         compare(findChild(onboarding, "stepTitle").text, "Your screen")
         verify(!findChild(root.main, "refreshLine").visible, "nothing refreshes")
-        compare(findChild(root.main, "miniPlayerSlot").navigator, findChild(root.main, "route"))
+        compare(Navigator.stack, findChild(root.main, "route"), "the mini player and every page open on the route")
         verify(findChild(root.main, "popups"))
         verify(findChild(root.main, "notices"))
         compare(findChild(root.main, "syncHost").sync, SyncState)

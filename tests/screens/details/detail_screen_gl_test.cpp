@@ -6,7 +6,7 @@
 #include "navigation/open_item.h"
 #include "platform/json_preferences_store.h"
 #include "provided_states.h"
-#include "screens/player_screen.h"
+#include "screens/player/player_screen.h"
 #include "services/diagnostics/nav_guard.h"
 #include "services/net/http_client.h"
 #include "state/settings_state.h"

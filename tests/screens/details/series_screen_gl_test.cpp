@@ -6,7 +6,7 @@
 #include "navigation/open_item.h"
 #include "provided_states.h"
 #include "provider_details.h"
-#include "screens/player_screen.h"
+#include "screens/player/player_screen.h"
 #include "services/diagnostics/nav_guard.h"
 #include "state/settings_state.h"
 #include "support/await_task.h"
