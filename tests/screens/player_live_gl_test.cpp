@@ -2,7 +2,6 @@
 // channel, the catch-up picker and its choice, and the up-next card over an ending episode. With
 // BRINTLE_SHOT_DIR set the frames are also saved there.
 #include "active_theme.h"
-#include "provided_states.h"
 #include "screens/open_item.h"
 #include "screens/player_screen.h"
 #include "services/diagnostics/nav_guard.h"
@@ -99,10 +98,8 @@ protected:
         QCoro::waitFor(m_settings->init());
         m_ui.state().bindSettings(m_settings.get());
         m_playback.setClocks({.wallMs = [] { return guideNow().toMSecsSinceEpoch(); }});
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_playback);
         NavGuard::reset();
     }
-    void TearDown() override { ProvidedStates::clear(); }
 
     PlayerScreen *push(const PageRequest &request, int depth = 2)
     {
@@ -129,7 +126,7 @@ protected:
     test::UiAppState m_ui;
     std::unique_ptr<SettingsState> m_settings = std::make_unique<SettingsState>(m_ui.prefsHandle(), m_ui.keysHandle());
     Playback m_playback{test::testEngines(true), m_settings.get(), &m_ui.state()};
-    test::StackWindow m_window;
+    test::StackWindow m_window{{.app = &m_ui.state(), .settings = m_settings.get(), .playback = &m_playback}};
 };
 
 TEST_F(PlayerSheetsOnScreen, ChannelListOverAPlayingChannel)
