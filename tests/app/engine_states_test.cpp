@@ -69,8 +69,7 @@ TEST_F(EngineStatesTest, EachEngineReadsWhatItWasGiven)
 {
     QQmlEngine first;
     QQmlEngine second;
-    provideStates(first,
-                  {.app = &m_firstUi.state(), .settings = &m_firstSettings, .navigator = &m_firstNavigator});
+    provideStates(first, {.app = &m_firstUi.state(), .settings = &m_firstSettings, .navigator = &m_firstNavigator});
     provideStates(second, {.app = &m_secondUi.state(), .settings = &m_secondSettings});
 
     const Read one = readSingletons(first);
