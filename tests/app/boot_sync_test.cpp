@@ -35,6 +35,7 @@ namespace {
 
 constexpr const char *kStepVariable = "BRINTLE_BOOT_SYNC_STEP";
 constexpr auto kKeychainLimit = 1500ms;
+constexpr auto kSoftLimit = 40s;
 
 // Runs the child test on the session and answers what it printed; the child fails the parent
 // when it fails.
@@ -87,7 +88,11 @@ TEST(BootSyncChild, Step)
     auto prefs = std::make_shared<JsonPreferencesStore>(prefsFile);
     engine->plugins().registrarFor("preferences_store")->provide<PreferencesStore>(prefs);
     engine->plugins().registrarFor("secure_key_store")->provide<SecureKeyStore>(keys);
-    auto *boot = new Boot(engine.get(), {}, engine.get());
+    // A limit far above a loaded machine's whole boot, so that waiting it out cannot pass for a
+    // slow start.
+    BootOptions options;
+    options.softLimit = kSoftLimit;
+    auto *boot = new Boot(engine.get(), std::move(options), engine.get());
     QSignalSpy started(boot, &Boot::started);
     QElapsedTimer clock;
     clock.start();
@@ -156,7 +161,8 @@ TEST(BootSync, WithoutASecretServiceTheStartEndsSignedOutAndGoesOn)
     EXPECT_TRUE(answers.contains("again signed in 0")) << answers.join(" | ").toStdString();
     for (const QString &line : answers) {
         if (line.startsWith("boot ms ")) {
-            EXPECT_LT(line.mid(8).toInt(), 8000) << "boot did not wait out its soft limit";
+            EXPECT_LT(line.mid(8).toInt(), std::chrono::milliseconds(kSoftLimit).count() / 2)
+                << "boot did not wait out its soft limit";
         }
         if (line.startsWith("init ms ")) {
             EXPECT_LT(line.mid(8).toInt(), kKeychainLimit.count() + 3000) << "init ends within the keychain's limit";

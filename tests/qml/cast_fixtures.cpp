@@ -4,12 +4,15 @@
 #include "widgets/cast_sheet.h"
 
 #include <QCoro/QCoroSignal>
+#include <QPointer>
 
 using namespace std::chrono_literals;
 
 CastSheetFixture::CastSheetFixture(QObject *parent) : QObject(parent)
 {
-    m_cast.setTimings(brintle::CastTimings{600ms, 4000ms});
+    // Long enough that a tap made just after "Connecting..." shows still finds the rows held on a
+    // loaded machine; the test waits for the error beyond it.
+    m_cast.setTimings(brintle::CastTimings{2500ms, 4000ms});
     m_cast.setSearch([this]() -> QCoro::Task<std::vector<brintle::CastDevice>> {
         co_await qCoro(this, &CastSheetFixture::searchEnds);
         if (!m_failure.isEmpty())
@@ -39,10 +42,13 @@ void CastSheetFixture::open(QQuickItem *context)
         Q_EMIT changed();
         sheet.close();
     };
-    auto showing = [](CastSheetFixture *self, QQuickItem *on, brintle::CastSheetModel::StartedAction action,
+    auto showing = [](QPointer<CastSheetFixture> self, QQuickItem *on, brintle::CastSheetModel::StartedAction action,
                       brintle::CastController *cast) -> QCoro::Task<> {
         co_await brintle::showCastSheet(on, false, std::move(action), {}, QStringLiteral("The Long Test Film"),
                                         QStringLiteral("http://provider.test/movie/u/p/5.mkv"), cast);
+        // The test may end, and its fixture go, while a sheet is still open.
+        if (!self)
+            co_return;
         self->m_closed = true;
         Q_EMIT self->changed();
     };

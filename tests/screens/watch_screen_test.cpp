@@ -22,6 +22,7 @@
 
 #include <QDBusConnection>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -398,10 +399,12 @@ TEST_F(WatchScreenTest, PositionsAreSavedWhilePlayingAndAtClose)
     // Position events come many times a second; the page redraws its position once a second.
     QSignalSpy engineEvents(screen->engine(), &MpvEngine::positionChanged);
     QSignalSpy shown(screen.get(), &WatchScreen::positionChanged);
-    QTest::qWait(2100);
-    EXPECT_GE(engineEvents.count(), 8);
-    EXPECT_GE(shown.count(), 2);
-    EXPECT_LE(shown.count(), 3);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.count() >= 2; }, 10000));
+    const qsizetype seconds = clock.elapsed() / 1000;
+    EXPECT_GE(engineEvents.count(), 4 * shown.count());
+    EXPECT_LE(shown.count(), seconds + 1);
 
     test::awaitFuture(screen->engine()->seek(50));
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->engine()->position() >= 50; }, 10000));

@@ -82,7 +82,7 @@ Item {
             tryVerify(() => shown("busyRow"))
             compare(part("busyText").text, "Connecting...")
             tap("device1") // rows do not react while connecting
-            tryVerify(() => shown("error"), 5000)
+            tryVerify(() => shown("error"), 10000)
             compare(part("error").text, "Could not cast to Chromecast - Living Room. Is it on the same Wi-Fi?")
             verify(!fixture.started)
             compare(fixture.received("LOAD"), 0)
