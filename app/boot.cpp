@@ -11,7 +11,6 @@
 #include "engine_states.h"
 #include "l10n/l10n.h"
 #include "navigation/navigator.h"
-#include "provided_states.h"
 #include "screens/startup/startup_error.h"
 #include "services/cast/cast_service.h"
 #include "services/desktop/app_icon.h"
@@ -138,7 +137,6 @@ Boot::~Boot()
     // The tree must not outlive what it reads.
     if (m_engine && m_engine->qmlEngine())
         provideStates(*m_engine->qmlEngine(), {});
-    ProvidedStates::clear();
 }
 
 AppState *Boot::appState() const
@@ -420,8 +418,6 @@ void Boot::showRoot(std::unique_ptr<States> states)
                   {states->app.get(), states->settings.get(), states->profiles.get(), states->sync.get(),
                    states->navigator.get(), states->playback.get()});
     followLanguage(*m_engine->qmlEngine());
-    ProvidedStates::provide(states->app.get(), states->settings.get(), states->profiles.get(), states->sync.get(),
-                            states->playback.get());
     FocusTrace::attach(m_engine->window());
     if (!m_engine->showRoot(kModule, kMain,
                             {{QStringLiteral("app"), QVariant::fromValue<QObject *>(states->root.get())}})) {

@@ -1,7 +1,6 @@
 #include "engine_states.h"
 
 #include "navigation/navigator.h"
-#include "provided_states.h"
 #include "state/app_state.h"
 #include "state/playback.h"
 #include "state/profiles_state.h"
@@ -53,21 +52,10 @@ void provideStates(QQmlEngine &engine, const EngineStates &states)
 
 EngineStates statesOf(QQmlEngine *engine)
 {
-    EngineStates states;
-    if (const ProvidedToEngine *holder = holderOf(engine))
-        states = {holder->app, holder->settings, holder->profiles, holder->sync, holder->navigator, holder->playback};
-    // The player's and watch page's tests still provide their states process-wide.
-    if (!states.app)
-        states.app = ProvidedStates::app();
-    if (!states.settings)
-        states.settings = ProvidedStates::settings();
-    if (!states.profiles)
-        states.profiles = ProvidedStates::profiles();
-    if (!states.sync)
-        states.sync = ProvidedStates::sync();
-    if (!states.playback)
-        states.playback = ProvidedStates::playback();
-    return states;
+    const ProvidedToEngine *holder = holderOf(engine);
+    if (!holder)
+        return {};
+    return {holder->app, holder->settings, holder->profiles, holder->sync, holder->navigator, holder->playback};
 }
 
 } // namespace brintle

@@ -44,6 +44,16 @@ T *keptByCpp(T *state)
     return state;
 }
 
+// A state object an engine reads must have been given to that engine before its QML was loaded;
+// nothing else supplies one.
+template<typename T>
+T *providedState(T *state, const char *name)
+{
+    if (!state)
+        qWarning("%s was read by a QML engine that was given none", name);
+    return keptByCpp(state);
+}
+
 struct AppStateForeign {
     Q_GADGET
     QML_FOREIGN(brintle::AppState)
@@ -51,7 +61,7 @@ struct AppStateForeign {
     QML_SINGLETON
 
 public:
-    static AppState *create(QQmlEngine *engine, QJSEngine *) { return keptByCpp(statesOf(engine).app); }
+    static AppState *create(QQmlEngine *engine, QJSEngine *) { return providedState(statesOf(engine).app, "AppState"); }
 };
 
 struct SettingsStateForeign {
@@ -61,7 +71,10 @@ struct SettingsStateForeign {
     QML_SINGLETON
 
 public:
-    static SettingsState *create(QQmlEngine *engine, QJSEngine *) { return keptByCpp(statesOf(engine).settings); }
+    static SettingsState *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return providedState(statesOf(engine).settings, "SettingsState");
+    }
 };
 
 struct ProfilesStateForeign {
@@ -71,7 +84,10 @@ struct ProfilesStateForeign {
     QML_SINGLETON
 
 public:
-    static ProfilesState *create(QQmlEngine *engine, QJSEngine *) { return keptByCpp(statesOf(engine).profiles); }
+    static ProfilesState *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return providedState(statesOf(engine).profiles, "ProfilesState");
+    }
 };
 
 struct SyncStateForeign {
@@ -81,7 +97,10 @@ struct SyncStateForeign {
     QML_SINGLETON
 
 public:
-    static SyncState *create(QQmlEngine *engine, QJSEngine *) { return keptByCpp(statesOf(engine).sync); }
+    static SyncState *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return providedState(statesOf(engine).sync, "SyncState");
+    }
 };
 
 struct NavigatorForeign {
@@ -107,7 +126,10 @@ struct PlaybackForeign {
     QML_SINGLETON
 
 public:
-    static Playback *create(QQmlEngine *engine, QJSEngine *) { return keptByCpp(statesOf(engine).playback); }
+    static Playback *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return providedState(statesOf(engine).playback, "Playback");
+    }
 };
 
 struct PlaybackSessionForeign {

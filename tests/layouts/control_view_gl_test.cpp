@@ -1,8 +1,8 @@
 // The control view's preview pane on the test display with the real engine, over the test
 // provider on 127.0.0.1: the selected channel plays muted 600 ms after it was chosen, and the
 // next channel focused starts over. With BRINTLE_SHOT_DIR set the frames are also saved there.
+#include "engine_states.h"
 #include "layouts/control_view.h"
-#include "provided_states.h"
 #include "services/playback/engine_setup.h"
 #include "services/playback/mpv_engine.h"
 #include "state/settings_state.h"
@@ -37,7 +37,6 @@ protected:
         QCoro::waitFor(m_settings->init());
         m_ui.state().bindSettings(m_settings.get());
         QCoro::waitFor(m_ui.load(m_provider));
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_playback);
         setEngineReady(true);
         m_playback.setTimings([] {
             PlaybackTimings timings;
@@ -45,8 +44,6 @@ protected:
             return timings;
         }());
     }
-
-    void TearDown() override { ProvidedStates::clear(); }
 
     int requestsFor(const QString &channelId)
     {
@@ -93,6 +90,7 @@ TEST_F(ControlOnScreen, ThePanePlaysTheFocusedChannelMutedAndRestartsOnTheNext)
     file.close();
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    provideStates(*view.engine(), {.app = &m_ui.state(), .settings = m_settings.get(), .playback = &m_playback});
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setInitialProperties({{QStringLiteral("settings"), QVariant::fromValue(m_settings.get())},
                                {QStringLiteral("app"), QVariant::fromValue(&m_ui.state())}});

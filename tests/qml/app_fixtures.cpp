@@ -3,8 +3,6 @@
 #include "boot.h"
 #include "engine_states.h"
 #include "l10n/l10n.h"
-
-#include "provided_states.h"
 #include "tests/support/fake_secure_key_store.h"
 #include <QQmlEngine>
 
@@ -29,8 +27,6 @@ RootFixture::RootFixture(QObject *parent)
     m_sync = std::make_unique<SyncState>(m_prefs, keys);
     m_navigator = std::make_unique<Navigator>(RouteEnv::of(m_settings.get(), m_app.get()));
     m_playback = std::make_unique<Playback>(EngineFactory{}, m_settings.get(), m_app.get());
-    // The mini player still reads them process-wide.
-    ProvidedStates::provide(m_app.get(), m_settings.get(), m_profiles.get(), m_sync.get(), m_playback.get());
     m_root = std::make_unique<BrintleApp>(m_app.get(), m_settings.get(), m_profiles.get(), m_sync.get());
 }
 

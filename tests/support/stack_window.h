@@ -24,7 +24,8 @@ namespace brintle::test {
 class StackWindow
 {
 public:
-    StackWindow()
+    // `states` are what the pages read; the window's own navigator joins them.
+    explicit StackWindow(EngineStates states = {})
     {
         const QString path = m_dir.filePath(QStringLiteral("Root.qml"));
         QFile file(path);
@@ -38,7 +39,8 @@ public:
                    "}\n");
         file.close();
         m_view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        provideStates(*m_view.engine(), {.navigator = &m_navigator});
+        states.navigator = &m_navigator;
+        provideStates(*m_view.engine(), states);
         followLanguage(*m_view.engine());
         m_view.setResizeMode(QQuickView::SizeRootObjectToView);
         m_view.setSource(QUrl::fromLocalFile(path));
@@ -56,9 +58,10 @@ public:
     // Opens pages on this window's stack.
     [[nodiscard]] Navigator &navigator() { return m_navigator; }
     // The state objects the window's pages read, and that its navigator routes by.
-    void provide(AppState *app, SettingsState *settings)
+    void provide(AppState *app, SettingsState *settings, Playback *playback = nullptr)
     {
-        provideStates(*m_view.engine(), {app, settings, nullptr, nullptr, &m_navigator});
+        provideStates(*m_view.engine(),
+                      {.app = app, .settings = settings, .navigator = &m_navigator, .playback = playback});
         m_navigator.setRoute(RouteEnv::of(settings, app));
     }
     [[nodiscard]] QQuickItem *stack() const

@@ -5,6 +5,7 @@
 // between navigations. The library is loaded on request, so a test can set a fault first.
 // Header-only: the test that includes it links App and brintle_platform.
 
+#include "engine_states.h"
 #include "services/diagnostics/nav_guard.h"
 #include "state/settings_state.h"
 #include "support/await_task.h"
@@ -36,6 +37,11 @@ protected:
     void TearDown() override { NavGuard::reset(); }
 
     AppState &state() { return m_ui.state(); }
+    // What a window's pages read: this state and settings, playing through `playback` when given.
+    EngineStates states(Playback *playback = nullptr)
+    {
+        return {.app = &state(), .settings = &m_settings, .playback = playback};
+    }
     void load() { awaitTask(m_ui.load(m_provider)); }
     // The active source again, as a refresh from the settings loads it.
     void reload()

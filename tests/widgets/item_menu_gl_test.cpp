@@ -5,7 +5,6 @@
 // the sheets and the page's four tabs are also saved there.
 #include "engine_states.h"
 #include "navigation/navigator.h"
-#include "provided_states.h"
 #include "screens/details/channel_details_screen.h"
 #include "screens/player/player_screen.h"
 #include "services/diagnostics/detach.h"
@@ -74,13 +73,10 @@ protected:
         test::awaitTask(m_ui.load(m_provider));
         test::awaitTask(state().loadGuide());
         m_navigator.setRoute(RouteEnv::of(m_settings.get(), &m_ui.state()));
-        // The player still reads them process-wide.
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_playback);
     }
     void TearDown() override
     {
         m_view.reset();
-        ProvidedStates::clear();
         NavGuard::reset();
     }
 
@@ -108,7 +104,8 @@ protected:
                    + "\n  }\n  PopupLayer { anchors.fill: parent }\n  NoticeLayer { anchors.fill: parent }\n}\n");
         file.close();
         m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        provideStates(*m_view->engine(), {&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_navigator});
+        provideStates(*m_view->engine(),
+                      {&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_navigator, &m_playback});
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         QVariantMap properties{{QStringLiteral("settings"), QVariant::fromValue(m_settings.get())},
                                {QStringLiteral("app"), QVariant::fromValue(&m_ui.state())}};

@@ -4,7 +4,6 @@
 // With BRINTLE_SHOT_DIR set the frames are also saved there.
 #include "engine_states.h"
 #include "navigation/navigator.h"
-#include "provided_states.h"
 #include "screens/player/player_screen.h"
 #include "services/playback/engine_setup.h"
 #include "services/playback/mpv_engine.h"
@@ -38,7 +37,7 @@ namespace {
 class RootWindow
 {
 public:
-    explicit RootWindow(const QByteArray &page)
+    RootWindow(const EngineStates &states, const QByteArray &page)
     {
         const QString path = m_dir.filePath(QStringLiteral("Root.qml"));
         QFile file(path);
@@ -55,7 +54,9 @@ public:
                      "}\n");
         file.close();
         m_view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        provideStates(*m_view.engine(), {.navigator = &m_navigator});
+        EngineStates given = states;
+        given.navigator = &m_navigator;
+        provideStates(*m_view.engine(), given);
         m_view.setResizeMode(QQuickView::SizeRootObjectToView);
         m_view.setSource(QUrl::fromLocalFile(path));
         m_view.resize(1280, 760);
@@ -123,14 +124,14 @@ protected:
         options.timings.previewFade = 0ms;
         m_playback = std::make_unique<Playback>(test::testEngines(true), m_settings.get(), &m_ui.state(), options);
         countMiniPlayerAsBusy(*m_playback);
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr, m_playback.get());
         setEngineReady(true);
     }
 
-    void TearDown() override
+    void TearDown() override { m_playback.reset(); }
+
+    [[nodiscard]] EngineStates states()
     {
-        ProvidedStates::clear();
-        m_playback.reset();
+        return {.app = &m_ui.state(), .settings = m_settings.get(), .playback = m_playback.get()};
     }
 
     MediaItemPtr channel(int id)
@@ -157,7 +158,7 @@ protected:
 
 TEST_F(MiniOnScreen, FullToMiniToFullKeepsOneEngine)
 {
-    RootWindow root("");
+    RootWindow root(states(), "");
     const MediaItemPtr item = makeItem({.id = QStringLiteral("31"),
                                         .name = QStringLiteral("The Clip"),
                                         .kind = MediaKind::movie,
@@ -194,7 +195,8 @@ TEST_F(MiniOnScreen, FullToMiniToFullKeepsOneEngine)
 
 TEST_F(MiniOnScreen, WindowDocksOverTheScreenAndFollowsItsChannel)
 {
-    RootWindow root("Text { anchors.centerIn: parent; text: \"A screen\"; color: \"white\"; font.pixelSize: 40 }\n");
+    RootWindow root(states(),
+                    "Text { anchors.centerIn: parent; text: \"A screen\"; color: \"white\"; font.pixelSize: 40 }\n");
     const MediaItemPtr one = channel(1), two = channel(2);
     ASSERT_TRUE(test::awaitTask(m_playback->playInMini(one, {one, two})));
     QQuickItem *shown = nullptr;
@@ -256,7 +258,8 @@ TEST_F(MiniOnScreen, WindowDocksOverTheScreenAndFollowsItsChannel)
 
 TEST_F(MiniOnScreen, FourPreviewTilesPlayAtOnce)
 {
-    RootWindow root("Grid { objectName: \"tiles\"; anchors.centerIn: parent; columns: 2; spacing: 16\n"
+    RootWindow root(states(),
+                    "Grid { objectName: \"tiles\"; anchors.centerIn: parent; columns: 2; spacing: 16\n"
                     "  Repeater { model: 4\n"
                     "    LivePreview { required property int index; objectName: \"tile\" + index\n"
                     "      width: 480; height: 270; delay: 100\n"

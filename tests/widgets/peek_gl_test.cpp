@@ -3,7 +3,6 @@
 // ffmpeg. With BRINTLE_SHOT_DIR set the sheets are also saved there.
 #include "widgets/peek.h"
 
-#include "provided_states.h"
 #include "screens/player/player_screen.h"
 #include "services/diagnostics/detach.h"
 #include "services/diagnostics/nav_guard.h"
@@ -71,18 +70,12 @@ protected:
         QCoro::waitFor(m_settings->init());
         m_settings->set("tmdbKey", "test-metadata-key");
         m_ui.state().bindSettings(m_settings.get());
-        m_window.provide(&m_ui.state(), m_settings.get());
-        // The player still reads them process-wide.
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_playback);
+        m_window.provide(&m_ui.state(), m_settings.get(), &m_playback);
         m_cache = NetImageProvider::install(*m_window.view().engine(), {}, m_pictures.path(), &m_client);
         NavGuard::reset();
         m_provider.server().clearRequests();
     }
-    void TearDown() override
-    {
-        NavGuard::reset();
-        ProvidedStates::clear();
-    }
+    void TearDown() override { NavGuard::reset(); }
 
     AppState &state() { return m_ui.state(); }
 

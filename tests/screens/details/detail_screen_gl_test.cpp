@@ -5,7 +5,6 @@
 
 #include "navigation/open_item.h"
 #include "platform/json_preferences_store.h"
-#include "provided_states.h"
 #include "screens/player/player_screen.h"
 #include "services/diagnostics/nav_guard.h"
 #include "services/net/http_client.h"
@@ -71,18 +70,12 @@ protected:
         m_settings->set("tmdbKey", "test-metadata-key");
         m_settings->set("watchPage", false);
         m_ui.state().bindSettings(m_settings.get());
-        m_window.provide(&m_ui.state(), m_settings.get());
-        // The player still reads them process-wide.
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_playback);
+        m_window.provide(&m_ui.state(), m_settings.get(), &m_playback);
         m_cache = NetImageProvider::install(*m_window.view().engine(), {}, m_pictures.path(), &m_client);
         NavGuard::setClock([this] { return m_now; });
         m_provider.server().clearRequests();
     }
-    void TearDown() override
-    {
-        NavGuard::reset();
-        ProvidedStates::clear();
-    }
+    void TearDown() override { NavGuard::reset(); }
 
     AppState &state() { return m_ui.state(); }
     MediaItemPtr film(const QString &name)

@@ -4,7 +4,6 @@
 #include "screens/details/series_screen.h"
 
 #include "navigation/open_item.h"
-#include "provided_states.h"
 #include "provider_details.h"
 #include "screens/player/player_screen.h"
 #include "services/diagnostics/nav_guard.h"
@@ -45,9 +44,7 @@ protected:
         QCoro::waitFor(m_settings->init());
         m_settings->set("watchPage", false);
         m_ui.state().bindSettings(m_settings.get());
-        m_window.provide(&m_ui.state(), m_settings.get());
-        // The player still reads them process-wide.
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_playback);
+        m_window.provide(&m_ui.state(), m_settings.get(), &m_playback);
         m_playback.setTimings([] {
             PlaybackTimings timings;
             timings.session.countdownTick = 50ms;
@@ -55,11 +52,7 @@ protected:
         }());
         NavGuard::setClock([this] { return m_now; });
     }
-    void TearDown() override
-    {
-        NavGuard::reset();
-        ProvidedStates::clear();
-    }
+    void TearDown() override { NavGuard::reset(); }
 
     MediaItemPtr fresh()
     {

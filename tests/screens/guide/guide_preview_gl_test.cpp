@@ -2,7 +2,7 @@
 // 127.0.0.1: a channel starts playing in the video box only once it has stayed 600 ms, and
 // channels passed on within that time open no stream at all. With BRINTLE_SHOT_DIR set the frame
 // is also saved there.
-#include "provided_states.h"
+#include "engine_states.h"
 #include "services/playback/engine_setup.h"
 #include "services/playback/mpv_engine.h"
 #include "state/settings_state.h"
@@ -51,7 +51,6 @@ protected:
         m_ui.state().bindSettings(m_settings.get());
         // Theater: the box is black, so any lit pixel in it is the picture.
         m_settings->set(QStringLiteral("guideView"), QStringLiteral("theater"));
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_playback);
         setEngineReady(true);
         m_playback.setTimings([] {
             PlaybackTimings timings;
@@ -69,6 +68,7 @@ protected:
                    "}\n");
         file.close();
         m_view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        provideStates(*m_view.engine(), {.app = &m_ui.state(), .settings = m_settings.get(), .playback = &m_playback});
         m_view.setResizeMode(QQuickView::SizeRootObjectToView);
         m_view.setSource(QUrl::fromLocalFile(path));
         m_view.resize(1280, 760);
@@ -82,8 +82,6 @@ protected:
         // The test display has no window manager to hand the window the focus.
         m_live->onLifecycle(LifecycleState::resumed);
     }
-
-    void TearDown() override { ProvidedStates::clear(); }
 
     [[nodiscard]] QQuickItem *find(const QString &name) const
     {

@@ -4,7 +4,6 @@
 // "cast-sheet".
 #include "active_theme.h"
 #include "navigation/navigator.h"
-#include "provided_states.h"
 #include "screens/player/player_screen.h"
 #include "services/cast/cast_service.h"
 #include "services/playback/mpv_engine.h"
@@ -49,7 +48,6 @@ protected:
         ActiveTheme::instance()->setAnimationDuration(0);
         QCoro::waitFor(m_settings->init());
         m_ui.state().bindSettings(m_settings.get());
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_playback);
         CastController &cast = CastController::instance();
         cast.setTimings(CastTimings{3000ms, 200ms});
         cast.setSearch([this]() -> QCoro::Task<std::vector<CastDevice>> {
@@ -65,7 +63,6 @@ protected:
         CastController &cast = CastController::instance();
         QCoro::waitFor(cast.stop());
         cast.setSearch([&cast] { return cast.searchNetwork(); });
-        ProvidedStates::clear();
     }
 
     QQuickItem *part(const QString &name) { return findItem(m_window.view(), name); }
@@ -74,7 +71,7 @@ protected:
     test::UiAppState m_ui;
     std::unique_ptr<SettingsState> m_settings = std::make_unique<SettingsState>(m_ui.prefsHandle(), m_ui.keysHandle());
     Playback m_playback{test::testEngines(true), m_settings.get(), &m_ui.state()};
-    test::StackWindow m_window;
+    test::StackWindow m_window{{.app = &m_ui.state(), .settings = m_settings.get(), .playback = &m_playback}};
 };
 
 TEST_F(PlayerCastOnScreen, CastingPausesThePlayerAndClosesTheSheet)

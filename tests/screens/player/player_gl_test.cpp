@@ -3,7 +3,6 @@
 // options show their sections. With BRINTLE_SHOT_DIR set the frames are also saved there.
 #include "active_theme.h"
 #include "navigation/navigator.h"
-#include "provided_states.h"
 #include "screens/player/player_screen.h"
 #include "services/playback/mpv_engine.h"
 #include "state/settings_state.h"
@@ -77,9 +76,7 @@ protected:
         ActiveTheme::instance()->setAnimationDuration(0);
         QCoro::waitFor(m_settings->init());
         m_ui.state().bindSettings(m_settings.get());
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_playback);
     }
-    void TearDown() override { ProvidedStates::clear(); }
 
     PlayerScreen *openPlayer(const MediaItemPtr &item, std::optional<qint64> atMs = {})
     {
@@ -94,7 +91,7 @@ protected:
     test::UiAppState m_ui;
     std::unique_ptr<SettingsState> m_settings = std::make_unique<SettingsState>(m_ui.prefsHandle(), m_ui.keysHandle());
     Playback m_playback{test::testEngines(true), m_settings.get(), &m_ui.state()};
-    test::StackWindow m_window;
+    test::StackWindow m_window{{.app = &m_ui.state(), .settings = m_settings.get(), .playback = &m_playback}};
 };
 
 TEST_F(PlayerOnScreen, LiveHlsChannelDrawsAPicture)

@@ -3,7 +3,6 @@
 // BRINTLE_SHOT_DIR set the frames are also saved there.
 #include "active_theme.h"
 #include "navigation/navigator.h"
-#include "provided_states.h"
 #include "screens/player/player_screen.h"
 #include "services/diagnostics/nav_guard.h"
 #include "services/playback/mpv_engine.h"
@@ -99,12 +98,10 @@ protected:
         QCoro::waitFor(m_settings->init());
         m_ui.state().bindSettings(m_settings.get());
         m_playback.setClocks({.wallMs = [] { return guideNow().toMSecsSinceEpoch(); }});
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_playback);
         NavGuard::reset();
         // The catch-up picker asks the provider's address of a programme through the navigator.
         m_window.navigator().setRoute(RouteEnv::of(m_settings.get(), &m_ui.state()));
     }
-    void TearDown() override { ProvidedStates::clear(); }
 
     PlayerScreen *push(const PlayerPage &page, int depth = 2)
     {
@@ -131,7 +128,7 @@ protected:
     test::UiAppState m_ui;
     std::unique_ptr<SettingsState> m_settings = std::make_unique<SettingsState>(m_ui.prefsHandle(), m_ui.keysHandle());
     Playback m_playback{test::testEngines(true), m_settings.get(), &m_ui.state()};
-    test::StackWindow m_window;
+    test::StackWindow m_window{{.app = &m_ui.state(), .settings = m_settings.get(), .playback = &m_playback}};
 };
 
 TEST_F(PlayerSheetsOnScreen, ChannelListOverAPlayingChannel)

@@ -4,7 +4,6 @@
 // rows, drag, bin and add dialog. With BRINTLE_SHOT_DIR set the frames are also saved there.
 #include "active_theme.h"
 #include "navigation/navigator.h"
-#include "provided_states.h"
 #include "screens/player/player_screen.h"
 #include "screens/player/player_sheets.h"
 #include "screens/settings/shader_screen.h"
@@ -110,10 +109,8 @@ protected:
         ActiveTheme::instance()->setAnimationDuration(0);
         QCoro::waitFor(m_settings->init());
         m_ui.state().bindSettings(m_settings.get());
-        ProvidedStates::provide(&m_ui.state(), m_settings.get(), nullptr, nullptr, &m_playback);
         m_settings->set("controlsHideSecs", 0);
     }
-    void TearDown() override { ProvidedStates::clear(); }
 
     PlayerScreen *openFilm()
     {
@@ -159,7 +156,7 @@ protected:
     test::UiAppState m_ui;
     std::unique_ptr<SettingsState> m_settings = std::make_unique<SettingsState>(m_ui.prefsHandle(), m_ui.keysHandle());
     Playback m_playback{test::testEngines(true), m_settings.get(), &m_ui.state()};
-    test::StackWindow m_window;
+    test::StackWindow m_window{{.app = &m_ui.state(), .settings = m_settings.get(), .playback = &m_playback}};
 };
 
 TEST_F(SheetsOnScreen, AudioSheetOverAFilmChecksTheSelectedTrack)

@@ -1,7 +1,6 @@
 // The watch page's control bar on screen, with real libmpv and the test provider on 127.0.0.1:
 // a film's bar at a wide and a narrow window, and a double tap on the stage.
 #include "navigation/open_item.h"
-#include "provided_states.h"
 #include "screens/player/player_screen.h"
 #include "screens/watch/watch_screen.h"
 #include "services/diagnostics/nav_guard.h"
@@ -37,14 +36,12 @@ protected:
         m_settings.set("watchPage", true);
         load();
         m_playback = std::make_unique<Playback>(test::testEngines(true), &m_settings, &state());
-        ProvidedStates::provide(&state(), &m_settings, nullptr, nullptr, m_playback.get());
         setEngineReady(true);
         NavGuard::reset();
     }
 
     void TearDown() override
     {
-        ProvidedStates::clear();
         m_playback.reset();
         NavGuard::reset();
         UiLibraryFixture::TearDown();
@@ -67,7 +64,7 @@ protected:
 
 TEST_F(WatchBarOnScreen, FilmBarShowsSeekButtonsFromFiveHundredTwentyWide)
 {
-    test::StackWindow root;
+    test::StackWindow root{states(m_playback.get())};
     root.view().resize(1300, 800);
     WatchScreen *watch = openFilm(root);
     ASSERT_TRUE(watch);
@@ -100,7 +97,7 @@ TEST_F(WatchBarOnScreen, FilmBarShowsSeekButtonsFromFiveHundredTwentyWide)
 
 TEST_F(WatchBarOnScreen, DoubleTapOpensTheFullPlayerOnceAndKeepsPlaying)
 {
-    test::StackWindow root;
+    test::StackWindow root{states(m_playback.get())};
     WatchScreen *watch = openFilm(root);
     ASSERT_TRUE(watch);
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch->started() && watch->playing(); }, 20000));

@@ -6,7 +6,6 @@
 // the episode page is also saved there.
 #include "l10n/l10n.h"
 #include "navigation/open_item.h"
-#include "provided_states.h"
 #include "screens/watch/watch_info.h"
 #include "screens/watch/watch_screen.h"
 #include "screens/watch/watch_side.h"
@@ -43,13 +42,11 @@ protected:
         m_settings.set("watchPage", true);
         load();
         m_playback = std::make_unique<Playback>(test::testEngines(true), &m_settings, &state());
-        ProvidedStates::provide(&state(), &m_settings, nullptr, nullptr, m_playback.get());
         setEngineReady(true);
     }
 
     void TearDown() override
     {
-        ProvidedStates::clear();
         m_playback.reset();
         UiLibraryFixture::TearDown();
     }
@@ -116,7 +113,7 @@ protected:
 
 TEST_F(WatchPanelsOnScreen, RelatedSeriesOpensOverThePlayingEpisode)
 {
-    test::StackWindow root;
+    test::StackWindow root{states(m_playback.get())};
     root.view().resize(1300, 900);
     const auto [series, listed] = seriesOfSeasons();
     ASSERT_TRUE(series);
@@ -156,7 +153,7 @@ TEST_F(WatchPanelsOnScreen, RelatedSeriesOpensOverThePlayingEpisode)
 
 TEST_F(WatchPanelsOnScreen, RelatedFilmReplacesWhatPlaysAndDetailsPauses)
 {
-    test::StackWindow root;
+    test::StackWindow root{states(m_playback.get())};
     root.view().resize(1300, 900);
     const MediaItemPtr first = state().shown()->movies->front();
     ASSERT_TRUE(playMedia(root.stack(), env(), first, std::nullopt));
@@ -186,7 +183,7 @@ TEST_F(WatchPanelsOnScreen, RelatedFilmReplacesWhatPlaysAndDetailsPauses)
 
 TEST_F(WatchPanelsOnScreen, LongDescriptionFoldsAndMarkupStaysText)
 {
-    test::StackWindow root;
+    test::StackWindow root{states(m_playback.get())};
     // Narrow: the text runs past four lines.
     root.view().resize(520, 900);
     QString words;
@@ -234,7 +231,7 @@ TEST_F(WatchPanelsOnScreen, ThePlayingMarkMovesAlongTheShownEpisodes)
 {
     // Another episode starting (chosen, or the next one after the countdown) changes the rows in
     // place: the tiles on screen must follow, not only the panel behind them.
-    test::StackWindow root;
+    test::StackWindow root{states(m_playback.get())};
     root.view().resize(1300, 900);
     const auto [series, episodes] = seriesOfSeasons();
     ASSERT_TRUE(series);
@@ -256,7 +253,7 @@ TEST_F(WatchPanelsOnScreen, ThePlayingMarkMovesAlongTheShownEpisodes)
 TEST_F(WatchPanelsOnScreen, HeadingsAreTranslatedAgainInPlace)
 {
     // Texts bound through L10n follow a language change without the page being built again.
-    test::StackWindow root;
+    test::StackWindow root{states(m_playback.get())};
     root.view().resize(1300, 900);
     const auto [series, episodes] = seriesOfSeasons();
     ASSERT_TRUE(series);

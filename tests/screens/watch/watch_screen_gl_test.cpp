@@ -2,7 +2,6 @@
 // the routing plays its picture on the page's stage, and the full-screen player borrows the
 // page's engine and gives it back. With BRINTLE_SHOT_DIR set the frames are also saved there.
 #include "navigation/open_item.h"
-#include "provided_states.h"
 #include "screens/player/player_live.h"
 #include "screens/player/player_screen.h"
 #include "screens/watch/watch_screen.h"
@@ -62,13 +61,11 @@ protected:
         PlaybackOptions options;
         options.timings.live.zapStep = 100ms;
         m_playback = std::make_unique<Playback>(test::testEngines(true), &m_settings, &state(), options);
-        ProvidedStates::provide(&state(), &m_settings, nullptr, nullptr, m_playback.get());
         setEngineReady(true);
     }
 
     void TearDown() override
     {
-        ProvidedStates::clear();
         m_playback.reset();
         UiLibraryFixture::TearDown();
     }
@@ -104,7 +101,7 @@ protected:
 
 TEST_F(WatchOnScreen, ChannelPlaysOnThePageStage)
 {
-    test::StackWindow root;
+    test::StackWindow root{states(m_playback.get())};
     const MediaList list = channels(4);
     const int busy = Screensaver::instance()->busy();
     ASSERT_TRUE(openItem(root.stack(), RouteEnv::of(&m_settings, &state()), list[1], list));
@@ -140,7 +137,7 @@ TEST_F(WatchOnScreen, ChannelPlaysOnThePageStage)
 
 TEST_F(WatchOnScreen, FullPlayerBorrowsTheFilmsEngineWithoutANewRequest)
 {
-    test::StackWindow root;
+    test::StackWindow root{states(m_playback.get())};
     const MediaItemPtr film = makeItem({.id = QStringLiteral("931"),
                                         .name = QStringLiteral("Long Film"),
                                         .kind = MediaKind::movie,
@@ -176,7 +173,7 @@ TEST_F(WatchOnScreen, FullPlayerBorrowsTheFilmsEngineWithoutANewRequest)
 
 TEST_F(WatchOnScreen, ChannelStepsInTheFullPlayerComeBackToThePage)
 {
-    test::StackWindow root;
+    test::StackWindow root{states(m_playback.get())};
     const MediaList list = channels(5);
     ASSERT_TRUE(openItem(root.stack(), RouteEnv::of(&m_settings, &state()), list[0], list));
     WatchScreen *watch = watchOf(root.top());
@@ -207,7 +204,7 @@ TEST_F(WatchOnScreen, ChannelStepsInTheFullPlayerComeBackToThePage)
 
 TEST_F(WatchOnScreen, MissingFilmShowsItsTextWithoutSecretsOnTheStage)
 {
-    test::StackWindow root;
+    test::StackWindow root{states(m_playback.get())};
     QString url = m_provider.baseUrl() + "/media/private/path/film.mp4?password=hunter2";
     url.replace("http://", "http://viewer:hunter2@");
     const MediaItemPtr film = makeItem(

@@ -2,7 +2,6 @@
 // subtitle line drawn as the settings say, the stall line under the spinner, the next-episode card
 // at an episode's end and the quality menu over a film's bar.
 #include "navigation/open_item.h"
-#include "provided_states.h"
 #include "screens/player/player_screen.h"
 #include "screens/watch/watch_screen.h"
 #include "services/diagnostics/nav_guard.h"
@@ -46,7 +45,6 @@ protected:
 
     void TearDown() override
     {
-        ProvidedStates::clear();
         m_playback.reset();
         NavGuard::reset();
         UiLibraryFixture::TearDown();
@@ -55,9 +53,7 @@ protected:
     // The pages of windows made from now on play through a new Playback.
     void usePlayback(PlaybackOptions options = {})
     {
-        ProvidedStates::clear();
         m_playback = std::make_unique<Playback>(test::testEngines(true), &m_settings, &state(), std::move(options));
-        ProvidedStates::provide(&state(), &m_settings, nullptr, nullptr, m_playback.get());
     }
 
     [[nodiscard]] MediaItemPtr media(const QString &id, const QString &name, MediaKind kind, const QString &file) const
@@ -95,7 +91,7 @@ TEST_F(WatchStageOnScreen, SubtitleLineFollowsTheEngineAsTheSettingsSay)
     m_settings.set("subColor", qint64(0xFFFFEB3B));
     m_settings.set("subBold", true);
     m_settings.set("subBg", false);
-    test::StackWindow root;
+    test::StackWindow root{states(m_playback.get())};
     root.view().resize(1300, 800);
     WatchScreen *watch = play(root, media("951", "Subtitled Clip", MediaKind::movie, "subs.mkv"));
     ASSERT_TRUE(watch);
@@ -143,7 +139,7 @@ TEST_F(WatchStageOnScreen, StalledChannelShowsTheLineUnderTheSpinner)
     // As slow as the engine's 5 s network limit allows, so that a loaded machine still shows the
     // line before the stream answers.
     ASSERT_TRUE(test::setFault(m_provider.server(), "live", "slow:4500"));
-    test::StackWindow root;
+    test::StackWindow root{states(m_playback.get())};
     root.view().resize(1300, 800);
     const MediaItemPtr channel = state().shown()->live->front();
     ASSERT_TRUE(openItem(root.stack(), RouteEnv::of(&m_settings, &state()), channel));
@@ -184,7 +180,7 @@ TEST_F(WatchStageOnScreen, EpisodeEndOffersTheNextWithItsTagAndTitle)
                                  .title = n == 1 ? QStringLiteral("Arrival") : QStringLiteral("The Storm")},
                          item});
     }
-    test::StackWindow root;
+    test::StackWindow root{states(m_playback.get())};
     root.view().resize(1300, 800);
     WatchScreen *watch = play(root, episodes[0].item, 4000, episodes, series);
     ASSERT_TRUE(watch);
@@ -203,7 +199,7 @@ TEST_F(WatchStageOnScreen, EpisodeEndOffersTheNextWithItsTagAndTitle)
 
 TEST_F(WatchStageOnScreen, FilmWithTwoPictureSizesOpensItsQualityMenu)
 {
-    test::StackWindow root;
+    test::StackWindow root{states(m_playback.get())};
     root.view().resize(1300, 800);
     WatchScreen *watch = play(root, media("970", "Two Sizes", MediaKind::movie, "vod-master.m3u8"));
     ASSERT_TRUE(watch);
