@@ -32,6 +32,8 @@ public:
     Q_INVOKABLE void withholdStatus(bool withhold) { m_receiver.withholdStatus = withhold; }
     // Messages of one type the receiver got, such as "LOAD".
     Q_INVOKABLE [[nodiscard]] int received(const QString &type) const;
+    // The receiver has named its media session: pause and play reach it only from then on.
+    Q_INVOKABLE [[nodiscard]] bool sessionKnown() const { return m_cast.mediaSessionId().has_value(); }
 
 Q_SIGNALS:
     void changed();

@@ -103,6 +103,7 @@ Item {
             tryVerify(() => part("device0") !== null && part("device0").selected)
             verify(!part("device1").selected)
             compare(part("pauseButton").label, "Pause")
+            tryVerify(() => fixture.sessionKnown(), 10000, "the receiver's first status came")
             tap("pauseButton")
             tryCompare(part("pauseButton"), "label", "Resume")
             compare(part("pauseButton").icon, "play_arrow")
