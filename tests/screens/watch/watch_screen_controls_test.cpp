@@ -189,11 +189,13 @@ TEST_F(WatchControlsTest, BarHidesAfterTheSetTimeOnlyWhilePlayingAndNotDragged)
     EXPECT_TRUE(screen->controlsVisible());
 
     m_settings->set("controlsHideSecs", 5); // 5 x 20 ms here
+    // Started before the interaction, so it never measures less than the hide timer ran; such a
+    // timer may fire up to 5 % early, and whole milliseconds round down.
     QElapsedTimer since;
-    screen->showControls();
     since.start();
+    screen->showControls();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controlsVisible(); }, 5000));
-    EXPECT_GE(since.elapsed(), 95) << "not before the set time after the last interaction";
+    EXPECT_GE(since.elapsed(), 94) << "not before the set time after the last interaction";
     EXPECT_FALSE(screen->barShown());
 
     // Paused: the bar is drawn but not usable until the pointer moves; then it stays.
