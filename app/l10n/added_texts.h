@@ -15,6 +15,7 @@ inline constexpr const char *kPlaylistIsWebPage =
     "The address sent a web page instead of a playlist. Check the playlist address.";
 inline constexpr const char *kAnswerNotHttp = "The server's answer was not HTTP. Check the address and port.";
 inline constexpr const char *kAnswerBrokeOff = "The server's answer broke off before it was complete. Try again.";
+inline constexpr const char *kAnswerStalled = "The server stopped sending partway through its answer. Try again.";
 
 inline constexpr const char *kReleaseListUnreadable = "The release list could not be read.";
 inline constexpr const char *kNoReleasesYet = "No releases have been published yet.";
@@ -71,6 +72,7 @@ inline constexpr const char *kAddedTexts[] = {
     kPlaylistIsWebPage,
     kAnswerNotHttp,
     kAnswerBrokeOff,
+    kAnswerStalled,
     kReleaseListUnreadable,
     kNoReleasesYet,
     kUpdateChecksumMismatch,
