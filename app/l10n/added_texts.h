@@ -6,6 +6,8 @@ namespace brintle {
 
 inline constexpr const char *kGuideTooLarge = "The programme guide is too large.";
 inline constexpr const char *kGuideUnreadable = "The programme guide could not be read.";
+inline constexpr const char *kGuideIsWebPage =
+    "The address sent a web page instead of a programme guide. Check the guide address.";
 inline constexpr const char *kUpdateNotSigned =
     "The download is not signed by the Brintle project, so it was not installed.";
 inline constexpr const char *kSyncPlainHttp =
@@ -67,6 +69,7 @@ inline constexpr const char *kAddedTexts[] = {
     // clang-format off
     kGuideTooLarge,
     kGuideUnreadable,
+    kGuideIsWebPage,
     kUpdateNotSigned,
     kSyncPlainHttp,
     kPlaylistIsWebPage,
