@@ -15,11 +15,15 @@ extern "C" Q_DECL_EXPORT int brintle_app_main(brintle::UiEngine *engine)
         return 1;
     brintle::PerfLog::start();
     brintle::BootOptions options;
-    // Tests of the program shorten how long closing the window waits for its last sync.
+    // Tests of the program set how long closing the window waits for its last sync, and how long
+    // the sync client waits for an answer.
     bool given = false;
     const int closeLimit = qEnvironmentVariableIntValue("BRINTLE_SYNC_CLOSE_LIMIT_MS", &given);
     if (given && closeLimit >= 0)
         options.sync.closeLimit = std::chrono::milliseconds(closeLimit);
+    const int answerLimit = qEnvironmentVariableIntValue("BRINTLE_SYNC_ANSWER_LIMIT_MS", &given);
+    if (given && answerLimit > 0)
+        options.sync.api.answerLimit = std::chrono::milliseconds(answerLimit);
     // Tests of the program point the metadata service at a stand-in; only one on this computer,
     // so the user's key never goes anywhere else.
     const QUrl metadata(qEnvironmentVariable("BRINTLE_METADATA_HOST"));

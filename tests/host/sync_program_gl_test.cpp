@@ -123,10 +123,11 @@ protected:
     }
 
     // Starts the program and finds its window.
-    void launch(std::chrono::milliseconds closeLimit = 5000ms)
+    void launch(std::chrono::milliseconds closeLimit = 5000ms, std::chrono::milliseconds answerLimit = 25000ms)
     {
         QProcessEnvironment env = m_env;
         env.insert("BRINTLE_SYNC_CLOSE_LIMIT_MS", QString::number(closeLimit.count()));
+        env.insert("BRINTLE_SYNC_ANSWER_LIMIT_MS", QString::number(answerLimit.count()));
         m_program.setProcessEnvironment(env);
         m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_program.start(QStringLiteral(BRINTLE_BINARY_DIR "/bin/brintle"), {});
@@ -140,13 +141,29 @@ protected:
         return QTest::qWaitFor([&] { return m_log.count(kFetch) >= count; }, timeoutMs);
     }
 
+    // When the program's last sync run ended, as its preferences file says; 0 before the first.
+    [[nodiscard]] qint64 lastRunEnd() const
+    {
+        QFile file(preferencesFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        return QJsonDocument::fromJson(file.readAll()).object().value("syncLast").toInteger();
+    }
+
+    // A trigger while a run goes on adds no run of its own (by design), so a case waits for the
+    // end of the run it caused before the next event.
+    [[nodiscard]] bool waitForRunEndAfter(qint64 previous, int timeoutMs = 30000) const
+    {
+        return QTest::qWaitFor([&] { return lastRunEnd() > previous; }, timeoutMs);
+    }
+
     // Asks the window to close and waits for the program to end; the time it took.
     qint64 closeAndWait()
     {
         QElapsedTimer clock;
         clock.start();
         runXwin({"close", m_window});
-        EXPECT_TRUE(m_program.waitForFinished(60000));
+        EXPECT_TRUE(m_program.waitForFinished(120000));
         return clock.elapsed();
     }
 
@@ -176,6 +193,7 @@ TEST_F(SyncProgramTest, StartMinimiseRestoreAndCloseEachRunButAFocusChangeDoesNo
     // one. An event while that run goes on adds no run of its own, so the case waits for its end.
     ASSERT_TRUE(waitForFetches(1)) << m_log.text();
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_log.count(kPut) >= 2; }, 30000)) << m_log.text();
+    ASSERT_TRUE(waitForRunEndAfter(0)) << m_log.text();
 
     runXwin({"focus", m_window});
     QTest::qWait(500);
@@ -187,10 +205,14 @@ TEST_F(SyncProgramTest, StartMinimiseRestoreAndCloseEachRunButAFocusChangeDoesNo
     QTest::qWait(1000);
     EXPECT_EQ(m_log.count(kFetch), 1) << "the focus moved away and back\n" << m_log.text();
 
+    const qint64 started = lastRunEnd();
     runXwin({"iconify", m_window});
     ASSERT_TRUE(waitForFetches(2)) << m_log.text();
+    ASSERT_TRUE(waitForRunEndAfter(started)) << m_log.text();
+    const qint64 minimised = lastRunEnd();
     runXwin({"restore", m_window});
     ASSERT_TRUE(waitForFetches(3)) << m_log.text();
+    ASSERT_TRUE(waitForRunEndAfter(minimised)) << m_log.text();
 
     closeAndWait();
     EXPECT_EQ(m_log.count(kFetch), 4) << "closing ran once more\n" << m_log.text();
@@ -207,14 +229,14 @@ TEST_F(SyncProgramTest, AStalledServerHoldsTheCloseOnlyForItsLimit)
 {
     prepareSignedIn();
     m_gate->setMode(test::SyncGate::Mode::stall);
-    launch(1500ms);
+    // The client would wait 300 s for the answer, far from the close's 1.5 s whatever the
+    // program's own teardown costs on a loaded machine.
+    launch(1500ms, 300000ms);
     // The start's run waits on the server.
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_gate->held() == 1; }, 30000));
     const qint64 took = closeAndWait();
     EXPECT_GE(took, 1300);
-    // Below the client's own answer limit of 25 s, which is what a close without its limit would
-    // wait; the rest is the program's own teardown, slow on a loaded machine.
-    EXPECT_LT(took, 22000);
+    EXPECT_LT(took, 90000);
     EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
 }
 
@@ -223,12 +245,13 @@ TEST_F(SyncProgramTest, AFreshDataFolderStaysSignedOutAndSendsNothing)
     // A token in the keyring without an account in the data folder signs nothing in.
     KeychainKeyStore keys;
     ASSERT_TRUE(test::awaitTask(keys.write("sync:token", QString::fromStdString(m_token))));
-    launch();
+    // A close that waited for a last run would take the whole minute.
+    launch(60000ms);
     QTest::qWait(2000);
     runXwin({"iconify", m_window});
     runXwin({"restore", m_window});
     const qint64 took = closeAndWait();
-    EXPECT_LT(took, 15000);
+    EXPECT_LT(took, 45000);
     EXPECT_EQ(m_gate->calls().size(), 0u);
     EXPECT_EQ(m_log.count(" /api/"), 1) << "only the test's own registration\n" << m_log.text();
     QFile prefs(preferencesFile());

@@ -138,6 +138,22 @@ protected:
     }
 
     int opensOf(const MediaItemPtr &item) { return test::opensOf(m_provider.server().requests(), *item->url); }
+    // The engine reads a stream's start more than once while it opens it, later on a loaded
+    // machine: the count once it has held still for half a second.
+    int settledOpensOf(const MediaItemPtr &item)
+    {
+        QElapsedTimer bound;
+        bound.start();
+        int count = opensOf(item);
+        while (bound.elapsed() < 15000) {
+            QTest::qWait(500);
+            const int now = opensOf(item);
+            if (now == count)
+                break;
+            count = now;
+        }
+        return count;
+    }
 
     int guideRequests(const MediaItemPtr &channel = {})
     {
@@ -220,8 +236,7 @@ TEST_F(WatchScreenTest, ChannelStepsTuneOnlyWhereTheyStop)
     for (const auto &c : cases) {
         auto screen = openChannel(list, 2, c.channelCount > 1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen->started(); }, 20000)) << c.name;
-        QTest::qWait(300); // the engine reads a stream's start more than once while it opens it
-        const int perOpen = opensOf(list[2]);
+        const int perOpen = settledOpensOf(list[2]);
         ASSERT_GE(perOpen, 1);
         for (int step : c.steps)
             screen->zapBy(step);
@@ -233,7 +248,8 @@ TEST_F(WatchScreenTest, ChannelStepsTuneOnlyWhereTheyStop)
                 EXPECT_EQ(opensOf(list[static_cast<size_t>(i)]), i == 2 ? perOpen : 0) << c.name << " " << i;
         } else {
             EXPECT_EQ(screen->index(), c.tunedTo) << c.name;
-            EXPECT_EQ(opensOf(list[static_cast<size_t>(c.tunedTo)]), perOpen) << c.name << ": tuned once";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return screen->started(); }, 20000)) << c.name;
+            EXPECT_EQ(settledOpensOf(list[static_cast<size_t>(c.tunedTo)]), perOpen) << c.name << ": tuned once";
             EXPECT_EQ(opensOf(list[3]) + opensOf(list[4]), 0) << c.name << ": passed over, never opened";
             EXPECT_EQ(m_settings->lastLive(), list[static_cast<size_t>(c.tunedTo)]->key());
         }

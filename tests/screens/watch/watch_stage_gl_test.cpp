@@ -102,6 +102,9 @@ TEST_F(WatchStageOnScreen, SubtitleLineFollowsTheEngineAsTheSettingsSay)
     ASSERT_TRUE(QTest::qWaitFor([&] { return line->property("text").toString() == "First subtitle"; }, 20000))
         << line->property("text").toString().toStdString();
     EXPECT_EQ(watch->engine()->subtitleText(), "First subtitle");
+    // Held on the line: the clip's subtitles end at 6 s, and a loaded machine takes longer than that
+    // over the checks below.
+    test::awaitFuture(watch->engine()->pause());
 
     const auto font = line->property("font").value<QFont>();
     EXPECT_EQ(font.pixelSize(), 40) << "80 x 0.6 is kept at 40";
