@@ -135,6 +135,15 @@ QCoro::Task<> CastController::stop(bool notify)
     std::unique_ptr<CastLink> link = std::move(m_link);
     if (link)
         disconnect(link.get(), nullptr, this, nullptr);
+    // Closing the connection alone leaves the receiver playing the stream, and the stream's
+    // address carries the provider's login.
+    if (link && m_mediaSessionId) {
+        ++m_requestId;
+        link->send(QLatin1String(castns::kMedia),
+                   QJsonObject{{QStringLiteral("type"), QStringLiteral("STOP")},
+                               {QStringLiteral("mediaSessionId"), *m_mediaSessionId},
+                               {QStringLiteral("requestId"), m_requestId}});
+    }
     m_device.reset();
     m_title.reset();
     m_mediaSessionId.reset();

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace brintle;
 using namespace std::chrono_literals;
 using test::FakeCastReceiver;
@@ -157,6 +159,19 @@ TEST_F(CastServiceTest, PauseAndPlayOnlyAfterAMediaStatus)
     m_cast.togglePause();
     ASSERT_TRUE(waitFor(m_receiver, QStringLiteral("PLAY")));
     EXPECT_EQ(m_receiver.ofType(QStringLiteral("PLAY")).first().payload["requestId"].toInt(), 4);
+
+    // Stop ends the media session first: closing alone would leave the receiver playing.
+    test::awaitTask(m_cast.stop());
+    ASSERT_TRUE(waitFor(m_receiver, QStringLiteral("CLOSE")));
+    const QList<FakeCastReceiver::Message> stops = m_receiver.ofType(QStringLiteral("STOP"));
+    ASSERT_EQ(stops.size(), 1);
+    EXPECT_EQ(stops.first().ns, QLatin1String(castns::kMedia));
+    EXPECT_EQ(stops.first().payload, QJsonObject({{"type", "STOP"}, {"mediaSessionId", 7}, {"requestId", 5}}));
+    const QList<FakeCastReceiver::Message> &all = m_receiver.messages();
+    const auto at = [&](const QString &type) {
+        return std::ranges::find_if(all, [&](const auto &m) { return m.type() == type; }) - all.begin();
+    };
+    EXPECT_LT(at(QStringLiteral("STOP")), at(QStringLiteral("CLOSE")));
 }
 
 TEST_F(CastServiceTest, NoReceiverStatusFailsAfterTheLaunchWait)
