@@ -39,6 +39,8 @@ Item {
             readonly property alias slider: slider
             readonly property alias idle: idle
             readonly property alias busy: busy
+            readonly property alias off: off
+            readonly property alias last: last
             SliderRow {
                 id: slider
                 width: parent.width
@@ -51,18 +53,33 @@ Item {
                 valueText: "70"
             }
             ActionRow {
+                id: busy
+                width: parent.width
+                icon: "refresh"
+                title: "Reload"
+                accent: true
+                onTap: rowsColumn.runs++
+            }
+            ActionRow {
                 id: idle
                 width: parent.width
                 icon: "delete"
                 title: "Clear history"
             }
             ActionRow {
-                id: busy
+                id: off
                 width: parent.width
-                icon: "refresh"
-                title: "Reload"
-                accent: true
-                action: () => rowsColumn.runs++
+                icon: "backup"
+                title: "Back up now"
+                enabled: false
+                onTap: rowsColumn.runs++
+            }
+            ActionRow {
+                id: last
+                width: parent.width
+                icon: "info"
+                title: "About"
+                onTap: rowsColumn.runs += 10
             }
         }
     }
@@ -175,18 +192,23 @@ Item {
         function test_anActionRowWithoutAnActionIgnoresClickAndSelect() {
             const rows = createTemporaryObject(rowsComponent, root)
             waitForRendering(rows)
-            verify(!rows.idle.enabled)
-            mouseClick(rows.idle)
-            rows.idle.forceActiveFocus()
-            verify(!rows.idle.activeFocus, "it takes no focus")
-            keyClick(Qt.Key_Return)
+            // No action, or one the page switched off: shown disabled, passed over, no press.
+            for (const row of [rows.idle, rows.off]) {
+                compare(row.opacity, 0.45, row.title + " is shown disabled")
+                mouseClick(row)
+            }
             compare(rows.runs, 0)
+            rows.busy.forceActiveFocus()
+            keyClick(Qt.Key_Down)
+            verify(rows.last.activeFocus, "Down passes over both")
+            keyClick(Qt.Key_Select)
+            compare(rows.runs, 10)
 
             mouseClick(rows.busy)
-            compare(rows.runs, 1)
+            compare(rows.runs, 11)
             rows.busy.forceActiveFocus()
             keyClick(Qt.Key_Return)
-            compare(rows.runs, 2)
+            compare(rows.runs, 12)
             verify(Qt.colorEqual(findChild(rows.busy, "rowTitle").color, Theme.accent))
         }
     }
