@@ -4,9 +4,8 @@ import Brintle
 
 // The settings of a Kids profile with a PIN, until the PIN is entered: a lock, why, and two
 // buttons, "Enter PIN" focused first.
-Item {
+FocusScope {
     id: root
-    objectName: "settingsLocked"
 
     required property SettingsScreenModel model
 
@@ -70,7 +69,6 @@ Item {
                 radius: 26
                 label: qsTr("Enter PIN")
                 focus: true
-                autofocus: true
                 onTap: root.model.enterPin(enterPin)
 
                 Rectangle {

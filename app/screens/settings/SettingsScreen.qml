@@ -22,14 +22,12 @@ FocusScope {
             model.refresh()
     }
 
-    Loader {
+    SettingsLocked {
         objectName: "lockView"
         anchors.fill: parent
-        active: root.model.locked
-        focus: active
-        sourceComponent: SettingsLocked {
-            model: root.model
-        }
+        visible: root.model.locked
+        focus: root.model.locked
+        model: root.model
     }
 
     FocusScope {

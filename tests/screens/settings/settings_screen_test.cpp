@@ -15,6 +15,7 @@
 #include "support/stack_window.h"
 
 #include <QAbstractItemModelTester>
+#include <QQmlComponent>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -234,6 +235,36 @@ TEST_F(SettingsScreenTest, WideTilesSelectNarrowTilesPushAndTheLockOpensNothing)
     m_model.activate(10);
     EXPECT_EQ(m_window.depth(), 2);
     EXPECT_EQ(m_window.top()->property("args").toMap().value("section").toInt(), 10);
+}
+
+// The screen as the shell shows it: the lock with "Enter PIN" focused, readable on the accent,
+// then the sections once the PIN was right.
+TEST_F(SettingsScreenTest, TheLockViewFocusesEnterPinAndGivesWayToTheSections)
+{
+    become(Who::kids, true);
+    test::StackWindow window({.profiles = &m_profiles});
+    QQmlComponent component(window.view().engine());
+    component.setData("import QtQuick\nimport Brintle\nSettingsScreen { anchors.fill: parent }\n", QUrl());
+    std::unique_ptr<QQuickItem> screen(qobject_cast<QQuickItem *>(component.create()));
+    ASSERT_TRUE(screen) << component.errorString().toStdString();
+    screen->setParentItem(window.page());
+    screen->forceActiveFocus();
+    auto part = [&](const char *name) { return test::findItem(screen.get(), QString::fromLatin1(name)); };
+
+    ASSERT_TRUE(part("lockView")->isVisible());
+    EXPECT_FALSE(part("sections")->isVisible());
+    EXPECT_TRUE(part("enterPin")->hasActiveFocus());
+    const QColor onAccent = part("enterPinLabel")->property("color").value<QColor>();
+    EXPECT_TRUE(onAccent == Qt::black || onAccent == Qt::white) << onAccent.name().toStdString();
+    EXPECT_EQ(part("enterPinIcon")->property("color").value<QColor>(), onAccent);
+
+    QTest::keyClick(&window.view(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return test::findItem(window.view().contentItem(), "pinPad"); }, 5000));
+    for (const char digit : {'2', '4', '6', '8'})
+        QTest::keyClick(&window.view(), digit);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return part("sections")->isVisible(); }, 5000));
+    EXPECT_FALSE(part("lockView")->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return part("tile0")->hasActiveFocus(); }, 2000));
 }
 
 TEST_F(SettingsScreenTest, TheNoteNamesOnlyAProfileWithItsOwnSettings)
