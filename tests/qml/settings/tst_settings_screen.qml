@@ -84,6 +84,34 @@ Item {
         }
     }
 
+    Component {
+        id: plainRowsComponent
+        Column {
+            width: 600
+            readonly property alias header: header
+            readonly property alias toggle: toggle
+            readonly property alias info: info
+            SettingsHeader {
+                id: header
+                width: parent.width
+                text: "Playback"
+            }
+            SwitchRow {
+                id: toggle
+                width: parent.width
+                icon: "subtitles"
+                title: "Subtitles on"
+                checked: false
+            }
+            InfoRow {
+                id: info
+                width: parent.width
+                text: "About"
+                value: "Mia's <b>box</b>"
+            }
+        }
+    }
+
     TestCase {
         name: "SettingsScreen"
         when: windowShown
@@ -187,6 +215,38 @@ Item {
             keyClick(Qt.Key_Left)
             compare(moved.count, 1)
             compare(moved.signalArguments[0][0], 63)
+        }
+
+        function test_aSwitchRowReportsTheOtherValueAndWaitsForItsPage() {
+            const rows = createTemporaryObject(plainRowsComponent, root)
+            waitForRendering(rows)
+            const toggled = signalSpy.createObject(rows, {target: rows.toggle, signalName: "toggled"})
+            const knob = findChild(rows.toggle, "switch")
+            mouseClick(rows.toggle, rows.toggle.width / 4, rows.toggle.height / 2)
+            compare(toggled.count, 1)
+            compare(toggled.signalArguments[0][0], true)
+            verify(!knob.on, "the switch waits for the page to store the value")
+            rows.toggle.checked = true
+            rows.toggle.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(toggled.count, 2)
+            compare(toggled.signalArguments[1][0], false)
+            verify(knob.on)
+        }
+
+        function test_headersAndInfoRowsTranslateTheirTitleAndShowTheValueAsGiven() {
+            const rows = createTemporaryObject(plainRowsComponent, root)
+            const heading = findChild(rows.header, "headerText")
+            compare(heading.text, "PLAYBACK")
+            verify(Qt.colorEqual(heading.color, Theme.accent))
+            compare(findChild(rows.info, "rowTitle").text, "About")
+            compare(fixture.set("language", "es"), "")
+            compare(heading.text, "REPRODUCCIÓN")
+            compare(findChild(rows.info, "rowTitle").text, "Acerca de")
+            const value = findChild(rows.info, "infoValue")
+            compare(value.text, "Mia's <b>box</b>")
+            compare(value.textFormat, Text.PlainText)
+            verify(!rows.info.actionable, "nothing to do")
         }
 
         function test_anActionRowWithoutAnActionIgnoresClickAndSelect() {
