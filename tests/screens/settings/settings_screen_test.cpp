@@ -16,6 +16,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -254,8 +256,11 @@ TEST_F(SettingsScreenTest, TheLockViewFocusesEnterPinAndGivesWayToTheSections)
     ASSERT_TRUE(part("lockView")->isVisible());
     EXPECT_FALSE(part("sections")->isVisible());
     EXPECT_TRUE(part("enterPin")->hasActiveFocus());
-    const QColor onAccent = part("enterPinLabel")->property("color").value<QColor>();
+    // Black or white by the accent's luminance, as the theme says.
+    QQmlExpression themed(qmlContext(screen.get()), screen.get(), QStringLiteral("Theme.onAccent"));
+    const auto onAccent = themed.evaluate().value<QColor>();
     EXPECT_TRUE(onAccent == Qt::black || onAccent == Qt::white) << onAccent.name().toStdString();
+    EXPECT_EQ(part("enterPinLabel")->property("color").value<QColor>(), onAccent);
     EXPECT_EQ(part("enterPinIcon")->property("color").value<QColor>(), onAccent);
 
     QTest::keyClick(&window.view(), Qt::Key_Return);
