@@ -17,6 +17,8 @@ StackView {
         table[Navigator.Watch] = watchPage
         table[Navigator.Discover] = discoverPage
         table[Navigator.FreePlaylists] = freePlaylistsPage
+        table[Navigator.SettingsSection] = settingsSectionPage
+        table[Navigator.ProfilePicker] = profilePickerPage
         return table
     }
 
@@ -39,6 +41,15 @@ StackView {
         if (stack.depth < 2)
             return false
         stack.pop()
+        return true
+    }
+
+    // Closes `page` and every page above it; the first page stays.
+    function close(page: var): bool {
+        const index = page && page.StackView ? page.StackView.index : -1
+        if (index < 1 || stack.get(index) !== page)
+            return false
+        stack.pop(stack.get(index - 1))
         return true
     }
 
@@ -71,5 +82,13 @@ StackView {
     Component {
         id: freePlaylistsPage
         FreePlaylistsScreen {}
+    }
+    Component {
+        id: settingsSectionPage
+        SettingsSectionPage {}
+    }
+    Component {
+        id: profilePickerPage
+        ProfilePickerPage {}
     }
 }

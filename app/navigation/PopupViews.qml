@@ -17,7 +17,8 @@ QtObject {
         case Popup.Pin: return pin
         case Popup.Programme: return programme
         case Popup.Collections: return collections
-        case Popup.CollectionName: return collectionName
+        case Popup.TextAsk: return textAsk
+        case Popup.SettingsChoice: return settingsChoice
         case Popup.ChannelFilter: return channelFilter
         case Popup.VodFilter: return vodFilter
         case Popup.Peek: return peek
@@ -42,7 +43,8 @@ QtObject {
     readonly property Component pin: Component { PinDialog {} }
     readonly property Component programme: Component { ProgrammeSheet {} }
     readonly property Component collections: Component { CollectionsSheet {} }
-    readonly property Component collectionName: Component { CollectionNameDialog {} }
+    readonly property Component textAsk: Component { TextAskDialog {} }
+    readonly property Component settingsChoice: Component { ChoiceDialog {} }
     readonly property Component channelFilter: Component { ChannelFilterSheet {} }
     readonly property Component vodFilter: Component { VodFilterSheet {} }
     readonly property Component peek: Component { PeekSheet {} }

@@ -185,6 +185,33 @@ bool Navigator::openFreePlaylists()
     return push(Page::FreePlaylists, {});
 }
 
+bool Navigator::openSettingsSection(int section, const QString &title, const QString &subtitle)
+{
+    return push(Page::SettingsSection,
+                {{QStringLiteral("section"), section},
+                 {QStringLiteral("title"), title},
+                 {QStringLiteral("subtitle"), subtitle}});
+}
+
+bool Navigator::openProfilePicker()
+{
+    return push(Page::ProfilePicker, {});
+}
+
+QQuickItem *Navigator::top() const
+{
+    return m_stack ? m_stack->property("currentItem").value<QQuickItem *>() : nullptr;
+}
+
+bool Navigator::close(QQuickItem *page)
+{
+    bool closed = false;
+    if (m_stack && page)
+        QMetaObject::invokeMethod(m_stack, "close", Q_RETURN_ARG(bool, closed),
+                                  Q_ARG(QVariant, QVariant::fromValue(page)));
+    return closed;
+}
+
 bool Navigator::back()
 {
     bool closed = false;

@@ -74,7 +74,17 @@ class Navigator : public QObject
 
 public:
     // The pages of the stack. Every one has a view in PageStack.qml's table.
-    enum class Page : std::uint8_t { Film, Series, Channel, Player, Watch, Discover, FreePlaylists };
+    enum class Page : std::uint8_t {
+        Film,
+        Series,
+        Channel,
+        Player,
+        Watch,
+        Discover,
+        FreePlaylists,
+        SettingsSection,
+        ProfilePicker
+    };
     Q_ENUM(Page)
 
     explicit Navigator(RouteEnv env, QObject *parent = nullptr);
@@ -101,8 +111,17 @@ public:
     // A page that shows no item.
     Q_INVOKABLE bool openDiscover();
     Q_INVOKABLE bool openFreePlaylists();
+    // A settings section's page under a bar with its title; the English texts are translated
+    // by the page.
+    bool openSettingsSection(int section, const QString &title, const QString &subtitle);
+    // "Who's watching?" as a page, closed once a profile is chosen.
+    bool openProfilePicker();
     // Closes the page on top; false when only the first screen is left.
     Q_INVOKABLE bool back();
+    // The page on top; null when there is no stack.
+    [[nodiscard]] QQuickItem *top() const;
+    // Closes `page` and every page above it; false when it is not on the stack.
+    bool close(QQuickItem *page);
 
     // Whether the stack has a view for the page: the tests check every page.
     [[nodiscard]] bool hasView(Page page) const;

@@ -44,6 +44,14 @@ bool isFloating(const QVariant &v)
 
 } // namespace
 
+bool sameSettingValue(const QVariant &current, const QVariant &option)
+{
+    const auto isNumber = [](const QVariant &v) { return isInteger(v) || isFloating(v); };
+    if (isNumber(option))
+        return isNumber(current) && current.toDouble() == option.toDouble();
+    return current.typeId() == option.typeId() && current == option;
+}
+
 QVariant defaultSetting(const QString &key)
 {
     const SettingInfo *info = findSetting(key);

@@ -16,6 +16,10 @@ struct SettingInfo;
 // setting only a boolean or a text. Nothing for an unknown key or a value that does not fit.
 [[nodiscard]] std::optional<QVariant> coerceSetting(const QString &key, const QVariant &value);
 
+// Whether a stored value is exactly an offered one: numbers compare as numbers, anything else
+// only as an equal value of the same type. 1.07 is neither 1.0 nor 1.15, and "1280" is not 1280.
+[[nodiscard]] bool sameSettingValue(const QVariant &current, const QVariant &option);
+
 // The default of a setting; invalid for an unknown key.
 [[nodiscard]] QVariant defaultSetting(const QString &key);
 

@@ -1,5 +1,6 @@
 #include "widgets/collections_sheet.h"
 
+#include "controls/ask_text.h"
 #include "controls/popup_layer.h"
 #include "controls/toast.h"
 #include "l10n/l10n.h"
@@ -107,14 +108,12 @@ QCoro::Task<> showCollectionsSheet(QQuickItem *context, MediaItemPtr item, AppSt
 
 QCoro::Task<std::optional<QString>> askCollectionName(QQuickItem *context, QString initial, QString title)
 {
-    QVariantMap properties;
-    properties.insert(QStringLiteral("title"), title);
-    properties.insert(QStringLiteral("initial"), initial);
-    auto opening = openPopup(context, Popup::Kind::CollectionName, std::move(properties));
-    const QVariant answer = co_await std::move(opening);
-    if (!answer.isValid() || answer.isNull())
-        co_return std::nullopt;
-    co_return answer.toString().trimmed();
+    auto asking = askText(context,
+                          {.title = std::move(title),
+                           .initial = std::move(initial),
+                           .maxLength = 30,
+                           .placeholder = brintle::tr(QStringLiteral("Friday movie night"))});
+    co_return co_await std::move(asking);
 }
 
 } // namespace brintle

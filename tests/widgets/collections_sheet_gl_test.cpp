@@ -87,7 +87,7 @@ protected:
         QQuickItem *save = part("save");
         ASSERT_TRUE(save);
         QMetaObject::invokeMethod(save, "clicked");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return part("collectionNameDialog") == nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return part("textAskDialog") == nullptr; }, 5000));
     }
 
     test::InProcessProvider m_provider{[] {

@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "models/ui_layout.h"
+#include "state/setting_values.h"
 #include "state/settings_state.h"
 
 #include <QVariantMap>
@@ -25,20 +26,6 @@ Options layoutOptions()
     for (const UiLayout layout : UiLayout::values())
         options.emplace_back(layout.name(), layout.label());
     return options;
-}
-
-bool isNumber(const QVariant &value)
-{
-    const int type = value.typeId();
-    return type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double;
-}
-
-// Exactly the option's value: 1.07 is neither 1.0 nor 1.15, and "1280" is not 1280.
-bool sameValue(const QVariant &current, const QVariant &option)
-{
-    if (isNumber(option))
-        return isNumber(current) && current.toDouble() == option.toDouble();
-    return current.typeId() == QMetaType::QString && current.toString() == option.toString();
 }
 
 QVariantMap point(const char *icon, const char *title, const char *text)
@@ -112,7 +99,7 @@ void OnboardingChoices::refresh()
         const QVariant current = m_settings->value(m_key);
         for (std::size_t row = 0; row < m_options.size(); ++row) {
             const QVariant &value = m_options[row].first;
-            if (sameValue(current, value)) {
+            if (sameSettingValue(current, value)) {
                 selected = int(row);
                 break;
             }

@@ -8,11 +8,14 @@ Rectangle {
 
     property bool on: false
     property color accent: Theme.mediaAccent
+    // Off: the track and the knob.
+    property color track: Theme.mediaTrack
+    property color knob: Theme.mediaText
 
     width: 44
     height: 24
     radius: 12
-    color: on ? Qt.rgba(accent.r, accent.g, accent.b, 0.5) : Theme.mediaTrack
+    color: on ? Qt.rgba(accent.r, accent.g, accent.b, 0.5) : track
 
     Rectangle {
         width: 20
@@ -20,6 +23,6 @@ Rectangle {
         radius: 10
         y: 2
         x: root.on ? root.width - width - 2 : 2
-        color: root.on ? root.accent : Theme.mediaText
+        color: root.on ? root.accent : root.knob
     }
 }

@@ -49,7 +49,7 @@ Item {
     // Tabs still to come show their name and what brings them.
     readonly property var comingWith: [
         "", "", "", "", "",
-        "", "Settings screens", "Anime screen", "Companion page screen"]
+        "", "", "Anime screen", "Companion page screen"]
 
     ShellBackdrop {
         id: backdrop
@@ -111,6 +111,7 @@ Item {
                             case 3: return moviesBody;
                             case 4: return seriesBody;
                             case 5: return searchBody;
+                            case 6: return settingsBody;
                             default: return placeholderBody;
                             }
                         }
@@ -193,6 +194,10 @@ Item {
             appState: root.app
             settings: root.settings
         }
+    }
+    Component {
+        id: settingsBody
+        SettingsScreen {}
     }
     Component {
         id: topNav

@@ -38,7 +38,7 @@ Item {
             return shell;
         }
 
-        function test_bodyBuiltOnFirstVisitAndKeptWithItsScroll() {
+        function test_bodyBuiltOnFirstVisitAndKeptWithItsState() {
             const shell = makeShell();
             const settingsSlot = findChild(shell, "slot6");
             verify(findChild(shell, "slot0").item !== null);
@@ -47,12 +47,13 @@ Item {
             verify(settingsSlot.item !== null);
             compare(fixture.settings.lastTab, 6);
             const body = settingsSlot.item;
-            body.contentY = 500;
+            compare(body.objectName, "settingsScreen");
+            body.model.focusTile(3);
             shell.nav.select(0);
             verify(!settingsSlot.visible);
             shell.nav.select(6);
             compare(settingsSlot.item, body);
-            compare(settingsSlot.item.contentY, 500);
+            compare(settingsSlot.item.model.selected, 3);
             compare(findChild(shell, "slot4").item, null);
 
             // The Search tab keeps what was typed across tab switches.

@@ -2,16 +2,21 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Brintle
 
-// Asks a collection's name (see askCollectionName): the field starts with `initial` and takes at
-// most 30 typed characters; Save or the enter key answer its text, Cancel and dismissing nothing.
+// Asks for one line of text (see askText): the field starts with `initial` and takes at most
+// `maxLength` typed characters; the save button or the enter key answer its text, Cancel and
+// dismissing nothing.
 DialogFrame {
     id: root
-    objectName: "collectionNameDialog"
+    objectName: "textAskDialog"
 
     property string initial
+    property int maxLength: 0
+    property string placeholder
+    // The save button's text; "Save" in the interface's language when empty.
+    property string saveText
 
     function save() {
-        root.answer = field.text.trim()
+        root.answer = field.text
         root.close()
     }
 
@@ -22,8 +27,8 @@ DialogFrame {
         objectName: "nameField"
         width: 360
         text: root.initial
-        maxLength: 30
-        placeholderText: qsTr("Friday movie night")
+        maxLength: root.maxLength
+        placeholderText: root.placeholder
         onSubmitted: root.save()
     }
 
@@ -35,7 +40,7 @@ DialogFrame {
 
         ThemeButton {
             objectName: "save"
-            text: qsTr("Save")
+            text: root.saveText !== "" ? root.saveText : qsTr("Save")
             kind: ThemeButton.Kind.Filled
             onClicked: root.save()
         }

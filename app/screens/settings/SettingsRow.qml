@@ -1,0 +1,68 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Brintle
+
+// The frame of every settings row: the icon at the start, the title and an optional subtitle,
+// and what the row shows at its end (`trailing`). The row's page gives it its width.
+FocusSurface {
+    id: root
+
+    property string icon
+    property string title
+    property string subtitle
+    property color tint: Theme.text
+    property alias trailing: trailingSlot.data
+    readonly property real trailingWidth: trailingSlot.childrenRect.width
+
+    implicitHeight: Math.max(56, texts.implicitHeight + 20) + 2 * frameWidth
+    radius: 12
+    label: title
+
+    Icon {
+        id: glyph
+        x: 14
+        anchors.verticalCenter: parent.verticalCenter
+        visible: root.icon !== ""
+        name: root.icon
+        size: 24
+        color: root.tint === Theme.text ? Theme.muted : root.tint
+    }
+    Column {
+        id: texts
+        anchors.left: glyph.visible ? glyph.right : parent.left
+        anchors.leftMargin: glyph.visible ? 16 : 14
+        anchors.right: trailingSlot.left
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+
+        Text {
+            objectName: "rowTitle"
+            width: parent.width
+            text: root.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: Theme.heading
+            font.weight: Font.Medium
+            color: root.tint
+        }
+        Text {
+            objectName: "rowSubtitle"
+            width: parent.width
+            visible: text !== ""
+            text: root.subtitle
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: Theme.label
+            color: Theme.muted
+        }
+    }
+    Item {
+        id: trailingSlot
+        anchors.right: parent.right
+        anchors.rightMargin: 14
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: childrenRect.width
+    }
+}
