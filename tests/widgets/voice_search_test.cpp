@@ -1,12 +1,21 @@
 // The voice search dialog over a scripted voice input put in place through makeVoiceInput: the
 // model headless (results, Done and its grace, a single close, late results, the input's end), the
-// dialog in an offscreen window, the real input on a machine without a microphone, and a button
-// that is gone by the time the words come.
+// dialog in an offscreen window, the real input on a machine without a microphone, a button
+// that is gone by the time the words come, and the interface thread's frames while the real
+// recogniser hears a name of a large catalog.
 #include "widgets/voice_search.h"
 
 #include "support/await_task.h"
 #include "support/popup_scene.h"
+#include "support/provider_catalog.h"
 #include "support/scripted_voice_input.h"
+#include "support/spoken_wav.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <ctime>
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -171,7 +180,7 @@ TEST_F(VoiceSearchTest, AButtonGoneMeanwhileGetsNoWords)
         auto *button = new QQuickItem(scene.caller());
         button->setParentItem(scene.caller());
         QQmlEngine::setContextForObject(button, qmlContext(scene.caller()));
-        asker.ask(button, QStringList{});
+        asker.ask(button, VoiceInput::NameSource());
         ASSERT_TRUE(scene.waitFor(QStringLiteral("done")));
         if (!keep)
             delete button;
@@ -181,6 +190,66 @@ TEST_F(VoiceSearchTest, AButtonGoneMeanwhileGetsNoWords)
         EXPECT_EQ(heard.size(), 1) << (keep ? "shown button" : "gone button");
     }
     EXPECT_EQ(heard.at(0).at(0).toString(), QStringLiteral("news"));
+}
+
+// CPU time the calling thread used, which a busy interface thread spends and a descheduled one
+// does not: the probe below tells our work from a loaded machine by it.
+std::chrono::microseconds threadCpu()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::microseconds(now.tv_nsec / 1000);
+}
+
+TEST_F(VoiceSearchTest, FramesKeepComingWhileARealRecogniserHearsALargeCatalog)
+{
+    if (!test::canSpeak())
+        GTEST_SKIP() << "espeak-ng or ffmpeg is not installed (scripts/install-deps installs them)";
+    const CatalogPtr catalog = fixtures::providerCatalog({.live = 3000, .movies = 3000, .series = 1000});
+    const MediaItemPtr said = catalog->movies->at(1200);
+    QTemporaryDir dir;
+    const QString wav =
+        test::speakWav(dir.filePath(QStringLiteral("say.wav")), spokenWords(said->name).join(u' '), 2.5);
+    ASSERT_FALSE(wav.isEmpty());
+    // Heard at a microphone's pace, so that listening lasts as long as the speech.
+    makeVoiceInput = [wav] {
+        SpeechVoiceInput::Options options;
+        options.feed = [wav] { return std::unique_ptr<AudioFeed>(std::make_unique<WavFeed>(wav, 100, true)); };
+        return std::unique_ptr<VoiceInput>(std::make_unique<SpeechVoiceInput>(options));
+    };
+    test::PopupScene scene;
+    auto asking = askByVoice(scene.caller(),
+                             [lists = std::vector<MediaListPtr>{catalog->live, catalog->movies, catalog->series}] {
+                                 return likelyNames({}, lists);
+                             });
+    ASSERT_TRUE(scene.waitFor(QStringLiteral("done")));
+
+    // A frame timer: how late each tick came, and how much of that the thread spent working.
+    QTimer frames;
+    frames.setInterval(16);
+    QElapsedTimer wall;
+    wall.start();
+    auto lastCpu = threadCpu();
+    qint64 lastWall = 0;
+    std::chrono::microseconds busiest{0};
+    qint64 latest = 0;
+    int ticks = 0;
+    QObject::connect(&frames, &QTimer::timeout, [&] {
+        const auto cpu = threadCpu();
+        const qint64 at = wall.nsecsElapsed() / 1000;
+        busiest = std::max(busiest, cpu - lastCpu);
+        latest = std::max(latest, at - lastWall);
+        lastCpu = cpu;
+        lastWall = at;
+        ++ticks;
+    });
+    frames.start();
+    const std::optional<QString> heard = test::awaitTask(std::move(asking), std::chrono::seconds(60));
+    frames.stop();
+    EXPECT_EQ(heard, said->name);
+    EXPECT_GT(ticks, 50) << "the speech lasts seconds";
+    EXPECT_LE(busiest, std::chrono::milliseconds(16)) << "the interface thread worked " << busiest.count()
+                                                      << " us between two frames (longest gap " << latest << " us)";
 }
 
 } // namespace

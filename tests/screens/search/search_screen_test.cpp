@@ -327,10 +327,17 @@ TEST_F(SearchOnScreen, AVoiceTextFillsTheFieldAndIsRemembered)
     const auto saved = makeVoiceInput;
     makeVoiceInput = [script] { return std::unique_ptr<VoiceInput>(std::make_unique<test::ScriptedInput>(script)); };
     show();
+    // The results on screen are the likeliest names, then the whole shown catalog.
+    const MediaItemPtr last = state().shown()->series->back();
+    m_model->setQuery(last->name);
+    ASSERT_FALSE(m_model->results().empty());
     QQuickItem *microphone = waitFor(QStringLiteral("voiceButton"));
     ASSERT_TRUE(microphone);
     click(microphone);
     ASSERT_TRUE(QTest::qWaitFor([&] { return script->onResult != nullptr; }));
+    EXPECT_EQ(script->phrases.value(0), m_model->results().front()->name);
+    EXPECT_EQ(script->phrases.size(), qsizetype(state().shown()->size()));
+    EXPECT_TRUE(script->phrases.contains(state().shown()->live->front()->name));
     script->say(QStringLiteral("Evening News"), true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_model->query() == QStringLiteral("Evening News"); }));
     EXPECT_EQ(state().searches().value(0), QStringLiteral("Evening News"));
