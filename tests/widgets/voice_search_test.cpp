@@ -12,6 +12,7 @@
 #include "support/spoken_wav.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -206,7 +207,12 @@ TEST_F(VoiceSearchTest, FramesKeepComingWhileARealRecogniserHearsALargeCatalog)
     if (!test::canSpeak())
         GTEST_SKIP() << "espeak-ng or ffmpeg is not installed (scripts/install-deps installs them)";
     const CatalogPtr catalog = fixtures::providerCatalog({.live = 3000, .movies = 3000, .series = 1000});
-    const MediaItemPtr said = catalog->movies->at(1200);
+    // A film far down the list, with a plain English title.
+    static const QRegularExpression plain(QStringLiteral("^[a-z ]+$"));
+    const MediaItemPtr said =
+        *std::find_if(catalog->movies->begin() + 1200, catalog->movies->end(), [](const MediaItemPtr &item) {
+            return plain.match(spokenWords(item->name).join(u' ')).hasMatch();
+        });
     QTemporaryDir dir;
     const QString wav =
         test::speakWav(dir.filePath(QStringLiteral("say.wav")), spokenWords(said->name).join(u' '), 2.5);
@@ -218,10 +224,12 @@ TEST_F(VoiceSearchTest, FramesKeepComingWhileARealRecogniserHearsALargeCatalog)
         return std::unique_ptr<VoiceInput>(std::make_unique<SpeechVoiceInput>(options));
     };
     test::PopupScene scene;
-    auto asking = askByVoice(scene.caller(),
-                             [lists = std::vector<MediaListPtr>{catalog->live, catalog->movies, catalog->series}] {
-                                 return likelyNames({}, lists);
-                             });
+    // The film is on screen, so it leads the names listened for; the grammar cannot hold them all,
+    // so the generic model hears beside it.
+    auto asking = askByVoice(
+        scene.caller(), [said, lists = std::vector<MediaListPtr>{catalog->live, catalog->movies, catalog->series}] {
+            return likelyNames({said}, lists);
+        });
     ASSERT_TRUE(scene.waitFor(QStringLiteral("done")));
 
     // A frame timer: how late each tick came, and how much of that the thread spent working.
