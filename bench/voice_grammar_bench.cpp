@@ -10,6 +10,8 @@
 //
 //   voice_grammar_bench [--lists DIR] [benchmark flags]
 //
+// VOICE_BENCH_MISSES=1 prints each name whose title was not among the first three, with what was heard.
+//
 // DIR holds the six list bodies (realistic_inputs.py xtream DIR 20000 100000 15000); without it
 // the bench makes them in a temporary folder.
 #include "services/catalog/search.h"
@@ -188,6 +190,9 @@ void run(benchmark::State &state, bool inside)
     int top3 = 0;
     int itemTop3 = 0;
     int freeWords = 0;
+    // Names every word of which the dictionary knows (mostly the English titles).
+    int known = 0;
+    int knownTop3 = 0;
     int shared = 0;
     std::vector<double> tails;
     double audioMs = 0;
@@ -212,6 +217,13 @@ void run(benchmark::State &state, bool inside)
                 item = item || found[r] == intended;
             }
             top3 += title ? 1 : 0;
+            const QStringList words = spokenWords(name);
+            if (std::all_of(words.begin(), words.end(), [](const QString &w) { return dictionary().contains(w); })) {
+                ++known;
+                knownTop3 += title ? 1 : 0;
+            }
+            if (!title && qEnvironmentVariableIsSet("VOICE_BENCH_MISSES"))
+                std::fprintf(stderr, "miss: %s -> %s\n", qPrintable(name), qPrintable(heard.words));
             itemTop3 += item ? 1 : 0;
         }
     }
@@ -221,6 +233,8 @@ void run(benchmark::State &state, bool inside)
     state.counters["title_top3"] = top3;
     state.counters["item_top3"] = itemTop3;
     state.counters["shared_names"] = shared;
+    state.counters["known_words"] = known;
+    state.counters["known_top3"] = knownTop3;
     state.counters["free_words"] = freeWords;
     state.counters["tail_median_ms"] = percentile(tails, 0.5);
     state.counters["tail_p90_ms"] = percentile(tails, 0.9);
@@ -237,10 +251,7 @@ void BM_PastGrammar(benchmark::State &state)
     run(state, false);
 }
 
-BENCHMARK(BM_InGrammar)
-    ->ArgsProduct({{250, 1000, 2000, 3500, 5000}, {0, 1}})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InGrammar)->ArgsProduct({{500, 2000, 5000}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PastGrammar)->ArgsProduct({{kGrammarCap}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

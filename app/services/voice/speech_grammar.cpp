@@ -151,11 +151,7 @@ SpeechGrammar speechGrammar(const QStringList &names, const std::function<bool(c
             return word.size() > 2 && !kSmall.contains(word) && !numberWord(word);
         });
         const QString phrase = words.join(u' ');
-        if (words.isEmpty() || (dropped > 0 && (telling == 0 || words.size() < 2)) || telling < dropped
-            || (telling == 0
-                && std::all_of(
-                    words.begin(), words.end(), [&](const QString &word) { return kSmall.contains(word); }))
-            || grammar.names.contains(phrase)) {
+        if (telling == 0 || telling < dropped || (dropped > 0 && words.size() < 2) || grammar.names.contains(phrase)) {
             grammar.complete = false;
             continue;
         }

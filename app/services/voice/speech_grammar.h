@@ -40,9 +40,9 @@ inline constexpr int kGrammarCap = 2000;
 [[nodiscard]] QStringList spokenWords(const QString &name);
 
 // The first `cap` names, in order, that can be heard: each through its `known` words, as long as
-// those still tell it apart: not a phrase a name before it took, not only small words ("the"),
-// and where words were dropped, at least two left, with no fewer telling words (neither small
-// nor numbers) than were dropped.
+// those still tell it apart: not a phrase a name before it took, at least one telling word
+// (neither small like "the" nor a number), and where words were dropped, at least two left, with
+// no fewer telling words than were dropped.
 [[nodiscard]] SpeechGrammar speechGrammar(const QStringList &names, const std::function<bool(const QString &)> &known,
                                           int cap = kGrammarCap);
 
