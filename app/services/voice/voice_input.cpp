@@ -138,10 +138,11 @@ private:
 struct Engine {
     explicit Engine(const QString &modelDir) : names(modelDir, true), free(modelDir, false) {}
 
+    // Lives on the interface thread: what the lanes hand back runs there. Declared first, so that
+    // it outlives the lanes' threads.
+    QObject home;
     Lane names;
     Lane free;
-    // Lives on the interface thread: what the lanes hand back runs there.
-    QObject home;
     QPointer<SpeechVoiceInput> owner;
     quint64 sessions = 0;
 
