@@ -6,6 +6,8 @@ namespace brintle {
 
 inline constexpr const char *kGuideTooLarge = "The programme guide is too large.";
 inline constexpr const char *kGuideUnreadable = "The programme guide could not be read.";
+inline constexpr const char *kGuideIsWebPage =
+    "The address sent a web page instead of a programme guide. Check the guide address.";
 inline constexpr const char *kUpdateNotSigned =
     "The download is not signed by the Brintle project, so it was not installed.";
 inline constexpr const char *kSyncPlainHttp =
@@ -15,6 +17,7 @@ inline constexpr const char *kPlaylistIsWebPage =
     "The address sent a web page instead of a playlist. Check the playlist address.";
 inline constexpr const char *kAnswerNotHttp = "The server's answer was not HTTP. Check the address and port.";
 inline constexpr const char *kAnswerBrokeOff = "The server's answer broke off before it was complete. Try again.";
+inline constexpr const char *kAnswerStalled = "The server stopped sending partway through its answer. Try again.";
 
 inline constexpr const char *kReleaseListUnreadable = "The release list could not be read.";
 inline constexpr const char *kNoReleasesYet = "No releases have been published yet.";
@@ -66,11 +69,13 @@ inline constexpr const char *kAddedTexts[] = {
     // clang-format off
     kGuideTooLarge,
     kGuideUnreadable,
+    kGuideIsWebPage,
     kUpdateNotSigned,
     kSyncPlainHttp,
     kPlaylistIsWebPage,
     kAnswerNotHttp,
     kAnswerBrokeOff,
+    kAnswerStalled,
     kReleaseListUnreadable,
     kNoReleasesYet,
     kUpdateChecksumMismatch,

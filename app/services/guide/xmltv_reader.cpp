@@ -416,6 +416,9 @@ struct XmltvReader::State {
         // Refused at once: the parser keeps every open tag, so depth costs memory however little is kept.
         if (s->depth > s->limits.maxDepth)
             return s->stop(kGuideUnreadable);
+        // An error or log-in page sent with success would read as a guide without programmes.
+        if (s->depth == 1 && qstricmp(name, "html") == 0)
+            return s->stop(kGuideIsWebPage);
         const bool capturing = s->captureDepth >= 0;
         if (std::strcmp(name, "programme") == 0) {
             s->openProgramme(attrs);

@@ -491,9 +491,12 @@ AttemptOutcome runTransfer(const TransferSpec &spec, const QStringList &addresse
         return outcome;
     case Stop::stalled:
         outcome.final = true;
-        outcome.error = HttpError(HttpErrorKind::timeout,
-                                  QStringLiteral("Operation timed out after %1; the server did not answer in time.")
-                                      .arg(secondsText(spec.stallLimit)));
+        // Silence after the answer began is not a server that never answered.
+        outcome.error = ex.headDone ? HttpError(HttpErrorKind::timeout, QString::fromUtf8(kAnswerStalled))
+                                    : HttpError(HttpErrorKind::timeout,
+                                                QStringLiteral("Operation timed out after %1; the server did not "
+                                                               "answer in time.")
+                                                    .arg(secondsText(spec.stallLimit)));
         return outcome;
     case Stop::noAnswer:
         outcome.final = true;

@@ -152,7 +152,8 @@ QString friendlyError(const QString &error)
         text.remove(at, 11);
 
     // Our own sentences for what broke, in the interface language.
-    for (const char *sentence : {kAnswerNotHttp, kAnswerBrokeOff, kPlaylistIsWebPage}) {
+    for (const char *sentence : {kAnswerNotHttp, kAnswerBrokeOff, kAnswerStalled, kPlaylistIsWebPage, kGuideIsWebPage,
+                                 kGuideTooLarge, kGuideUnreadable}) {
         if (text.contains(QLatin1String(sentence)))
             return tr(QString::fromUtf8(sentence));
     }

@@ -236,6 +236,11 @@ TEST(XmltvRunsTest, AFaultInAnyRunFailsWithTheSentenceOfOneReading)
         {"stray elements in one stretch", strays, tight, kGuideUnreadable},
         {"stray elements a few in every run", spreadStrays, tight, kGuideUnreadable},
         {"document over the cap", guide, {.maxDocumentBytes = guide.size() / 2}, kGuideTooLarge},
+        {"a web page sent as the guide",
+         "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Sign in</title></head><body><p>Sign in</p></body></html>",
+         {},
+         kGuideIsWebPage},
+        {"a web page in capitals", "<HTML><BODY>Not found</BODY></HTML>", {}, kGuideIsWebPage},
         {"good guide", guide, {}, ""},
     };
     for (const Case &c : cases) {

@@ -1,3 +1,4 @@
+#include "l10n/added_texts.h"
 #include "services/net/http_client.h"
 
 #include "support/await_task.h"
@@ -384,9 +385,18 @@ TEST(HttpClientTest, AStallLimitEndsASilentTransferButNotASlowOne)
     clock.start();
     const HttpError error = failureOf(loopbackClient(), request);
     EXPECT_EQ(error.kind(), HttpErrorKind::timeout);
-    EXPECT_EQ(error.message(), QStringLiteral("Operation timed out after 0.3 s; the server did not answer in time."));
+    EXPECT_EQ(error.message(), QString::fromUtf8(kAnswerStalled)) << "the answer began, then stopped";
     EXPECT_GE(clock.elapsed(), 290);
     EXPECT_LT(clock.elapsed(), 5000);
+
+    // Silent from the start: no answer at all.
+    SocketServer mute(QStringLiteral("127.0.0.1"), 0, [](int fd, SocketServer &server) {
+        SocketServer::readRequestHead(fd);
+        server.waitForStop();
+    });
+    request.url = QStringLiteral("http://127.0.0.1:%1/file").arg(mute.port());
+    EXPECT_EQ(failureOf(loopbackClient(), request).message(),
+              QStringLiteral("Operation timed out after 0.3 s; the server did not answer in time."));
 
     // Eight bytes over 800 ms: never 300 ms without one.
     request.url = QStringLiteral("http://127.0.0.1:%1/file").arg(trickle.port());

@@ -165,6 +165,8 @@ TEST(FriendlyErrorTest, TurnsFailuresIntoAdvice)
          QStringLiteral("The response is larger than the 64 MiB allowed here; the download was stopped.")},
         {"client answer that is not HTTP", QString::fromUtf8(kAnswerNotHttp), QString::fromUtf8(kAnswerNotHttp)},
         {"client answer cut short", QString::fromUtf8(kAnswerBrokeOff), QString::fromUtf8(kAnswerBrokeOff)},
+        {"answer that stopped partway", QString::fromUtf8(kAnswerStalled), QString::fromUtf8(kAnswerStalled)},
+        {"web page for a guide", QString::fromUtf8(kGuideIsWebPage), QString::fromUtf8(kGuideIsWebPage)},
         {"web page for a playlist", QString::fromUtf8(kPlaylistIsWebPage), QString::fromUtf8(kPlaylistIsWebPage)},
         {"other status passes redacted",
          QStringLiteral("Server returned 403 for http://u:hunter2@tv.example.com/live/u/hunter2/1.ts"),

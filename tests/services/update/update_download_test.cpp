@@ -1,3 +1,4 @@
+#include "l10n/added_texts.h"
 #include "services/update/update_download.h"
 
 #include "support/await_task.h"
@@ -372,7 +373,7 @@ TEST_F(DownloadTest, AStalledDownloadFailsAtTheInjectedLimit)
     QElapsedTimer clock;
     clock.start();
     const Outcome outcome = run(pick(QStringLiteral("/stall")), quick);
-    EXPECT_EQ(outcome.error, QStringLiteral("Operation timed out after 0.3 s; the server did not answer in time."));
+    EXPECT_EQ(outcome.error, QString::fromUtf8(kAnswerStalled));
     EXPECT_GE(clock.elapsed(), 290);
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(entries(), QStringList());
