@@ -331,6 +331,11 @@ TEST_F(SearchOnScreen, AVoiceTextFillsTheFieldAndIsRemembered)
     const MediaItemPtr last = state().shown()->series->back();
     m_model->setQuery(last->name);
     ASSERT_FALSE(m_model->results().empty());
+    QQuickItem *clear = waitFor(QStringLiteral("clearButton"));
+    ASSERT_TRUE(clear);
+    // The buttons' row makes room for Clear at its next layout.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clear->isVisible() && clear->width() > 0; }));
+    QTest::qWait(200);
     QQuickItem *microphone = waitFor(QStringLiteral("voiceButton"));
     ASSERT_TRUE(microphone);
     click(microphone);
