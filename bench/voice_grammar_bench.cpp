@@ -183,6 +183,7 @@ void run(benchmark::State &state, bool inside)
     recognise(test::speakWav(dir.filePath(QStringLiteral("warm.wav")), QStringLiteral("news")), lib.order, cap, &kept);
     const QStringList names = drawn(kept, lib.order, cap, inside);
     std::vector<QString> files;
+    files.reserve(std::size_t(names.size()));
     for (int i = 0; i < names.size(); ++i)
         files.push_back(test::speakWav(dir.filePath(QStringLiteral("say%1.wav").arg(i)),
                                        spokenWords(names.at(i)).join(u' '), 0.5, voice));

@@ -94,7 +94,7 @@ void VoiceDialogModel::setError(const QString &message)
     Q_EMIT errorChanged();
 }
 
-QCoro::Task<std::optional<QString>> askByVoice(QQuickItem *context, QStringList phrases)
+QCoro::Task<std::optional<QString>> askByVoice(QQuickItem *context, const QStringList &phrases)
 {
     return askByVoice(
         context, phrases.isEmpty() ? VoiceInput::NameSource() : VoiceInput::NameSource([phrases] { return phrases; }));

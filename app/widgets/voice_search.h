@@ -82,7 +82,7 @@ private:
 // Opens the listening dialog over the window of `context` (a click outside does not close it)
 // and completes with the recognised text, or nothing. `names` gives the names worth listening for.
 QCoro::Task<std::optional<QString>> askByVoice(QQuickItem *context, VoiceInput::NameSource names = {});
-QCoro::Task<std::optional<QString>> askByVoice(QQuickItem *context, QStringList phrases);
+QCoro::Task<std::optional<QString>> askByVoice(QQuickItem *context, const QStringList &phrases);
 
 // What owns a voice button: the list its field searches, as the names worth listening for, most
 // likely first. The source it gives runs on a worker, so it holds the immutable lists it reads.

@@ -33,7 +33,7 @@ public:
     virtual ~VoiceInput() = default;
 
     // The names of the list the user searches; none: any words.
-    virtual void setNames(NameSource names) { (void)names; }
+    virtual void setNames(NameSource names) = 0;
     void setPhrases(const QStringList &phrases)
     {
         setNames(phrases.isEmpty() ? NameSource() : NameSource([phrases] { return phrases; }));
