@@ -3,6 +3,8 @@
 #include "engine/ui_engine.h"
 #include "services/diagnostics/detach.h"
 #include "services/diagnostics/perf_log.h"
+#include "services/voice/voice_input.h"
+#include "widgets/voice_search.h"
 
 #include <QTimer>
 #include <QUrl>
@@ -30,6 +32,18 @@ extern "C" Q_DECL_EXPORT int brintle_app_main(brintle::UiEngine *engine)
     if (metadata.isValid() && metadata.scheme() == QStringLiteral("http") && metadata.path().isEmpty()
         && (metadata.host() == QStringLiteral("127.0.0.1") || metadata.host() == QStringLiteral("localhost")))
         options.metadataHost = metadata.toString();
+    // Tests and screenshots of the program speak through a WAV file, heard at a microphone's pace,
+    // where the machine has no microphone.
+    const QString voiceWav = qEnvironmentVariable("BRINTLE_VOICE_WAV");
+    if (!voiceWav.isEmpty()) {
+        brintle::makeVoiceInput = [voiceWav] {
+            brintle::SpeechVoiceInput::Options voice;
+            voice.feed = [voiceWav] {
+                return std::unique_ptr<brintle::AudioFeed>(std::make_unique<brintle::WavFeed>(voiceWav, 100, true));
+            };
+            return std::unique_ptr<brintle::VoiceInput>(std::make_unique<brintle::SpeechVoiceInput>(voice));
+        };
+    }
     auto *boot = new brintle::Boot(engine, std::move(options), engine);
     QTimer::singleShot(0, boot, [boot] { brintle::detach(boot->start(), QStringLiteral("start-up")); });
     return 0;

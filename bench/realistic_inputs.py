@@ -4,6 +4,8 @@
     realistic_inputs.py playlist FILE        200,000 entries, about 50 MB
     realistic_inputs.py guide FILE           2,000 channels x 7 days, about 107 MB
     realistic_inputs.py xtream DIR           the six player API list bodies, about 100 MB
+    realistic_inputs.py xtream DIR L M S     the same with L channels, M films and S series
+                                             (20000 100000 15000: the 135,000-item library)
 
 The same seed gives the same bytes. The mixes follow what large providers send: country
 prefixes and quality tags in names, logos on most entries, guide ids on live channels only,
@@ -167,7 +169,7 @@ def write_guide(path):
         f.write("</tv>\n")
 
 
-def write_xtream(folder):
+def write_xtream(folder, live_count=60_000, vod_count=160_000, series_count=40_000):
     rng = random.Random(SEED + 2)
     os.makedirs(folder, exist_ok=True)
     now = 1_797_465_600
@@ -180,14 +182,14 @@ def write_xtream(folder):
     vod_cats = categories("VOD", 200, 1000)
     series_cats = categories("Series", 100, 2000)
     live = []
-    for ch in channel_table(rng, 60_000):
+    for ch in channel_table(rng, live_count):
         live.append({"num": ch["n"] + 1, "name": ch["name"], "stream_type": "live", "stream_id": 10_000 + ch["n"],
                      "stream_icon": f"https://logos.example.net/{ch['code'].lower()}/{ch['n']}.png" if rng.random() < 0.9 else "",
                      "epg_channel_id": ch["id"], "added": str(now - rng.randint(0, 10**8)), "is_adult": "0",
                      "category_id": rng.choice(live_cats)["category_id"], "custom_sid": "", "tv_archive": int(rng.random() < 0.25),
                      "direct_source": "", "tv_archive_duration": rng.choice([0, 3, 7])})
     vod = []
-    for n in range(160_000):
+    for n in range(vod_count):
         lang = COUNTRIES[rng.randrange(len(COUNTRIES))][1]
         vod.append({"num": n + 1, "name": f"{title(rng, lang)} ({rng.randint(1950, 2026)})", "stream_type": "movie",
                     "stream_id": 400_000 + n, "stream_icon": f"https://images.example.org/t/p/w600/{rng.getrandbits(64):016x}.jpg",
@@ -195,7 +197,7 @@ def write_xtream(folder):
                     "added": str(now - rng.randint(0, 10**8)), "is_adult": "0", "category_id": rng.choice(vod_cats)["category_id"],
                     "container_extension": rng.choice(["mkv", "mp4"]), "custom_sid": "", "direct_source": ""})
     series = []
-    for n in range(40_000):
+    for n in range(series_count):
         lang = COUNTRIES[rng.randrange(len(COUNTRIES))][1]
         series.append({"num": n + 1, "name": title(rng, lang), "series_id": 900_000 + n,
                        "cover": f"https://images.example.org/s/{rng.getrandbits(64):016x}.jpg",
@@ -215,6 +217,9 @@ def write_xtream(folder):
 
 
 def main():
+    if sys.argv[1:2] == ["xtream"] and len(sys.argv) == 6 and all(a.isdigit() for a in sys.argv[3:]):
+        write_xtream(sys.argv[2], *(int(a) for a in sys.argv[3:]))
+        return
     if len(sys.argv) != 3 or sys.argv[1] not in ("playlist", "guide", "xtream"):
         sys.exit(__doc__)
     {"playlist": write_playlist, "guide": write_guide, "xtream": write_xtream}[sys.argv[1]](sys.argv[2])

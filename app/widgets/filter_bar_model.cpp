@@ -181,29 +181,24 @@ void FilterBarModel::applySpoken(const QString &text)
     syncField();
 }
 
-QStringList FilterBarModel::spokenNames() const
+VoiceInput::NameSource FilterBarModel::voiceNames() const
 {
-    QStringList names;
     if (!m_state)
-        return names;
+        return {};
     const CatalogPtr &shown = m_state->shown();
-    const auto add = [&](const MediaListPtr &items) {
-        if (!items)
-            return;
-        for (const auto &item : *items)
-            names.append(item->name);
-    };
+    std::vector<MediaListPtr> lists;
     if (live())
-        add(shown->live);
+        lists = {shown->live};
     else if (m_list == u"series")
-        add(shown->series);
+        lists = {shown->series};
     else if (m_list == u"movie")
-        add(shown->movies);
-    else {
-        add(shown->movies);
-        add(shown->series);
-    }
-    return names;
+        lists = {shown->movies};
+    else
+        lists = {shown->movies, shown->series};
+    MediaList first = m_state->favoriteItems();
+    const MediaList &recents = m_state->recents();
+    first.insert(first.end(), recents.begin(), recents.end());
+    return [first = std::move(first), lists = std::move(lists)] { return likelyNames(first, lists); };
 }
 
 void FilterBarModel::openSheet(QQuickItem *context)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/app_state.h"
+#include "widgets/voice_search.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,7 +22,7 @@ namespace brintle {
 // typed; otherwise it follows the filter's text (a clear or a spoken text shows in it). A clear
 // from anywhere, and a spoken text, cancel a pending wait, which would otherwise put the typed
 // text back into the filter they just emptied or replaced.
-class FilterBarModel : public QObject
+class FilterBarModel : public QObject, public VoiceNames
 {
     Q_OBJECT
     QML_ELEMENT
@@ -77,8 +78,8 @@ public:
     Q_INVOKABLE void clear();
     // A recognised spoken text becomes the filter's text at once.
     Q_INVOKABLE void applySpoken(const QString &text);
-    // The names of the shown list, which voice search listens for.
-    Q_INVOKABLE [[nodiscard]] QStringList spokenNames() const;
+    // The names of the shown list, which voice search listens for: favourites and recently watched first.
+    [[nodiscard]] VoiceInput::NameSource voiceNames() const override;
     // The filters chip: the sheet of this bar's filter, over the window of `context`.
     Q_INVOKABLE void openSheet(QQuickItem *context);
 

@@ -94,12 +94,18 @@ void VoiceDialogModel::setError(const QString &message)
     Q_EMIT errorChanged();
 }
 
-QCoro::Task<std::optional<QString>> askByVoice(QQuickItem *context, QStringList phrases)
+QCoro::Task<std::optional<QString>> askByVoice(QQuickItem *context, const QStringList &phrases)
+{
+    return askByVoice(
+        context, phrases.isEmpty() ? VoiceInput::NameSource() : VoiceInput::NameSource([phrases] { return phrases; }));
+}
+
+QCoro::Task<std::optional<QString>> askByVoice(QQuickItem *context, VoiceInput::NameSource names)
 {
     std::unique_ptr<VoiceInput> input = makeVoiceInput ? makeVoiceInput() : nullptr;
     if (!input)
         co_return std::nullopt;
-    input->setPhrases(phrases);
+    input->setNames(std::move(names));
     auto model = std::make_unique<VoiceDialogModel>(std::move(input));
     QVariantMap properties;
     properties.insert(QStringLiteral("voice"), QVariant::fromValue(static_cast<QObject *>(model.get())));
@@ -111,23 +117,21 @@ QCoro::Task<std::optional<QString>> askByVoice(QQuickItem *context, QStringList 
 
 void VoiceAsker::ask(QQuickItem *button, QObject *names)
 {
-    QStringList phrases;
-    if (names)
-        QMetaObject::invokeMethod(names, "spokenNames", Qt::DirectConnection, Q_RETURN_ARG(QStringList, phrases));
-    ask(button, phrases);
+    const auto *owner = dynamic_cast<const VoiceNames *>(names);
+    ask(button, owner ? owner->voiceNames() : VoiceInput::NameSource());
 }
 
-void VoiceAsker::ask(QQuickItem *button, const QStringList &phrases)
+void VoiceAsker::ask(QQuickItem *button, VoiceInput::NameSource names)
 {
     const QPointer<VoiceAsker> self(this);
     const QPointer<QQuickItem> shown(button);
     detach(
-        [](QPointer<VoiceAsker> self, QPointer<QQuickItem> shown, QStringList phrases) -> QCoro::Task<> {
-            auto asking = askByVoice(shown, std::move(phrases));
+        [](QPointer<VoiceAsker> self, QPointer<QQuickItem> shown, VoiceInput::NameSource names) -> QCoro::Task<> {
+            auto asking = askByVoice(shown, std::move(names));
             const std::optional<QString> text = co_await std::move(asking);
             if (text && self && shown && shown->window() && shown->isVisible())
                 Q_EMIT self->heard(*text);
-        }(self, shown, phrases),
+        }(self, shown, std::move(names)),
         QStringLiteral("voice search"));
 }
 

@@ -80,8 +80,22 @@ private:
 };
 
 // Opens the listening dialog over the window of `context` (a click outside does not close it)
-// and completes with the recognised text, or nothing. `phrases` are the names worth listening for.
-QCoro::Task<std::optional<QString>> askByVoice(QQuickItem *context, QStringList phrases = {});
+// and completes with the recognised text, or nothing. `names` gives the names worth listening for.
+QCoro::Task<std::optional<QString>> askByVoice(QQuickItem *context, VoiceInput::NameSource names = {});
+QCoro::Task<std::optional<QString>> askByVoice(QQuickItem *context, const QStringList &phrases);
+
+// What owns a voice button: the list its field searches, as the names worth listening for, most
+// likely first. The source it gives runs on a worker, so it holds the immutable lists it reads.
+class VoiceNames
+{
+public:
+    VoiceNames() = default;
+    VoiceNames(const VoiceNames &) = delete;
+    VoiceNames &operator=(const VoiceNames &) = delete;
+    virtual ~VoiceNames() = default;
+
+    [[nodiscard]] virtual VoiceInput::NameSource voiceNames() const = 0;
+};
 
 // The microphone button's behaviour: asks by voice and hands the text over only while the button
 // still exists and is shown.
@@ -93,9 +107,9 @@ class VoiceAsker : public QObject
 public:
     using QObject::QObject;
 
-    // `names` gives the names worth listening for through its invokable spokenNames(); null: any words.
+    // `names` gives the names worth listening for as a VoiceNames; null: any words.
     Q_INVOKABLE void ask(QQuickItem *button, QObject *names);
-    void ask(QQuickItem *button, const QStringList &phrases);
+    void ask(QQuickItem *button, VoiceInput::NameSource names);
 
 Q_SIGNALS:
     void heard(const QString &text);

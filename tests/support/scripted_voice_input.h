@@ -29,7 +29,7 @@ class ScriptedInput : public VoiceInput
 public:
     explicit ScriptedInput(std::shared_ptr<Script> script) : m_script(std::move(script)) {}
 
-    void setPhrases(const QStringList &phrases) override { m_script->phrases = phrases; }
+    void setNames(NameSource names) override { m_script->phrases = names ? names() : QStringList(); }
     QCoro::Task<bool> start(OnError onError, OnResult onResult) override
     {
         m_script->onError = std::move(onError);

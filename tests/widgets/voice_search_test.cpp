@@ -1,12 +1,22 @@
 // The voice search dialog over a scripted voice input put in place through makeVoiceInput: the
 // model headless (results, Done and its grace, a single close, late results, the input's end), the
-// dialog in an offscreen window, the real input on a machine without a microphone, and a button
-// that is gone by the time the words come.
+// dialog in an offscreen window, the real input on a machine without a microphone, a button
+// that is gone by the time the words come, and the interface thread's frames while the real
+// recogniser hears a name of a large catalog.
 #include "widgets/voice_search.h"
 
 #include "support/await_task.h"
 #include "support/popup_scene.h"
+#include "support/provider_catalog.h"
 #include "support/scripted_voice_input.h"
+#include "support/spoken_wav.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <ctime>
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -171,7 +181,7 @@ TEST_F(VoiceSearchTest, AButtonGoneMeanwhileGetsNoWords)
         auto *button = new QQuickItem(scene.caller());
         button->setParentItem(scene.caller());
         QQmlEngine::setContextForObject(button, qmlContext(scene.caller()));
-        asker.ask(button, QStringList{});
+        asker.ask(button, VoiceInput::NameSource());
         ASSERT_TRUE(scene.waitFor(QStringLiteral("done")));
         if (!keep)
             delete button;
@@ -181,6 +191,87 @@ TEST_F(VoiceSearchTest, AButtonGoneMeanwhileGetsNoWords)
         EXPECT_EQ(heard.size(), 1) << (keep ? "shown button" : "gone button");
     }
     EXPECT_EQ(heard.at(0).at(0).toString(), QStringLiteral("news"));
+}
+
+// CPU time the calling thread used, which a busy interface thread spends and a descheduled one
+// does not: the probe below tells our work from a loaded machine by it.
+std::chrono::microseconds threadCpu()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::microseconds(now.tv_nsec / 1000);
+}
+
+TEST_F(VoiceSearchTest, FramesKeepComingWhileARealRecogniserHearsALargeCatalog)
+{
+    if (!test::canSpeak())
+        GTEST_SKIP() << "espeak-ng or ffmpeg is not installed (scripts/install-deps installs them)";
+    const CatalogPtr catalog = fixtures::providerCatalog({.live = 3000, .movies = 3000, .series = 1000});
+    // A film far down the list, with a plain English title.
+    static const QRegularExpression plain(QStringLiteral("^[a-z ]+$"));
+    const MediaItemPtr said =
+        *std::find_if(catalog->movies->begin() + 1200, catalog->movies->end(), [](const MediaItemPtr &item) {
+            return plain.match(spokenWords(item->name).join(u' ')).hasMatch();
+        });
+    QTemporaryDir dir;
+    const QString wav =
+        test::speakWav(dir.filePath(QStringLiteral("say.wav")), spokenWords(said->name).join(u' '), 2.5);
+    ASSERT_FALSE(wav.isEmpty());
+    // Heard at a microphone's pace, so that listening lasts as long as the speech.
+    makeVoiceInput = [wav] {
+        SpeechVoiceInput::Options options;
+        options.feed = [wav] { return std::unique_ptr<AudioFeed>(std::make_unique<WavFeed>(wav, 100, true)); };
+        return std::unique_ptr<VoiceInput>(std::make_unique<SpeechVoiceInput>(options));
+    };
+    test::PopupScene scene;
+    // The film is on screen, so it leads the names listened for; the grammar cannot hold them all,
+    // so the generic model hears beside it.
+    auto asking = askByVoice(
+        scene.caller(), [said, lists = std::vector<MediaListPtr>{catalog->live, catalog->movies, catalog->series}] {
+            return likelyNames({said}, lists);
+        });
+    QQuickItem *done = scene.waitFor(QStringLiteral("done"));
+    ASSERT_TRUE(done);
+    QObject *dialog = nullptr;
+    for (QObject *object = done; object && !dialog; object = object->parent())
+        dialog = object->property("voice").value<QObject *>();
+    ASSERT_TRUE(dialog);
+
+    // A frame timer: how late each tick came, and how much of that the thread spent working.
+    QTimer frames;
+    frames.setInterval(16);
+    QElapsedTimer wall;
+    wall.start();
+    auto lastCpu = threadCpu();
+    qint64 lastWall = 0;
+    std::chrono::microseconds busiest{0};
+    qint64 latest = 0;
+    // What the dialog showed when the busiest interval ended, to say where the time went.
+    QString shownThen;
+    int ticks = 0;
+    QObject::connect(&frames, &QTimer::timeout, [&] {
+        const auto cpu = threadCpu();
+        const qint64 at = wall.nsecsElapsed() / 1000;
+        // The first interval holds the dialog's own opening (its first frame), which listening
+        // only starts at the end of.
+        if (ticks > 0 && cpu - lastCpu > busiest) {
+            shownThen = QStringLiteral("\"%1\" at frame %2").arg(dialog->property("heard").toString()).arg(ticks);
+            busiest = cpu - lastCpu;
+        }
+        latest = std::max(latest, at - lastWall);
+        lastCpu = cpu;
+        lastWall = at;
+        ++ticks;
+    });
+    // Listening and recognising end with the final words; closing the dialog is not measured.
+    QObject::connect(dialog, SIGNAL(finished(QString)), &frames, SLOT(stop()));
+    frames.start();
+    const std::optional<QString> heard = test::awaitTask(std::move(asking), std::chrono::seconds(60));
+    EXPECT_EQ(heard, said->name);
+    EXPECT_GT(ticks, 50) << "the speech lasts seconds";
+    EXPECT_LE(busiest, std::chrono::milliseconds(16))
+        << "the interface thread worked " << busiest.count() << " us between two frames (longest gap " << latest
+        << " us), showing " << shownThen.toStdString();
 }
 
 } // namespace

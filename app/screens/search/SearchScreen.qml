@@ -84,6 +84,7 @@ FocusScope {
 
                 VoiceButton {
                     objectName: "voiceButton"
+                    names: search
                     // The field follows the query; a new text puts the caret at its end.
                     onText: words => search.spoken(words)
                 }

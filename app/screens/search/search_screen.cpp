@@ -157,6 +157,21 @@ void SearchModel::spoken(const QString &text)
         m_app->rememberSearch(text);
 }
 
+VoiceInput::NameSource SearchModel::voiceNames() const
+{
+    if (!m_app)
+        return {};
+    const CatalogPtr &shown = m_app->shown();
+    MediaList first = showRecent() ? MediaList() : m_results;
+    const MediaList favourites = m_app->favoriteItems();
+    const MediaList &recents = m_app->recents();
+    first.insert(first.end(), favourites.begin(), favourites.end());
+    first.insert(first.end(), recents.begin(), recents.end());
+    return [first = std::move(first), lists = std::vector<MediaListPtr>{shown->live, shown->movies, shown->series}] {
+        return likelyNames(first, lists);
+    };
+}
+
 void SearchModel::pickRecent(const QString &text)
 {
     setQuery(text);

@@ -3,6 +3,7 @@
 #include "models/media.h"
 #include "navigation/navigator.h"
 #include "services/catalog/search_results.h"
+#include "widgets/voice_search.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,7 +30,7 @@ class SettingsState;
 // characters are typed, and the results in three sections (channels, films, series). It searches
 // again only when the shown catalog or what the results depend on changed; the shell keeps it
 // alive, so the query and the filters outlive tab switches.
-class SearchModel : public QObject
+class SearchModel : public QObject, public VoiceNames
 {
     Q_OBJECT
     QML_ELEMENT
@@ -113,6 +114,9 @@ public:
     Q_INVOKABLE void submit(const QString &text);
     // A text from the voice button: searched and remembered.
     Q_INVOKABLE void spoken(const QString &text);
+    // What the voice button listens for: the whole shown catalog, the results on screen first,
+    // then the favourites and the recently watched.
+    [[nodiscard]] VoiceInput::NameSource voiceNames() const override;
     // A recent search picked: searched, not remembered again.
     Q_INVOKABLE void pickRecent(const QString &text);
     Q_INVOKABLE void clearRecent();

@@ -61,10 +61,10 @@ void MicrophoneFeed::close()
     m_source.reset();
 }
 
-WavFeed::WavFeed(QString path, int chunkMs, QObject *parent)
+WavFeed::WavFeed(QString path, int chunkMs, bool paced, QObject *parent)
     : AudioFeed(parent), m_path(std::move(path)), m_chunkBytes(kRate / 1000 * chunkMs * 2)
 {
-    m_tick.setInterval(0);
+    m_tick.setInterval(paced ? chunkMs : 0);
     connect(&m_tick, &QTimer::timeout, this, &WavFeed::deliver);
 }
 

@@ -54,15 +54,15 @@ private:
     QIODevice *m_device = nullptr;
 };
 
-// A WAV file (16 kHz mono 16-bit PCM) delivered as fast as the event loop takes it, in chunks
-// of `chunkMs` audio: recognition counts its limits in audio time, so a file of 12 s is heard in
-// a fraction of that.
+// A WAV file (16 kHz mono 16-bit PCM) delivered in chunks of `chunkMs` audio, as fast as the
+// event loop takes them (recognition counts its limits in audio time, so a file of 12 s is heard
+// in a fraction of that), or `paced` as a microphone would deliver them.
 class WavFeed : public AudioFeed
 {
     Q_OBJECT
 
 public:
-    explicit WavFeed(QString path, int chunkMs = 100, QObject *parent = nullptr);
+    explicit WavFeed(QString path, int chunkMs = 100, bool paced = false, QObject *parent = nullptr);
 
     bool open() override;
     void close() override;

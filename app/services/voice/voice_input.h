@@ -23,14 +23,21 @@ class VoiceInput
 public:
     using OnError = std::function<void(const QString &message)>;
     using OnResult = std::function<void(const QString &words, bool final)>;
+    // The names worth listening for, most likely first. Called on a worker: it must read only
+    // what it holds (immutable lists, copies).
+    using NameSource = std::function<QStringList()>;
 
     VoiceInput() = default;
     VoiceInput(const VoiceInput &) = delete;
     VoiceInput &operator=(const VoiceInput &) = delete;
     virtual ~VoiceInput() = default;
 
-    // The names worth listening for (those of the list the user searches); empty: any words.
-    virtual void setPhrases(const QStringList &phrases) { (void)phrases; }
+    // The names of the list the user searches; none: any words.
+    virtual void setNames(NameSource names) = 0;
+    void setPhrases(const QStringList &phrases)
+    {
+        setNames(phrases.isEmpty() ? NameSource() : NameSource([phrases] { return phrases; }));
+    }
     // True when listening began.
     virtual QCoro::Task<bool> start(OnError onError, OnResult onResult) = 0;
     // Ends listening; what was heard so far comes as the final result.
@@ -42,8 +49,14 @@ public:
 // The recogniser's error codes as the user reads them.
 [[nodiscard]] QString explainSpeechError(const QString &code);
 
-// Offline recognition with PocketSphinx: speech never leaves the machine. Against a grammar of
-// the given names when any of them can be spoken from the dictionary, else the generic model.
+struct VoiceSession;
+
+// Offline recognition with PocketSphinx: speech never leaves the machine. It listens against a
+// grammar of the likeliest names; when the grammar cannot hold them all, the generic model hears
+// the same speech beside it, and its words count where the grammar heard no name. With no names,
+// or none the dictionary can spell, the generic model alone. Decoding and building the
+// grammar run on worker threads (a grammar is kept until the names change); the interface thread
+// only hands the audio over.
 class SpeechVoiceInput : public QObject, public VoiceInput
 {
     Q_OBJECT
@@ -61,6 +74,15 @@ public:
         std::function<std::unique_ptr<AudioFeed>()> feed;
     };
 
+    // What the last utterance took, for the benchmark: from the moment both hearings had decoded
+    // all the speech to the final words, and the audio heard until listening ended.
+    struct Timing {
+        std::chrono::microseconds tail{0};
+        std::chrono::milliseconds audio{0};
+        // The generic model's words were taken over the grammar's.
+        bool freeWords = false;
+    };
+
     static constexpr const char *kNotAvailable = "Voice search is not available on this device.";
     static constexpr const char *kNoMicrophone =
         "Voice search is not available on this device, or the microphone is not allowed.";
@@ -69,36 +91,29 @@ public:
     explicit SpeechVoiceInput(Options options);
     ~SpeechVoiceInput() override;
 
-    void setPhrases(const QStringList &phrases) override { m_phrases = phrases; }
+    void setNames(NameSource names) override { m_names = std::move(names); }
     QCoro::Task<bool> start(OnError onError, OnResult onResult) override;
     QCoro::Task<> stop() override;
     QCoro::Task<> cancel() override;
 
-    [[nodiscard]] bool listening() const { return m_listening; }
-    // The names the last start listened for; none with the generic model.
+    [[nodiscard]] bool listening() const { return m_session != nullptr; }
+    // The names the last start listened for, once its grammar was ready; none with the generic model.
     [[nodiscard]] const QStringList &grammarNames() const { return m_grammarNames; }
+    [[nodiscard]] const Timing &timing() const { return m_timing; }
 
 private:
-    void heard(const QByteArray &pcm);
-    // Ends the utterance: the final words, or "error_no_match" when there are none.
-    void conclude();
-    void fail(const QString &code);
+    friend struct VoiceSession;
+
     void end();
-    [[nodiscard]] QString shown(const char *hypothesis) const;
-    [[nodiscard]] qint64 ms(qint64 samples) const { return samples * 1000 / AudioFeed::kRate; }
 
     Options m_options;
-    QStringList m_phrases;
-    QHash<QString, QString> m_names;
+    NameSource m_names;
     OnError m_onError;
     OnResult m_onResult;
+    std::shared_ptr<VoiceSession> m_session;
     std::unique_ptr<AudioFeed> m_feed;
-    bool m_listening = false;
-    bool m_spoke = false;
-    qint64 m_samples = 0;
-    qint64 m_lastSpeech = 0;
-    QString m_partial;
     QStringList m_grammarNames;
+    Timing m_timing;
 };
 
 } // namespace brintle

@@ -327,10 +327,22 @@ TEST_F(SearchOnScreen, AVoiceTextFillsTheFieldAndIsRemembered)
     const auto saved = makeVoiceInput;
     makeVoiceInput = [script] { return std::unique_ptr<VoiceInput>(std::make_unique<test::ScriptedInput>(script)); };
     show();
+    // The results on screen are the likeliest names, then the whole shown catalog.
+    const MediaItemPtr last = state().shown()->series->back();
+    m_model->setQuery(last->name);
+    ASSERT_FALSE(m_model->results().empty());
+    QQuickItem *clear = waitFor(QStringLiteral("clearButton"));
+    ASSERT_TRUE(clear);
+    // The buttons' row makes room for Clear at its next layout.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clear->isVisible() && clear->width() > 0; }));
+    QTest::qWait(200);
     QQuickItem *microphone = waitFor(QStringLiteral("voiceButton"));
     ASSERT_TRUE(microphone);
     click(microphone);
     ASSERT_TRUE(QTest::qWaitFor([&] { return script->onResult != nullptr; }));
+    EXPECT_EQ(script->phrases.value(0), m_model->results().front()->name);
+    EXPECT_EQ(script->phrases.size(), qsizetype(state().shown()->size()));
+    EXPECT_TRUE(script->phrases.contains(state().shown()->live->front()->name));
     script->say(QStringLiteral("Evening News"), true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_model->query() == QStringLiteral("Evening News"); }));
     EXPECT_EQ(state().searches().value(0), QStringLiteral("Evening News"));
