@@ -124,7 +124,7 @@ QString LibraryFixture::set(const QString &key, const QVariant &value)
 
 void LibraryFixture::playFirstFilm()
 {
-    const CatalogPtr &shown = m_ui->state().shown();
+    const CatalogPtr &shown = m_ui->state().views().shown();
     if (!shown->movies->empty())
         m_ui->state().markWatched(shown->movies->front());
 }
@@ -143,7 +143,7 @@ AppState *SetupFixture::app() const
 
 QString SetupFixture::saved(const QString &name) const
 {
-    for (const Source &source : m_ui->stateConst().sources())
+    for (const Source &source : m_ui->stateConst().sourceBook().sources())
         if (source.name == name)
             return QStringList{sourceTypeName(source.type), source.url, source.user}.join(QLatin1Char(' '));
     return {};
@@ -180,7 +180,7 @@ AppState *GuideGridFixture::app() const
 QVariantList GuideGridFixture::channels() const
 {
     QVariantList out;
-    const CatalogPtr &shown = m_ui->state().shown();
+    const CatalogPtr &shown = m_ui->state().views().shown();
     if (!shown || !shown->live)
         return out;
     for (const MediaItemPtr &item : *shown->live)
@@ -200,7 +200,7 @@ void GuideGridFixture::load()
         co_await std::move(guide);
         if (!self)
             co_return;
-        self->m_loaded = ui->state().guideLoaded();
+        self->m_loaded = ui->state().guideBook().loaded();
         Q_EMIT self->loadedChanged();
     };
     detach(run(this, m_ui.get(), &m_provider), QStringLiteral("guide fixture"));

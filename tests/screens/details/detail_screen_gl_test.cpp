@@ -80,7 +80,7 @@ protected:
     AppState &state() { return m_ui.state(); }
     MediaItemPtr film(const QString &name)
     {
-        for (const MediaItemPtr &item : *state().shown()->movies)
+        for (const MediaItemPtr &item : *state().views().shown()->movies)
             if (item->name == name)
                 return item;
         ADD_FAILURE() << "no film " << name.toStdString();

@@ -57,7 +57,7 @@ protected:
     MediaItemPtr fresh()
     {
         const QString id = QString::number(testprovider::freshSeriesId(m_provider.server().catalog()));
-        for (const MediaItemPtr &item : *m_ui.state().shown()->series)
+        for (const MediaItemPtr &item : *m_ui.state().views().shown()->series)
             if (item->id == id)
                 return item;
         ADD_FAILURE() << "no series of two seasons";

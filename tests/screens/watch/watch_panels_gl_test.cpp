@@ -67,7 +67,7 @@ protected:
     QList<WatchEpisode> episodesOf(const MediaItemPtr &series)
     {
         QList<WatchEpisode> out;
-        for (const Episode &episode : test::awaitTask(state().episodes(*series))) {
+        for (const Episode &episode : test::awaitTask(state().details().episodes(*series))) {
             MediaItem item;
             item.id = QStringLiteral("ep") + episode.id;
             item.name = series->name + QStringLiteral(" – ") + episode.title;
@@ -91,7 +91,7 @@ protected:
     // A series with two seasons or more and three episodes in its first, and its episodes.
     std::pair<MediaItemPtr, QList<WatchEpisode>> seriesOfSeasons()
     {
-        for (const MediaItemPtr &show : *state().shown()->series) {
+        for (const MediaItemPtr &show : *state().views().shown()->series) {
             QList<WatchEpisode> episodes = episodesOf(show);
             if (watchSeasons(episodes).size() >= 2 && inSeason(episodes, 1).size() >= 3)
                 return {show, episodes};

@@ -73,7 +73,7 @@ protected:
     MediaList channels(int count)
     {
         MediaList list;
-        for (const MediaItemPtr &item : *state().shown()->live)
+        for (const MediaItemPtr &item : *state().views().shown()->live)
             if (item->url && static_cast<int>(list.size()) < count)
                 list.push_back(item);
         return list;
@@ -193,7 +193,7 @@ TEST_F(WatchOnScreen, ChannelStepsInTheFullPlayerComeBackToThePage)
     EXPECT_EQ(watch->index(), 1);
     EXPECT_EQ(m_settings.lastLive(), list[1]->key());
     EXPECT_TRUE(m_settings.lastLiveOpen()) << "set again after the full player cleared it";
-    const std::vector<EpgEntry> expected = test::awaitTask(state().epg(*list[1]));
+    const std::vector<EpgEntry> expected = test::awaitTask(state().details().epg(*list[1]));
     ASSERT_FALSE(expected.empty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !watch->guide().empty(); }, 10000));
     // The page's list is asked later, so it may start a programme on when one ends in between.
