@@ -9,6 +9,9 @@ Item {
     width: 1200
     height: 900
 
+    // The states the pieces read (the shelf follows the library), with no source.
+    ShellFixture {}
+
     DetailsHero {
         id: hero
         width: 699

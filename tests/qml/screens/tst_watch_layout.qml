@@ -9,6 +9,9 @@ Item {
     width: 1400
     height: 1000
 
+    // The states the page reads, with no source and nothing playing.
+    ShellFixture {}
+
     Component {
         id: pageComponent
         WatchScreen {}
