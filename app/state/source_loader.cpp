@@ -10,6 +10,7 @@
 #include "services/provider/free_playlists.h"
 #include "services/provider/m3u_parser.h"
 #include "services/provider/provider_error.h"
+#include "state/source_secrets.h"
 
 #include <QLoggingCategory>
 #include <QUrl>
@@ -113,7 +114,8 @@ QCoro::Task<LoadResult> SourceLoader::loadPlaylist(Source source, QString url, L
     if (response.status != 200)
         throw ProviderError("Playlist returned " + std::to_string(response.status));
     checkPlaylistBody(response.body);
-    detach(CatalogCache::save(source, kPlaylistKind, {response.body}, options.cacheFolder),
+    detach(CatalogCache::save(source, kPlaylistKind, {response.body}, options.cacheFolder,
+                              SourceSecrets::storedPassword(source)),
            QStringLiteral("saving the library"));
     const qint64 bytes = response.body.size();
     auto parse = parseAway(QStringLiteral("parse library"), bytes, m3uParseJob(std::move(response.body)));
@@ -133,9 +135,9 @@ QCoro::Task<LoadResult> SourceLoader::loadXtream(Source source, std::shared_ptr<
         PerfLog::time(QStringLiteral("fetch library"), [client, budget]() { return client->fetchRaw(budget); });
     XtreamBodies bodies = co_await std::move(fetch);
     // The bodies' bytes are shared, not copied, with the cache writer.
-    detach(
-        CatalogCache::save(source, kXtreamKind, QList<QByteArray>(bodies.begin(), bodies.end()), options.cacheFolder),
-        QStringLiteral("saving the library"));
+    detach(CatalogCache::save(source, kXtreamKind, QList<QByteArray>(bodies.begin(), bodies.end()), options.cacheFolder,
+                              SourceSecrets::storedPassword(source)),
+           QStringLiteral("saving the library"));
     const qint64 bytes = totalSize(bodies);
     PerfLog::fact(QStringLiteral("library download"), QString::number(double(bytes) / 1048576.0, 'f', 1) + " MB");
     auto parse = parseAway(QStringLiteral("parse library"), bytes,
@@ -150,8 +152,9 @@ QCoro::Task<std::optional<LoadResult>> SourceLoader::fromCache(Source source, Lo
         co_return LoadResult{demoCatalog(), nullptr, std::nullopt};
     try {
         const QString folder = options.cacheFolder;
-        auto read = PerfLog::time(QStringLiteral("read saved library"),
-                                  [source, folder]() { return CatalogCache::load(source, folder); });
+        auto read = PerfLog::time(QStringLiteral("read saved library"), [source, folder]() {
+            return CatalogCache::load(source, folder, SourceSecrets::storedPassword(source));
+        });
         std::optional<CachedLibrary> saved = co_await std::move(read);
         if (!saved)
             co_return std::nullopt;

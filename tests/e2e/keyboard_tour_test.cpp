@@ -313,7 +313,7 @@ protected:
         const QImage image = m_desktop.shot();
         const bool saved = !image.isNull() && image.save(shot);
         std::cout << "[ step     ] " << m_tour.toStdString() << " " << name.toStdString() << " (" << clock.elapsed()
-                  << " ms)\n"
+                  << " ms), focus on " << focus().toStdString() << "\n"
                   << std::flush;
         if (!failure)
             return true;
@@ -409,6 +409,13 @@ void KeyboardTour::runTour(bool tv)
                     && sources.size() == 1 && sources.at(0).toString().contains(s_provider->baseUrl())
                     && !sources.at(0).toString().contains(s_provider->pass());
             });
+        }))
+        return;
+    // TV mode starts on the featured title's Play; the desktop starts with nothing ringed, and an
+    // arrow goes in to it.
+    if (!step(QStringLiteral("home-first-focus"), [&]() -> Outcome {
+            return keysTo(tv ? QStringList{} : QStringList{QStringLiteral("Down")},
+                          {QStringLiteral("featureHero/heroCard/playButton [")});
         }))
         return;
 

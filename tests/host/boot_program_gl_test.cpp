@@ -40,20 +40,23 @@ QString dataFolderOf(const QProcessEnvironment &env)
     return env.value("XDG_DATA_HOME") + "/Brintle/Brintle";
 }
 
-Shot shoot(QProcessEnvironment env, const QString &name, double settle = 1.5)
+// `until` is a line the program writes before the shot is taken (a start-up mark).
+Shot shoot(QProcessEnvironment env, const QString &name, const QString &until = {})
 {
     // The test display, not a new one per shot.
     if (qEnvironmentVariableIsSet("DISPLAY"))
         env.insert("DISPLAY", qEnvironmentVariable("DISPLAY"));
-    env.insert("QT_LOGGING_RULES", "brintle.boot.info=true");
+    env.insert("QT_LOGGING_RULES", "brintle.boot.info=true;brintle.perf.info=true");
     const QString keep = qEnvironmentVariable("BRINTLE_SHOT_DIR");
     QTemporaryDir scratch;
     const QString path = (keep.isEmpty() ? scratch.path() : keep) + "/" + name + ".png";
     QFile::remove(path);
     QProcess run;
     run.setProcessEnvironment(env);
-    run.start(QStringLiteral(BRINTLE_SOURCE_DIR "/tools/brintle-screenshot"),
-              {path, "--settle", QString::number(settle), "--build", QStringLiteral(BRINTLE_BINARY_DIR)});
+    QStringList args{path, "--build", QStringLiteral(BRINTLE_BINARY_DIR)};
+    if (!until.isEmpty())
+        args << "--until" << until;
+    run.start(QStringLiteral(BRINTLE_SOURCE_DIR "/tools/brintle-screenshot"), args);
     EXPECT_TRUE(run.waitForFinished(180000)) << name.toStdString();
     Shot shot;
     shot.exitCode = run.exitCode();
@@ -196,14 +199,14 @@ TEST(BootProgramTest, ASavedLibraryShowsTheShellAtOnceWithTheRefreshLineWhileItR
     // The refresh waits at the sign-in until the first shot's program goes, however long a loaded
     // machine takes to draw it.
     ASSERT_TRUE(test::setFault(provider.server(), "auth", "hold"));
-    const Shot refreshing = shoot(env, "shell-refreshing");
+    const Shot refreshing = shoot(env, "shell-refreshing", "mark: library on screen");
     EXPECT_EQ(refreshing.exitCode, 0) << refreshing.errors.toStdString();
     ASSERT_FALSE(refreshing.image.isNull());
     EXPECT_GT(topLinePixels(refreshing.image), refreshing.image.width() * 9 / 10)
         << "the 2 px line runs across the top";
 
     ASSERT_TRUE(test::setFault(provider.server(), "auth", "none"));
-    const Shot refreshed = shoot(env, "shell-refreshed", 8);
+    const Shot refreshed = shoot(env, "shell-refreshed", "mark: library refreshed");
     EXPECT_EQ(refreshed.exitCode, 0) << refreshed.errors.toStdString();
     ASSERT_FALSE(refreshed.image.isNull());
     EXPECT_LT(topLinePixels(refreshed.image), refreshed.image.width() / 4) << "the line is gone after the refresh";

@@ -4,12 +4,14 @@
 #include <nlohmann/json.hpp>
 
 #include "l10n/added_texts.h"
+#include "services/provider/catalog_cache.h"
 #include "services/provider/demo_catalog.h"
 #include "services/sync/sync_policy.h"
 #include "support/app_state_harness.h"
 #include "support/await_task.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -131,6 +133,30 @@ TEST_F(AppStatePlaylistTest, AddressPasswordLivesInTheKeychainAndComesBackAfterR
     EXPECT_EQ(m_harness.state().library().loadError(), std::nullopt);
     EXPECT_EQ(m_harness.state().library().refreshError(), std::nullopt);
     EXPECT_EQ(m_harness.state().library().catalog()->live->size(), generatedChannels());
+}
+
+TEST_F(AppStatePlaylistTest, TheSavedCopyHoldsNoPasswordYetStartsTheLibraryWithIt)
+{
+    fault("auth", "auth0");
+    const QString link = test::playlistLinkOf(m_provider);
+    awaitTask(m_harness.state().addSource(test::playlistSourceOf("Link", link)));
+    ASSERT_TRUE(m_harness.waitForSavedLibrary());
+    QFile saved(m_harness.cacheFolder() + "/library/" + m_harness.savedLibraries().value(0));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const std::optional<QByteArray> content = gunzipBytes(saved.readAll(), CatalogCache::kContentCap);
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(content->contains("#EXTINF")) << "the playlist itself is kept";
+    EXPECT_FALSE(content->contains(m_provider.pass().toUtf8())) << "each stream address held it";
+
+    // With the provider gone, the next start shows the saved copy, its addresses whole again.
+    fault("get.php", "500");
+    m_harness.restart();
+    ASSERT_TRUE(m_harness.settle());
+    EXPECT_EQ(m_harness.state().loadError(), std::nullopt);
+    ASSERT_EQ(m_harness.state().catalog()->live->size(), generatedChannels());
+    const MediaItem &first = *m_harness.state().catalog()->live->front();
+    ASSERT_TRUE(first.url);
+    EXPECT_TRUE(first.url->contains(m_provider.pass())) << first.url->toStdString();
 }
 
 TEST_F(AppStatePlaylistTest, PasswordLeftInAnOldSaveIsUsedThenMovedToTheKeychain)

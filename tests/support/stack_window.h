@@ -7,6 +7,7 @@
 #include "engine_states.h"
 #include "l10n/l10n.h"
 #include "navigation/navigator.h"
+#include "support/eventually.h"
 
 #include <QFile>
 #include <QQmlEngine>
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace brintle::test {
@@ -79,6 +82,34 @@ public:
     // What the routing handed to the page on top.
     [[nodiscard]] QVariantMap args() const { return top()->property("args").toMap(); }
     [[nodiscard]] QString topPage() const { return top()->property("page").toString(); }
+    // What holds the keyboard focus, as a failure message names it.
+    [[nodiscard]] QString focused() const
+    {
+        const QQuickItem *item = m_view.activeFocusItem();
+        if (!item)
+            return QStringLiteral("nothing focused");
+        const QString name =
+            item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className()) : item->objectName();
+        const QString text = item->property("text").toString();
+        return text.isEmpty() ? name : name + QStringLiteral(" \"") + text + QLatin1Char('"');
+    }
+    // Holds once `item()` exists and has the focus; a failure names what has it instead.
+    [[nodiscard]] ::testing::AssertionResult focusReaches(const std::function<QQuickItem *()> &item,
+                                                          std::chrono::milliseconds limit = std::chrono::seconds(10))
+    {
+        return eventually(
+            [&] {
+                const QQuickItem *wanted = item();
+                return wanted && wanted->hasActiveFocus();
+            },
+            [this] { return focused(); }, limit);
+    }
+    // Holds once the page on top is `page`; a failure names the page that is there.
+    [[nodiscard]] ::testing::AssertionResult pageReaches(const QString &page,
+                                                         std::chrono::milliseconds limit = std::chrono::seconds(10))
+    {
+        return eventually([&] { return topPage() == page; }, [this] { return topPage(); }, limit);
+    }
     [[nodiscard]] QString notice() const
     {
         const ToastHost *host = ToastHost::of(page());

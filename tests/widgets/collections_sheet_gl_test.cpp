@@ -109,7 +109,7 @@ TEST_F(CollectionsOnScreen, WithoutCollectionsNewCollectionHasTheFocus)
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->rowList().empty());
     EXPECT_EQ(part("title")->property("text").toString(), "Add \"" + m_film->name + "\" to");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return part("newCollection") && part("newCollection")->hasActiveFocus(); }));
+    ASSERT_TRUE(m_window.focusReaches([&] { return part("newCollection"); }));
 
     // A new name makes the collection with the title in it.
     QTest::keyClick(&m_window.view(), Qt::Key_Return);
@@ -127,7 +127,7 @@ TEST_F(CollectionsOnScreen, TicksAndCountsFollowTheState)
     CollectionsSheetModel *sheet = open();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(rowTexts(*sheet), (QStringList{"Kids [x] 1 item", "Film night [ ] 0 items"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return part("collection0") && part("collection0")->hasActiveFocus(); }));
+    ASSERT_TRUE(m_window.focusReaches([&] { return part("collection0"); }));
     EXPECT_EQ(part("collection1")->findChild<QQuickItem *>("rowDetail")->property("text").toString(), "0 items");
     test::saveShot(test::grabSettled(m_window.view()), "collections-sheet");
 

@@ -184,7 +184,7 @@ TEST_F(PeekOnScreen, FilmResumesWhereItStopped)
     EXPECT_EQ(buttonText("details"), "Full details");
     EXPECT_EQ(buttonText("favorite"), "My list");
     EXPECT_EQ(buttonText("watched"), "Mark watched");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return part("peek_play") && part("peek_play")->hasActiveFocus(); }, 5000));
+    ASSERT_TRUE(m_window.focusReaches([&] { return part("peek_play"); }));
     EXPECT_EQ(asked("get_vod_info"), 1u) << "one lookup for the sheet";
 
     test::saveShot(grabWithPoster(), "peek-film");
@@ -246,7 +246,7 @@ TEST_F(PeekOnScreen, SeriesOffersItsEpisodes)
     EXPECT_EQ(buttonText("episodes"), "Episodes");
     EXPECT_EQ(peek->chips().constLast(), "Series");
     EXPECT_EQ(peek->chips().constFirst(), "2011");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return part("peek_episodes") && part("peek_episodes")->hasActiveFocus(); }));
+    ASSERT_TRUE(m_window.focusReaches([&] { return part("peek_episodes"); }));
     test::saveShot(grabWithPoster(), "peek-series");
 
     QTest::keyClick(&m_window.view(), Qt::Key_Return);

@@ -68,12 +68,15 @@ FocusScope {
     GridView {
         id: tiles
         objectName: "tileGrid"
-        x: 12
         anchors.top: chips.bottom
         anchors.bottom: parent.bottom
-        width: root.geometry.columns * cellWidth
+        // The 12-pixel inset is a margin inside the clip, so that a focused tile of the first or
+        // last column grows and rings in full.
+        width: root.geometry.columns * cellWidth + 24
         visible: !root.browse.nothing && root.browse.count > 0
         clip: true
+        leftMargin: 12
+        rightMargin: 12
         topMargin: 12
         bottomMargin: 12
         cellWidth: root.geometry.tileWidth + 12

@@ -184,16 +184,18 @@ FocusScope {
         ListView {
             id: results
             objectName: "results"
+            // The rows keep the 16-pixel inset inside the clip, so that a focused tile of the first
+            // or last column grows and rings in full.
+            readonly property int inset: 16
+
             anchors.fill: parent
-            anchors.leftMargin: 16
-            anchors.rightMargin: 16
             visible: !search.showRecent && !search.noMatch
             clip: true
             keyNavigationEnabled: false
             cacheBuffer: 600
             // Scrolls even when short.
             boundsBehavior: Flickable.DragOverBounds
-            model: search.rowsRevision >= 0 && visible ? search.rows(width) : []
+            model: search.rowsRevision >= 0 && visible ? search.rows(width - 2 * inset) : []
             bottomMargin: 24
 
             delegate: Item {
@@ -204,9 +206,12 @@ FocusScope {
 
                 width: results.width
                 height: isHeader ? 44 : modelData.tileHeight + 12
+                // Over the glow of a focused tile in the row below.
+                z: isHeader ? 1 : 0
 
                 Text {
                     objectName: "sectionHeader"
+                    x: results.inset
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: 10
                     visible: row.isHeader
@@ -224,7 +229,7 @@ FocusScope {
                         required property int index
                         readonly property int position: row.modelData.start + index
                         objectName: "tile"
-                        x: index * (row.modelData.tileWidth + 12)
+                        x: results.inset + index * (row.modelData.tileWidth + 12)
                         width: row.modelData.tileWidth
                         height: row.modelData.tileHeight
                         item: search.itemAt(row.modelData.section, position)

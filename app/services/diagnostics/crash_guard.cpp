@@ -46,6 +46,9 @@ void writeEntry(GuardState &s, const QString &entry, bool replace)
     QFile file(*s.sessionFile);
     if (!file.open(replace ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::WriteOnly | QIODevice::Append))
         return;
+    // What played can name a provider's addresses: for this user only.
+    if (replace)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(bytes) != bytes.size() || !file.flush())
         return;
     s.written = replace ? text.size() : s.written + text.size();
@@ -68,6 +71,7 @@ bool replaceText(const QString &path, const QString &text)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = text.toUtf8();
     return file.write(bytes) == bytes.size() && file.commit();
 }

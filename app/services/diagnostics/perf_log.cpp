@@ -3,6 +3,7 @@
 #include "engine/start_phases.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <vector>
@@ -10,6 +11,9 @@
 namespace brintle {
 
 namespace {
+
+// Off unless asked for: tools and tests that wait for a moment of the start read these lines.
+Q_LOGGING_CATEGORY(lcPerf, "brintle.perf", QtWarningMsg)
 
 struct PerfState {
     PerfLog::Clock clock;
@@ -63,6 +67,7 @@ qint64 PerfLog::mark(const QString &label)
         return it->second;
     const qint64 ms = now() - s.startedAt;
     s.marks.emplace_back(label, ms);
+    qCInfo(lcPerf).noquote() << "mark:" << label << ms << "ms";
     StartPhases::reach(label);
     return ms;
 }

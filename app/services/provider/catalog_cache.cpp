@@ -211,7 +211,31 @@ std::optional<CachedLibrary> CatalogCache::decode(const QByteArray &file, qint64
     return library;
 }
 
-QCoro::Task<> CatalogCache::save(Source source, QString kind, QList<QByteArray> payloads, QString folder)
+std::optional<QList<QByteArray>> CatalogCache::hideSecret(QList<QByteArray> payloads, const QByteArray &secret)
+{
+    for (QByteArray &payload : payloads) {
+        if (payload.contains(kSecretMarker))
+            return std::nullopt;
+        if (!secret.isEmpty())
+            payload.replace(secret, kSecretMarker.toByteArray());
+    }
+    return payloads;
+}
+
+std::optional<QList<QByteArray>> CatalogCache::restoreSecret(QList<QByteArray> payloads, const QByteArray &secret)
+{
+    for (QByteArray &payload : payloads) {
+        if (!payload.contains(kSecretMarker))
+            continue;
+        if (secret.isEmpty())
+            return std::nullopt;
+        payload.replace(kSecretMarker.toByteArray(), secret);
+    }
+    return payloads;
+}
+
+QCoro::Task<> CatalogCache::save(Source source, QString kind, QList<QByteArray> payloads, QString folder,
+                                 QString secret)
 {
     const QString dir = libraryFolder(folder);
     if (dir.isEmpty())
@@ -219,30 +243,36 @@ QCoro::Task<> CatalogCache::save(Source source, QString kind, QList<QByteArray> 
     const QString path = dir + QLatin1Char('/') + keyOf(source) + QStringLiteral(".lib");
     // QByteArray shares its bytes, so the payloads reach the worker without a copy. QSaveFile
     // writes under a unique temporary name and renames it over the file in one step.
-    co_await QtConcurrent::run([path, kind = std::move(kind), payloads = std::move(payloads)]() {
-        QByteArray bytes;
-        try {
-            bytes = encode(kind, payloads);
-        } catch (const std::bad_alloc &) {
-            qCInfo(lcCatalogCache) << "no memory to write the saved library";
-        }
-        if (bytes.isEmpty())
-            return;
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            qCInfo(lcCatalogCache) << "cannot write the saved library:" << file.errorString();
-            return;
-        }
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (file.write(bytes) != bytes.size() || !file.commit()) {
-            qCInfo(lcCatalogCache) << "cannot write the saved library:" << file.errorString();
-            return;
-        }
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    });
+    co_await QtConcurrent::run(
+        [path, kind = std::move(kind), payloads = std::move(payloads), secret = secret.toUtf8()]() mutable {
+            QByteArray bytes;
+            try {
+                std::optional<QList<QByteArray>> hidden = hideSecret(std::move(payloads), secret);
+                if (!hidden) {
+                    qCInfo(lcCatalogCache) << "the library holds text that stands for a password: not saved";
+                    return;
+                }
+                bytes = encode(kind, *hidden);
+            } catch (const std::bad_alloc &) {
+                qCInfo(lcCatalogCache) << "no memory to write the saved library";
+            }
+            if (bytes.isEmpty())
+                return;
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly)) {
+                qCInfo(lcCatalogCache) << "cannot write the saved library:" << file.errorString();
+                return;
+            }
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            if (file.write(bytes) != bytes.size() || !file.commit()) {
+                qCInfo(lcCatalogCache) << "cannot write the saved library:" << file.errorString();
+                return;
+            }
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        });
 }
 
-QCoro::Task<std::optional<CachedLibrary>> CatalogCache::load(Source source, QString folder)
+QCoro::Task<std::optional<CachedLibrary>> CatalogCache::load(Source source, QString folder, QString secret)
 {
     const QString dir = libraryFolder(folder);
     if (dir.isEmpty())
@@ -252,17 +282,27 @@ QCoro::Task<std::optional<CachedLibrary>> CatalogCache::load(Source source, QStr
     if (!info.isFile())
         co_return std::nullopt;
     const QDateTime savedAt = info.lastModified();
-    QFuture<std::optional<CachedLibrary>> reading = QtConcurrent::run([path]() -> std::optional<CachedLibrary> {
-        QFile file(path);
-        // A gzip stream shrinks content by at most about a thousand to one.
-        if (file.size() > kContentCap || !file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        try {
-            return decode(file.readAll());
-        } catch (const std::bad_alloc &) {
-            return std::nullopt;
-        }
-    });
+    QFuture<std::optional<CachedLibrary>> reading =
+        QtConcurrent::run([path, secret = secret.toUtf8()]() -> std::optional<CachedLibrary> {
+            QFile file(path);
+            // A gzip stream shrinks content by at most about a thousand to one.
+            if (file.size() > kContentCap || !file.open(QIODevice::ReadOnly))
+                return std::nullopt;
+            try {
+                std::optional<CachedLibrary> library = decode(file.readAll());
+                if (!library)
+                    return std::nullopt;
+                std::optional<QList<QByteArray>> blobs = restoreSecret(std::move(library->blobs), secret);
+                if (!blobs) {
+                    qCInfo(lcCatalogCache) << "the saved library needs a password that is not known: not used";
+                    return std::nullopt;
+                }
+                library->blobs = std::move(*blobs);
+                return library;
+            } catch (const std::bad_alloc &) {
+                return std::nullopt;
+            }
+        });
     std::optional<CachedLibrary> library = co_await reading;
     if (library)
         library->savedAt = savedAt;

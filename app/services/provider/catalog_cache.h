@@ -82,6 +82,10 @@ public:
     CatalogCache() = delete;
 
     static constexpr quint32 kVersion = 1;
+    // Stands for the secret in a saved payload; providers' text never holds an escape character.
+    static constexpr QByteArrayView kSecretMarker{"\x1b"
+                                                  "secret"
+                                                  "\x1b"};
     // Larger decompressed content is taken for a damaged or hostile file.
     static constexpr qint64 kContentCap = qint64(1) << 30;
 
@@ -89,9 +93,12 @@ public:
     [[nodiscard]] static QString keyOf(const Source &source);
 
     // `folder` empty: the application's own; a folder that cannot be made turns the cache off.
+    // `secret` (the source's password) never reaches the file: it is kept as kSecretMarker and
+    // put back on load; a file that holds the marker gives nothing without the secret.
     [[nodiscard]] static QCoro::Task<> save(Source source, QString kind, QList<QByteArray> payloads,
-                                            QString folder = {});
-    [[nodiscard]] static QCoro::Task<std::optional<CachedLibrary>> load(Source source, QString folder = {});
+                                            QString folder = {}, QString secret = {});
+    [[nodiscard]] static QCoro::Task<std::optional<CachedLibrary>> load(Source source, QString folder = {},
+                                                                        QString secret = {});
     [[nodiscard]] static QCoro::Task<> clear(QString folder = {});
     [[nodiscard]] static QCoro::Task<qint64> size(QString folder = {});
 
@@ -99,6 +106,14 @@ public:
     // file whose content stays within `cap`.
     [[nodiscard]] static QByteArray encode(const QString &kind, const QList<QByteArray> &payloads);
     [[nodiscard]] static std::optional<CachedLibrary> decode(const QByteArray &file, qint64 cap = kContentCap);
+    // The payloads with every copy of `secret` replaced by the marker; none when a payload
+    // already holds the marker, as it could not be told apart on load.
+    [[nodiscard]] static std::optional<QList<QByteArray>> hideSecret(QList<QByteArray> payloads,
+                                                                     const QByteArray &secret);
+    // The payloads with the secret back in place of the marker; none when the marker is there
+    // and the secret is not known.
+    [[nodiscard]] static std::optional<QList<QByteArray>> restoreSecret(QList<QByteArray> payloads,
+                                                                        const QByteArray &secret);
 };
 
 // gzip with deflate level 6; none when zlib fails.

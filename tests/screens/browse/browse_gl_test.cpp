@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace brintle;
 
 TEST(BrowseOnScreen, TvLiveGridGrowsAndFramesTheFocusedTile)
@@ -75,5 +77,26 @@ TEST(BrowseOnScreen, TvLiveGridGrowsAndFramesTheFocusedTile)
         view, [&](const QImage &shot) { return test::colourDistance(shot.pixel(frame), ring) < 60; }, 10000);
     test::saveShot(image, QStringLiteral("browse-live-tv"));
     EXPECT_LT(test::colourDistance(image.pixel(frame), ring), 60) << "the frame is drawn in the ring colour";
+
+    // A tile of the first or the last column grows inside the grid's clip: its whole ring shows.
+    const qreal cellWidth = grid->property("cellWidth").toReal();
+    const int columns = static_cast<int>(grid->width() / cellWidth);
+    for (const int column : {0, columns - 1}) {
+        QQuickItem *edge = nullptr;
+        for (QQuickItem *cell : grid->property("contentItem").value<QQuickItem *>()->childItems())
+            if (cell->isVisible() && std::abs(cell->y()) < 1 && std::abs(cell->x() - column * cellWidth) < 1)
+                edge = edge ? edge : cell->findChild<QQuickItem *>(QStringLiteral("tile"));
+        ASSERT_NE(edge, nullptr) << "column " << column << " of " << columns;
+        edge->forceActiveFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(edge->scale(), 1.12); }, 5000));
+        const QRectF grown = edge->mapRectToItem(grid, QRectF(0, 0, edge->width(), edge->height()));
+        EXPECT_GE(grown.left(), 0) << "column " << column << " reaches past the grid's left edge";
+        EXPECT_LE(grown.right(), grid->width()) << "column " << column << " reaches past the grid's right edge";
+        const QPoint side = edge->mapToScene(QPointF(1, edge->height() / 2)).toPoint();
+        const QImage drawn = test::grabWhen(
+            view, [&](const QImage &shot) { return test::colourDistance(shot.pixel(side), ring) < 60; }, 10000);
+        EXPECT_LT(test::colourDistance(drawn.pixel(side), ring), 60)
+            << "column " << column << ": its left side is ringed";
+    }
     TvScope::instance()->setTv(false);
 }

@@ -100,8 +100,7 @@ protected:
         EXPECT_TRUE(m_window.navigator().openItem(item));
         auto *page = qobject_cast<FilmDetailModel *>(m_window.top()->property("film").value<QObject *>());
         EXPECT_TRUE(page && QTest::qWaitFor([&] { return !page->loading(); }, 10000));
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return part("detail_play") && part("detail_play")->hasActiveFocus(); }, 10000));
+        EXPECT_TRUE(m_window.focusReaches([&] { return part("detail_play"); }));
         return page;
     }
     QQuickItem *part(const QString &name) { return findItem(m_window.view().contentItem(), name); }
@@ -118,7 +117,7 @@ protected:
 
     PlayerScreen *startedPlayer()
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_window.topPage() == "PlayerScreen"; }, 5000));
+        EXPECT_TRUE(m_window.pageReaches("PlayerScreen"));
         if (m_window.topPage() != "PlayerScreen")
             return nullptr;
         auto *player = qobject_cast<PlayerScreen *>(m_window.top()->property("model").value<QObject *>());
@@ -228,7 +227,7 @@ TEST_F(FilmPageOnScreen, PlayOptionsFromTheBeginningWithAnotherAudioLanguage)
     options->pickAudio(1);
     m_now += 1000;
     QTest::keyClick(&m_window.view(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_window.topPage() == "PlayerScreen"; }, 5000));
+    ASSERT_TRUE(m_window.pageReaches("PlayerScreen"));
     EXPECT_FALSE(state().resumeFor(*item)) << "gone as the player opens";
     EXPECT_FALSE(storedPositions().contains(item->key()));
     PlayerScreen *player = startedPlayer();
@@ -269,7 +268,7 @@ TEST_F(FilmPageOnScreen, PlayOpensTheWatchPageOrThePlayer)
     page->activate("play");
     EXPECT_EQ(m_window.topPage(), "WatchScreen");
     QTest::keyClick(&m_window.view(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_window.topPage() == "DetailScreen"; }, 5000));
+    ASSERT_TRUE(m_window.pageReaches("DetailScreen"));
 
     m_settings->set("watchPage", false);
     m_now += 1000;

@@ -86,7 +86,7 @@ TEST_F(SeriesPageOnScreen, TheFullPlayerGetsEveryEpisodeAndMovesOn)
     auto *page = qobject_cast<SeriesModel *>(m_window.top()->property("series").value<QObject *>());
     ASSERT_TRUE(page && QTest::qWaitFor([&] { return !page->loading(); }, 10000));
     ASSERT_EQ(page->entries().size(), 10u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return part("detail_continue") && part("detail_continue")->hasActiveFocus(); }));
+    EXPECT_TRUE(m_window.focusReaches([&] { return part("detail_continue"); }));
     test::saveShot(test::grabSettled(m_window.view()), "series-page");
     QStringList all;
     for (const SeriesEntry &entry : page->entries())
@@ -98,7 +98,7 @@ TEST_F(SeriesPageOnScreen, TheFullPlayerGetsEveryEpisodeAndMovesOn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return (row = part("episode_1")) != nullptr; }));
     m_now += 1000;
     QMetaObject::invokeMethod(row, "tap");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_window.topPage() == "PlayerScreen"; }, 5000));
+    ASSERT_TRUE(m_window.pageReaches("PlayerScreen"));
     QStringList handed;
     for (const QVariant &entry : m_window.args().value("episodes").toList())
         handed << entry.value<MediaItemPtr>()->name;

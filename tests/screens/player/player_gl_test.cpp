@@ -164,8 +164,7 @@ TEST_F(PlayerOnScreen, FilmShowsItsControlsAndSubtitles)
     QQuickItem *play = part("button_play");
     ASSERT_TRUE(play);
     // The play button takes the focus a turn of the event loop after the controls show.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return play->hasActiveFocus(); }, 5000))
-        << "shown controls focus the play button";
+    EXPECT_TRUE(m_window.focusReaches([&] { return play; })) << "shown controls focus the play button";
     EXPECT_EQ(play->y(), skip->y()) << "the buttons share one row";
 
     // Its new icon does not take the focus away from the button pressed.

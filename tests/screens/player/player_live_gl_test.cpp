@@ -155,7 +155,7 @@ TEST_F(PlayerSheetsOnScreen, ChannelListOverAPlayingChannel)
     player->showControls();
     const QPointer<QQuickItem> play = part(QStringLiteral("button_play"));
     ASSERT_TRUE(play);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return play->hasActiveFocus(); }, 5000)) << "the shown controls' play button";
+    ASSERT_TRUE(m_window.focusReaches([&] { return play; })) << "the shown controls' play button";
     QTest::qWait(2500);
     ASSERT_TRUE(play) << "the ticks rebuilt the buttons";
     EXPECT_TRUE(play->hasActiveFocus());
@@ -163,7 +163,7 @@ TEST_F(PlayerSheetsOnScreen, ChannelListOverAPlayingChannel)
     player->press(QStringLiteral("channels"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return part(QStringLiteral("channelRow6")) != nullptr; }, 5000));
     QQuickItem *playing = part(QStringLiteral("channelRow6"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return playing->hasActiveFocus(); }, 5000)) << "the playing row";
+    ASSERT_TRUE(m_window.focusReaches([&] { return playing; })) << "the playing row";
     EXPECT_EQ(playing->height(), 56);
     QQuickItem *hint = part(QStringLiteral("channelFilterHint"));
     ASSERT_TRUE(hint);
@@ -302,7 +302,7 @@ TEST_F(PlayerSheetsOnScreen, UpNextCardOverAnEndingEpisode)
     EXPECT_TRUE(texts.contains("Cancel"));
     QQuickItem *playNow = part(QStringLiteral("playNow"));
     ASSERT_TRUE(playNow);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return playNow->hasActiveFocus(); }, 5000)) << "Play now takes the focus";
+    ASSERT_TRUE(m_window.focusReaches([&] { return playNow; })) << "Play now takes the focus";
     EXPECT_EQ(part(QStringLiteral("upNextHeading"))->property("color").value<QColor>(), QColor("#FFB02E"));
     const QImage image = test::grabWhen(m_window.view(), [](const QImage &) { return true; }, 2000);
     test::saveShot(image, QStringLiteral("player-up-next"));

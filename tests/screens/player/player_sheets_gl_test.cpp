@@ -167,7 +167,7 @@ TEST_F(SheetsOnScreen, AudioSheetOverAFilmChecksTheSelectedTrack)
     player->press("audio");
     QQuickItem *director = shown("sheetRow2");
     ASSERT_TRUE(director);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return director->hasActiveFocus(); }, 5000)) << "the checked row has the focus";
+    ASSERT_TRUE(m_window.focusReaches([&] { return director; })) << "the checked row has the focus";
     const QImage image = test::grabSettled(m_window.view());
     test::saveShot(image, QStringLiteral("player-audio-sheet"));
     EXPECT_EQ(part("sheetRow0")->property("label").toString(), "Auto");

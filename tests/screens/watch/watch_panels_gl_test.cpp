@@ -138,7 +138,7 @@ TEST_F(WatchPanelsOnScreen, RelatedSeriesOpensOverThePlayingEpisode)
 
     ASSERT_GT(side->relatedCount(), 0);
     side->openRelated(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return root.topPage() == "SeriesScreen"; }, 5000));
+    ASSERT_TRUE(root.pageReaches("SeriesScreen"));
     EXPECT_EQ(root.args().value("item").value<MediaItemPtr>()->key(), side->relatedItems().front()->key());
     const double at = watch->engine()->position();
     EXPECT_TRUE(QTest::qWaitFor([&] { return watch->engine()->position() > at + 0.5; }, 10000))
@@ -170,7 +170,7 @@ TEST_F(WatchPanelsOnScreen, RelatedFilmReplacesWhatPlaysAndDetailsPauses)
 
     // "Details" while the film is still opening: it opens paused, and stays so below the page.
     info->openDetails();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return root.topPage() == "DetailScreen"; }, 5000));
+    ASSERT_TRUE(root.pageReaches("DetailScreen"));
     EXPECT_EQ(root.args().value("item").value<MediaItemPtr>()->key(), related->key());
     EXPECT_TRUE(QTest::qWaitFor([&] { return getsOf(related) > 0; }, 10000)) << "the film plays in place";
     EXPECT_TRUE(QTest::qWaitFor([&] { return watch->engine()->duration() > 0; }, 20000));

@@ -74,11 +74,17 @@ TEST_F(CrashGuardTest, OnePlaybackIsWrittenThenMovedToTheLastLog)
     EXPECT_EQ(CrashGuard::lastLog(), read(session())) << "a running playback shows its own breadcrumbs";
     EXPECT_EQ(entries(CrashGuard::lastLog()).last(), QStringLiteral("log Sender „Ärger“ stalled"));
 
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    // The mask leaves out the "user" bits, which Qt reports as the owner's again.
+    const auto others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | ownerOnly;
+    EXPECT_EQ(QFile::permissions(session()) & others, ownerOnly) << "breadcrumbs are the user's own";
     const QString before = read(session());
     CrashGuard::end();
     EXPECT_FALSE(QFile::exists(session()));
     EXPECT_EQ(read(lastLog()), before);
     EXPECT_EQ(CrashGuard::lastLog(), before);
+    EXPECT_EQ(QFile::permissions(lastLog()) & others, ownerOnly) << "so is the last playback's log";
 
     CrashGuard::begin(QStringLiteral("second"));
     EXPECT_EQ(entries(read(session())), QStringList({QStringLiteral("step begin second")}))

@@ -200,3 +200,40 @@ TEST_F(CatalogCacheFileTest, UnavailableFolderTurnsTheCacheOff)
     EXPECT_EQ(awaitTask(CatalogCache::size(blocked)), 0);
     awaitTask(CatalogCache::clear(blocked));
 }
+
+TEST_F(CatalogCacheFileTest, TheSourcesPasswordNeverReachesTheFile)
+{
+    const QByteArray playlist = "#EXTM3U\n#EXTINF:-1,News\nhttp://p/live/u/s3cr3t/1.ts\n"
+                                "#EXTINF:-1,s3cr3t in a name\nhttp://p/live/u/s3cr3t/2.ts\n";
+    awaitTask(CatalogCache::save(source(), QStringLiteral("playlist"), {playlist}, support(), "s3cr3t"));
+    QFile file(pathOf(source()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::optional<QByteArray> content = gunzipBytes(file.readAll(), CatalogCache::kContentCap);
+    ASSERT_TRUE(content);
+    EXPECT_FALSE(content->contains("s3cr3t"));
+
+    const auto restored = awaitTask(CatalogCache::load(source(), support(), "s3cr3t"));
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->blobs, QList<QByteArray>{playlist}) << "put back byte for byte";
+    EXPECT_FALSE(awaitTask(CatalogCache::load(source(), support(), {})))
+        << "without its password the copy is not used, and the library is fetched again";
+}
+
+TEST_F(CatalogCacheFileTest, CopiesThatCannotHideTheSecretAreHandledWithoutLoss)
+{
+    // A copy saved before passwords were hidden still loads, with or without the password.
+    const QByteArray older = "#EXTM3U\nhttp://p/live/u/s3cr3t/1.ts\n";
+    awaitTask(CatalogCache::save(source(), QStringLiteral("playlist"), {older}, support()));
+    for (const QString &secret : {QString(), QStringLiteral("s3cr3t")}) {
+        const auto loaded = awaitTask(CatalogCache::load(source(), support(), secret));
+        ASSERT_TRUE(loaded) << secret.toStdString();
+        EXPECT_EQ(loaded->blobs.value(0), older);
+    }
+    // A body that already holds the marker could not be told apart on load: it is not saved, and the
+    // copy before it stays.
+    const QByteArray marked = "#EXTM3U\n" + CatalogCache::kSecretMarker.toByteArray() + "\n";
+    awaitTask(CatalogCache::save(source(), QStringLiteral("playlist"), {marked}, support(), "s3cr3t"));
+    const auto kept = awaitTask(CatalogCache::load(source(), support(), "s3cr3t"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->blobs.value(0), older);
+}
