@@ -152,9 +152,9 @@ TEST_F(AppStatePlaylistTest, TheSavedCopyHoldsNoPasswordYetStartsTheLibraryWithI
     fault("get.php", "500");
     m_harness.restart();
     ASSERT_TRUE(m_harness.settle());
-    EXPECT_EQ(m_harness.state().loadError(), std::nullopt);
-    ASSERT_EQ(m_harness.state().catalog()->live->size(), generatedChannels());
-    const MediaItem &first = *m_harness.state().catalog()->live->front();
+    EXPECT_EQ(m_harness.state().library().loadError(), std::nullopt);
+    ASSERT_EQ(m_harness.state().library().catalog()->live->size(), generatedChannels());
+    const MediaItem &first = *m_harness.state().library().catalog()->live->front();
     ASSERT_TRUE(first.url);
     EXPECT_TRUE(first.url->contains(m_provider.pass())) << first.url->toStdString();
 }
