@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Brintle
+import BrintleTest
 
 // The details kit's pieces offscreen: the hero's two forms by width and in TV mode, its picture
 // layers, titles cut after two lines, and the facts, people and progress pieces.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Brintle
+import BrintleTest
 
 // The watch page's arrangement at the window sizes where it changes, and the seek buttons by
 // width. The page has nothing to play here: only its frame and bar are measured.
