@@ -165,6 +165,17 @@ protected:
         return n;
     }
 
+    // The provider's short film in the full player, once it has started.
+    bool playClip(RootWindow &root)
+    {
+        const MediaItemPtr item = makeItem({.id = QStringLiteral("31"),
+                                            .name = QStringLiteral("The Clip"),
+                                            .kind = MediaKind::movie,
+                                            .url = m_provider.baseUrl() + "/media/clip.mp4"});
+        return root.navigator().openPlayer({.item = item})
+            && QTest::qWaitFor([&] { return root.player() && root.player()->started(); }, 20000);
+    }
+
     test::InProcessProvider m_provider;
     test::UiAppState m_ui;
     std::unique_ptr<SettingsState> m_settings = std::make_unique<SettingsState>(m_ui.prefsHandle(), m_ui.keysHandle());
@@ -174,12 +185,7 @@ protected:
 TEST_F(MiniOnScreen, FullToMiniToFullKeepsOneEngine)
 {
     RootWindow root(states(), "");
-    const MediaItemPtr item = makeItem({.id = QStringLiteral("31"),
-                                        .name = QStringLiteral("The Clip"),
-                                        .kind = MediaKind::movie,
-                                        .url = m_provider.baseUrl() + "/media/clip.mp4"});
-    ASSERT_TRUE(root.navigator().openPlayer({.item = item}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return root.player() && root.player()->started(); }, 20000));
+    ASSERT_TRUE(playClip(root));
     PlayerScreen *first = root.player();
     MpvEngine *engine = first->engine();
     ASSERT_TRUE(QTest::qWaitFor([&] { return requestsFor("/media/clip.mp4") > 0; }, 5000));
@@ -211,12 +217,7 @@ TEST_F(MiniOnScreen, FullToMiniToFullKeepsOneEngine)
 TEST_F(MiniOnScreen, ALanguageChangeTranslatesThePlayerAndTheMiniWindowInPlace)
 {
     RootWindow root(states(), "");
-    const MediaItemPtr item = makeItem({.id = QStringLiteral("31"),
-                                        .name = QStringLiteral("The Clip"),
-                                        .kind = MediaKind::movie,
-                                        .url = m_provider.baseUrl() + "/media/clip.mp4"});
-    ASSERT_TRUE(root.navigator().openPlayer({.item = item}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return root.player() && root.player()->started(); }, 20000));
+    ASSERT_TRUE(playClip(root));
     PlayerScreen *player = root.player();
     QQuickItem *page = root.top();
     QQuickItem *leave = root.find(QStringLiteral("leave"));
