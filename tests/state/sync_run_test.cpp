@@ -193,9 +193,11 @@ private:
 
     const SyncRelay &m_relay;
     SyncApi m_api;
-    test::AppStateHarness m_harness;
+    // Declared before the state that reads them: a load still running when the device goes
+    // ends while they are still there.
     std::unique_ptr<SettingsState> m_settings;
     std::unique_ptr<ProfilesState> m_profiles;
+    test::AppStateHarness m_harness;
 };
 
 QStringList texts(std::initializer_list<const char *> list)
