@@ -155,7 +155,8 @@ TEST_F(PlayerSheetsOnScreen, ChannelListOverAPlayingChannel)
     player->showControls();
     const QPointer<QQuickItem> play = part(QStringLiteral("button_play"));
     ASSERT_TRUE(play);
-    ASSERT_TRUE(m_window.focusReaches([&] { return play; })) << "the shown controls' play button";
+    ASSERT_TRUE(m_window.focusReaches([&]() -> QQuickItem * { return play.data(); }))
+        << "the shown controls' play button";
     QTest::qWait(2500);
     ASSERT_TRUE(play) << "the ticks rebuilt the buttons";
     EXPECT_TRUE(play->hasActiveFocus());
