@@ -274,6 +274,7 @@ TEST_F(AppStateDetailsTest, AShortGuideWaitingForAGoneCallerIsNeverSent)
     fault("get_short_epg", "slow:300");
     const MediaList &live = *state().library().catalog()->live;
     std::vector<QCoro::Task<std::vector<EpgEntry>>> kept;
+    kept.reserve(4);
     for (std::size_t i = 0; i < 4; ++i)
         kept.push_back(state().details().epg(*live[i]));
     auto screen = std::make_unique<QObject>();

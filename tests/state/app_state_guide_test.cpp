@@ -213,8 +213,8 @@ TEST_F(AppStateGuideTest, KeepsADayBackAndUpToFiftyTwoHoursAfterTheLocalDayBegan
     awaitTask(state().loadGuide());
     ASSERT_TRUE(state().guideBook().loaded());
 
-    const qint64 from = m_now.addSecs(-24 * 3600).toMSecsSinceEpoch();
-    const qint64 to = m_now.toTimeZone(m_zone).date().startOfDay(m_zone).addSecs(52 * 3600).toMSecsSinceEpoch();
+    const qint64 from = m_now.addSecs(-24LL * 3600).toMSecsSinceEpoch();
+    const qint64 to = m_now.toTimeZone(m_zone).date().startOfDay(m_zone).addSecs(52LL * 3600).toMSecsSinceEpoch();
     bool spansFrom = false, spansTo = false, beyondEightHours = false;
     for (const ProgrammeListPtr &list : state().guideBook().guide()->programmes) {
         for (const Programme &p : *list) {
@@ -223,7 +223,7 @@ TEST_F(AppStateGuideTest, KeepsADayBackAndUpToFiftyTwoHoursAfterTheLocalDayBegan
             ASSERT_LT(start, to) << p.title.toStdString();
             spansFrom = spansFrom || (start <= from && stop > from);
             spansTo = spansTo || (start < to && stop >= to);
-            beyondEightHours = beyondEightHours || start > m_now.addSecs(8 * 3600).toMSecsSinceEpoch();
+            beyondEightHours = beyondEightHours || start > m_now.addSecs(8LL * 3600).toMSecsSinceEpoch();
         }
     }
     EXPECT_TRUE(spansFrom);

@@ -114,7 +114,6 @@ private:
         }
         if (fault == Fault::conflict) {
             const test::Reply all = m_server.get("/api/data", token);
-            const std::string key = path.substr(10);
             const PlainJson items = all.body.value("items", PlainJson::object());
             const PlainJson item = items.value(m_uploads.back().key, PlainJson{{"value", nullptr}, {"rev", 0}});
             reply.status = 409;
