@@ -70,10 +70,10 @@ void appendNested(const std::exception &error, QStringList &lines)
 void attachReminders(AppState &app, const std::shared_ptr<LocalReminderNotifier> &notifier,
                      const std::optional<QString> &launchPayload)
 {
-    app.attachNotifier(notifier);
+    app.reminderBook().attachNotifier(notifier);
     if (launchPayload)
-        app.setNotificationPayload(launchPayload);
-    app.startReminderWatch();
+        app.reminderBook().setNotificationPayload(launchPayload);
+    app.reminderBook().startWatch();
 }
 
 } // namespace
@@ -335,7 +335,7 @@ QCoro::Task<> Boot::boot()
     countMiniPlayerAsBusy(*states->playback);
 
     enter(QStringLiteral("onboarded"));
-    if (!states->app->sources().empty() && !states->settings->onboarded())
+    if (!states->app->sourceBook().sources().empty() && !states->settings->onboarded())
         states->settings->set(QStringLiteral("onboarded"), true);
 
     enter(QStringLiteral("dock icon"));
@@ -367,11 +367,11 @@ QCoro::Task<> Boot::boot()
 QCoro::Task<> Boot::startReminders(States &states)
 {
     QPointer<AppState> app(states.app.get());
-    states.notifier = std::make_shared<LocalReminderNotifier>(m_engine->plugins().find<LocalNotifications>(),
-                                                              [app](const QString &channelKey) {
-                                                                  if (app)
-                                                                      app->openFromNotification(channelKey);
-                                                              });
+    states.notifier = std::make_shared<LocalReminderNotifier>(
+        m_engine->plugins().find<LocalNotifications>(), [app](const QString &channelKey) {
+            if (app)
+                app->reminderBook().openFromNotification(channelKey);
+        });
     std::optional<std::optional<QString>> launched =
         co_await softStep(QStringLiteral("reminders"), states.notifier->init(), m_options.softLimit);
     attachReminders(*states.app, states.notifier, launched ? *launched : std::nullopt);

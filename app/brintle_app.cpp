@@ -34,7 +34,7 @@ void appendSpread(QStringList &out, const MediaListPtr &items, int wanted, int d
 
 bool needsOnboarding(const SettingsState &settings, const AppState &app)
 {
-    return !settings.onboarded() && app.sources().empty() && !app.hasActive();
+    return !settings.onboarded() && app.sourceBook().sources().empty() && !app.hasActive();
 }
 
 FirstScreen firstScreenOf(const SettingsState &settings, const ProfilesState &profiles, const AppState &app)
@@ -43,7 +43,7 @@ FirstScreen firstScreenOf(const SettingsState &settings, const ProfilesState &pr
         return FirstScreen::onboarding;
     if (profiles.needsPick())
         return FirstScreen::profilePicker;
-    if (!app.hasActive() || app.loadError() || app.loading())
+    if (!app.hasActive() || app.library().loadError() || app.library().loading())
         return FirstScreen::setup;
     return FirstScreen::shell;
 }
@@ -65,7 +65,7 @@ QStringList spreadPictures(const MediaList &items, int wanted, int dayOfMonth)
 
 QStringList screensaverImages(AppState &app, QDate today)
 {
-    const CatalogPtr &shown = app.shown();
+    const CatalogPtr &shown = app.views().shown();
     QStringList pictures;
     if (!shown)
         return pictures;
@@ -221,7 +221,7 @@ int BrintleApp::screensaverMinutes() const
 
 bool BrintleApp::refreshing() const
 {
-    return m_app && m_app->refreshing();
+    return m_app && m_app->library().refreshing();
 }
 
 QStringList BrintleApp::screensaverPictures() const

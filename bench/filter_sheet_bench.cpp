@@ -48,7 +48,7 @@ void BM_BuildChannelSheet(benchmark::State &state)
     FilterSheetModel sheet;
     sheet.setAppState(&app);
     state.counters["countries"] = static_cast<double>(sheet.countries().size());
-    state.counters["channels"] = static_cast<double>(app.shown()->live->size());
+    state.counters["channels"] = static_cast<double>(app.views().shown()->live->size());
 }
 BENCHMARK(BM_BuildChannelSheet)->Unit(benchmark::kMillisecond);
 

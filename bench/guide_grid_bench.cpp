@@ -44,7 +44,7 @@ Loaded &loaded()
         test::awaitTask(lib->settings->init());
         lib->ui.state().bindSettings(lib->settings.get());
         QVariantList channels;
-        for (const MediaItemPtr &item : *lib->ui.state().catalog()->live)
+        for (const MediaItemPtr &item : *lib->ui.state().library().catalog()->live)
             channels.append(QVariant::fromValue(item));
         lib->view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         lib->view.setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&lib->ui.state())},
@@ -86,7 +86,7 @@ void BM_ScrollSideways(benchmark::State &state)
         offset += direction;
         step(lib.view, ruler, offset);
     }
-    state.counters["channels"] = static_cast<double>(lib.ui.state().catalog()->live->size());
+    state.counters["channels"] = static_cast<double>(lib.ui.state().library().catalog()->live->size());
     state.counters["rows"] = lib.view.rootObject()->property("rows").value<QObject *>()->property("count").toDouble();
 }
 BENCHMARK(BM_ScrollSideways)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -69,8 +69,8 @@ void report(const char *phase, qint64 ms, const AppState &state, double before)
 {
     std::printf("%s: %lld ms to the loaded library, %zu items, peak RSS %.0f MiB, RSS when loaded %.0f MiB "
                 "(%.0f MiB before loading)%s\n",
-                phase, static_cast<long long>(ms), state.catalog()->size(), memoryMiB("VmHWM:"), memoryMiB("VmRSS:"),
-                before, state.loadError() ? " FAILED" : "");
+                phase, static_cast<long long>(ms), state.library().catalog()->size(), memoryMiB("VmHWM:"),
+                memoryMiB("VmRSS:"), before, state.library().loadError() ? " FAILED" : "");
     // Where the time went, as the diagnostics text shows it.
     for (const QString &line : PerfLog::report())
         std::printf("  %s\n", qPrintable(line));
@@ -96,7 +96,7 @@ int networkPhase(const QString &dir, const QStringList &sizes)
     // The saved copy is written after the library is shown; wait for it before leaving.
     QThreadPool::globalInstance()->waitForDone();
     phase.prefs->flush();
-    return phase.state->loadError() ? 1 : 0;
+    return phase.state->library().loadError() ? 1 : 0;
 }
 
 int cachePhase(const QString &dir)
@@ -109,10 +109,11 @@ int cachePhase(const QString &dir)
     QElapsedTimer timer;
     timer.start();
     run(phase.state->init());
-    (void)QTest::qWaitFor([&] { return phase.state->savedAt().has_value() || phase.state->loadError(); }, 600000);
+    (void)QTest::qWaitFor(
+        [&] { return phase.state->library().savedAt().has_value() || phase.state->library().loadError(); }, 600000);
     report("saved copy", timer.elapsed(), *phase.state, before);
-    (void)QTest::qWaitFor([&] { return !phase.state->refreshing(); }, 60000);
-    return phase.state->savedAt() ? 0 : 1;
+    (void)QTest::qWaitFor([&] { return !phase.state->library().refreshing(); }, 60000);
+    return phase.state->library().savedAt() ? 0 : 1;
 }
 
 int runChild(const QStringList &arguments)

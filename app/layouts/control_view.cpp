@@ -37,7 +37,7 @@ QCoro::Task<> askGuide(QPointer<ControlViewModel> view, QPointer<AppState> app, 
 {
     std::optional<std::vector<EpgEntry>> entries;
     try {
-        auto asking = app->epg(channel, caller);
+        auto asking = app->details().epg(channel, caller);
         entries = co_await std::move(asking);
     } catch (const HttpError &error) {
         if (error.kind() != HttpErrorKind::cancelled || caller)
@@ -163,14 +163,14 @@ void ControlViewModel::connectInputs()
 void ControlViewModel::rebuild()
 {
     ++m_revision;
-    CatalogPtr catalog = m_catalog ? m_catalog : m_app ? m_app->shown() : emptyCatalog();
+    CatalogPtr catalog = m_catalog ? m_catalog : m_app ? m_app->views().shown() : emptyCatalog();
     const MediaListPtr &all = itemsOf(*catalog, m_kind);
     m_nothing = all->empty();
     m_categories = categoriesOf(*catalog, m_kind);
 
     m_filtered = all;
     if (m_app && !m_nothing)
-        m_filtered = live() ? m_app->filterChannels(all) : m_app->filterVod(filterList(), all);
+        m_filtered = live() ? m_app->views().filterChannels(all) : m_app->views().filterVod(filterList(), all);
 
     QHash<QString, std::size_t> slotOf;
     for (std::size_t i = 0; i < m_categories->size(); ++i)
@@ -276,7 +276,7 @@ int ControlViewModel::selectedIndex() const
 
 bool ControlViewModel::selectedFavorite() const
 {
-    return m_selected && m_app && m_app->isFavorite(*m_selected);
+    return m_selected && m_app && m_app->lists().isFavorite(*m_selected);
 }
 
 QString ControlViewModel::selectedAbout() const
@@ -342,7 +342,7 @@ MediaItemPtr ControlViewModel::at(int index) const
 bool ControlViewModel::isFavorite(int index) const
 {
     const MediaItemPtr item = at(index);
-    return item && m_app && m_app->isFavorite(*item);
+    return item && m_app && m_app->lists().isFavorite(*item);
 }
 
 bool ControlViewModel::open(int index)

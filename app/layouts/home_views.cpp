@@ -71,10 +71,10 @@ QString HomeSections::heroFacts(const MediaItem &item)
 
 std::vector<HomeShelf> HomeSections::marquee(AppState &state)
 {
-    const CatalogPtr &shown = state.shown();
+    const CatalogPtr &shown = state.views().shown();
     std::vector<HomeShelf> out;
-    out.push_back(shelf("Continue watching", makeList(state.recents()), false));
-    out.push_back(shelf("My list", makeList(state.favoriteItems()), false));
+    out.push_back(shelf("Continue watching", makeList(state.lists().recents()), false));
+    out.push_back(shelf("My list", makeList(state.lists().favoriteItems()), false));
     for (HomeShelf &personal : personalShelves(state, false))
         out.push_back(std::move(personal));
     out.push_back(shelf("Live now", firstOf(shown->live, kLiveShelf), false));
@@ -85,11 +85,11 @@ std::vector<HomeShelf> HomeSections::marquee(AppState &state)
 
 std::vector<HomeShelf> HomeSections::control(AppState &state)
 {
-    const CatalogPtr &shown = state.shown();
+    const CatalogPtr &shown = state.views().shown();
     std::vector<HomeShelf> out;
     out.push_back(shelf("Live now", firstOf(shown->live, kLiveShelf), true));
-    out.push_back(shelf("Continue watching", makeList(state.recents()), true));
-    out.push_back(shelf("My list", makeList(state.favoriteItems()), true));
+    out.push_back(shelf("Continue watching", makeList(state.lists().recents()), true));
+    out.push_back(shelf("My list", makeList(state.lists().favoriteItems()), true));
     for (HomeShelf &personal : personalShelves(state, true))
         out.push_back(std::move(personal));
     out.push_back(shelf("Movies", firstOf(shown->movies, kVodShelf), true));
@@ -99,9 +99,9 @@ std::vector<HomeShelf> HomeSections::control(AppState &state)
 
 std::vector<Section> HomeSections::spotlight(AppState &state)
 {
-    const CatalogPtr &shown = state.shown();
-    const MediaList &recents = state.recents();
-    const MediaList favorites = state.favoriteItems();
+    const CatalogPtr &shown = state.views().shown();
+    const MediaList &recents = state.lists().recents();
+    const MediaList favorites = state.lists().favoriteItems();
 
     MediaList all;
     QSet<QString> seen;
@@ -140,8 +140,8 @@ std::vector<HomeShelf> HomeSections::personalShelves(AppState &state, bool dense
     std::vector<HomeShelf> out;
     if (const auto &recommendation = state.recommendation())
         out.push_back({recommendation->reason, recommendation->items, dense});
-    for (const auto &collection : state.collections())
-        out.push_back({collection.first, makeList(state.collectionItems(collection.first)), dense});
+    for (const auto &collection : state.lists().collections())
+        out.push_back({collection.first, makeList(state.lists().collectionItems(collection.first)), dense});
     return out;
 }
 
@@ -242,7 +242,7 @@ void HomeModel::rebuild()
     if (m_app) {
         switch (m_layout) {
         case UiLayout::marquee:
-            m_hero = HomeSections::hero(*m_app->shown());
+            m_hero = HomeSections::hero(*m_app->views().shown());
             m_shelves = HomeSections::marquee(*m_app);
             break;
         case UiLayout::control:
@@ -287,7 +287,7 @@ QString HomeModel::heroPicture() const
 
 bool HomeModel::heroFavorite() const
 {
-    return m_hero && m_app && m_app->isFavorite(*m_hero);
+    return m_hero && m_app && m_app->lists().isFavorite(*m_hero);
 }
 
 QVariantList HomeModel::shelves() const
@@ -317,7 +317,7 @@ double HomeModel::rowHeight(bool dense, bool tv) const
 bool HomeModel::isFavorite(const QVariant &item) const
 {
     const auto ptr = item.value<MediaItemPtr>();
-    return ptr && m_app && m_app->isFavorite(*ptr);
+    return ptr && m_app && m_app->lists().isFavorite(*ptr);
 }
 
 void HomeModel::toggleFavorite(const QVariant &item)

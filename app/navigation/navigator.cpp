@@ -55,9 +55,10 @@ QVariantMap playerArgs(const PlayerPage &page)
 
 RouteEnv RouteEnv::of(SettingsState *settings, AppState *app)
 {
-    return {
-        [settings] { return settings->isTv() || !settings->watchPage(); },
-        [app](const MediaItem &channel, const Programme &programme) { return app->catchUpUrl(channel, programme); }};
+    return {[settings] { return settings->isTv() || !settings->watchPage(); },
+            [app](const MediaItem &channel, const Programme &programme) {
+                return app->details().catchUpUrl(channel, programme);
+            }};
 }
 
 MediaList channelList(const MediaList &queue)

@@ -28,6 +28,11 @@ GuideOptions guideOptionsOf(const AppStateOptions &options)
     return guide;
 }
 
+ShownSettings shownSettingsOf(const SettingsState &settings)
+{
+    return ShownSettings{settings.hideAdult(), settings.sortAz(), settings.hideDead(), settings.mergeDuplicates()};
+}
+
 Source demoSource()
 {
     return Source{kDemoName, SourceType::demo, {}, {}, {}};
@@ -76,6 +81,10 @@ AppState::AppState(std::shared_ptr<PreferencesStore> prefs, std::shared_ptr<Secu
                 ChannelEditing::Context{
                     [this]() -> ChannelEdits & { return m_lists.channelEdits(); },
                     [this] { return m_lists.k(QStringLiteral("channelEdits")); },
+                    [this] {
+                        ++m_generation;
+                        notify();
+                    },
                 }),
       m_liveCheck(prefs, m_options.liveCheck),
       m_reminders(std::move(prefs),
@@ -96,7 +105,7 @@ AppState::AppState(std::shared_ptr<PreferencesStore> prefs, std::shared_ptr<Secu
             [this] { detach(publishWatchNext(), QStringLiteral("watch next row")); });
     m_shownSettings = {defaultFlag("hideAdult"), defaultFlag("sortAz"), defaultFlag("hideDead"),
                        defaultFlag("mergeDuplicates")};
-    m_announced = catalog();
+    m_announced = m_libraryLoad.catalog();
 }
 
 AppState::~AppState() = default;
@@ -121,11 +130,6 @@ void AppState::onSettingsChanged()
         return;
     m_shownSettings = now;
     notify();
-}
-
-AppState::ShownSettings AppState::shownSettingsOf(const SettingsState &settings)
-{
-    return ShownSettings{settings.hideAdult(), settings.sortAz(), settings.hideDead(), settings.mergeDuplicates()};
 }
 
 void AppState::bindProfiles(ProfilesState *profiles)
@@ -186,16 +190,16 @@ void AppState::reloadFromPrefs()
     notify();
 
     detach(fillSecrets(), QStringLiteral("reading saved passwords"));
-    detach(rescheduleReminders(), QStringLiteral("reminder schedule"));
+    detach(m_reminders.reschedule(), QStringLiteral("reminder schedule"));
 
-    if (hasActive() || sources().empty())
+    if (hasActive() || m_sourceBook.sources().empty())
         return;
     std::optional<Source> chosen;
     if (const auto activeName = m_sourceBook.savedActive())
         chosen = m_sourceBook.savedSource(*activeName);
     if (!chosen)
-        chosen = sources().front();
-    if (!sourceNeedsPassword(*chosen))
+        chosen = m_sourceBook.sources().front();
+    if (!SourceBook::needsPassword(*chosen))
         detach(activate(*chosen), QStringLiteral("activation"));
 }
 
@@ -231,17 +235,12 @@ QCoro::Task<> AppState::setSourcePassword(Source source, QString password)
     if (!self || !updated)
         co_return;
     fillRecentPasswords();
-    if (!hasActive() || active()->name == updated->name) {
+    if (!hasActive() || m_libraryLoad.active()->name == updated->name) {
         auto activating = activate(std::move(*updated));
         co_await std::move(activating);
     } else {
         notify();
     }
-}
-
-bool AppState::sourceNeedsPassword(const Source &source)
-{
-    return SourceBook::needsPassword(source);
 }
 
 QCoro::Task<> AppState::removeSource(Source source)
@@ -252,7 +251,7 @@ QCoro::Task<> AppState::removeSource(Source source)
     if (!self)
         co_return;
     // A load of it still running must not bring it back.
-    if (hasActive() && active()->name == source.name)
+    if (hasActive() && m_libraryLoad.active()->name == source.name)
         dropActive();
     notify();
 }
@@ -262,7 +261,7 @@ QCoro::Task<> AppState::setExtraSource(QString name, bool on)
     if (!m_sourceBook.setExtra(name, on))
         co_return;
     if (hasActive()) {
-        auto activating = activate(*active());
+        auto activating = activate(*m_libraryLoad.active());
         co_await std::move(activating);
     } else {
         notify();
@@ -285,7 +284,12 @@ void AppState::signOut()
 
 int AppState::sourceCount() const
 {
-    return hasActive() ? m_sourceBook.countWith(*active()) : 0;
+    return hasActive() ? m_sourceBook.countWith(*m_libraryLoad.active()) : 0;
+}
+
+QString AppState::activeName() const
+{
+    return hasActive() ? m_libraryLoad.active()->name : QString();
 }
 
 void AppState::loadPersonal()

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "services/memory/background_release.h"
-#include "services/metadata/tmdb.h"
-#include "services/metadata/watch_next.h"
+#include "state/app_state_options.h"
 #include "state/channel_editing.h"
 #include "state/guide_book.h"
 #include "state/library_load.h"
@@ -16,21 +15,15 @@
 #include "state/source_book.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QObject>
-#include <QPointer>
-#include <QString>
 #include <QStringList>
 #include <QTimer>
 
 #include <QCoro/QCoroTask>
 
 #include <chrono>
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace brintle {
 
@@ -39,75 +32,52 @@ class ProfilesState;
 class SecureKeyStore;
 class SettingsState;
 
-struct AppStateOptions {
-    LoaderOptions loader;
-    // Wall clock for the age of a saved library and the deck skips; empty: the system's.
-    std::function<QDateTime()> clock;
-    // The platform's "watch next" row; empty: none, as on the desktop.
-    std::shared_ptr<WatchNextSink> watchNext;
-    // A burst of changes to what the user is watching publishes once, this long after the last.
-    std::chrono::milliseconds watchNextDelay{3000};
-    GuideOptions guide;
-    int shortGuideLimit = ProviderDetails::kShortGuideLimit;
-    PosterOptions posters;
-    // Scheme and host of the metadata service and of its images.
-    QString metadataHost = QStringLiteral("https://api.themoviedb.org");
-    QString metadataImageHost = QStringLiteral("https://image.tmdb.org");
-    std::chrono::milliseconds metadataLimit = TmdbService::defaultTimeout;
-    // The live check's probe limit and how often it announces its progress.
-    LiveCheckOptions liveCheck;
-    // How often the reminder watch looks for a due reminder.
-    std::chrono::milliseconds reminderWatch = ReminderBook::kWatchInterval;
-};
-
 // The central state: the user's sources, the active one and its loaded library, the library as
-// shown and the current profile's own lists. Every operation that changes what is shown
-// announces it once, at its end, through `changed`.
-//
-// It is the face QML and the other state objects see, over plain parts that each keep one
-// concern: SourceBook the saved sources, LibraryLoad the active one and its library, ShownViews
-// the shown catalog and the views derived from it, PersonalLists the profile's lists, GuideBook
-// the programme guide, ProviderDetails what the player API tells about single items,
-// PosterCache the posters found for titles without one, ChannelEditing the profile's channel
-// edits, LiveCheck the live checks and their marks and ReminderBook the reminders' banner and
-// notifications. A new
-// concern comes as a new part, not as more members here. Signing out and removing the active
-// source end a running activation as a newer activation would.
+// shown and the current profile's own lists; every operation that changes what is shown announces
+// it once, at its end, through `changed`. A thin face over plain parts, one per concern: readers
+// reach a part through its accessor (`app->views().shown()`); what must be stored or announced
+// goes through a function here. A new concern comes as a new part, not as more members here.
+// Signing out and removing the active source end a running activation as a newer one would.
 class AppState : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool loading READ loading NOTIFY changed FINAL)
-    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed FINAL)
+    Q_PROPERTY(bool loading READ isLoading NOTIFY changed FINAL)
+    Q_PROPERTY(bool refreshing READ isRefreshing NOTIFY changed FINAL)
     Q_PROPERTY(QString loadError READ loadErrorText NOTIFY changed FINAL)
-    Q_PROPERTY(QString refreshError READ refreshErrorText NOTIFY changed FINAL)
     Q_PROPERTY(bool hasActive READ hasActive NOTIFY changed FINAL)
     Q_PROPERTY(QString activeName READ activeName NOTIFY changed FINAL)
-    Q_PROPERTY(int sourceCount READ sourceCount NOTIFY changed FINAL)
     Q_PROPERTY(int generation READ generation NOTIFY changed FINAL)
-    Q_PROPERTY(bool animeVisible READ animeVisible NOTIFY changed FINAL)
-    Q_PROPERTY(int animeCount READ animeCount NOTIFY changed FINAL)
-    Q_PROPERTY(bool marvikVisible READ marvikVisible NOTIFY changed FINAL)
-    Q_PROPERTY(QStringList searches READ searches NOTIFY changed FINAL)
-    Q_PROPERTY(QStringList collectionNames READ collectionNames NOTIFY changed FINAL)
-    Q_PROPERTY(bool guideLoading READ guideLoading NOTIFY changed FINAL)
-    Q_PROPERTY(bool guideLoaded READ guideLoaded NOTIFY changed FINAL)
-    Q_PROPERTY(QString guideError READ guideErrorText NOTIFY changed FINAL)
-    Q_PROPERTY(bool hasGuideSource READ hasGuideSource NOTIFY changed FINAL)
-    Q_PROPERTY(bool canResolvePosters READ canResolvePosters NOTIFY changed FINAL)
     Q_PROPERTY(brintle::MediaListModel *favoriteModel READ favoriteModel CONSTANT FINAL)
     Q_PROPERTY(brintle::MediaListModel *recentModel READ recentModel CONSTANT FINAL)
-    Q_PROPERTY(bool canCheck READ canCheck NOTIFY changed FINAL)
-    Q_PROPERTY(int checkedCount READ checkedCount NOTIFY changed FINAL)
-    Q_PROPERTY(bool checking READ checking NOTIFY changed FINAL)
-    Q_PROPERTY(int checkDone READ checkDone NOTIFY changed FINAL)
-    Q_PROPERTY(int checkTotal READ checkTotal NOTIFY changed FINAL)
-    Q_PROPERTY(int checkDead READ checkDead NOTIFY changed FINAL)
-    Q_PROPERTY(QString notificationPayload READ notificationPayloadText NOTIFY changed FINAL)
 
 public:
     AppState(std::shared_ptr<PreferencesStore> prefs, std::shared_ptr<SecureKeyStore> keys,
              AppStateOptions options = {}, QObject *parent = nullptr);
     ~AppState() override;
+
+    // The saved sources; the active one and its library; the shown catalog and its views, each
+    // computed when first read and kept until what it came from is replaced; the profile's lists;
+    // the programme guide, loaded on demand and counted loaded on the local day it was loaded;
+    // what the player API tells of single items (a screen passes itself as the caller of `epg`:
+    // a request still waiting when it goes is never sent); the posters found for titles without
+    // one; the channel edits, each change stored at once and announced; the live checks and their
+    // dead marks; the reminders, their banner and system notifications, each change announced.
+    [[nodiscard]] const SourceBook &sourceBook() const { return m_sourceBook; }
+    [[nodiscard]] const LibraryLoad &library() const { return m_libraryLoad; }
+    [[nodiscard]] ShownViews &views() { return m_views; }
+    [[nodiscard]] const ShownViews &views() const { return m_views; }
+    [[nodiscard]] const PersonalLists &lists() const { return m_lists; }
+    [[nodiscard]] const GuideBook &guideBook() const { return m_guideBook; }
+    [[nodiscard]] ProviderDetails &details() { return m_details; }
+    [[nodiscard]] const ProviderDetails &details() const { return m_details; }
+    [[nodiscard]] PosterCache &posters() { return m_posters; }
+    [[nodiscard]] const PosterCache &posters() const { return m_posters; }
+    [[nodiscard]] ChannelEditing &editing() { return m_editing; }
+    [[nodiscard]] const ChannelEditing &editing() const { return m_editing; }
+    [[nodiscard]] LiveCheck &liveCheck() { return m_liveCheck; }
+    [[nodiscard]] const LiveCheck &liveCheck() const { return m_liveCheck; }
+    [[nodiscard]] ReminderBook &reminderBook() { return m_reminders; }
+    [[nodiscard]] const ReminderBook &reminderBook() const { return m_reminders; }
 
     // Take the other state objects this one reads. The boot connects their changes to
     // onSettingsChanged and onProfilesChanged (the settings' own overlay first).
@@ -131,132 +101,37 @@ public:
     QCoro::Task<> removeSource(Source source);
     QCoro::Task<> setExtraSource(QString name, bool on);
     void signOut();
-    [[nodiscard]] static bool sourceNeedsPassword(const Source &source);
     [[nodiscard]] int sourceCount() const;
-
-    [[nodiscard]] const std::vector<Source> &sources() const { return m_sourceBook.sources(); }
-    [[nodiscard]] const std::optional<Source> &active() const { return m_libraryLoad.active(); }
-    [[nodiscard]] bool hasActive() const { return active().has_value(); }
-    [[nodiscard]] QString activeName() const { return hasActive() ? active()->name : QString(); }
-    [[nodiscard]] const CatalogPtr &catalog() const { return m_libraryLoad.catalog(); }
-    [[nodiscard]] bool loading() const { return m_libraryLoad.loading(); }
-    [[nodiscard]] const std::optional<QString> &loadError() const { return m_libraryLoad.loadError(); }
-    [[nodiscard]] bool refreshing() const { return m_libraryLoad.refreshing(); }
-    [[nodiscard]] const std::optional<QDateTime> &savedAt() const { return m_libraryLoad.savedAt(); }
-    [[nodiscard]] const std::optional<QString> &refreshError() const { return m_libraryLoad.refreshError(); }
-    [[nodiscard]] const std::shared_ptr<XtreamClient> &client() const { return m_libraryLoad.client(); }
-    [[nodiscard]] const QStringList &extraSources() const { return m_sourceBook.extraSources(); }
-    [[nodiscard]] const QHash<QString, std::shared_ptr<XtreamClient>> &extraClients() const
-    {
-        return m_libraryLoad.extraClients();
-    }
-    [[nodiscard]] const std::map<QString, QString> &extraErrors() const { return m_libraryLoad.extraErrors(); }
-    [[nodiscard]] const QStringList &extraGuideUris() const { return m_libraryLoad.extraGuideUris(); }
+    [[nodiscard]] bool hasActive() const { return m_libraryLoad.active().has_value(); }
+    [[nodiscard]] QString activeName() const;
     // Where a replaced library and its views are freed, off the interface's thread; waiting on it
     // (flush) returns once all of that is gone.
     [[nodiscard]] BackgroundRelease &release() { return m_release; }
-    [[nodiscard]] QString loadErrorText() const { return loadError().value_or(QString()); }
-    [[nodiscard]] QString refreshErrorText() const { return refreshError().value_or(QString()); }
-
-    [[nodiscard]] const QString &profileId() const { return m_lists.profileId(); }
     [[nodiscard]] int generation() const { return m_generation; }
 
-    // The programme guide of the library, loaded on demand; a guide counts as loaded on the
-    // local day it was loaded.
-    [[nodiscard]] const XmltvDataPtr &guide() const { return m_guideBook.guide(); }
-    [[nodiscard]] bool guideLoading() const { return m_guideBook.loading(); }
-    [[nodiscard]] bool guideLoaded() const { return m_guideBook.loaded(); }
-    [[nodiscard]] const std::optional<QString> &guideError() const { return m_guideBook.error(); }
-    [[nodiscard]] QString guideErrorText() const { return guideError().value_or(QString()); }
     // The active source's guide address first, then those of the extra sources.
     [[nodiscard]] QStringList guideUris() const;
-    [[nodiscard]] bool hasGuideSource() const { return !guideUris().isEmpty(); }
     QCoro::Task<> loadGuide(bool force = false);
-
-    // The shown catalog and its derived views; each is computed when first read and kept until
-    // what it was computed from is replaced.
-    [[nodiscard]] const CatalogPtr &shown() { return m_views.shown(); }
-    // How many times the shown catalog was built.
-    [[nodiscard]] int shownBuilds() const { return m_views.builds(); }
-    [[nodiscard]] MediaList alternatesFor(const MediaItem &item) { return m_views.alternatesFor(item); }
-    [[nodiscard]] MediaItemPtr byKey(const QString &key) { return m_views.byKey(key); }
-    [[nodiscard]] const SearchIndex &searchIndex() { return m_views.searchIndex(); }
-    [[nodiscard]] QString liveCategoryName(const MediaItem &item) { return m_views.liveCategoryName(item); }
-    [[nodiscard]] QString vodCategoryName(const MediaItem &item) { return m_views.vodCategoryName(item); }
-    [[nodiscard]] MediaListPtr filterChannels(const MediaListPtr &channels) { return m_views.filterChannels(channels); }
-    [[nodiscard]] const ChannelFilter &channelFilter() const { return m_views.channelFilter(); }
-    void setChannelFilter(const ChannelFilter &filter);
-    [[nodiscard]] const VodFilter &vodFilter(const QString &scope) const { return m_views.vodFilter(scope); }
-    void setVodFilter(const QString &scope, const VodFilter &filter);
-    [[nodiscard]] MediaListPtr filterVod(const QString &scope, const MediaListPtr &items)
-    {
-        return m_views.filterVod(scope, items);
-    }
-    [[nodiscard]] const LanguageCounts &languagesFor(const QString &scope) { return m_views.languagesFor(scope); }
-    [[nodiscard]] const AnimeSelection &animeFor(MediaKind kind) { return m_views.animeFor(kind); }
-    [[nodiscard]] int animeCount() { return m_views.animeCount(); }
-    [[nodiscard]] bool animeVisible();
-    [[nodiscard]] const std::optional<Recommendation> &recommendation();
-    [[nodiscard]] bool marvikVisible() const;
-    [[nodiscard]] QSet<QString> deadKeys() const { return m_views.deadKeys(); }
-    [[nodiscard]] bool isDead(const MediaItem &item) const { return m_views.isDead(item); }
-    [[nodiscard]] const QHash<QString, QSet<QString>> &deadStreams() const { return m_views.deadStreams(); }
     // The guide's programmes of a channel; empty until a guide is read.
     [[nodiscard]] ProgrammeListPtr programmesFor(const MediaItem &item) const;
 
-    // What the player API tells about single items.
-    [[nodiscard]] std::shared_ptr<XtreamClient> clientOf(const MediaItem &item) const
-    {
-        return m_libraryLoad.clientOf(item);
-    }
-    // A screen passes itself as caller: a request still waiting when it goes is never sent.
-    [[nodiscard]] QCoro::Task<std::vector<EpgEntry>> epg(const MediaItem &channel, QPointer<QObject> caller = {})
-    {
-        return m_details.epg(channel, std::move(caller));
-    }
-    [[nodiscard]] const RequestGate &shortGuideGate() const { return m_details.shortGuideGate(); }
-    [[nodiscard]] bool canCatchUp(const MediaItem &channel) const { return m_details.canCatchUp(channel); }
-    [[nodiscard]] bool catchUpFor(const MediaItem &channel, const Programme &programme,
-                                  const std::optional<QDateTime> &at = std::nullopt) const
-    {
-        return m_details.catchUpFor(channel, programme, at);
-    }
-    [[nodiscard]] std::optional<QString> catchUpUrl(const MediaItem &channel, const Programme &programme) const
-    {
-        return m_details.catchUpUrl(channel, programme);
-    }
-    [[nodiscard]] QCoro::Task<TmdbInfoPtr> providerInfo(const MediaItem &item) const
-    {
-        return m_details.providerInfo(item);
-    }
-    [[nodiscard]] QCoro::Task<std::vector<Episode>> episodes(const MediaItem &series) const
-    {
-        return m_details.episodes(series);
-    }
+    void setChannelFilter(const ChannelFilter &filter);
+    void setVodFilter(const QString &scope, const VodFilter &filter);
+    [[nodiscard]] bool animeVisible();
+    [[nodiscard]] const std::optional<Recommendation> &recommendation();
+    [[nodiscard]] bool marvikVisible() const;
+
     // A new metadata service client with the user's key ("" without settings).
     [[nodiscard]] TmdbService tmdb() const;
     [[nodiscard]] bool canResolvePosters() const;
-    [[nodiscard]] QCoro::Task<std::optional<QString>> posterFor(const MediaItem &item)
-    {
-        return m_posters.posterFor(item);
-    }
-    [[nodiscard]] const PosterCache &posterCache() const { return m_posters; }
 
     // The current profile's lists. Each change is stored at once and announced.
-    [[nodiscard]] bool isFavorite(const MediaItem &item) const { return m_lists.isFavorite(item); }
     void toggleFavorite(const MediaItem &item);
-    [[nodiscard]] MediaList favoriteItems() const { return m_lists.favoriteItems(); }
-    [[nodiscard]] const QStringList &favorites() const { return m_lists.favorites(); }
     void moveFavorite(const QString &key, int steps, bool toTop = false);
     void clearFavorites();
-
-    [[nodiscard]] const MediaList &recents() const { return m_lists.recents(); }
     // The players call it when they start or switch to an item.
     void markWatched(const MediaItemPtr &item);
     void clearRecents();
-    [[nodiscard]] bool isStarted(const MediaItem &item) const { return m_lists.isStarted(item); }
-
-    [[nodiscard]] const QStringList &searches() const { return m_lists.searches(); }
     void rememberSearch(const QString &text);
     void clearSearches();
 
@@ -265,74 +140,28 @@ public:
     void savePosition(const MediaItem &item, std::chrono::milliseconds position, std::chrono::milliseconds duration,
                       bool notify = false);
     [[nodiscard]] std::optional<std::chrono::milliseconds> resumeFor(const MediaItem &item) const;
-    [[nodiscard]] std::optional<double> progressOf(const MediaItem &item) const { return m_lists.progressOf(item); }
-    [[nodiscard]] const QHash<QString, qint64> &positions() const { return m_lists.positions(); }
-    [[nodiscard]] const QHash<QString, qint64> &durations() const { return m_lists.durations(); }
-    [[nodiscard]] const QSet<QString> &watched() const { return m_lists.watched(); }
     void setWatched(const MediaList &items, bool watched);
-    [[nodiscard]] bool isWatched(const MediaItem &item) const { return m_lists.isWatched(item); }
     void clearPositions();
     // Forgets where the item was left, as a play from its beginning does once it has started.
     void removePosition(const MediaItem &item);
 
-    [[nodiscard]] const std::vector<PersonalLists::Collection> &collections() const { return m_lists.collections(); }
     [[nodiscard]] QStringList collectionNames() const;
     bool createCollection(const QString &name);
     bool renameCollection(const QString &oldName, const QString &newName);
     void deleteCollection(const QString &name);
     void toggleInCollection(const QString &name, const MediaItem &item);
-    [[nodiscard]] MediaList collectionItems(const QString &name) const { return m_lists.collectionItems(name); }
     void moveInCollection(const QString &name, const QString &key, int steps, bool toTop = false);
 
-    // The players read and learn a series' intro; learning it announces nothing.
-    [[nodiscard]] const QHash<QString, IntroWindow> &introSkips() const { return m_lists.introSkips(); }
-    void rememberIntro(const QString &seriesKey, const IntroWindow &window)
-    {
-        m_lists.rememberIntro(seriesKey, window);
-    }
-
+    // The players learn a series' intro; learning it is stored and announces nothing.
+    void rememberIntro(const QString &seriesKey, const IntroWindow &window);
     void skipForDeck(const MediaItem &item);
-    [[nodiscard]] QSet<QString> deckSkippedKeys() const { return m_lists.deckSkippedKeys(); }
     void clearDeckSkips();
 
-    [[nodiscard]] ContinueList continueWatching() const { return m_lists.continueWatching(); }
     QCoro::Task<> publishWatchNext();
     // Removes the stored lists of a deleted profile; what is in memory stays.
     QCoro::Task<> forgetProfile(QString profileId);
-
-    [[nodiscard]] const ChannelEdits &channelEdits() const { return m_lists.channelEdits(); }
-    [[nodiscard]] const ReminderList &reminders() const { return m_lists.reminders(); }
-
-    // Reminders of the current profile: an in-app banner while the application runs and a
-    // system notification through the attached notifier. Adding answers whether the programme
-    // has a reminder and whether the system may notify it; a programme that has started gets
-    // none.
-    QCoro::Task<ReminderBook::Added> addReminder(const MediaItem &channel, const Programme &programme);
-    [[nodiscard]] bool hasReminder(const MediaItem &channel, const Programme &programme) const
-    {
-        return m_reminders.has(channel, programme);
-    }
-    QCoro::Task<> removeReminder(Reminder reminder);
     // Minutes before the start that a reminder is due.
     [[nodiscard]] int reminderLead() const;
-    // Looks for a due reminder at every watch interval from now on.
-    void startReminderWatch() { m_reminders.startWatch(); }
-    void checkReminders() { m_reminders.check(); }
-    [[nodiscard]] const std::optional<Reminder> &banner() const { return m_reminders.banner(); }
-    Q_INVOKABLE void dismissBanner() { m_reminders.dismissBanner(); }
-    void attachNotifier(std::shared_ptr<ReminderNotifier> notifier);
-    [[nodiscard]] const std::shared_ptr<ReminderNotifier> &reminderNotifier() const { return m_reminders.notifier(); }
-    // Schedules every reminder again, after a change of the lead among others.
-    QCoro::Task<> rescheduleReminders() { return m_reminders.reschedule(); }
-    // The channel of a chosen notification waits here until the interface opens it.
-    void openFromNotification(const QString &payload);
-    [[nodiscard]] const std::optional<QString> &notificationPayload() const
-    {
-        return m_reminders.notificationPayload();
-    }
-    [[nodiscard]] QString notificationPayloadText() const { return notificationPayload().value_or(QString()); }
-    void setNotificationPayload(std::optional<QString> payload);
-    [[nodiscard]] QString reminderBody(const Reminder &reminder) const { return m_reminders.body(reminder); }
 
     // The application half of a backup: sources without passwords and the current profile's
     // lists. Importing merges it into what is here and never removes anything; a value of the
@@ -340,32 +169,12 @@ public:
     [[nodiscard]] Json exportData() const;
     void importData(const Json &map);
 
-    // The current profile's channel edits. Each change is stored at once and rebuilds what is
-    // shown.
-    [[nodiscard]] bool isPinned(const QString &key) const { return m_editing.isPinned(key); }
-    void hideChannel(const MediaItem &item);
-    void renameChannel(const MediaItem &item, const QString &name);
-    void pinChannel(const MediaItem &item);
-    void unpinChannel(const QString &key);
-    void movePinned(const QString &key, int steps);
-    void resetChannel(const QString &key);
-    void resetAllChannelEdits();
-
-    // Live checks of the active source: every live channel of the loaded library is probed and
-    // those that do not answer are marked dead for the source.
+    // Live checks: every live channel of the active source is probed and those that do not answer
+    // are marked dead for the source it started with. checkLive does nothing while one runs or with
+    // nothing to probe; checkedCount is how many the last check covered; forgetCheck drops the marks.
     [[nodiscard]] bool canCheck() const;
-    // Channels the last check of the active source covered.
     [[nodiscard]] int checkedCount() const;
-    [[nodiscard]] const QHash<QString, int> &checkedCounts() const { return m_liveCheck.checkedCounts(); }
-    [[nodiscard]] bool checking() const { return m_liveCheck.checking(); }
-    [[nodiscard]] int checkDone() const { return m_liveCheck.done(); }
-    [[nodiscard]] int checkTotal() const { return m_liveCheck.total(); }
-    [[nodiscard]] int checkDead() const { return m_liveCheck.dead(); }
-    // Ends when the check has ended; does nothing while one runs, without an active source or
-    // without live channels. The result goes to the source active when it started.
     QCoro::Task<> checkLive();
-    Q_INVOKABLE void cancelCheck() { m_liveCheck.cancel(); }
-    // Forgets the active source's marks.
     Q_INVOKABLE void forgetCheck();
 
     [[nodiscard]] MediaListModel *favoriteModel() { return &m_favoriteModel; }
@@ -375,15 +184,10 @@ Q_SIGNALS:
     void changed();
 
 private:
-    // The filters that change what the library shows; a change of any of them is announced.
-    struct ShownSettings {
-        bool hideAdult = false;
-        bool sortAz = false;
-        bool hideDead = false;
-        bool mergeDuplicates = false;
-        bool operator==(const ShownSettings &) const = default;
-    };
-    [[nodiscard]] static ShownSettings shownSettingsOf(const SettingsState &settings);
+    // What QML reads of the library's load.
+    [[nodiscard]] bool isLoading() const { return m_libraryLoad.loading(); }
+    [[nodiscard]] bool isRefreshing() const { return m_libraryLoad.refreshing(); }
+    [[nodiscard]] QString loadErrorText() const { return m_libraryLoad.loadError().value_or(QString()); }
 
     [[nodiscard]] QDateTime now() const;
     // No active source any more: a load still running is dropped and nothing is shown.
@@ -395,8 +199,6 @@ private:
     // After a new library was announced and everything shown let go of the old one: what is left
     // of it goes to the release thread, so that freeing it does not stall the interface.
     void releaseReplaced();
-    // Data the shown catalog depends on changed outside its inputs.
-    void bumpGeneration() { ++m_generation; }
     [[nodiscard]] ShownInputs shownInputs() const;
     [[nodiscard]] QString passwordOf(const MediaItem &item) const;
     // Puts the known passwords back into the recent items' addresses.
@@ -408,7 +210,6 @@ private:
     void loadPersonal();
     void loadDead();
     void saveDead();
-    void saveChannelEdits();
     // The probes at once: fewer where a player API account is involved, whose servers limit
     // connections per account.
     [[nodiscard]] int checkWorkers() const;

@@ -76,7 +76,7 @@ void AppState::importData(const Json &map)
             if (!edits.pins().contains(pin))
                 edits.pins().append(pin);
         m_editing.save();
-        bumpGeneration();
+        ++m_generation;
     }
     m_sourceBook.addImported(backup.sources);
     // Recents of a saved source get its password back.

@@ -21,12 +21,12 @@ bool isAddress(const QString &text)
 QStringList AppState::guideUris() const
 {
     QStringList addresses;
-    if (const auto &main = client()) {
+    if (const auto &main = m_libraryLoad.client()) {
         addresses.append(main->xmltvUri());
-    } else if (const auto &guideUrl = catalog()->guideUrl; guideUrl && isAddress(*guideUrl)) {
+    } else if (const auto &guideUrl = m_libraryLoad.catalog()->guideUrl; guideUrl && isAddress(*guideUrl)) {
         addresses.append(*guideUrl);
     }
-    addresses.append(extraGuideUris());
+    addresses.append(m_libraryLoad.extraGuideUris());
     return addresses;
 }
 

@@ -39,11 +39,11 @@ void AppState::notify()
 
 void AppState::releaseReplaced()
 {
-    if (m_announced == catalog())
+    if (m_announced == m_libraryLoad.catalog())
         return;
     m_views.releaseOutdated();
     m_release.release(m_libraryLoad.takeSpent());
-    m_release.release(std::exchange(m_announced, catalog()));
+    m_release.release(std::exchange(m_announced, m_libraryLoad.catalog()));
 }
 
 QString AppState::passwordOf(const MediaItem &item) const
@@ -52,13 +52,13 @@ QString AppState::passwordOf(const MediaItem &item) const
     if (item.src)
         source = m_sourceBook.savedSource(*item.src);
     else if (hasActive())
-        source = active();
+        source = m_libraryLoad.active();
     return source ? SourceSecrets::storedPassword(*source) : QString();
 }
 
 void AppState::fillRecentPasswords()
 {
-    const std::vector<Source> &saved = sources();
+    const std::vector<Source> &saved = m_sourceBook.sources();
     m_lists.fillRecentPasswords([&saved](const QString &address) {
         const QString host = SourceSecrets::normalizedHost(address);
         if (host.isEmpty())
@@ -202,6 +202,11 @@ void AppState::moveInCollection(const QString &name, const QString &key, int ste
         notify();
 }
 
+void AppState::rememberIntro(const QString &seriesKey, const IntroWindow &window)
+{
+    m_lists.rememberIntro(seriesKey, window);
+}
+
 void AppState::skipForDeck(const MediaItem &item)
 {
     m_lists.skipForDeck(item);
@@ -228,7 +233,7 @@ QCoro::Task<> AppState::publishWatchNext()
     const bool row = m_settings ? m_settings->watchNextRow() : true;
     // The sink is shared, so it outlives this object while it publishes.
     const std::shared_ptr<WatchNextSink> sink = m_watchNext;
-    auto publishing = sink->publish(row ? continueWatching() : ContinueList());
+    auto publishing = sink->publish(row ? m_lists.continueWatching() : ContinueList());
     co_await std::move(publishing);
 }
 

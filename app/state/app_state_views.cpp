@@ -10,7 +10,7 @@ namespace brintle {
 ShownInputs AppState::shownInputs() const
 {
     ShownInputs in;
-    in.catalog = catalog();
+    in.catalog = m_libraryLoad.catalog();
     in.activeSource = activeName();
     // Read from the store at each call: the snapshot of bindSettings only decides what is
     // announced.
@@ -44,7 +44,7 @@ bool AppState::animeVisible()
         return true;
     if (page == QLatin1String("off"))
         return false;
-    return animeCount() >= 1;
+    return m_views.animeCount() >= 1;
 }
 
 const std::optional<Recommendation> &AppState::recommendation()

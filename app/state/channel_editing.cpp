@@ -35,7 +35,7 @@ bool ChannelEditing::hideChannel(const MediaItem &item)
 {
     putEdit(item, editOf(item).copyWith(true));
     edits().pins().removeAll(item.key());
-    return true;
+    return settle(true);
 }
 
 bool ChannelEditing::renameChannel(const MediaItem &item, const QString &name)
@@ -46,7 +46,7 @@ bool ChannelEditing::renameChannel(const MediaItem &item, const QString &name)
     if (!trimmed.isEmpty() && trimmed != edit.providerName)
         own = trimmed;
     putEdit(item, edit.copyWith(std::nullopt, own));
-    return true;
+    return settle(true);
 }
 
 bool ChannelEditing::pinChannel(const MediaItem &item)
@@ -55,12 +55,12 @@ bool ChannelEditing::pinChannel(const MediaItem &item)
     if (isPinned(key))
         return false;
     edits().pins().append(key);
-    return true;
+    return settle(true);
 }
 
 bool ChannelEditing::unpinChannel(const QString &key)
 {
-    return edits().pins().removeAll(key) > 0;
+    return settle(edits().pins().removeAll(key) > 0);
 }
 
 bool ChannelEditing::movePinned(const QString &key, int steps)
@@ -69,14 +69,14 @@ bool ChannelEditing::movePinned(const QString &key, int steps)
     if (!order)
         return false;
     edits().pins() = std::move(*order);
-    return true;
+    return settle(true);
 }
 
 bool ChannelEditing::resetChannel(const QString &key)
 {
     const bool hadEdit = edits().remove(key);
     const bool hadPin = edits().pins().removeAll(key) > 0;
-    return hadEdit || hadPin;
+    return settle(hadEdit || hadPin);
 }
 
 bool ChannelEditing::resetAllChannelEdits()
@@ -84,7 +84,17 @@ bool ChannelEditing::resetAllChannelEdits()
     if (edits().isEmpty())
         return false;
     edits().clear();
-    return true;
+    return settle(true);
+}
+
+bool ChannelEditing::settle(bool changed)
+{
+    if (changed) {
+        save();
+        if (m_context.changed)
+            m_context.changed();
+    }
+    return changed;
 }
 
 void ChannelEditing::save()

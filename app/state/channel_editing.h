@@ -15,7 +15,8 @@ class PreferencesStore;
 // The operations on the current profile's channel renames, hides and pins. The edits themselves
 // are loaded with the profile's other lists; this part keeps their rules (no empty edit, hidden
 // channels unpinned, each key pinned once) and stores them. Every operation answers whether
-// the edits changed; the owner then saves them and rebuilds what is shown.
+// the edits changed; a change is stored at once and then told to the owner, which rebuilds what
+// is shown.
 class ChannelEditing
 {
 public:
@@ -23,6 +24,8 @@ public:
         std::function<ChannelEdits &()> edits;
         // The stored key of the current profile's edits.
         std::function<QString()> storedKey;
+        // After an operation changed the edits and stored them.
+        std::function<void()> changed;
     };
 
     ChannelEditing(std::shared_ptr<PreferencesStore> prefs, Context context);
@@ -47,6 +50,7 @@ public:
     void save();
 
 private:
+    bool settle(bool changed);
     [[nodiscard]] ChannelEdits &edits() const { return m_context.edits(); }
 
     std::shared_ptr<PreferencesStore> m_prefs;

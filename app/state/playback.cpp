@@ -270,7 +270,7 @@ MediaList Playback::alternatesFor(const MediaItem &channel) const
 {
     if (m_options.alternates)
         return m_options.alternates(channel);
-    return m_app ? m_app->alternatesFor(channel) : MediaList{};
+    return m_app ? m_app->views().alternatesFor(channel) : MediaList{};
 }
 
 } // namespace brintle

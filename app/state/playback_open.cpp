@@ -310,7 +310,7 @@ QCoro::Task<> PlaybackSession::loadGuide()
     std::vector<EpgEntry> entries;
     try {
         QPointer<QObject> caller(this);
-        entries = co_await app->epg(*channel, std::move(caller));
+        entries = co_await app->details().epg(*channel, std::move(caller));
     } catch (const std::exception &) {
         co_return; // the guide stays as it is
     }

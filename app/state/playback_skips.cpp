@@ -100,8 +100,8 @@ std::optional<SkipHint> PlaybackSession::memoryHint(double position) const
     AppState *app = m_owner.app();
     if (key.isEmpty() || !app)
         return std::nullopt;
-    const auto found = app->introSkips().constFind(key);
-    if (found == app->introSkips().constEnd())
+    const auto found = app->lists().introSkips().constFind(key);
+    if (found == app->lists().introSkips().constEnd())
         return std::nullopt;
     return introHintFromMemory(found.value(), micros(position), micros(m_duration));
 }
@@ -165,8 +165,8 @@ void PlaybackSession::learnSkip(double from, double to)
     const std::optional<IntroWindow> window = learnIntro(micros(from), micros(to), micros(m_duration));
     if (!window)
         return;
-    const auto known = app->introSkips().constFind(key);
-    const bool had = known != app->introSkips().constEnd();
+    const auto known = app->lists().introSkips().constFind(key);
+    const bool had = known != app->lists().introSkips().constEnd();
     if (had && known.value() == *window)
         return;
     app->rememberIntro(key, *window);

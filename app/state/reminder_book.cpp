@@ -199,4 +199,18 @@ void ReminderBook::save()
     m_prefs->setStringList(m_context.storedKey(), texts);
 }
 
+void ReminderBook::openFromNotification(const QString &payload)
+{
+    m_payload = payload;
+    m_context.notify();
+}
+
+void ReminderBook::setNotificationPayload(std::optional<QString> payload)
+{
+    if (payload == m_payload)
+        return;
+    m_payload = std::move(payload);
+    m_context.notify();
+}
+
 } // namespace brintle

@@ -72,8 +72,11 @@ public:
     [[nodiscard]] const std::shared_ptr<ReminderNotifier> &notifier() const { return m_notifier; }
     QCoro::Task<> reschedule();
 
+    // The channel of a chosen notification waits here until the interface opens it. Choosing one
+    // always announces; setting the payload announces only a change.
     [[nodiscard]] const std::optional<QString> &notificationPayload() const { return m_payload; }
-    void setNotificationPayload(std::optional<QString> payload) { m_payload = std::move(payload); }
+    void openFromNotification(const QString &payload);
+    void setNotificationPayload(std::optional<QString> payload);
 
     // Adds the reminders of a backup that are not here yet, drops the past ones, stores the list
     // and schedules everything again without waiting.

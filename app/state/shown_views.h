@@ -37,6 +37,15 @@ struct ShownInputs {
     int generation = 0;
 };
 
+// The settings that change what the library shows; a change of any of them is announced.
+struct ShownSettings {
+    bool hideAdult = false;
+    bool sortAz = false;
+    bool hideDead = false;
+    bool mergeDuplicates = false;
+    bool operator==(const ShownSettings &) const = default;
+};
+
 using LanguageCounts = std::vector<std::pair<const Language *, int>>;
 
 // The catalog as shown and the views derived from it. Every view is computed when first read

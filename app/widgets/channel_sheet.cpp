@@ -29,12 +29,12 @@ QQuickItem *lastingContext(QQuickItem *context)
 
 QString currentChannelName(AppState &state, const MediaItem &item)
 {
-    const ChannelEdit *edit = state.channelEdits().find(item.key());
+    const ChannelEdit *edit = state.lists().channelEdits().find(item.key());
     if (edit && edit->name)
         return *edit->name;
     if (edit && !edit->providerName.isEmpty())
         return edit->providerName;
-    if (const MediaItemPtr shown = state.byKey(item.key()))
+    if (const MediaItemPtr shown = state.views().byKey(item.key()))
         return shown->name;
     return item.name;
 }
@@ -53,7 +53,7 @@ int ChannelSheetModel::position() const
 {
     if (!m_state || !m_item)
         return -1;
-    return static_cast<int>(m_state->channelEdits().pins().indexOf(m_item->key()));
+    return static_cast<int>(m_state->lists().channelEdits().pins().indexOf(m_item->key()));
 }
 
 bool ChannelSheetModel::pinned() const
@@ -65,13 +65,13 @@ bool ChannelSheetModel::userNamed() const
 {
     if (!m_state || !m_item)
         return false;
-    const ChannelEdit *edit = m_state->channelEdits().find(m_item->key());
+    const ChannelEdit *edit = m_state->lists().channelEdits().find(m_item->key());
     return edit && edit->name.has_value();
 }
 
 bool ChannelSheetModel::edited() const
 {
-    return m_state && m_item && (m_state->channelEdits().find(m_item->key()) || pinned());
+    return m_state && m_item && (m_state->lists().channelEdits().find(m_item->key()) || pinned());
 }
 
 QString ChannelSheetModel::title() const
@@ -85,7 +85,7 @@ QString ChannelSheetModel::providerLine() const
 {
     if (!userNamed())
         return {};
-    const ChannelEdit *edit = m_state->channelEdits().find(m_item->key());
+    const ChannelEdit *edit = m_state->lists().channelEdits().find(m_item->key());
     return brintle::trf(QStringLiteral("Provider name: {name}"), {{QStringLiteral("name"), edit->providerName}});
 }
 
@@ -98,7 +98,7 @@ std::vector<ChannelSheetModel::Row> ChannelSheetModel::rowList() const
     if (m_details)
         rows.push_back({QStringLiteral("details"), QStringLiteral("info_outline"), tr("Channel details"),
                         tr("What's on, the schedule, other copies")});
-    const bool favorite = m_state->isFavorite(*m_item);
+    const bool favorite = m_state->lists().isFavorite(*m_item);
     rows.push_back({QStringLiteral("favorite"),
                     favorite ? QStringLiteral("star") : QStringLiteral("star_border"),
                     favorite ? tr("Remove from My list") : tr("Add to My list"),
@@ -108,7 +108,7 @@ std::vector<ChannelSheetModel::Row> ChannelSheetModel::rowList() const
     rows.push_back({QStringLiteral("rename"), QStringLiteral("edit"), tr("Rename"), {}});
     const int at = position();
     if (at >= 0) {
-        const int pins = static_cast<int>(m_state->channelEdits().pins().size());
+        const int pins = static_cast<int>(m_state->lists().channelEdits().pins().size());
         rows.push_back({QStringLiteral("unpin"), QStringLiteral("push_pin"), tr("Unpin"), {}});
         if (at > 0)
             rows.push_back({QStringLiteral("up"), QStringLiteral("arrow_upward"), tr("Move up among the pinned"), {}});
@@ -166,21 +166,21 @@ void ChannelSheetModel::activate(const QString &id)
     } else if (id == QLatin1String("rename")) {
         detach(rename(), QStringLiteral("channel rename"));
     } else if (id == QLatin1String("unpin")) {
-        state->unpinChannel(key);
+        state->editing().unpinChannel(key);
     } else if (id == QLatin1String("up")) {
-        state->movePinned(key, -1);
+        state->editing().movePinned(key, -1);
     } else if (id == QLatin1String("down")) {
-        state->movePinned(key, 1);
+        state->editing().movePinned(key, 1);
     } else if (id == QLatin1String("pin")) {
-        state->pinChannel(*item);
+        state->editing().pinChannel(*item);
     } else if (id == QLatin1String("hide")) {
         Q_EMIT closeRequested();
         if (state)
-            state->hideChannel(*item);
+            state->editing().hideChannel(*item);
     } else if (id == QLatin1String("reset")) {
         Q_EMIT closeRequested();
         if (state)
-            state->resetChannel(key);
+            state->editing().resetChannel(key);
     }
 }
 
@@ -195,7 +195,7 @@ QCoro::Task<> ChannelSheetModel::rename()
     auto asking = askCollectionName(m_view ? m_view.data() : m_context.data(), std::move(current), std::move(heading));
     const std::optional<QString> name = co_await std::move(asking);
     if (name && state && item)
-        state->renameChannel(*item, *name);
+        state->editing().renameChannel(*item, *name);
     if (self)
         Q_EMIT self->closeRequested();
 }

@@ -38,7 +38,7 @@ std::vector<CollectionsSheetModel::Row> CollectionsSheetModel::rowList() const
     if (!m_state)
         return out;
     const QString key = m_item ? m_item->key() : QString();
-    for (const auto &[name, keys] : m_state->collections())
+    for (const auto &[name, keys] : m_state->lists().collections())
         out.push_back({name, m_item && keys.contains(key), itemCount(static_cast<int>(keys.size()))});
     return out;
 }
@@ -55,7 +55,7 @@ QVariantList CollectionsSheetModel::rows() const
 
 bool CollectionsSheetModel::empty() const
 {
-    return !m_state || m_state->collections().empty();
+    return !m_state || m_state->lists().collections().empty();
 }
 
 void CollectionsSheetModel::setView(QQuickItem *view)

@@ -19,7 +19,7 @@ QCoro::Task<TmdbInfoPtr> loadDetails(AppState *state, MediaItemPtr item)
     // Both start here and run together; the frame keeps the client and the item alive.
     const TmdbService service = state->tmdb();
     auto web = service.lookup(*item);
-    auto provider = state->providerInfo(*item);
+    auto provider = state->details().providerInfo(*item);
     const TmdbInfoPtr fromWeb = co_await std::move(web);
     const TmdbInfoPtr fromProvider = co_await std::move(provider);
     co_return mergeInfo(fromWeb, fromProvider);

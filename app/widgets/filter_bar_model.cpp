@@ -85,14 +85,14 @@ bool FilterBarModel::on() const
 {
     if (!m_state)
         return false;
-    return live() ? m_state->channelFilter().active() : m_state->vodFilter(m_list).active();
+    return live() ? m_state->views().channelFilter().active() : m_state->views().vodFilter(m_list).active();
 }
 
 int FilterBarModel::filterCount() const
 {
     if (!m_state)
         return 0;
-    return live() ? m_state->channelFilter().count() : m_state->vodFilter(m_list).count();
+    return live() ? m_state->views().channelFilter().count() : m_state->views().vodFilter(m_list).count();
 }
 
 QString FilterBarModel::chipText() const
@@ -122,15 +122,15 @@ QString FilterBarModel::filterText() const
 {
     if (!m_state)
         return {};
-    return live() ? m_state->channelFilter().text() : m_state->vodFilter(m_list).text();
+    return live() ? m_state->views().channelFilter().text() : m_state->views().vodFilter(m_list).text();
 }
 
 bool FilterBarModel::filterEmpty() const
 {
     if (!m_state)
         return true;
-    return live() ? m_state->channelFilter() == ChannelFilter::empty()
-                  : m_state->vodFilter(m_list) == VodFilter::empty();
+    return live() ? m_state->views().channelFilter() == ChannelFilter::empty()
+                  : m_state->views().vodFilter(m_list) == VodFilter::empty();
 }
 
 void FilterBarModel::applyText(const QString &text)
@@ -139,9 +139,9 @@ void FilterBarModel::applyText(const QString &text)
         return;
     // The filter current now, not the one of the last keystroke: the sheet may have changed it.
     if (live())
-        m_state->setChannelFilter(m_state->channelFilter().copyWith({.text = text}));
+        m_state->setChannelFilter(m_state->views().channelFilter().copyWith({.text = text}));
     else
-        m_state->setVodFilter(m_list, m_state->vodFilter(m_list).copyWith({.text = text}));
+        m_state->setVodFilter(m_list, m_state->views().vodFilter(m_list).copyWith({.text = text}));
 }
 
 void FilterBarModel::typed(const QString &text)
@@ -185,7 +185,7 @@ VoiceInput::NameSource FilterBarModel::voiceNames() const
 {
     if (!m_state)
         return {};
-    const CatalogPtr &shown = m_state->shown();
+    const CatalogPtr &shown = m_state->views().shown();
     std::vector<MediaListPtr> lists;
     if (live())
         lists = {shown->live};
@@ -195,8 +195,8 @@ VoiceInput::NameSource FilterBarModel::voiceNames() const
         lists = {shown->movies};
     else
         lists = {shown->movies, shown->series};
-    MediaList first = m_state->favoriteItems();
-    const MediaList &recents = m_state->recents();
+    MediaList first = m_state->lists().favoriteItems();
+    const MediaList &recents = m_state->lists().recents();
     first.insert(first.end(), recents.begin(), recents.end());
     return [first = std::move(first), lists = std::move(lists)] { return likelyNames(first, lists); };
 }

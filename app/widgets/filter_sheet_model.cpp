@@ -266,18 +266,18 @@ bool FilterSheetModel::clearEnabled() const
 {
     if (!m_state)
         return false;
-    return live() ? m_state->channelFilter().active() : m_state->vodFilter(m_list).active();
+    return live() ? m_state->views().channelFilter().active() : m_state->views().vodFilter(m_list).active();
 }
 
 const CountryCounts &FilterSheetModel::countries()
 {
     if (!m_state)
         return m_countries;
-    const CatalogPtr &shown = m_state->shown();
+    const CatalogPtr &shown = m_state->views().shown();
     if (shown != m_countriesOf) {
         AppState *state = m_state;
-        m_countries =
-            countriesIn(*shown->live, [state](const MediaItemPtr &item) { return state->liveCategoryName(*item); });
+        m_countries = countriesIn(*shown->live,
+                                  [state](const MediaItemPtr &item) { return state->views().liveCategoryName(*item); });
         m_countriesOf = shown;
         ++m_countryCounts;
     }
@@ -299,11 +299,11 @@ void FilterSheetModel::choose(int section, int index)
         return;
     const auto kind = static_cast<FilterSection>(section);
     if (live())
-        m_state->setChannelFilter(
-            channelChoice(m_state->channelFilter(), kind, index, countries(), m_state->languagesFor(m_list)));
+        m_state->setChannelFilter(channelChoice(m_state->views().channelFilter(), kind, index, countries(),
+                                                m_state->views().languagesFor(m_list)));
     else
-        m_state->setVodFilter(m_list,
-                              vodChoice(m_state->vodFilter(m_list), kind, index, m_state->languagesFor(m_list)));
+        m_state->setVodFilter(
+            m_list, vodChoice(m_state->views().vodFilter(m_list), kind, index, m_state->views().languagesFor(m_list)));
 }
 
 void FilterSheetModel::clearAll()
@@ -320,8 +320,9 @@ void FilterSheetModel::rebuild()
 {
     std::vector<SheetSection> sections;
     if (m_state)
-        sections = live() ? channelSections(m_state->channelFilter(), countries(), m_state->languagesFor(m_list))
-                          : vodSections(m_state->vodFilter(m_list), m_state->languagesFor(m_list));
+        sections = live()
+            ? channelSections(m_state->views().channelFilter(), countries(), m_state->views().languagesFor(m_list))
+            : vodSections(m_state->views().vodFilter(m_list), m_state->views().languagesFor(m_list));
     const bool sameKinds = std::equal(sections.begin(), sections.end(), m_sections.begin(), m_sections.end(),
                                       [](const SheetSection &a, const SheetSection &b) { return a.kind == b.kind; });
     if (sameKinds) {

@@ -12,7 +12,7 @@ QCoro::Task<> lookUp(QPointer<TileArt> tile, QPointer<AppState> state, MediaItem
 {
     if (!state)
         co_return;
-    QCoro::Task<std::optional<QString>> asking = state->posterFor(*item);
+    QCoro::Task<std::optional<QString>> asking = state->posters().posterFor(*item);
     const std::optional<QString> poster = co_await std::move(asking);
     if (tile)
         answer(poster.value_or(QString()));

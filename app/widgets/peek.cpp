@@ -112,12 +112,12 @@ QString PeekModel::genres() const
 
 bool PeekModel::hasProgress() const
 {
-    return m_state && m_item && m_state->progressOf(*m_item).has_value();
+    return m_state && m_item && m_state->lists().progressOf(*m_item).has_value();
 }
 
 double PeekModel::progress() const
 {
-    return m_state && m_item ? m_state->progressOf(*m_item).value_or(0.0) : 0.0;
+    return m_state && m_item ? m_state->lists().progressOf(*m_item).value_or(0.0) : 0.0;
 }
 
 std::optional<std::chrono::milliseconds> PeekModel::resume() const
@@ -135,8 +135,8 @@ bool PeekModel::autoResume() const
 std::vector<PeekModel::Button> PeekModel::buttonList() const
 {
     std::vector<Button> out;
-    const bool watched = m_state && m_item && m_state->isWatched(*m_item);
-    const bool favorite = m_state && m_item && m_state->isFavorite(*m_item);
+    const bool watched = m_state && m_item && m_state->lists().isWatched(*m_item);
+    const bool favorite = m_state && m_item && m_state->lists().isFavorite(*m_item);
     if (series()) {
         out.push_back(
             {QStringLiteral("episodes"), brintle::tr(QStringLiteral("Episodes")), QStringLiteral("list"), true});
@@ -184,7 +184,7 @@ void PeekModel::activate(const QString &id)
     else if (id == QLatin1String("favorite"))
         m_state->toggleFavorite(*m_item);
     else if (id == QLatin1String("watched") && !series())
-        m_state->setWatched({m_item}, !m_state->isWatched(*m_item));
+        m_state->setWatched({m_item}, !m_state->lists().isWatched(*m_item));
 }
 
 void PeekModel::play()

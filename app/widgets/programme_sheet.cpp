@@ -39,17 +39,17 @@ QCoro::Task<> changeReminder(QPointer<AppState> state, MediaItemPtr channel, Pro
 {
     QString notice;
     if (has) {
-        const ReminderList &list = state->reminders();
+        const ReminderList &list = state->lists().reminders();
         const qint64 at = programme.start.toMSecsSinceEpoch();
         const auto found =
             std::ranges::find_if(list, [&](const Reminder &r) { return r.ch == channel->key() && r.at == at; });
         if (found == list.end())
             co_return;
-        auto removing = state->removeReminder(*found);
+        auto removing = state->reminderBook().remove(*found);
         co_await std::move(removing);
         notice = brintle::tr(QStringLiteral("Reminder removed"));
     } else {
-        auto adding = state->addReminder(*channel, programme);
+        auto adding = state->reminderBook().add(*channel, programme);
         const ReminderBook::Added added = co_await std::move(adding);
         if (!added.added)
             notice = brintle::tr(QStringLiteral("That programme has already started"));
@@ -102,8 +102,8 @@ ProgrammeSheetModel::ProgrammeSheetModel(AppState *state, SettingsState *setting
     const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
     m_onNow = m_programme.start <= now && m_programme.stop > now;
     m_past = m_programme.stop <= now;
-    m_canCatchUp = m_state && m_channel && m_state->canCatchUp(*m_channel);
-    m_catchUp = m_state && m_channel && m_state->catchUpFor(*m_channel, m_programme, now);
+    m_canCatchUp = m_state && m_channel && m_state->details().canCatchUp(*m_channel);
+    m_catchUp = m_state && m_channel && m_state->details().catchUpFor(*m_channel, m_programme, now);
     m_minutes = static_cast<int>(m_programme.start.secsTo(m_programme.stop) / 60);
     m_use24h = m_settings ? m_settings->use24h() : true;
 
@@ -182,7 +182,7 @@ std::vector<SheetRow> ProgrammeSheetModel::rows() const
 
 void ProgrammeSheetModel::readReminder()
 {
-    const bool has = m_state && m_channel && m_state->hasReminder(*m_channel, m_programme);
+    const bool has = m_state && m_channel && m_state->reminderBook().has(*m_channel, m_programme);
     const int lead = m_state ? m_state->reminderLead() : 5;
     ReminderRow row = ReminderRow::of(has, lead, m_programme.start, m_use24h);
     if (row.has == m_reminder.has && row.title == m_reminder.title && row.detail == m_reminder.detail)

@@ -99,7 +99,10 @@ protected:
     {
         if (m_boot && m_boot->appState()) {
             EXPECT_TRUE(QTest::qWaitFor(
-                [this] { return !m_boot->appState()->loading() && !m_boot->appState()->refreshing(); }, 30000));
+                [this] {
+                    return !m_boot->appState()->library().loading() && !m_boot->appState()->library().refreshing();
+                },
+                30000));
         }
         m_engine.reset();
         NetConfig::setUserAgent({});
@@ -193,9 +196,9 @@ TEST_F(BootTest, AFreshFolderBootsToOnboardingWithTheStepsInOrderAndNoBreadcrumb
     EXPECT_FALSE(QFile::exists(breadcrumbs())) << fileLines(breadcrumbs()).join('\n').toStdString();
     EXPECT_FALSE(m_boot->settings()->onboarded());
     // The reminder notifier is attached; without a notification service it stays unsupported.
-    ASSERT_TRUE(m_boot->appState()->reminderNotifier());
-    EXPECT_FALSE(m_boot->appState()->reminderNotifier()->supported());
-    EXPECT_FALSE(m_boot->appState()->notificationPayload()) << "no notification starts this program";
+    ASSERT_TRUE(m_boot->appState()->reminderBook().notifier());
+    EXPECT_FALSE(m_boot->appState()->reminderBook().notifier()->supported());
+    EXPECT_FALSE(m_boot->appState()->reminderBook().notificationPayload()) << "no notification starts this program";
     // The picture cache is registered with the engine, with its memory limits.
     EXPECT_TRUE(m_engine->qmlEngine()->imageProvider(QString::fromLatin1(NetImageProvider::kId)));
     ASSERT_TRUE(m_boot->imageCache());
@@ -292,7 +295,7 @@ TEST_F(BootTest, ASavedSourceMarksOnboardingDoneAndTheStatesAreWired)
     const QString link =
         provider.baseUrl() + "/get.php?username=" + provider.user() + "&password=" + provider.pass() + "&type=m3u_plus";
     test::awaitTask(app->addSource(Source{"Mine", SourceType::m3u, link, {}, {}}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->loading(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->library().loading(); }, 30000));
     EXPECT_EQ(m_boot->root()->firstScreen(), FirstScreen::shell);
     ASSERT_TRUE(m_prefs->flush());
 

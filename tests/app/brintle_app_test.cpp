@@ -97,7 +97,8 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !m_app->loading() && !m_app->refreshing(); }, 30000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([this] { return !m_app->library().loading() && !m_app->library().refreshing(); }, 30000));
         QThreadPool::globalInstance()->waitForDone();
     }
 
@@ -141,7 +142,7 @@ TEST_F(FirstScreenTest, FollowsTheStatesFromOnboardingToTheShell)
     // A foreground load keeps the setup screen; a second profile waiting for a choice comes first.
     ASSERT_TRUE(test::setFault(m_provider.server(), "get.php", "hold"));
     detach(m_app->addSource(playlist("Mine")), "adding");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_app->loading(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_app->library().loading(); }, 10000));
     EXPECT_EQ(m_root->firstScreen(), FirstScreen::setup);
     EXPECT_EQ(m_root->firstScreenName(), "setup") << "setup shows its own loading view";
     m_profiles->add("Kid", true);
@@ -150,20 +151,20 @@ TEST_F(FirstScreenTest, FollowsTheStatesFromOnboardingToTheShell)
     EXPECT_EQ(m_root->firstScreen(), FirstScreen::setup);
 
     ASSERT_TRUE(test::setFault(m_provider.server(), "get.php", "none"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_app->loading(); }, 30000));
-    EXPECT_FALSE(m_app->loadError()) << m_app->loadErrorText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_app->library().loading(); }, 30000));
+    EXPECT_FALSE(m_app->library().loadError()) << m_app->library().loadError().value_or(QString()).toStdString();
     EXPECT_EQ(m_root->firstScreen(), FirstScreen::shell);
 
     // After a failed load the setup screen stays.
     detach(m_app->addSource(Source{"Gone", SourceType::m3u, "http://127.0.0.1:1/list.m3u", {}, {}}), "adding");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_app->loadError().has_value(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_app->library().loadError().has_value(); }, 30000));
     EXPECT_EQ(m_root->firstScreen(), FirstScreen::setup);
 }
 
 TEST_F(FirstScreenTest, OnboardingIsNotNeededOnceASourceIsSaved)
 {
     test::awaitTask(m_app->addSource(playlist("Mine")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_app->loading(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_app->library().loading(); }, 30000));
     EXPECT_FALSE(m_settings->onboarded());
     EXPECT_FALSE(needsOnboarding(*m_settings, *m_app));
     EXPECT_EQ(m_root->firstScreen(), FirstScreen::shell);

@@ -119,8 +119,8 @@ TEST(BootProgramChild, Step)
         QCoro::waitFor(app.init());
         QCoro::waitFor(
             app.addSource(Source{"Provider", SourceType::xtream, step.value(2), step.value(3), step.value(4)}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !app.loading(); }, 60000));
-        ASSERT_FALSE(app.loadError()) << app.loadErrorText().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !app.library().loading(); }, 60000));
+        ASSERT_FALSE(app.library().loadError()) << app.library().loadError().value_or(QString()).toStdString();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return !QDir(folder + "/library").entryList({"*.lib"}, QDir::Files).isEmpty(); }, 60000));
     }

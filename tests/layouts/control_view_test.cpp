@@ -111,7 +111,7 @@ TEST_F(ControlWithProvider, ChoosingACategoryClearsTheSelection)
     load();
     const auto live = view(MediaKind::live);
     QAbstractItemModelTester tester(live->items());
-    const int total = static_cast<int>(state().shown()->live->size());
+    const int total = static_cast<int>(state().views().shown()->live->size());
     ASSERT_GE(total, 20);
     ASSERT_EQ(live->count(), total);
     EXPECT_EQ(live->selectedItem(), live->visible()->front()) << "the first item is selected at first";
@@ -120,7 +120,7 @@ TEST_F(ControlWithProvider, ChoosingACategoryClearsTheSelection)
 
     const int row = categoryWith(*live, 3);
     ASSERT_GT(row, 0);
-    const QString id = state().shown()->liveCategories->at(std::size_t(row - 1)).id;
+    const QString id = state().views().shown()->liveCategories->at(std::size_t(row - 1)).id;
     live->pick(row);
     EXPECT_EQ(live->chosen(), row);
     ASSERT_EQ(live->count(), live->categories().at(row).toMap().value("count").toInt());
@@ -196,7 +196,7 @@ TEST_F(ControlWithProvider, ARemovedCategoryIsClearedAfterAReload)
 
     // The same catalog again: the choice and the selected channel stay (as the same titles).
     reload();
-    live->setCatalog(state().shown());
+    live->setCatalog(state().views().shown());
     EXPECT_EQ(live->chosen(), row);
     EXPECT_EQ(live->count(), chosenCount);
     ASSERT_NE(live->selectedItem(), nullptr);
@@ -204,10 +204,10 @@ TEST_F(ControlWithProvider, ARemovedCategoryIsClearedAfterAReload)
 
     fault("get_live_categories", "array");
     reload();
-    live->setCatalog(state().shown());
+    live->setCatalog(state().views().shown());
     EXPECT_FALSE(live->category().has_value());
     EXPECT_EQ(live->chosen(), 0);
-    EXPECT_EQ(live->count(), static_cast<int>(state().shown()->live->size()))
+    EXPECT_EQ(live->count(), static_cast<int>(state().views().shown()->live->size()))
         << "not an empty list under filters that are off";
     EXPECT_FALSE(live->noMatch());
 }
@@ -223,7 +223,7 @@ TEST_F(ControlWithProvider, RowsShowWhatIsOnNowAndNoGuideDataAfterAFailure)
     EXPECT_EQ(guide.value("title").toString(), " ") << "a single space while pending";
     ASSERT_TRUE(answered(*live, *first));
 
-    const std::vector<EpgEntry> entries = test::awaitTask(state().epg(*first));
+    const std::vector<EpgEntry> entries = test::awaitTask(state().details().epg(*first));
     const QDateTime now = QDateTime::currentDateTime();
     const auto current = std::ranges::find_if(entries, [&](const EpgEntry &e) { return e.isNow(now); });
     ASSERT_NE(current, entries.end()) << "the provider has a programme on now";
@@ -265,7 +265,7 @@ TEST_F(ControlWithProvider, TwoChannelsWithTheSameIdShareOneRequest)
 {
     load();
     // The first channel again as a channel of a combined source: same id, another key.
-    const CatalogPtr &shown = state().shown();
+    const CatalogPtr &shown = state().views().shown();
     MediaItem copy = *shown->live->front();
     copy.src = QStringLiteral("Other");
     MediaList live = *shown->live;
@@ -302,13 +302,13 @@ TEST_F(ControlWithProvider, AFastScrollNeverRunsMoreThanFourRequests)
         (void)live->rowGuide(i, rows.back().get());
         if (i >= 5)
             rows[std::size_t(i - 5)].reset();
-        EXPECT_LE(state().shortGuideGate().running(), 4);
+        EXPECT_LE(state().details().shortGuideGate().running(), 4);
         QTest::qWait(5);
     }
     // The rows still shown get their guides; those that went before their turn are never asked.
     for (int i = total - 5; i < total; ++i)
         ASSERT_TRUE(answered(*live, *live->visible()->at(std::size_t(i)))) << i;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state().shortGuideGate().running() == 0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().details().shortGuideGate().running() == 0; }, 20000));
     const Requests asked = guideRequests();
     EXPECT_LT(asked.size(), std::size_t(total));
     EXPECT_LE(m_provider.server().inFlight("get_short_epg").peak, 4);

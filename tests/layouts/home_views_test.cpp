@@ -77,7 +77,7 @@ protected:
         load();
     }
 
-    const Catalog &shown() { return *state().shown(); }
+    const Catalog &shown() { return *state().views().shown(); }
 
     std::unique_ptr<HomeModel> home(const QString &layout)
     {

@@ -70,63 +70,51 @@ QObject *CrashNoticeFixture::make(int lines, const QString &step, const QString 
                            decoderWasSoftware, this);
 }
 
-ShellFixture::ShellFixture(QObject *parent)
+StatesFixture::StatesFixture(std::unique_ptr<test::InProcessProvider> provider, QObject *parent)
     : QObject(parent),
+      m_provider(std::move(provider)),
       m_ui(std::make_unique<test::UiAppState>()),
-      m_settings(std::make_unique<SettingsState>(m_ui->prefsHandle(), m_ui->keysHandle()))
+      m_settings(std::make_unique<SettingsState>(m_ui->prefsHandle(), m_ui->keysHandle())),
+      m_navigator(std::make_unique<Navigator>(RouteEnv::of(m_settings.get(), &m_ui->state()))),
+      m_playback(std::make_unique<Playback>(EngineFactory{}, m_settings.get(), &m_ui->state()))
 {
     QCoro::waitFor(m_settings->init());
     m_ui->state().bindSettings(m_settings.get());
 }
 
-ShellFixture::~ShellFixture() = default;
+StatesFixture::~StatesFixture() = default;
 
-AppState *ShellFixture::app() const
-{
-    return &m_ui->state();
-}
-
-QString ShellFixture::set(const QString &key, const QVariant &value)
-{
-    return m_settings->trySet(key, value);
-}
-
-LibraryFixture::LibraryFixture(QObject *parent)
-    : QObject(parent),
-      m_provider(std::make_unique<test::InProcessProvider>()),
-      m_ui(std::make_unique<test::UiAppState>()),
-      m_settings(std::make_unique<SettingsState>(m_ui->prefsHandle(), m_ui->keysHandle()))
-{
-    QCoro::waitFor(m_settings->init());
-    m_ui->state().bindSettings(m_settings.get());
-    if (m_provider->started())
-        QCoro::waitFor(m_ui->load(*m_provider));
-    m_navigator = std::make_unique<Navigator>(RouteEnv::of(m_settings.get(), &m_ui->state()));
-}
-
-LibraryFixture::~LibraryFixture() = default;
-
-void LibraryFixture::classBegin()
+void StatesFixture::classBegin()
 {
     if (QQmlEngine *engine = qmlEngine(this))
-        provideStates(*engine, {.app = &m_ui->state(), .settings = m_settings.get(), .navigator = m_navigator.get()});
+        provideStates(*engine,
+                      {.app = &m_ui->state(),
+                       .settings = m_settings.get(),
+                       .navigator = m_navigator.get(),
+                       .playback = m_playback.get()});
 }
 
-AppState *LibraryFixture::app() const
+AppState *StatesFixture::app() const
 {
     return &m_ui->state();
 }
 
-QString LibraryFixture::set(const QString &key, const QVariant &value)
+QString StatesFixture::set(const QString &key, const QVariant &value)
 {
     return m_settings->trySet(key, value);
+}
+
+LibraryFixture::LibraryFixture(QObject *parent) : StatesFixture(std::make_unique<test::InProcessProvider>(), parent)
+{
+    if (provider().started())
+        QCoro::waitFor(ui().load(provider()));
 }
 
 void LibraryFixture::playFirstFilm()
 {
-    const CatalogPtr &shown = m_ui->state().shown();
+    const CatalogPtr &shown = ui().state().views().shown();
     if (!shown->movies->empty())
-        m_ui->state().markWatched(shown->movies->front());
+        ui().state().markWatched(shown->movies->front());
 }
 
 SetupFixture::SetupFixture(QObject *parent) : QObject(parent), m_ui(std::make_unique<test::UiAppState>())
@@ -143,7 +131,7 @@ AppState *SetupFixture::app() const
 
 QString SetupFixture::saved(const QString &name) const
 {
-    for (const Source &source : m_ui->stateConst().sources())
+    for (const Source &source : m_ui->stateConst().sourceBook().sources())
         if (source.name == name)
             return QStringList{sourceTypeName(source.type), source.url, source.user}.join(QLatin1Char(' '));
     return {};
@@ -161,26 +149,13 @@ testprovider::ServerOptions guideProvider()
 } // namespace
 
 GuideGridFixture::GuideGridFixture(QObject *parent)
-    : QObject(parent),
-      m_provider(guideProvider()),
-      m_ui(std::make_unique<test::UiAppState>()),
-      m_settings(std::make_unique<SettingsState>(m_ui->prefsHandle(), m_ui->keysHandle()))
-{
-    QCoro::waitFor(m_settings->init());
-    m_ui->state().bindSettings(m_settings.get());
-}
-
-GuideGridFixture::~GuideGridFixture() = default;
-
-AppState *GuideGridFixture::app() const
-{
-    return &m_ui->state();
-}
+    : StatesFixture(std::make_unique<test::InProcessProvider>(guideProvider()), parent)
+{}
 
 QVariantList GuideGridFixture::channels() const
 {
     QVariantList out;
-    const CatalogPtr &shown = m_ui->state().shown();
+    const CatalogPtr &shown = ui().state().views().shown();
     if (!shown || !shown->live)
         return out;
     for (const MediaItemPtr &item : *shown->live)
@@ -200,20 +175,15 @@ void GuideGridFixture::load()
         co_await std::move(guide);
         if (!self)
             co_return;
-        self->m_loaded = ui->state().guideLoaded();
+        self->m_loaded = ui->state().guideBook().loaded();
         Q_EMIT self->loadedChanged();
     };
-    detach(run(this, m_ui.get(), &m_provider), QStringLiteral("guide fixture"));
-}
-
-QString GuideGridFixture::set(const QString &key, const QVariant &value)
-{
-    return m_settings->trySet(key, value);
+    detach(run(this, &ui(), &provider()), QStringLiteral("guide fixture"));
 }
 
 bool GuideGridFixture::setFault(const QString &route, const QString &kind)
 {
-    return test::setFault(m_provider.server(), route.toStdString(), kind.toStdString());
+    return test::setFault(provider().server(), route.toStdString(), kind.toStdString());
 }
 
 void GuideGridFixture::stopClock(QObject *gridModel, int hour, int minute)

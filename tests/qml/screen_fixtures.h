@@ -4,6 +4,7 @@
 #include "platform/json_preferences_store.h"
 #include "screens/startup/crash_notice.h"
 #include "screens/startup/startup_error.h"
+#include "state/playback.h"
 #include "state/settings_state.h"
 #include "support/ui_app_state.h"
 
@@ -60,56 +61,62 @@ public:
     Q_INVOKABLE static QString clipboardText() { return StartupErrorFixture::clipboardText(); }
 };
 
-// The settings and the central state over real preferences, with no source, for the shell.
-class ShellFixture : public QObject
+// The settings and the central state over real preferences, the navigator that routes by them and
+// the owner of playback (without engines), handed to the engine that builds the fixture as the
+// boot hands them, so that every screen under test reads the states it asks for. A test
+// provider, when given, outlives the state that loads from it.
+class StatesFixture : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
-    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(brintle::SettingsState *settings READ settings CONSTANT FINAL)
     Q_PROPERTY(brintle::AppState *app READ app CONSTANT FINAL)
 
 public:
-    explicit ShellFixture(QObject *parent = nullptr);
-    ~ShellFixture() override;
+    explicit StatesFixture(std::unique_ptr<brintle::test::InProcessProvider> provider = {}, QObject *parent = nullptr);
+    ~StatesFixture() override;
 
     [[nodiscard]] brintle::SettingsState *settings() const { return m_settings.get(); }
     [[nodiscard]] brintle::AppState *app() const;
     // Stores a setting the way the settings screens do; the error text, or an empty text.
     Q_INVOKABLE QString set(const QString &key, const QVariant &value);
 
-private:
-    std::unique_ptr<brintle::test::UiAppState> m_ui;
-    std::unique_ptr<brintle::SettingsState> m_settings;
-};
-
-// The settings and the central state with a test provider's library loaded as the one source.
-class LibraryFixture : public QObject, public QQmlParserStatus
-{
-    Q_OBJECT
-    QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(brintle::SettingsState *settings READ settings CONSTANT FINAL)
-    Q_PROPERTY(brintle::AppState *app READ app CONSTANT FINAL)
-
-public:
-    explicit LibraryFixture(QObject *parent = nullptr);
-    ~LibraryFixture() override;
-
-    [[nodiscard]] brintle::SettingsState *settings() const { return m_settings.get(); }
-    [[nodiscard]] brintle::AppState *app() const;
-    Q_INVOKABLE QString set(const QString &key, const QVariant &value);
-    // Marks the first film of the library as played, so the homes have a recent title.
-    Q_INVOKABLE void playFirstFilm();
-
-    // Hands the state objects and a navigator that routes by them to the engine, as the boot does.
     void classBegin() override;
     void componentComplete() override {}
+
+protected:
+    [[nodiscard]] brintle::test::UiAppState &ui() const { return *m_ui; }
+    [[nodiscard]] brintle::test::InProcessProvider &provider() const { return *m_provider; }
 
 private:
     std::unique_ptr<brintle::test::InProcessProvider> m_provider;
     std::unique_ptr<brintle::test::UiAppState> m_ui;
     std::unique_ptr<brintle::SettingsState> m_settings;
     std::unique_ptr<brintle::Navigator> m_navigator;
+    std::unique_ptr<brintle::Playback> m_playback;
+};
+
+// No source, for the shell and the pages that need none.
+class ShellFixture : public StatesFixture
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    explicit ShellFixture(QObject *parent = nullptr) : StatesFixture({}, parent) {}
+};
+
+// A test provider's library loaded as the one source.
+class LibraryFixture : public StatesFixture
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    explicit LibraryFixture(QObject *parent = nullptr);
+
+    // Marks the first film of the library as played, so the homes have a recent title.
+    Q_INVOKABLE void playFirstFilm();
 };
 
 // A central state started over real preferences with no source, and a test provider to set up.
@@ -139,28 +146,22 @@ private:
 };
 
 // A test provider's library and XMLTV guide on 127.0.0.1 in a real AppState, for the guide grid.
-class GuideGridFixture : public QObject
+class GuideGridFixture : public StatesFixture
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(brintle::SettingsState *settings READ settings CONSTANT FINAL)
-    Q_PROPERTY(brintle::AppState *app READ app CONSTANT FINAL)
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged FINAL)
     // The shown live channels, in order.
     Q_PROPERTY(QVariantList channels READ channels NOTIFY loadedChanged FINAL)
 
 public:
     explicit GuideGridFixture(QObject *parent = nullptr);
-    ~GuideGridFixture() override;
 
-    [[nodiscard]] brintle::SettingsState *settings() const { return m_settings.get(); }
-    [[nodiscard]] brintle::AppState *app() const;
     [[nodiscard]] bool loaded() const { return m_loaded; }
     [[nodiscard]] QVariantList channels() const;
 
     // Loads the library, then the guide; `loaded` turns true when both are in.
     Q_INVOKABLE void load();
-    Q_INVOKABLE QString set(const QString &key, const QVariant &value);
     // Switches a fault of the provider on by its command-line form ("images", "404").
     Q_INVOKABLE bool setFault(const QString &route, const QString &kind);
     // Puts a grid on a clock of its own, stopped at today's `hour`:`minute` local time.
@@ -171,8 +172,5 @@ Q_SIGNALS:
     void loadedChanged();
 
 private:
-    brintle::test::InProcessProvider m_provider;
-    std::unique_ptr<brintle::test::UiAppState> m_ui;
-    std::unique_ptr<brintle::SettingsState> m_settings;
     bool m_loaded = false;
 };

@@ -41,7 +41,7 @@ void FilterStateFixture::load()
         co_await std::move(loading);
         if (!self)
             co_return;
-        self->m_loaded = self->appState()->shown()->live->size() > 0;
+        self->m_loaded = self->appState()->views().shown()->live->size() > 0;
         Q_EMIT self->loadedChanged();
     };
     detach(run(this, &m_ui, &m_provider), QStringLiteral("test library"));
@@ -58,32 +58,32 @@ void FilterStateFixture::reset()
 
 QString FilterStateFixture::channelText() const
 {
-    return m_ui.stateConst().channelFilter().text();
+    return m_ui.stateConst().views().channelFilter().text();
 }
 
 QString FilterStateFixture::vodText(const QString &list) const
 {
-    return m_ui.stateConst().vodFilter(list).text();
+    return m_ui.stateConst().views().vodFilter(list).text();
 }
 
 bool FilterStateFixture::channelFilterEmpty() const
 {
-    return m_ui.stateConst().channelFilter() == ChannelFilter::empty();
+    return m_ui.stateConst().views().channelFilter() == ChannelFilter::empty();
 }
 
 bool FilterStateFixture::vodFilterEmpty(const QString &list) const
 {
-    return m_ui.stateConst().vodFilter(list) == VodFilter::empty();
+    return m_ui.stateConst().views().vodFilter(list) == VodFilter::empty();
 }
 
 int FilterStateFixture::channelCountries() const
 {
-    return static_cast<int>(m_ui.stateConst().channelFilter().countries().size());
+    return static_cast<int>(m_ui.stateConst().views().channelFilter().countries().size());
 }
 
 int FilterStateFixture::shownChannels()
 {
-    return static_cast<int>(appState()->filterChannels(appState()->shown()->live)->size());
+    return static_cast<int>(appState()->views().filterChannels(appState()->views().shown()->live)->size());
 }
 
 void FilterStateFixture::chooseFirstCountry()

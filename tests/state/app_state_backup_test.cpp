@@ -46,11 +46,11 @@ protected:
         AppStateFixture::SetUp();
         bindSettingsAndProfiles();
         awaitTask(state().addSource(test::xtreamSourceOf("TV", m_provider)));
-        ASSERT_EQ(state().loadError(), std::nullopt);
+        ASSERT_EQ(state().library().loadError(), std::nullopt);
     }
 
-    [[nodiscard]] const MediaList &live() { return *state().catalog()->live; }
-    [[nodiscard]] const MediaList &movies() { return *state().catalog()->movies; }
+    [[nodiscard]] const MediaList &live() { return *state().library().catalog()->live; }
+    [[nodiscard]] const MediaList &movies() { return *state().library().catalog()->movies; }
 
     // Lists of every kind, a reminder and a channel edit.
     void fill()
@@ -63,9 +63,9 @@ protected:
         state().markWatched(movies()[0]);
         state().createCollection("Weekend");
         state().toggleInCollection("Weekend", *movies()[3]);
-        state().renameChannel(*live()[2], "Own name");
-        state().pinChannel(*live()[3]);
-        awaitTask(state().addReminder(*live()[0], programme(m_now + 30 * kMin)));
+        state().editing().renameChannel(*live()[2], "Own name");
+        state().editing().pinChannel(*live()[3]);
+        awaitTask(state().reminderBook().add(*live()[0], programme(m_now + 30 * kMin)));
     }
 
     // What the state holds of the backed-up kinds, sources with their passwords.
@@ -73,11 +73,11 @@ protected:
     {
         Json all = state().exportData();
         Json sources = Json::array();
-        for (const Source &source : state().sources())
+        for (const Source &source : state().sourceBook().sources())
             sources.push_back(source.toJson());
         all["sources"] = std::move(sources);
         Json recents = Json::array();
-        for (const MediaItemPtr &item : state().recents())
+        for (const MediaItemPtr &item : state().lists().recents())
             recents.push_back(item->toJson());
         all["recents"] = std::move(recents);
         return all.dump();
@@ -92,7 +92,7 @@ protected:
 TEST_F(AppStateBackupTest, ARoundTripOnTheSameDeviceChangesNothingButOldReminders)
 {
     fill();
-    awaitTask(state().addReminder(*live()[1], programme(m_now + 5 * kMin)));
+    awaitTask(state().reminderBook().add(*live()[1], programme(m_now + 5 * kMin)));
     const Json backup = state().exportData();
     EXPECT_EQ(backup.size(), 8u);
     EXPECT_EQ(backup.begin().key(), "sources");
@@ -104,8 +104,8 @@ TEST_F(AppStateBackupTest, ARoundTripOnTheSameDeviceChangesNothingButOldReminder
     expected["reminders"].erase(0);
     state().importData(backup);
     EXPECT_EQ(state().exportData(), expected);
-    EXPECT_EQ(state().sources().size(), 1u);
-    EXPECT_EQ(state().sources()[0].pass, m_provider.pass());
+    EXPECT_EQ(state().sourceBook().sources().size(), 1u);
+    EXPECT_EQ(state().sourceBook().sources()[0].pass, m_provider.pass());
 
     m_harness.restart();
     EXPECT_EQ(state().exportData(), expected) << "as stored";
@@ -139,24 +139,24 @@ TEST_F(AppStateBackupTest, ABackupMergesIntoWhatTheDeviceHas)
     const int generation = state().generation();
     state().importData(backup);
 
-    ASSERT_EQ(state().sources().size(), 3u);
-    EXPECT_EQ(state().sources()[0].type, SourceType::xtream) << "the device's source of that name stays";
-    EXPECT_EQ(state().sources()[1].url, "http://lists.example/get.php?username=ann&password=");
-    EXPECT_TRUE(AppState::sourceNeedsPassword(state().sources()[1]));
-    EXPECT_EQ(state().sources()[2].pass, "");
-    EXPECT_TRUE(AppState::sourceNeedsPassword(state().sources()[2]));
+    ASSERT_EQ(state().sourceBook().sources().size(), 3u);
+    EXPECT_EQ(state().sourceBook().sources()[0].type, SourceType::xtream) << "the device's source of that name stays";
+    EXPECT_EQ(state().sourceBook().sources()[1].url, "http://lists.example/get.php?username=ann&password=");
+    EXPECT_TRUE(SourceBook::needsPassword(state().sourceBook().sources()[1]));
+    EXPECT_EQ(state().sourceBook().sources()[2].pass, "");
+    EXPECT_TRUE(SourceBook::needsPassword(state().sourceBook().sources()[2]));
     EXPECT_EQ(state().activeName(), "TV") << "nothing is activated";
 
-    EXPECT_EQ(state().favorites(), (QStringList{live()[0]->key(), movies()[1]->key(), "movie:new", "7"}));
-    EXPECT_EQ(state().positions().value(movies()[0]->key()), 5000) << "positions are replaced";
-    EXPECT_EQ(state().positions().value("movie:new"), 1200);
-    EXPECT_TRUE(state().watched().contains("movie:new"));
-    EXPECT_TRUE(state().watched().contains(movies()[2]->key()));
-    ASSERT_EQ(state().collections().size(), 2u);
-    EXPECT_EQ(state().collections()[0].second, (QStringList{movies()[3]->key(), "movie:new"}));
-    EXPECT_EQ(state().collections()[1], (PersonalLists::Collection{"Kids", {"1"}}));
+    EXPECT_EQ(state().lists().favorites(), (QStringList{live()[0]->key(), movies()[1]->key(), "movie:new", "7"}));
+    EXPECT_EQ(state().lists().positions().value(movies()[0]->key()), 5000) << "positions are replaced";
+    EXPECT_EQ(state().lists().positions().value("movie:new"), 1200);
+    EXPECT_TRUE(state().lists().watched().contains("movie:new"));
+    EXPECT_TRUE(state().lists().watched().contains(movies()[2]->key()));
+    ASSERT_EQ(state().lists().collections().size(), 2u);
+    EXPECT_EQ(state().lists().collections()[0].second, (QStringList{movies()[3]->key(), "movie:new"}));
+    EXPECT_EQ(state().lists().collections()[1], (PersonalLists::Collection{"Kids", {"1"}}));
 
-    const ChannelEdits &edits = state().channelEdits();
+    const ChannelEdits &edits = state().lists().channelEdits();
     EXPECT_EQ(edits.find(renamed)->name, "Own name") << "the device's edit wins";
     EXPECT_TRUE(edits.find(fresh)->hidden);
     EXPECT_EQ(edits.pins(), (QStringList{live()[3]->key(), pinned}));
@@ -184,16 +184,16 @@ TEST_F(AppStateBackupTest, RecentsAreAddedWithoutLimit)
     }
     recents.push_back(movies()[0]->toJson()); // already there
     state().importData({{"recents", recents}});
-    ASSERT_EQ(state().recents().size(), 35u);
-    EXPECT_EQ(state().recents()[0]->key(), movies()[4]->key()) << "the device's come first";
-    EXPECT_EQ(state().recents()[5]->id, "9000");
+    ASSERT_EQ(state().lists().recents().size(), 35u);
+    EXPECT_EQ(state().lists().recents()[0]->key(), movies()[4]->key()) << "the device's come first";
+    EXPECT_EQ(state().lists().recents()[5]->id, "9000");
     EXPECT_EQ(m_harness.prefs().getStringList("recents")->size(), 35);
 }
 
 TEST_F(AppStateBackupTest, DamagedChannelEditsAreSkippedWholeAndTheRestImported)
 {
-    state().renameChannel(*live()[0], "Mine");
-    const Json stored = state().channelEdits().toJson();
+    state().editing().renameChannel(*live()[0], "Mine");
+    const Json stored = state().lists().channelEdits().toJson();
     const int generation = state().generation();
     const Json cases[] = {
         parsed(R"({"favorites": ["movie:a"], "channelEdits": "oops"})"),
@@ -202,9 +202,9 @@ TEST_F(AppStateBackupTest, DamagedChannelEditsAreSkippedWholeAndTheRestImported)
     };
     for (const Json &backup : cases) {
         state().importData(backup);
-        EXPECT_EQ(state().channelEdits().toJson(), stored) << backup.dump();
+        EXPECT_EQ(state().lists().channelEdits().toJson(), stored) << backup.dump();
         EXPECT_EQ(state().generation(), generation) << backup.dump();
-        EXPECT_EQ(state().favorites(), QStringList{"movie:a"}) << backup.dump();
+        EXPECT_EQ(state().lists().favorites(), QStringList{"movie:a"}) << backup.dump();
     }
 }
 
@@ -259,25 +259,25 @@ TEST_F(AppStateBackupTest, TheBackupCarriesNoPasswordAndItsRecentsPlayOnAnotherD
     fill();
     awaitTask(state().addSource(
         test::playlistSourceOf("List", test::playlistLinkOf(m_provider, QStringLiteral("&output=ts")))));
-    ASSERT_EQ(state().loadError(), std::nullopt);
+    ASSERT_EQ(state().library().loadError(), std::nullopt);
     const std::string text = state().exportData().dump();
     ASSERT_FALSE(m_provider.pass().isEmpty());
     EXPECT_EQ(text.find(m_provider.pass().toStdString()), std::string::npos) << text;
-    ASSERT_NE(state().recents().front()->url, std::nullopt);
-    EXPECT_TRUE(state().recents().front()->url->contains(m_provider.pass())) << "in memory it plays";
+    ASSERT_NE(state().lists().recents().front()->url, std::nullopt);
+    EXPECT_TRUE(state().lists().recents().front()->url->contains(m_provider.pass())) << "in memory it plays";
 
     // Another device that has the same source.
     test::AppStateHarness other;
     other.start();
     awaitTask(other.state().addSource(test::xtreamSourceOf("TV", m_provider)));
     other.state().importData(Json::parse(text));
-    ASSERT_EQ(other.state().recents().size(), 2u);
-    EXPECT_EQ(other.state().sources().size(), 2u);
-    for (const MediaItemPtr &recent : other.state().recents()) {
+    ASSERT_EQ(other.state().lists().recents().size(), 2u);
+    EXPECT_EQ(other.state().sourceBook().sources().size(), 2u);
+    for (const MediaItemPtr &recent : other.state().lists().recents()) {
         ASSERT_TRUE(recent->url);
         EXPECT_TRUE(recent->url->contains(m_provider.pass())) << recent->url->toStdString();
     }
-    const MediaItemPtr film = other.state().recents().front();
+    const MediaItemPtr film = other.state().lists().recents().front();
     ASSERT_EQ(film->kind, MediaKind::movie);
     const HttpResponse played = awaitTask(appHttp().get(*film->url, 10s));
     EXPECT_EQ(played.status, 200);

@@ -52,8 +52,8 @@ protected:
         const QString address = m_provider.baseUrl() + QStringLiteral("/bare.m3u?username=") + m_provider.user()
             + QStringLiteral("&password=") + m_provider.pass();
         awaitTask(state().addSource(test::playlistSourceOf(kPlain, address)));
-        ASSERT_EQ(state().loadError(), std::nullopt);
-        ASSERT_EQ(state().client(), nullptr);
+        ASSERT_EQ(state().library().loadError(), std::nullopt);
+        ASSERT_EQ(state().library().client(), nullptr);
     }
 
     [[nodiscard]] testprovider::InFlight live() { return m_provider.server().inFlight("live"); }
@@ -64,14 +64,14 @@ protected:
     [[nodiscard]] QSet<QString> liveKeys(std::size_t from = 0, std::size_t to = SIZE_MAX)
     {
         QSet<QString> keys;
-        const MediaList &channels = *state().catalog()->live;
+        const MediaList &channels = *state().library().catalog()->live;
         for (std::size_t i = from; i < std::min(to, channels.size()); ++i)
             keys.insert(channels[i]->key());
         return keys;
     }
     [[nodiscard]] Source saved(const QString &name)
     {
-        for (const Source &source : state().sources())
+        for (const Source &source : state().sourceBook().sources())
             if (source.name == name)
                 return source;
         ADD_FAILURE() << "no saved source " << name.toStdString();
@@ -90,21 +90,21 @@ TEST_F(AppStateChecksTest, EachEditIsStoredOnceAndRebuildsTheShownCatalogOnce)
     awaitTask(state().addSource(test::xtreamSourceOf(kApi, m_provider)));
     m_settings->set("mergeDuplicates", false);
     m_settings->set("hideAdult", false);
-    const MediaList channels = *state().catalog()->live;
+    const MediaList channels = *state().library().catalog()->live;
     const MediaItemPtr &a = channels[0], &b = channels[1], &c = channels[2];
     const auto step = [this](const std::function<void()> &edit) {
-        (void)state().shown();
+        (void)state().views().shown();
         const int generation = state().generation();
-        const int builds = state().shownBuilds();
+        const int builds = state().views().builds();
         edit();
-        (void)state().shown();
-        (void)state().shown();
-        return EditStep{state().generation() - generation, state().shownBuilds() - builds};
+        (void)state().views().shown();
+        (void)state().views().shown();
+        return EditStep{state().generation() - generation, state().views().builds() - builds};
     };
     const auto shownNames = [this](std::size_t count) {
         QStringList names;
-        for (std::size_t i = 0; i < count && i < state().shown()->live->size(); ++i)
-            names << state().shown()->live->at(i)->name;
+        for (std::size_t i = 0; i < count && i < state().views().shown()->live->size(); ++i)
+            names << state().views().shown()->live->at(i)->name;
         return names;
     };
     const auto expectStep = [](EditStep got, int times, const char *what) {
@@ -112,28 +112,28 @@ TEST_F(AppStateChecksTest, EachEditIsStoredOnceAndRebuildsTheShownCatalogOnce)
         EXPECT_EQ(got.builds, times) << what;
     };
 
-    expectStep(step([&] { state().pinChannel(*a); }), 1, "first pin");
-    expectStep(step([&] { state().pinChannel(*b); }), 1, "second pin");
-    expectStep(step([&] { state().pinChannel(*c); }), 1, "third pin");
-    expectStep(step([&] { state().pinChannel(*a); }), 0, "pinning twice");
+    expectStep(step([&] { state().editing().pinChannel(*a); }), 1, "first pin");
+    expectStep(step([&] { state().editing().pinChannel(*b); }), 1, "second pin");
+    expectStep(step([&] { state().editing().pinChannel(*c); }), 1, "third pin");
+    expectStep(step([&] { state().editing().pinChannel(*a); }), 0, "pinning twice");
     EXPECT_EQ(shownNames(3), (QStringList{a->name, b->name, c->name}));
 
-    expectStep(step([&] { state().movePinned(a->key(), -1); }), 0, "the first pin up");
-    expectStep(step([&] { state().movePinned(a->key(), 1); }), 1, "the first pin down");
-    EXPECT_EQ(state().channelEdits().pins(), (QStringList{b->key(), a->key(), c->key()}));
-    expectStep(step([&] { state().movePinned(a->key(), 5); }), 1, "past the end");
-    EXPECT_EQ(state().channelEdits().pins(), (QStringList{b->key(), c->key(), a->key()}));
-    expectStep(step([&] { state().movePinned(a->key(), 1); }), 0, "the last pin down");
-    expectStep(step([&] { state().movePinned(QStringLiteral("live:none"), 1); }), 0, "no such pin");
+    expectStep(step([&] { state().editing().movePinned(a->key(), -1); }), 0, "the first pin up");
+    expectStep(step([&] { state().editing().movePinned(a->key(), 1); }), 1, "the first pin down");
+    EXPECT_EQ(state().lists().channelEdits().pins(), (QStringList{b->key(), a->key(), c->key()}));
+    expectStep(step([&] { state().editing().movePinned(a->key(), 5); }), 1, "past the end");
+    EXPECT_EQ(state().lists().channelEdits().pins(), (QStringList{b->key(), c->key(), a->key()}));
+    expectStep(step([&] { state().editing().movePinned(a->key(), 1); }), 0, "the last pin down");
+    expectStep(step([&] { state().editing().movePinned(QStringLiteral("live:none"), 1); }), 0, "no such pin");
 
-    expectStep(step([&] { state().hideChannel(*b); }), 1, "hiding a pinned channel");
-    EXPECT_FALSE(state().isPinned(b->key()));
-    EXPECT_EQ(state().channelEdits().pins(), (QStringList{c->key(), a->key()}));
-    EXPECT_EQ(state().byKey(b->key()), nullptr);
+    expectStep(step([&] { state().editing().hideChannel(*b); }), 1, "hiding a pinned channel");
+    EXPECT_FALSE(state().editing().isPinned(b->key()));
+    EXPECT_EQ(state().lists().channelEdits().pins(), (QStringList{c->key(), a->key()}));
+    EXPECT_EQ(state().views().byKey(b->key()), nullptr);
 
-    expectStep(step([&] { state().renameChannel(*a, QStringLiteral("  Own name  ")); }), 1, "a rename");
-    ASSERT_NE(state().byKey(a->key()), nullptr);
-    EXPECT_EQ(state().byKey(a->key())->name, QStringLiteral("Own name"));
+    expectStep(step([&] { state().editing().renameChannel(*a, QStringLiteral("  Own name  ")); }), 1, "a rename");
+    ASSERT_NE(state().views().byKey(a->key()), nullptr);
+    EXPECT_EQ(state().views().byKey(a->key())->name, QStringLiteral("Own name"));
 
     struct Rename {
         const char *label;
@@ -149,32 +149,32 @@ TEST_F(AppStateChecksTest, EachEditIsStoredOnceAndRebuildsTheShownCatalogOnce)
     for (const Rename &r : renames) {
         SCOPED_TRACE(r.label);
         if (r.item != b)
-            state().renameChannel(*r.item, QStringLiteral("Something"));
-        expectStep(step([&] { state().renameChannel(*r.item, r.name); }), 1, r.label);
-        const ChannelEdit *edit = state().channelEdits().find(r.item->key());
+            state().editing().renameChannel(*r.item, QStringLiteral("Something"));
+        expectStep(step([&] { state().editing().renameChannel(*r.item, r.name); }), 1, r.label);
+        const ChannelEdit *edit = state().lists().channelEdits().find(r.item->key());
         EXPECT_EQ(edit != nullptr, r.editStays);
         if (edit) {
             EXPECT_EQ(edit->name, std::nullopt);
         }
     }
-    EXPECT_EQ(state().byKey(a->key())->name, a->name);
+    EXPECT_EQ(state().views().byKey(a->key())->name, a->name);
 
-    expectStep(step([&] { state().unpinChannel(c->key()); }), 1, "an unpin");
-    expectStep(step([&] { state().unpinChannel(c->key()); }), 0, "unpinning twice");
-    expectStep(step([&] { state().resetChannel(b->key()); }), 1, "resetting a hidden channel");
-    expectStep(step([&] { state().resetChannel(b->key()); }), 0, "resetting it again");
-    EXPECT_NE(state().byKey(b->key()), nullptr);
+    expectStep(step([&] { state().editing().unpinChannel(c->key()); }), 1, "an unpin");
+    expectStep(step([&] { state().editing().unpinChannel(c->key()); }), 0, "unpinning twice");
+    expectStep(step([&] { state().editing().resetChannel(b->key()); }), 1, "resetting a hidden channel");
+    expectStep(step([&] { state().editing().resetChannel(b->key()); }), 0, "resetting it again");
+    EXPECT_NE(state().views().byKey(b->key()), nullptr);
 
     // What is stored comes back after a restart.
-    state().renameChannel(*c, QStringLiteral("Kept"));
-    const ChannelEdits before = state().channelEdits();
+    state().editing().renameChannel(*c, QStringLiteral("Kept"));
+    const ChannelEdits before = state().lists().channelEdits();
     restart();
-    EXPECT_EQ(state().channelEdits(), before);
-    EXPECT_EQ(state().channelEdits().pins(), (QStringList{a->key()}));
+    EXPECT_EQ(state().lists().channelEdits(), before);
+    EXPECT_EQ(state().lists().channelEdits().pins(), (QStringList{a->key()}));
 
-    expectStep(step([&] { state().resetAllChannelEdits(); }), 1, "resetting everything");
-    EXPECT_TRUE(state().channelEdits().isEmpty());
-    expectStep(step([&] { state().resetAllChannelEdits(); }), 0, "resetting nothing");
+    expectStep(step([&] { state().editing().resetAllChannelEdits(); }), 1, "resetting everything");
+    EXPECT_TRUE(state().lists().channelEdits().isEmpty());
+    expectStep(step([&] { state().editing().resetAllChannelEdits(); }), 0, "resetting nothing");
 }
 
 TEST_F(AppStateChecksTest, APlaylistChecksTenAtOnceAndAPlayerApiAccountTwo)
@@ -197,12 +197,12 @@ TEST_F(AppStateChecksTest, APlaylistChecksTenAtOnceAndAPlayerApiAccountTwo)
         }
         fault("live", "hold");
         m_provider.server().resetInFlight();
-        const int total = static_cast<int>(state().catalog()->live->size());
+        const int total = static_cast<int>(state().library().catalog()->live->size());
         auto checking = state().checkLive();
         ASSERT_TRUE(waitLiveInFlight(c.atOnce));
-        EXPECT_TRUE(state().checking());
-        EXPECT_EQ(state().checkTotal(), total);
-        EXPECT_EQ(state().checkDone(), 0);
+        EXPECT_TRUE(state().liveCheck().checking());
+        EXPECT_EQ(state().liveCheck().total(), total);
+        EXPECT_EQ(state().liveCheck().done(), 0);
 
         // A second check while one runs does nothing.
         awaitTask(state().checkLive(), 1s);
@@ -210,12 +210,12 @@ TEST_F(AppStateChecksTest, APlaylistChecksTenAtOnceAndAPlayerApiAccountTwo)
 
         // The stop is at once: the server still holds every probe.
         const int generation = state().generation();
-        state().cancelCheck();
+        state().liveCheck().cancel();
         awaitTask(std::move(checking), 10s);
-        EXPECT_FALSE(state().checking());
+        EXPECT_FALSE(state().liveCheck().checking());
         EXPECT_EQ(state().generation(), generation + 1);
         EXPECT_EQ(state().checkedCount(), 0);
-        EXPECT_TRUE(state().deadKeys().isEmpty());
+        EXPECT_TRUE(state().views().deadKeys().isEmpty());
         EXPECT_EQ(live().peak, c.atOnce);
         fault("live", "none");
         ASSERT_TRUE(waitLiveInFlight(0));
@@ -242,36 +242,36 @@ TEST_F(AppStateChecksTest, ACompleteCheckReplacesTheMarksOfItsSourceEvenAfterASw
     fault("live", "404");
     awaitTask(std::move(checking), 60s);
     EXPECT_GT(announced.count(), 2) << "progress along the way";
-    EXPECT_EQ(state().checkDone(), total);
-    EXPECT_EQ(state().checkDead(), total - 10);
+    EXPECT_EQ(state().liveCheck().done(), total);
+    EXPECT_EQ(state().liveCheck().dead(), total - 10);
 
     // Stored under the source that was active when it started.
-    EXPECT_TRUE(state().deadKeys().isEmpty());
+    EXPECT_TRUE(state().views().deadKeys().isEmpty());
     EXPECT_EQ(state().checkedCount(), 0);
-    EXPECT_EQ(state().checkedCounts().value(kPlain), total);
-    const QSet<QString> dead = state().deadStreams().value(kPlain);
+    EXPECT_EQ(state().liveCheck().checkedCounts().value(kPlain), total);
+    const QSet<QString> dead = state().views().deadStreams().value(kPlain);
     EXPECT_EQ(dead.size(), total - 10);
     EXPECT_TRUE(all.contains(dead));
 
     // Back on it, the dead channels are left out of what is shown, by one build.
     awaitTask(state().activate(saved(kPlain)));
     ASSERT_TRUE(m_harness.settle());
-    EXPECT_EQ(state().deadKeys(), dead);
+    EXPECT_EQ(state().views().deadKeys(), dead);
     EXPECT_EQ(state().checkedCount(), total);
-    EXPECT_EQ(state().shown()->live->size(), 10U);
-    for (const MediaItemPtr &item : *state().shown()->live)
+    EXPECT_EQ(state().views().shown()->live->size(), 10U);
+    for (const MediaItemPtr &item : *state().views().shown()->live)
         EXPECT_FALSE(dead.contains(item->key()));
 
     // Every channel answers again: a complete check clears every mark, and what is shown is
     // built once more at its end.
     fault("live", "none");
-    const int builds = state().shownBuilds();
+    const int builds = state().views().builds();
     awaitTask(state().checkLive(), 60s);
-    EXPECT_TRUE(state().deadKeys().isEmpty());
+    EXPECT_TRUE(state().views().deadKeys().isEmpty());
     EXPECT_EQ(state().checkedCount(), total);
-    EXPECT_EQ(state().shown()->live->size(), all.size());
-    (void)state().shown();
-    EXPECT_EQ(state().shownBuilds(), builds + 1);
+    EXPECT_EQ(state().views().shown()->live->size(), all.size());
+    (void)state().views().shown();
+    EXPECT_EQ(state().views().builds(), builds + 1);
 }
 
 TEST_F(AppStateChecksTest, ForgettingACheckClearsItsMarksForGood)
@@ -280,10 +280,10 @@ TEST_F(AppStateChecksTest, ForgettingACheckClearsItsMarksForGood)
     fault("live", "404");
     awaitTask(state().checkLive(), 60s);
     fault("live", "none");
-    ASSERT_EQ(state().deadKeys(), liveKeys());
+    ASSERT_EQ(state().views().deadKeys(), liveKeys());
 
     restart();
-    EXPECT_EQ(state().deadKeys(), liveKeys()) << "the marks outlive a restart";
+    EXPECT_EQ(state().views().deadKeys(), liveKeys()) << "the marks outlive a restart";
     EXPECT_EQ(state().checkedCount(), static_cast<int>(liveKeys().size()));
 
     const int generation = state().generation();
@@ -291,11 +291,11 @@ TEST_F(AppStateChecksTest, ForgettingACheckClearsItsMarksForGood)
     state().forgetCheck();
     EXPECT_EQ(state().generation(), generation + 1);
     EXPECT_EQ(announced.count(), 1);
-    EXPECT_TRUE(state().deadKeys().isEmpty());
+    EXPECT_TRUE(state().views().deadKeys().isEmpty());
     EXPECT_EQ(state().checkedCount(), 0);
 
     restart();
-    EXPECT_TRUE(state().deadKeys().isEmpty());
+    EXPECT_TRUE(state().views().deadKeys().isEmpty());
     EXPECT_EQ(state().checkedCount(), 0);
     EXPECT_EQ(m_harness.prefs().getString(QStringLiteral("deadStreams")), QStringLiteral("{}"));
 }
@@ -325,8 +325,8 @@ TEST_F(AppStateChecksTest, DamagedMarksKeepTheSourcesReadBeforeThem)
         SCOPED_TRACE(c.label);
         m_harness.prefs().setString(QStringLiteral("deadStreams"), c.stored);
         restart();
-        EXPECT_EQ(state().deadStreams(), c.dead);
-        EXPECT_EQ(state().checkedCounts(), c.counts);
+        EXPECT_EQ(state().views().deadStreams(), c.dead);
+        EXPECT_EQ(state().liveCheck().checkedCounts(), c.counts);
     }
 }
 
@@ -348,25 +348,25 @@ TEST_F(AppStateLargeCheckTest, AStoppedCheckKeepsTheMarksOfWhatItDidNotProbe)
     stored["Plain"]["n"] = 1000;
     m_harness.prefs().setString(QStringLiteral("deadStreams"), QString::fromStdString(stored.dump()));
     restart();
-    ASSERT_EQ(state().deadKeys(), earlier);
+    ASSERT_EQ(state().views().deadKeys(), earlier);
 
     fault("live", "404");
     QObject::connect(&state(), &AppState::changed, &state(), [this] {
-        if (state().checking() && state().checkDone() >= 100)
-            state().cancelCheck();
+        if (state().liveCheck().checking() && state().liveCheck().done() >= 100)
+            state().liveCheck().cancel();
     });
     awaitTask(state().checkLive(), 60s);
-    EXPECT_EQ(state().checkDone(), 100);
-    EXPECT_EQ(state().checkDead(), 100);
+    EXPECT_EQ(state().liveCheck().done(), 100);
+    EXPECT_EQ(state().liveCheck().dead(), 100);
     EXPECT_EQ(state().checkedCount(), 100);
 
-    const QSet<QString> dead = state().deadKeys();
+    const QSet<QString> dead = state().views().deadKeys();
     EXPECT_TRUE(dead.contains(earlier));
     EXPECT_EQ(dead.size(), earlier.size() + 100);
     EXPECT_TRUE(liveKeys(0, 150).contains(dead - earlier)) << "what was found came first in the list";
 
     restart();
-    EXPECT_EQ(state().deadKeys(), dead);
+    EXPECT_EQ(state().views().deadKeys(), dead);
     EXPECT_EQ(state().checkedCount(), 100);
 }
 

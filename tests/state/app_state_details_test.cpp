@@ -77,7 +77,7 @@ protected:
     {
         test::AppStateFixture::SetUp();
         awaitTask(state().addSource(test::xtreamSourceOf("Main", m_provider)));
-        ASSERT_EQ(state().loadError(), std::nullopt);
+        ASSERT_EQ(state().library().loadError(), std::nullopt);
     }
 
     // Settings and profiles as the boot binds them, with the metadata key.
@@ -96,7 +96,7 @@ protected:
 
     MediaItemPtr archivedChannel()
     {
-        return first(state().catalog()->live, [](const MediaItem &item) { return item.arch > 0; });
+        return first(state().library().catalog()->live, [](const MediaItem &item) { return item.arch > 0; });
     }
 
     static MediaItem film(const QString &id, const QString &name)
@@ -167,20 +167,20 @@ TEST_F(AppStateDetailsTest, CatchUpIsForStartedProgrammesWithinTheChannelsDays)
         {"no client", noClient, at(3600), false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(state().catchUpFor(c.channel, c.programme, now), c.expected) << c.name;
+        EXPECT_EQ(state().details().catchUpFor(c.channel, c.programme, now), c.expected) << c.name;
 
-    EXPECT_TRUE(state().canCatchUp(twoDays));
-    EXPECT_FALSE(state().canCatchUp(none));
-    EXPECT_FALSE(state().canCatchUp(noClient));
-    EXPECT_EQ(state().catchUpUrl(none, at(3600)), std::nullopt);
+    EXPECT_TRUE(state().details().canCatchUp(twoDays));
+    EXPECT_FALSE(state().details().canCatchUp(none));
+    EXPECT_FALSE(state().details().canCatchUp(noClient));
+    EXPECT_EQ(state().details().catchUpUrl(none, at(3600)), std::nullopt);
 }
 
 TEST_F(AppStateClockTest, CatchUpAddressesFollowTheProvidersClock)
 {
     const MediaItemPtr channel = archivedChannel();
     ASSERT_TRUE(channel);
-    EXPECT_EQ(state().catchUpUrl(*channel, m_programme), expectedAddress(*channel));
-    const HttpResponse played = awaitTask(appHttp().get(*state().catchUpUrl(*channel, m_programme), 10s));
+    EXPECT_EQ(state().details().catchUpUrl(*channel, m_programme), expectedAddress(*channel));
+    const HttpResponse played = awaitTask(appHttp().get(*state().details().catchUpUrl(*channel, m_programme), 10s));
     EXPECT_EQ(played.status, 200);
 }
 
@@ -190,60 +190,61 @@ TEST_F(AppStateClockTest, ASavedLibraryLearnsTheClockFromARefreshThatSignsInEven
     fault("get_live_streams", "500");
     m_harness.restart();
     ASSERT_TRUE(m_harness.settle());
-    ASSERT_TRUE(state().refreshError());
-    ASSERT_TRUE(state().savedAt());
+    ASSERT_TRUE(state().library().refreshError());
+    ASSERT_TRUE(state().library().savedAt());
     const MediaItemPtr channel = archivedChannel();
     ASSERT_TRUE(channel);
-    EXPECT_EQ(state().catchUpUrl(*channel, m_programme), expectedAddress(*channel));
+    EXPECT_EQ(state().details().catchUpUrl(*channel, m_programme), expectedAddress(*channel));
 }
 
 TEST_F(AppStateDetailsTest, ProviderDetailsForFilmsAndSeriesOnly)
 {
-    const MediaItemPtr movie = first(state().catalog()->movies);
-    const MediaItemPtr series = first(state().catalog()->series);
+    const MediaItemPtr movie = first(state().library().catalog()->movies);
+    const MediaItemPtr series = first(state().library().catalog()->series);
     ASSERT_TRUE(movie && series);
-    const TmdbInfoPtr movieInfo = awaitTask(state().providerInfo(*movie));
-    const TmdbInfoPtr seriesInfo = awaitTask(state().providerInfo(*series));
+    const TmdbInfoPtr movieInfo = awaitTask(state().details().providerInfo(*movie));
+    const TmdbInfoPtr seriesInfo = awaitTask(state().details().providerInfo(*series));
     ASSERT_TRUE(movieInfo);
     ASSERT_TRUE(seriesInfo);
     EXPECT_EQ(requestsTo(m_provider, "get_vod_info").size(), 1u);
     EXPECT_EQ(requestsTo(m_provider, "get_series_info").size(), 1u);
 
-    const std::vector<Episode> episodes = awaitTask(state().episodes(*series));
+    const std::vector<Episode> episodes = awaitTask(state().details().episodes(*series));
     EXPECT_FALSE(episodes.empty());
 
     m_provider.server().clearRequests();
     MediaItem episode = *movie;
     episode.id = "ep" + movie->id;
-    EXPECT_EQ(awaitTask(state().providerInfo(episode)), nullptr);
-    EXPECT_EQ(awaitTask(state().providerInfo(*state().catalog()->live->front())), nullptr);
+    EXPECT_EQ(awaitTask(state().details().providerInfo(episode)), nullptr);
+    EXPECT_EQ(awaitTask(state().details().providerInfo(*state().library().catalog()->live->front())), nullptr);
     EXPECT_TRUE(m_provider.server().requests().empty());
 
     // A failed request is no details, never a failure.
     fault("get_vod_info", "500");
-    EXPECT_EQ(awaitTask(state().providerInfo(*movie)), nullptr);
+    EXPECT_EQ(awaitTask(state().details().providerInfo(*movie)), nullptr);
 }
 
 TEST_F(AppStateDetailsTest, ShortGuideAndEpisodeFailuresReachTheCaller)
 {
-    const MediaItemPtr channel = state().catalog()->live->front();
-    EXPECT_FALSE(awaitTask(state().epg(*channel)).empty());
+    const MediaItemPtr channel = state().library().catalog()->live->front();
+    EXPECT_FALSE(awaitTask(state().details().epg(*channel)).empty());
     fault("get_short_epg", "500");
-    EXPECT_EQ(test::failureOf(state().epg(*channel)), "Server returned 500");
+    EXPECT_EQ(test::failureOf(state().details().epg(*channel)), "Server returned 500");
     fault("get_series_info", "500");
-    EXPECT_EQ(test::failureOf(state().episodes(*state().catalog()->series->front())), "Server returned 500");
+    EXPECT_EQ(test::failureOf(state().details().episodes(*state().library().catalog()->series->front())),
+              "Server returned 500");
 }
 
 TEST_F(AppStateDetailsTest, ShortGuideRunsFourAtOnceNewestWaitingFirst)
 {
     fault("get_short_epg", "slow:300");
-    const MediaList &live = *state().catalog()->live;
+    const MediaList &live = *state().library().catalog()->live;
     ASSERT_GE(live.size(), 20u);
     std::vector<QCoro::Task<std::vector<EpgEntry>>> calls;
     calls.reserve(20);
     for (int i = 0; i < 20; ++i)
-        calls.push_back(state().epg(*live[std::size_t(i)]));
-    EXPECT_EQ(state().shortGuideGate().running(), 4);
+        calls.push_back(state().details().epg(*live[std::size_t(i)]));
+    EXPECT_EQ(state().details().shortGuideGate().running(), 4);
     for (auto &call : calls)
         EXPECT_FALSE(awaitTask(std::move(call)).empty());
 
@@ -271,14 +272,15 @@ TEST_F(AppStateDetailsTest, ShortGuideRunsFourAtOnceNewestWaitingFirst)
 TEST_F(AppStateDetailsTest, AShortGuideWaitingForAGoneCallerIsNeverSent)
 {
     fault("get_short_epg", "slow:300");
-    const MediaList &live = *state().catalog()->live;
+    const MediaList &live = *state().library().catalog()->live;
     std::vector<QCoro::Task<std::vector<EpgEntry>>> kept;
+    kept.reserve(4);
     for (std::size_t i = 0; i < 4; ++i)
-        kept.push_back(state().epg(*live[i]));
+        kept.push_back(state().details().epg(*live[i]));
     auto screen = std::make_unique<QObject>();
     std::vector<QCoro::Task<std::vector<EpgEntry>>> dropped;
     for (std::size_t i = 4; i < 7; ++i)
-        dropped.push_back(state().epg(*live[i], screen.get()));
+        dropped.push_back(state().details().epg(*live[i], screen.get()));
     screen.reset();
 
     for (auto &call : kept)
@@ -286,15 +288,15 @@ TEST_F(AppStateDetailsTest, AShortGuideWaitingForAGoneCallerIsNeverSent)
     for (auto &call : dropped)
         EXPECT_FALSE(test::failureOf(std::move(call)).empty());
     EXPECT_EQ(requestsTo(m_provider, "get_short_epg").size(), 4u);
-    EXPECT_EQ(state().shortGuideGate().running(), 0);
-    EXPECT_EQ(state().shortGuideGate().waiting(), 0);
+    EXPECT_EQ(state().details().shortGuideGate().running(), 0);
+    EXPECT_EQ(state().details().shortGuideGate().waiting(), 0);
 }
 
 TEST_F(AppStateDetailsTest, PostersAreLookedUpThreeAtATimeInArrivalOrder)
 {
     // Without a key or settings no poster is looked up.
     EXPECT_FALSE(state().canResolvePosters());
-    EXPECT_EQ(awaitTask(state().posterFor(film("1", "The Long Road"))), std::nullopt);
+    EXPECT_EQ(awaitTask(state().posters().posterFor(film("1", "The Long Road"))), std::nullopt);
     bindSettings();
     ASSERT_TRUE(state().canResolvePosters());
     EXPECT_EQ(state().tmdb().apiKey(), "test-metadata-key");
@@ -302,7 +304,7 @@ TEST_F(AppStateDetailsTest, PostersAreLookedUpThreeAtATimeInArrivalOrder)
     // An item's own poster is answered as it is.
     MediaItem own = film("2", "Own");
     own.poster = "http://127.0.0.1:9/own.png";
-    EXPECT_EQ(awaitTask(state().posterFor(own)), own.poster);
+    EXPECT_EQ(awaitTask(state().posters().posterFor(own)), own.poster);
     EXPECT_TRUE(requestsTo(m_provider, "metadata").empty());
 
     fault("metadata", "slow:300");
@@ -310,11 +312,11 @@ TEST_F(AppStateDetailsTest, PostersAreLookedUpThreeAtATimeInArrivalOrder)
     lookups.reserve(11);
     const QStringList unknown{"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot", "Golf", "Hotel", "India"};
     for (int i = 0; i < 9; ++i)
-        lookups.push_back(state().posterFor(film(QString::number(100 + i), unknown[i])));
+        lookups.push_back(state().posters().posterFor(film(QString::number(100 + i), unknown[i])));
     // The same title asked again waits for the same lookup.
-    lookups.push_back(state().posterFor(film("100", "Alpha")));
-    lookups.push_back(state().posterFor(film("200", "The Long Road")));
-    EXPECT_EQ(state().posterCache().running(), 3);
+    lookups.push_back(state().posters().posterFor(film("100", "Alpha")));
+    lookups.push_back(state().posters().posterFor(film("200", "The Long Road")));
+    EXPECT_EQ(state().posters().running(), 3);
     std::vector<std::optional<QString>> answers;
     answers.reserve(lookups.size());
     for (auto &lookup : lookups)
@@ -339,11 +341,11 @@ TEST_F(AppStateDetailsTest, PostersAreLookedUpThreeAtATimeInArrivalOrder)
     // Known, and known to have none, in memory and after a restart.
     fault("metadata", "none");
     m_provider.server().clearRequests();
-    EXPECT_EQ(awaitTask(state().posterFor(film("100", "Alpha"))), std::nullopt);
+    EXPECT_EQ(awaitTask(state().posters().posterFor(film("100", "Alpha"))), std::nullopt);
     m_harness.restart();
     bindSettings();
-    EXPECT_EQ(awaitTask(state().posterFor(film("100", "Alpha"))), std::nullopt);
-    EXPECT_EQ(awaitTask(state().posterFor(film("200", "The Long Road"))), *answers.back());
+    EXPECT_EQ(awaitTask(state().posters().posterFor(film("100", "Alpha"))), std::nullopt);
+    EXPECT_EQ(awaitTask(state().posters().posterFor(film("200", "The Long Road"))), *answers.back());
     EXPECT_TRUE(requestsTo(m_provider, "metadata").empty());
 }
 
@@ -352,15 +354,15 @@ TEST_F(AppStateDetailsTest, AFailedPosterLookupIsNotRememberedButNotAskedAgainTh
     bindSettings();
     fault("metadata", "500");
     const MediaItem title = film("300", "The Long Road");
-    EXPECT_EQ(awaitTask(state().posterFor(title)), std::nullopt);
+    EXPECT_EQ(awaitTask(state().posters().posterFor(title)), std::nullopt);
     fault("metadata", "none");
-    EXPECT_EQ(awaitTask(state().posterFor(title)), std::nullopt);
+    EXPECT_EQ(awaitTask(state().posters().posterFor(title)), std::nullopt);
     EXPECT_EQ(requestsTo(m_provider, "metadata").size(), 1u);
     EXPECT_FALSE(m_harness.prefs().contains("posterCache"));
 
     m_harness.restart();
     bindSettings();
-    EXPECT_TRUE(awaitTask(state().posterFor(title)));
+    EXPECT_TRUE(awaitTask(state().posters().posterFor(title)));
 }
 
 TEST_F(AppStateDetailsTest, TheCacheKeepsTheNewest4000AndReadsDamageAsEmpty)
@@ -373,10 +375,10 @@ TEST_F(AppStateDetailsTest, TheCacheKeepsTheNewest4000AndReadsDamageAsEmpty)
     m_harness.restart();
     bindSettings();
 
-    EXPECT_EQ(awaitTask(state().posterFor(film("old0", "Anything"))), std::nullopt);
+    EXPECT_EQ(awaitTask(state().posters().posterFor(film("old0", "Anything"))), std::nullopt);
     EXPECT_TRUE(requestsTo(m_provider, "metadata").empty());
-    EXPECT_TRUE(awaitTask(state().posterFor(film("new", "The Long Road"))));
-    EXPECT_EQ(state().posterCache().cached(), 4000u);
+    EXPECT_TRUE(awaitTask(state().posters().posterFor(film("new", "The Long Road"))));
+    EXPECT_EQ(state().posters().cached(), 4000u);
     const QString written = *m_harness.prefs().getString("posterCache");
     EXPECT_FALSE(written.contains("\"movie:old0\""));
     EXPECT_TRUE(written.startsWith("{\"movie:old1\":\"\""));
@@ -387,11 +389,11 @@ TEST_F(AppStateDetailsTest, TheCacheKeepsTheNewest4000AndReadsDamageAsEmpty)
     m_harness.restart();
     bindSettings();
     m_provider.server().clearRequests();
-    EXPECT_EQ(awaitTask(state().posterFor(film("old1", "Anything"))), std::nullopt);
+    EXPECT_EQ(awaitTask(state().posters().posterFor(film("old1", "Anything"))), std::nullopt);
     EXPECT_EQ(requestsTo(m_provider, "metadata").size(), 1u);
 
     m_harness.prefs().setString("posterCache", R"({"movie:n": 12})");
     m_harness.restart();
     bindSettings();
-    EXPECT_EQ(awaitTask(state().posterFor(film("n", "Anything"))), "12");
+    EXPECT_EQ(awaitTask(state().posters().posterFor(film("n", "Anything"))), "12");
 }

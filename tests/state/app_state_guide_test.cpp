@@ -74,7 +74,7 @@ protected:
     void add(const Source &source)
     {
         awaitTask(state().addSource(source));
-        ASSERT_EQ(state().loadError(), std::nullopt);
+        ASSERT_EQ(state().library().loadError(), std::nullopt);
     }
 
     // The fixture's provider active, the other one combined with it.
@@ -83,13 +83,13 @@ protected:
         add(test::xtreamSourceOf("Other", m_other));
         add(test::xtreamSourceOf("Main", m_provider));
         awaitTask(state().setExtraSource("Other", true));
-        ASSERT_EQ(state().extraSources(), QStringList{"Other"});
+        ASSERT_EQ(state().sourceBook().extraSources(), QStringList{"Other"});
         ASSERT_EQ(state().guideUris().size(), 2);
     }
 
     bool waitForGuideLoading()
     {
-        return m_harness.waitUntil([this] { return state().guideLoading(); });
+        return m_harness.waitUntil([this] { return state().guideBook().loading(); });
     }
 
     QDateTime m_now = QDateTime::currentDateTimeUtc();
@@ -101,19 +101,19 @@ protected:
 
 TEST_F(AppStateGuideTest, WithoutAnAddressNothingIsAsked)
 {
-    EXPECT_FALSE(state().hasGuideSource());
+    EXPECT_TRUE(state().guideUris().isEmpty());
     awaitTask(state().loadGuide());
-    EXPECT_FALSE(state().guideLoading());
-    EXPECT_FALSE(state().guideLoaded());
-    EXPECT_EQ(state().guideError(), std::nullopt);
+    EXPECT_FALSE(state().guideBook().loading());
+    EXPECT_FALSE(state().guideBook().loaded());
+    EXPECT_EQ(state().guideBook().error(), std::nullopt);
     EXPECT_TRUE(m_provider.server().requests().empty());
 }
 
 TEST_F(AppStateGuideTest, LoadsOnceWithTheUserAgentAndAgainOnlyWhenForced)
 {
     add(test::xtreamSourceOf("Main", m_provider));
-    ASSERT_TRUE(state().hasGuideSource());
-    EXPECT_EQ(state().guideUris(), QStringList{state().client()->xmltvUri()});
+    ASSERT_FALSE(state().guideUris().isEmpty());
+    EXPECT_EQ(state().guideUris(), QStringList{state().library().client()->xmltvUri()});
     NetConfig::setUserAgent("GuideAgent/1.0");
     fault("xmltv.php", "slow:600");
 
@@ -121,19 +121,19 @@ TEST_F(AppStateGuideTest, LoadsOnceWithTheUserAgentAndAgainOnlyWhenForced)
     ASSERT_TRUE(waitForGuideLoading());
     // A second call while one runs does nothing.
     awaitTask(state().loadGuide(), 2s);
-    EXPECT_TRUE(state().guideLoading());
+    EXPECT_TRUE(state().guideBook().loading());
     awaitTask(std::move(first));
     NetConfig::setUserAgent({});
 
-    EXPECT_FALSE(state().guideLoading());
-    EXPECT_TRUE(state().guideLoaded());
-    EXPECT_EQ(state().guideError(), std::nullopt);
+    EXPECT_FALSE(state().guideBook().loading());
+    EXPECT_TRUE(state().guideBook().loaded());
+    EXPECT_EQ(state().guideBook().error(), std::nullopt);
     const auto asked = requestsTo(m_provider, "xmltv.php");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked.front().header("User-Agent"), "GuideAgent/1.0");
 
     // The channels of the library find their programmes by guide id.
-    const MediaItemPtr channel = state().catalog()->live->front();
+    const MediaItemPtr channel = state().library().catalog()->live->front();
     EXPECT_FALSE(state().programmesFor(*channel)->empty()) << channel->name.toStdString();
 
     awaitTask(state().loadGuide());
@@ -147,37 +147,37 @@ TEST_F(AppStateGuideTest, AFailingAddressGivesWayToTheNextAndGoodOnesAreMerged)
     addWithExtra();
     fault("xmltv.php", "404");
     awaitTask(state().loadGuide());
-    EXPECT_TRUE(state().guideLoaded());
-    EXPECT_EQ(state().guideError(), std::nullopt);
-    EXPECT_FALSE(holdsAnyOf(*state().guide(), guideIdsOf(m_provider) - guideIdsOf(m_other)));
-    EXPECT_TRUE(holdsAnyOf(*state().guide(), guideIdsOf(m_other)));
+    EXPECT_TRUE(state().guideBook().loaded());
+    EXPECT_EQ(state().guideBook().error(), std::nullopt);
+    EXPECT_FALSE(holdsAnyOf(*state().guideBook().guide(), guideIdsOf(m_provider) - guideIdsOf(m_other)));
+    EXPECT_TRUE(holdsAnyOf(*state().guideBook().guide(), guideIdsOf(m_other)));
 
     fault("xmltv.php", "none");
     awaitTask(state().loadGuide(true));
-    EXPECT_TRUE(holdsAnyOf(*state().guide(), guideIdsOf(m_provider) - guideIdsOf(m_other)));
-    EXPECT_TRUE(holdsAnyOf(*state().guide(), guideIdsOf(m_other) - guideIdsOf(m_provider)));
+    EXPECT_TRUE(holdsAnyOf(*state().guideBook().guide(), guideIdsOf(m_provider) - guideIdsOf(m_other)));
+    EXPECT_TRUE(holdsAnyOf(*state().guideBook().guide(), guideIdsOf(m_other) - guideIdsOf(m_provider)));
 }
 
 TEST_F(AppStateGuideTest, AllFailingShowsTheFirstFailureAndKeepsTheGuide)
 {
     addWithExtra();
     awaitTask(state().loadGuide());
-    ASSERT_TRUE(state().guideLoaded());
-    const XmltvDataPtr before = state().guide();
+    ASSERT_TRUE(state().guideBook().loaded());
+    const XmltvDataPtr before = state().guideBook().guide();
 
     fault("xmltv.php", "500");
     ASSERT_TRUE(test::setFault(m_other.server(), "xmltv.php", "404"));
     awaitTask(state().loadGuide(true));
-    EXPECT_EQ(state().guideError(), friendlyError(QStringLiteral("Guide returned 500")));
-    EXPECT_EQ(state().guide(), before);
-    EXPECT_FALSE(state().guideLoading());
+    EXPECT_EQ(state().guideBook().error(), friendlyError(QStringLiteral("Guide returned 500")));
+    EXPECT_EQ(state().guideBook().guide(), before);
+    EXPECT_FALSE(state().guideBook().loading());
 
     // A dropped connection is a failure like any other, and here the first one.
     fault("xmltv.php", "reset");
     awaitTask(state().loadGuide(true));
-    ASSERT_TRUE(state().guideError());
-    EXPECT_NE(state().guideError(), friendlyError(QStringLiteral("Guide returned 404")));
-    EXPECT_EQ(state().guide(), before);
+    ASSERT_TRUE(state().guideBook().error());
+    EXPECT_NE(state().guideBook().error(), friendlyError(QStringLiteral("Guide returned 404")));
+    EXPECT_EQ(state().guideBook().guide(), before);
 }
 
 TEST_F(AppStateGuideTest, AnAddressOfAnotherSchemeFailsAndTheNextLoads)
@@ -193,37 +193,37 @@ TEST_F(AppStateGuideTest, AnAddressOfAnotherSchemeFailsAndTheNextLoads)
     add(test::playlistSourceOf("Local", playlists.url("/list.m3u")));
     ASSERT_EQ(state().guideUris(), QStringList{"file://localhost/etc/hostname"});
     awaitTask(state().loadGuide());
-    EXPECT_FALSE(state().guideLoaded());
-    ASSERT_TRUE(state().guideError());
-    EXPECT_FALSE(state().guideError()->isEmpty());
+    EXPECT_FALSE(state().guideBook().loaded());
+    ASSERT_TRUE(state().guideBook().error());
+    EXPECT_FALSE(state().guideBook().error()->isEmpty());
 
     add(test::xtreamSourceOf("Main", m_provider));
     add(test::playlistSourceOf("Local", playlists.url("/list.m3u")));
     awaitTask(state().setExtraSource("Main", true));
     ASSERT_EQ(state().guideUris().size(), 2);
     awaitTask(state().loadGuide());
-    EXPECT_TRUE(state().guideLoaded());
-    EXPECT_EQ(state().guideError(), std::nullopt);
-    EXPECT_TRUE(holdsAnyOf(*state().guide(), guideIdsOf(m_provider)));
+    EXPECT_TRUE(state().guideBook().loaded());
+    EXPECT_EQ(state().guideBook().error(), std::nullopt);
+    EXPECT_TRUE(holdsAnyOf(*state().guideBook().guide(), guideIdsOf(m_provider)));
 }
 
 TEST_F(AppStateGuideTest, KeepsADayBackAndUpToFiftyTwoHoursAfterTheLocalDayBegan)
 {
     add(test::xtreamSourceOf("Main", m_provider));
     awaitTask(state().loadGuide());
-    ASSERT_TRUE(state().guideLoaded());
+    ASSERT_TRUE(state().guideBook().loaded());
 
-    const qint64 from = m_now.addSecs(-24 * 3600).toMSecsSinceEpoch();
-    const qint64 to = m_now.toTimeZone(m_zone).date().startOfDay(m_zone).addSecs(52 * 3600).toMSecsSinceEpoch();
+    const qint64 from = m_now.addSecs(-24LL * 3600).toMSecsSinceEpoch();
+    const qint64 to = m_now.toTimeZone(m_zone).date().startOfDay(m_zone).addSecs(52LL * 3600).toMSecsSinceEpoch();
     bool spansFrom = false, spansTo = false, beyondEightHours = false;
-    for (const ProgrammeListPtr &list : state().guide()->programmes) {
+    for (const ProgrammeListPtr &list : state().guideBook().guide()->programmes) {
         for (const Programme &p : *list) {
             const qint64 start = p.start.toMSecsSinceEpoch(), stop = p.stop.toMSecsSinceEpoch();
             ASSERT_GT(stop, from) << p.title.toStdString();
             ASSERT_LT(start, to) << p.title.toStdString();
             spansFrom = spansFrom || (start <= from && stop > from);
             spansTo = spansTo || (start < to && stop >= to);
-            beyondEightHours = beyondEightHours || start > m_now.addSecs(8 * 3600).toMSecsSinceEpoch();
+            beyondEightHours = beyondEightHours || start > m_now.addSecs(8LL * 3600).toMSecsSinceEpoch();
         }
     }
     EXPECT_TRUE(spansFrom);
@@ -235,28 +235,28 @@ TEST_F(AppStateGuideTest, AGuideOfAnEarlierDayIsFetchedAgainAndKeptUntilTheNewOn
 {
     add(test::xtreamSourceOf("Main", m_provider));
     awaitTask(state().loadGuide());
-    ASSERT_TRUE(state().guideLoaded());
-    const XmltvDataPtr yesterdays = state().guide();
+    ASSERT_TRUE(state().guideBook().loaded());
+    const XmltvDataPtr yesterdays = state().guideBook().guide();
 
     m_now = m_now.addDays(1);
-    EXPECT_FALSE(state().guideLoaded());
+    EXPECT_FALSE(state().guideBook().loaded());
     fault("xmltv.php", "slow:400");
     auto loading = state().loadGuide();
     ASSERT_TRUE(waitForGuideLoading());
-    EXPECT_EQ(state().guide(), yesterdays);
+    EXPECT_EQ(state().guideBook().guide(), yesterdays);
     awaitTask(std::move(loading));
-    EXPECT_TRUE(state().guideLoaded());
-    EXPECT_NE(state().guide(), yesterdays);
+    EXPECT_TRUE(state().guideBook().loaded());
+    EXPECT_NE(state().guideBook().guide(), yesterdays);
     EXPECT_EQ(requestsTo(m_provider, "xmltv.php").size(), 2u);
 
     // A failed load on the next day keeps the guide, as a forced one would.
-    const XmltvDataPtr todays = state().guide();
+    const XmltvDataPtr todays = state().guideBook().guide();
     m_now = m_now.addDays(1);
     fault("xmltv.php", "500");
     awaitTask(state().loadGuide());
-    EXPECT_EQ(state().guide(), todays);
-    EXPECT_FALSE(state().guideLoaded());
-    EXPECT_EQ(state().guideError(), friendlyError(QStringLiteral("Guide returned 500")));
+    EXPECT_EQ(state().guideBook().guide(), todays);
+    EXPECT_FALSE(state().guideBook().loaded());
+    EXPECT_EQ(state().guideBook().error(), friendlyError(QStringLiteral("Guide returned 500")));
 }
 
 TEST_F(AppStateGuideTest, ANewLibraryEndsAStalledLoadAndNeverGetsItsGuide)
@@ -268,25 +268,25 @@ TEST_F(AppStateGuideTest, ANewLibraryEndsAStalledLoadAndNeverGetsItsGuide)
     ASSERT_TRUE(m_harness.waitUntil([this] { return !requestsTo(m_provider, "xmltv.php").empty(); }));
 
     add(test::xtreamSourceOf("Other", m_other));
-    EXPECT_FALSE(state().guideLoading());
-    EXPECT_FALSE(state().guideLoaded());
+    EXPECT_FALSE(state().guideBook().loading());
+    EXPECT_FALSE(state().guideBook().loaded());
     // The new library's load starts at once, not after the stalled download's limit.
     awaitTask(state().loadGuide(), 15s);
-    EXPECT_TRUE(state().guideLoaded());
+    EXPECT_TRUE(state().guideBook().loaded());
     EXPECT_EQ(requestsTo(m_other, "xmltv.php").size(), 1u);
 
     // The stalled download was hung up on, and what it would have given is dropped.
     awaitTask(std::move(stalled), 15s);
     EXPECT_TRUE(m_harness.waitUntil([this] { return requestsTo(m_provider, "xmltv.php").front().endMs >= 0; }));
-    EXPECT_TRUE(state().guideLoaded());
-    EXPECT_FALSE(holdsAnyOf(*state().guide(), guideIdsOf(m_provider) - guideIdsOf(m_other)));
+    EXPECT_TRUE(state().guideBook().loaded());
+    EXPECT_FALSE(holdsAnyOf(*state().guideBook().guide(), guideIdsOf(m_provider) - guideIdsOf(m_other)));
 }
 
 TEST_F(AppStateGuideTest, AChannelIsFoundByGuideIdElseByItsProvidersName)
 {
     add(test::xtreamSourceOf("Main", m_provider));
     awaitTask(state().loadGuide());
-    const XmltvData &guide = *state().guide();
+    const XmltvData &guide = *state().guideBook().guide();
     ASSERT_FALSE(guide.names.isEmpty());
     const QString displayName = guide.names.constBegin().key();
     const QString id = guide.names.constBegin().value();

@@ -63,17 +63,17 @@ TEST_F(AppStateOverlapTest, LaterActivationWinsOverAnEarlierOneThatEndsLate)
         auto first = state.activate(slow);
         ASSERT_TRUE(slowLoadArrived()) << c.label;
         awaitTask(state.activate(fast));
-        const CatalogPtr shown = state.catalog();
+        const CatalogPtr shown = state.library().catalog();
         awaitTask(std::move(first));
 
-        EXPECT_EQ(state.catalog(), shown) << c.label;
-        EXPECT_EQ(state.catalog()->live->size(), m_fast.server().catalog().channels.size()) << c.label;
+        EXPECT_EQ(state.library().catalog(), shown) << c.label;
+        EXPECT_EQ(state.library().catalog()->live->size(), m_fast.server().catalog().channels.size()) << c.label;
         EXPECT_EQ(state.activeName(), "Fast") << c.label;
         EXPECT_EQ(m_harness.prefs().getString("active"), "Fast") << c.label;
-        EXPECT_EQ(state.loadError(), std::nullopt) << c.label;
-        EXPECT_FALSE(state.loading()) << c.label;
-        ASSERT_TRUE(state.client()) << c.label;
-        EXPECT_EQ(state.client()->base(), m_fast.baseUrl()) << c.label;
+        EXPECT_EQ(state.library().loadError(), std::nullopt) << c.label;
+        EXPECT_FALSE(state.library().loading()) << c.label;
+        ASSERT_TRUE(state.library().client()) << c.label;
+        EXPECT_EQ(state.library().client()->base(), m_fast.baseUrl()) << c.label;
     }
 }
 
@@ -91,13 +91,13 @@ TEST_F(AppStateOverlapTest, QuietRefreshEndingAfterAnotherChoiceChangesNothing)
     m_harness.restart();
     AppState &restarted = m_harness.state();
     ASSERT_TRUE(slowLoadArrived());
-    ASSERT_TRUE(restarted.refreshing());
+    ASSERT_TRUE(restarted.library().refreshing());
     // The saved copy is read; the refresh will save what it downloads anew.
     const QString slowFile =
         m_harness.cacheFolder() + QStringLiteral("/library/") + CatalogCache::keyOf(slow) + QStringLiteral(".lib");
     ASSERT_TRUE(QFile::remove(slowFile));
     awaitTask(restarted.activate(test::xtreamSourceOf("Fast", m_fast)));
-    const CatalogPtr chosen = restarted.catalog();
+    const CatalogPtr chosen = restarted.library().catalog();
     ASSERT_TRUE(m_harness.settle());
     // The superseded refresh starts writing its download and then, without giving the event
     // loop a turn, parses it (a library this small parses on this thread) and drops it. So once
@@ -106,8 +106,8 @@ TEST_F(AppStateOverlapTest, QuietRefreshEndingAfterAnotherChoiceChangesNothing)
     QThreadPool::globalInstance()->waitForDone();
 
     EXPECT_EQ(restarted.activeName(), "Fast");
-    EXPECT_EQ(restarted.catalog(), chosen);
-    EXPECT_EQ(restarted.refreshError(), std::nullopt);
+    EXPECT_EQ(restarted.library().catalog(), chosen);
+    EXPECT_EQ(restarted.library().refreshError(), std::nullopt);
     EXPECT_EQ(m_harness.prefs().getString("active"), "Fast");
 }
 
@@ -118,11 +118,11 @@ TEST_F(AppStateOverlapTest, SigningOutDuringALoadKeepsItSignedOut)
     auto loading = state.activate(test::xtreamSourceOf("Slow", m_slow));
     ASSERT_TRUE(slowLoadArrived());
     state.signOut();
-    EXPECT_FALSE(state.loading());
+    EXPECT_FALSE(state.library().loading());
     awaitTask(std::move(loading));
 
     EXPECT_FALSE(state.hasActive());
-    EXPECT_EQ(state.catalog(), emptyCatalog());
+    EXPECT_EQ(state.library().catalog(), emptyCatalog());
     EXPECT_EQ(m_harness.prefs().getString("active"), std::nullopt);
-    EXPECT_FALSE(state.loading());
+    EXPECT_FALSE(state.library().loading());
 }

@@ -65,11 +65,11 @@ TEST_F(AppStatePlaylistTest, GetPhpLinkIsTriedAsAnAccountFirstThenAsAPlaylist)
         AppState &state = m_harness.state();
         awaitTask(state.addSource(test::playlistSourceOf("Link", test::playlistLinkOf(m_provider))));
 
-        EXPECT_EQ(state.loadError(), std::nullopt) << c.label;
-        EXPECT_EQ(state.client() != nullptr, c.asAccount) << c.label;
-        EXPECT_EQ(state.catalog()->live->size(), generatedChannels()) << c.label;
-        EXPECT_EQ(state.catalog()->movies->size(), generatedFilms()) << c.label;
-        EXPECT_EQ(state.catalog()->series->empty(), !c.asAccount) << c.label;
+        EXPECT_EQ(state.library().loadError(), std::nullopt) << c.label;
+        EXPECT_EQ(state.library().client() != nullptr, c.asAccount) << c.label;
+        EXPECT_EQ(state.library().catalog()->live->size(), generatedChannels()) << c.label;
+        EXPECT_EQ(state.library().catalog()->movies->size(), generatedFilms()) << c.label;
+        EXPECT_EQ(state.library().catalog()->series->empty(), !c.asAccount) << c.label;
         EXPECT_EQ(requestedPaths(), c.paths) << c.label;
     }
 }
@@ -80,10 +80,10 @@ TEST_F(AppStatePlaylistTest, PlaylistFailureIsToldInPlainWords)
     fault("get.php", "500");
     AppState &state = m_harness.state();
     awaitTask(state.addSource(test::playlistSourceOf("Link", test::playlistLinkOf(m_provider))));
-    ASSERT_TRUE(state.loadError());
-    EXPECT_TRUE(state.loadError()->contains("500")) << state.loadError()->toStdString();
-    EXPECT_FALSE(state.loadError()->contains(m_provider.pass()));
-    EXPECT_EQ(state.catalog(), emptyCatalog());
+    ASSERT_TRUE(state.library().loadError());
+    EXPECT_TRUE(state.library().loadError()->contains("500")) << state.library().loadError()->toStdString();
+    EXPECT_FALSE(state.library().loadError()->contains(m_provider.pass()));
+    EXPECT_EQ(state.library().catalog(), emptyCatalog());
 }
 
 TEST_F(AppStatePlaylistTest, AWebPageSentForThePlaylistIsNoLibrary)
@@ -93,9 +93,9 @@ TEST_F(AppStatePlaylistTest, AWebPageSentForThePlaylistIsNoLibrary)
     fault("get.php", "not-json");
     AppState &state = m_harness.state();
     awaitTask(state.addSource(test::playlistSourceOf("Link", test::playlistLinkOf(m_provider))));
-    ASSERT_TRUE(state.loadError());
-    EXPECT_EQ(*state.loadError(), QString::fromUtf8(kPlaylistIsWebPage));
-    EXPECT_EQ(state.catalog(), emptyCatalog());
+    ASSERT_TRUE(state.library().loadError());
+    EXPECT_EQ(*state.library().loadError(), QString::fromUtf8(kPlaylistIsWebPage));
+    EXPECT_EQ(state.library().catalog(), emptyCatalog());
 }
 
 TEST_F(AppStatePlaylistTest, StalledPlaylistFailsAtItsTimeLimit)
@@ -108,9 +108,9 @@ TEST_F(AppStatePlaylistTest, StalledPlaylistFailsAtItsTimeLimit)
     timer.start();
     awaitTask(m_harness.state().addSource(test::playlistSourceOf("Link", test::playlistLinkOf(m_provider))));
     EXPECT_LT(timer.elapsed(), 5000);
-    ASSERT_TRUE(m_harness.state().loadError());
-    EXPECT_FALSE(m_harness.state().loading());
-    EXPECT_EQ(m_harness.state().catalog(), emptyCatalog());
+    ASSERT_TRUE(m_harness.state().library().loadError());
+    EXPECT_FALSE(m_harness.state().library().loading());
+    EXPECT_EQ(m_harness.state().library().catalog(), emptyCatalog());
 }
 
 TEST_F(AppStatePlaylistTest, AddressPasswordLivesInTheKeychainAndComesBackAfterRestart)
@@ -126,13 +126,13 @@ TEST_F(AppStatePlaylistTest, AddressPasswordLivesInTheKeychainAndComesBackAfterR
     EXPECT_EQ(m_harness.keys().entries.value("pass:Link"), m_provider.pass());
 
     m_harness.restart();
-    ASSERT_EQ(m_harness.state().sources().size(), 1u);
-    EXPECT_EQ(m_harness.state().sources().front().url, link);
+    ASSERT_EQ(m_harness.state().sourceBook().sources().size(), 1u);
+    EXPECT_EQ(m_harness.state().sourceBook().sources().front().url, link);
     ASSERT_TRUE(m_harness.settle());
     // Shown from the saved copy under the same cache key, then refreshed.
-    EXPECT_EQ(m_harness.state().loadError(), std::nullopt);
-    EXPECT_EQ(m_harness.state().refreshError(), std::nullopt);
-    EXPECT_EQ(m_harness.state().catalog()->live->size(), generatedChannels());
+    EXPECT_EQ(m_harness.state().library().loadError(), std::nullopt);
+    EXPECT_EQ(m_harness.state().library().refreshError(), std::nullopt);
+    EXPECT_EQ(m_harness.state().library().catalog()->live->size(), generatedChannels());
 }
 
 TEST_F(AppStatePlaylistTest, TheSavedCopyHoldsNoPasswordYetStartsTheLibraryWithIt)
@@ -152,9 +152,9 @@ TEST_F(AppStatePlaylistTest, TheSavedCopyHoldsNoPasswordYetStartsTheLibraryWithI
     fault("get.php", "500");
     m_harness.restart();
     ASSERT_TRUE(m_harness.settle());
-    EXPECT_EQ(m_harness.state().loadError(), std::nullopt);
-    ASSERT_EQ(m_harness.state().catalog()->live->size(), generatedChannels());
-    const MediaItem &first = *m_harness.state().catalog()->live->front();
+    EXPECT_EQ(m_harness.state().library().loadError(), std::nullopt);
+    ASSERT_EQ(m_harness.state().library().catalog()->live->size(), generatedChannels());
+    const MediaItem &first = *m_harness.state().library().catalog()->live->front();
     ASSERT_TRUE(first.url);
     EXPECT_TRUE(first.url->contains(m_provider.pass())) << first.url->toStdString();
 }
@@ -167,9 +167,9 @@ TEST_F(AppStatePlaylistTest, PasswordLeftInAnOldSaveIsUsedThenMovedToTheKeychain
     m_harness.prefs().setString("active", "Old");
     m_harness.restart();
     ASSERT_TRUE(m_harness.settle());
-    EXPECT_EQ(m_harness.state().sources().front().url, link);
-    EXPECT_EQ(m_harness.state().loadError(), std::nullopt);
-    EXPECT_EQ(m_harness.state().catalog()->live->size(), generatedChannels());
+    EXPECT_EQ(m_harness.state().sourceBook().sources().front().url, link);
+    EXPECT_EQ(m_harness.state().library().loadError(), std::nullopt);
+    EXPECT_EQ(m_harness.state().library().catalog()->live->size(), generatedChannels());
 
     // The next save of the list moves it.
     awaitTask(m_harness.state().addSource(Source{"Demo 2", SourceType::demo, {}, {}, {}}));
@@ -183,22 +183,22 @@ TEST_F(AppStatePlaylistTest, SeveralPlaylistLinesAreMergedAndNeverSaved)
         + test::playlistLinkOf(m_provider, "&output=m3u8") + "\n";
     awaitTask(m_harness.state().addSource(test::playlistSourceOf("Both", lines)));
     AppState &state = m_harness.state();
-    EXPECT_EQ(state.loadError(), std::nullopt);
-    EXPECT_EQ(state.client(), nullptr);
+    EXPECT_EQ(state.library().loadError(), std::nullopt);
+    EXPECT_EQ(state.library().client(), nullptr);
     // Live channels differ by address between the two outputs; films are the same and kept once.
-    EXPECT_EQ(state.catalog()->live->size(), 2 * generatedChannels());
-    EXPECT_EQ(state.catalog()->movies->size(), generatedFilms());
+    EXPECT_EQ(state.library().catalog()->live->size(), 2 * generatedChannels());
+    EXPECT_EQ(state.library().catalog()->movies->size(), generatedFilms());
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(m_harness.savedLibraries().isEmpty());
 
     // So every start loads it in the foreground.
     m_harness.restart();
     // Both links of the provider get the password back.
-    EXPECT_EQ(m_harness.state().sources().front().url, lines);
-    EXPECT_TRUE(m_harness.state().loading());
+    EXPECT_EQ(m_harness.state().sourceBook().sources().front().url, lines);
+    EXPECT_TRUE(m_harness.state().library().loading());
     ASSERT_TRUE(m_harness.settle());
-    EXPECT_EQ(m_harness.state().savedAt(), std::nullopt);
-    EXPECT_EQ(m_harness.state().catalog()->live->size(), 2 * generatedChannels());
+    EXPECT_EQ(m_harness.state().library().savedAt(), std::nullopt);
+    EXPECT_EQ(m_harness.state().library().catalog()->live->size(), 2 * generatedChannels());
 }
 
 TEST_F(AppStatePlaylistTest, FailingExtraSourceIsListedWhileTheOthersLoad)
@@ -213,21 +213,21 @@ TEST_F(AppStatePlaylistTest, FailingExtraSourceIsListedWhileTheOthersLoad)
     for (const char *name : {"Broken", "Second", "Samples"})
         awaitTask(state.setExtraSource(name, true));
 
-    EXPECT_EQ(state.loadError(), std::nullopt);
+    EXPECT_EQ(state.library().loadError(), std::nullopt);
     EXPECT_EQ(state.activeName(), "Main");
-    ASSERT_EQ(state.extraErrors().size(), 1u);
-    ASSERT_TRUE(state.extraErrors().count("Broken"));
-    EXPECT_FALSE(state.extraErrors().at("Broken").contains("wrong-password"));
-    const std::size_t single = state.client() ? m_provider.server().catalog().channels.size() : 0;
-    EXPECT_EQ(state.catalog()->live->size(), 2 * single + demoCatalog()->live->size());
-    const auto &live = *state.catalog()->live;
+    ASSERT_EQ(state.library().extraErrors().size(), 1u);
+    ASSERT_TRUE(state.library().extraErrors().count("Broken"));
+    EXPECT_FALSE(state.library().extraErrors().at("Broken").contains("wrong-password"));
+    const std::size_t single = state.library().client() ? m_provider.server().catalog().channels.size() : 0;
+    EXPECT_EQ(state.library().catalog()->live->size(), 2 * single + demoCatalog()->live->size());
+    const auto &live = *state.library().catalog()->live;
     EXPECT_EQ(std::count_if(live.begin(), live.end(), [](const MediaItemPtr &i) { return i->src == "Second"; }),
               qsizetype(single));
     EXPECT_EQ(std::count_if(live.begin(), live.end(), [](const MediaItemPtr &i) { return i->src == "Broken"; }), 0);
-    EXPECT_TRUE(state.extraClients().contains("Second"));
-    EXPECT_FALSE(state.extraClients().contains("Samples"));
-    ASSERT_EQ(state.extraGuideUris().size(), 1);
-    EXPECT_TRUE(state.extraGuideUris().front().startsWith(m_provider.baseUrl() + "/xmltv.php?"));
+    EXPECT_TRUE(state.library().extraClients().contains("Second"));
+    EXPECT_FALSE(state.library().extraClients().contains("Samples"));
+    ASSERT_EQ(state.library().extraGuideUris().size(), 1);
+    EXPECT_TRUE(state.library().extraGuideUris().front().startsWith(m_provider.baseUrl() + "/xmltv.php?"));
     EXPECT_EQ(state.sourceCount(), 4);
     EXPECT_EQ(m_harness.prefs().getStringList("extraSources"), QStringList({"Broken", "Second", "Samples"}));
 
@@ -240,9 +240,9 @@ TEST_F(AppStatePlaylistTest, FailingExtraSourceIsListedWhileTheOthersLoad)
     EXPECT_TRUE(m_provider.server().requests().empty());
 
     // Removing a combined source that is not active leaves the library until the next load.
-    const CatalogPtr before = state.catalog();
+    const CatalogPtr before = state.library().catalog();
     awaitTask(state.removeSource(second));
-    EXPECT_EQ(state.catalog(), before);
+    EXPECT_EQ(state.library().catalog(), before);
     EXPECT_EQ(state.sourceCount(), 3);
     EXPECT_EQ(m_harness.prefs().getStringList("extraSources"), QStringList({"Broken", "Samples"}));
 }

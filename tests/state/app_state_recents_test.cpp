@@ -28,8 +28,8 @@ protected:
         awaitTask(state.addSource(test::playlistSourceOf(
             "Bare",
             m_provider.baseUrl() + "/bare.m3u?username=" + m_provider.user() + "&password=" + m_provider.pass())));
-        ASSERT_EQ(state.loadError(), std::nullopt);
-        const MediaItemPtr bare = state.catalog()->live->front();
+        ASSERT_EQ(state.library().loadError(), std::nullopt);
+        const MediaItemPtr bare = state.library().catalog()->live->front();
         ASSERT_TRUE(
             bare->url
             && bare->url->startsWith(m_provider.baseUrl() + "/" + m_provider.user() + "/" + m_provider.pass() + "/"))
@@ -37,18 +37,19 @@ protected:
         state.markWatched(bare);
 
         awaitTask(state.addSource(test::xtreamSourceOf("TV", m_provider)));
-        ASSERT_EQ(state.loadError(), std::nullopt);
-        state.markWatched(state.catalog()->live->front());
-        state.markWatched(state.catalog()->movies->front());
-        ASSERT_TRUE(state.client());
-        const std::vector<Episode> episodes = awaitTask(state.client()->episodes(state.catalog()->series->front()->id));
+        ASSERT_EQ(state.library().loadError(), std::nullopt);
+        state.markWatched(state.library().catalog()->live->front());
+        state.markWatched(state.library().catalog()->movies->front());
+        ASSERT_TRUE(state.library().client());
+        const std::vector<Episode> episodes =
+            awaitTask(state.library().client()->episodes(state.library().catalog()->series->front()->id));
         ASSERT_FALSE(episodes.empty());
         state.markWatched(makeItem({.id = episodes.front().id,
                                     .name = episodes.front().title,
                                     .kind = MediaKind::movie,
                                     .url = episodes.front().url}));
-        ASSERT_EQ(state.recents().size(), 4u);
-        for (const MediaItemPtr &recent : state.recents())
+        ASSERT_EQ(state.lists().recents().size(), 4u);
+        for (const MediaItemPtr &recent : state.lists().recents())
             ASSERT_TRUE(recent->url->contains(m_provider.pass())) << "in memory the address keeps it";
     }
 
@@ -56,7 +57,7 @@ protected:
     QList<int> answers()
     {
         QList<int> statuses;
-        for (const MediaItemPtr &recent : m_harness.state().recents()) {
+        for (const MediaItemPtr &recent : m_harness.state().lists().recents()) {
             const QUrl url(*recent->url);
             httplib::Client client(url.host().toStdString(), url.port());
             client.set_read_timeout(std::chrono::seconds(20));
@@ -68,7 +69,7 @@ protected:
 
     bool recentsHavePassword()
     {
-        const MediaList &recents = m_harness.state().recents();
+        const MediaList &recents = m_harness.state().lists().recents();
         return std::all_of(recents.begin(), recents.end(),
                            [this](const MediaItemPtr &item) { return item->url->contains(m_provider.pass()); });
     }
@@ -82,7 +83,7 @@ TEST_F(AppStateRecentsTest, StoredWithoutThePasswordAndFilledBackAfterARestart)
     EXPECT_TRUE(file.contains("recents"));
 
     m_harness.restart();
-    ASSERT_EQ(m_harness.state().recents().size(), 4u);
+    ASSERT_EQ(m_harness.state().lists().recents().size(), 4u);
     EXPECT_TRUE(recentsHavePassword());
     EXPECT_EQ(answers(), QList<int>({200, 200, 200, 200}));
 }
@@ -93,12 +94,12 @@ TEST_F(AppStateRecentsTest, APasswordGivenLaterIsFilledIn)
     // The keychain lost both passwords: the recents come back without them.
     m_harness.keys().entries.clear();
     m_harness.restart();
-    ASSERT_EQ(m_harness.state().recents().size(), 4u);
-    for (const MediaItemPtr &recent : m_harness.state().recents())
+    ASSERT_EQ(m_harness.state().lists().recents().size(), 4u);
+    for (const MediaItemPtr &recent : m_harness.state().lists().recents())
         EXPECT_FALSE(recent->url->contains(m_provider.pass())) << recent->url->toStdString();
 
     const std::optional<Source> tv = [this]() -> std::optional<Source> {
-        for (const Source &source : m_harness.state().sources())
+        for (const Source &source : m_harness.state().sourceBook().sources())
             if (source.name == "TV")
                 return source;
         return std::nullopt;
@@ -119,8 +120,8 @@ TEST_F(AppStateRecentsTest, ASourceMovedToAnotherHostGetsNoneOfThem)
     moved.url = moved.url.replace("127.0.0.1", "localhost");
     awaitTask(state.addSource(moved));
     m_harness.restart();
-    ASSERT_EQ(m_harness.state().recents().size(), 4u);
-    for (const MediaItemPtr &recent : m_harness.state().recents())
+    ASSERT_EQ(m_harness.state().lists().recents().size(), 4u);
+    for (const MediaItemPtr &recent : m_harness.state().lists().recents())
         EXPECT_FALSE(recent->url->contains(m_provider.pass())) << recent->url->toStdString();
 }
 

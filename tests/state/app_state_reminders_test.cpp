@@ -99,7 +99,7 @@ protected:
 
     ReminderBook::Added add(const MediaItem &item, qint64 start)
     {
-        return awaitTask(state().addReminder(item, programme(start)));
+        return awaitTask(state().reminderBook().add(item, programme(start)));
     }
 
     // The stored list, as written.
@@ -136,13 +136,13 @@ TEST_F(AppStateRemindersTest, AddingKeepsOneReminderPerProgrammeAndSchedulesItsN
     EXPECT_EQ(add(news, kT), (ReminderBook::Added{false, false})) << "one that starts now";
     EXPECT_EQ(add(news, kT + 10 * kMin), (ReminderBook::Added{true, false})) << "no system notifier yet";
     EXPECT_EQ(add(news, kT + 10 * kMin), (ReminderBook::Added{true, false})) << "the same programme again";
-    ASSERT_EQ(state().reminders().size(), 1u);
-    EXPECT_TRUE(state().hasReminder(news, programme(kT + 10 * kMin)));
-    EXPECT_FALSE(state().hasReminder(news, programme(kT + 10 * kMin + 1)));
-    EXPECT_FALSE(state().hasReminder(channel("25"), programme(kT + 10 * kMin)));
+    ASSERT_EQ(state().lists().reminders().size(), 1u);
+    EXPECT_TRUE(state().reminderBook().has(news, programme(kT + 10 * kMin)));
+    EXPECT_FALSE(state().reminderBook().has(news, programme(kT + 10 * kMin + 1)));
+    EXPECT_FALSE(state().reminderBook().has(channel("25"), programme(kT + 10 * kMin)));
 
     auto notifier = std::make_shared<RecordingNotifier>();
-    state().attachNotifier(notifier);
+    state().reminderBook().attachNotifier(notifier);
     ASSERT_TRUE(m_harness.waitUntil([&] { return notifier->scheduled.size() == 1; }));
     EXPECT_EQ(notifier->cancelAlls, 1);
     EXPECT_EQ(add(news, kT + 10 * kMin), (ReminderBook::Added{true, true})) << "the notifier's support";
@@ -172,7 +172,7 @@ TEST_F(AppStateRemindersTest, AddingKeepsOneReminderPerProgrammeAndSchedulesItsN
 
     notifier->granted = false;
     EXPECT_EQ(add(channel("refused"), kT + 90 * kMin), (ReminderBook::Added{true, false}));
-    EXPECT_EQ(state().reminders().size(), 5u) << "kept for the banner";
+    EXPECT_EQ(state().lists().reminders().size(), 5u) << "kept for the banner";
 }
 
 TEST_F(AppStateRemindersTest, TheWatchRaisesEachDueReminderOnceAndDropsOldOnes)
@@ -191,42 +191,42 @@ TEST_F(AppStateRemindersTest, TheWatchRaisesEachDueReminderOnceAndDropsOldOnes)
         const qint64 start = m_now + 60 * kMin;
         add(channel(c.label), start);
         m_now = start + c.startedAgo;
-        state().checkReminders();
-        EXPECT_EQ(state().banner().has_value(), c.raised) << c.label;
+        state().reminderBook().check();
+        EXPECT_EQ(state().reminderBook().banner().has_value(), c.raised) << c.label;
         if (c.raised) {
-            EXPECT_EQ(state().banner()->ch, channel(c.label).key()) << c.label;
+            EXPECT_EQ(state().reminderBook().banner()->ch, channel(c.label).key()) << c.label;
         }
-        state().dismissBanner();
+        state().reminderBook().dismissBanner();
     }
-    state().checkReminders();
-    EXPECT_EQ(state().banner(), std::nullopt) << "dismissed is not raised again";
+    state().reminderBook().check();
+    EXPECT_EQ(state().reminderBook().banner(), std::nullopt) << "dismissed is not raised again";
 
     // The banner stays until the first check more than 60 s past the start.
     const qint64 start = m_now + 30 * kMin;
     add(channel("timed"), start);
     m_now = start - 5 * kMin; // the lead
     QSignalSpy changed(&state(), &AppState::changed);
-    state().checkReminders();
-    ASSERT_TRUE(state().banner());
+    state().reminderBook().check();
+    ASSERT_TRUE(state().reminderBook().banner());
     EXPECT_EQ(changed.size(), 1);
     m_now = start + 60'000;
-    state().checkReminders();
-    EXPECT_TRUE(state().banner()) << "60 s after the start";
+    state().reminderBook().check();
+    EXPECT_TRUE(state().reminderBook().banner()) << "60 s after the start";
     m_now = start + 60'001;
-    state().checkReminders();
-    EXPECT_EQ(state().banner(), std::nullopt);
+    state().reminderBook().check();
+    EXPECT_EQ(state().reminderBook().banner(), std::nullopt);
     EXPECT_EQ(changed.size(), 2);
 
     // 11 minutes after its start a reminder goes, from memory and from storage.
     add(channel("tomorrow"), start + 24LL * 60 * kMin);
     EXPECT_EQ(storedStarts().size(), 2);
     m_now = start + 10 * kMin;
-    state().checkReminders();
-    EXPECT_EQ(state().reminders().size(), 2u) << "10 minutes after its start";
+    state().reminderBook().check();
+    EXPECT_EQ(state().lists().reminders().size(), 2u) << "10 minutes after its start";
     m_now = start + 11 * kMin;
-    state().checkReminders();
-    ASSERT_EQ(state().reminders().size(), 1u);
-    EXPECT_EQ(state().reminders().front().ch, "live:tomorrow");
+    state().reminderBook().check();
+    ASSERT_EQ(state().lists().reminders().size(), 1u);
+    EXPECT_EQ(state().lists().reminders().front().ch, "live:tomorrow");
     EXPECT_EQ(storedStarts(), QStringList{QString::number(start + 24LL * 60 * kMin)});
 }
 
@@ -236,17 +236,17 @@ TEST_F(AppStateRemindersTest, RemovingTheBannerReminderClearsIt)
     add(channel("1"), start);
     add(channel("2"), start + kMin);
     m_now = start - kMin;
-    state().checkReminders();
-    ASSERT_TRUE(state().banner());
-    const Reminder shown = *state().banner();
+    state().reminderBook().check();
+    ASSERT_TRUE(state().reminderBook().banner());
+    const Reminder shown = *state().reminderBook().banner();
     EXPECT_EQ(shown.ch, "live:1");
 
-    awaitTask(state().removeReminder(shown));
-    EXPECT_EQ(state().banner(), std::nullopt);
-    ASSERT_EQ(state().reminders().size(), 1u);
-    state().checkReminders();
-    ASSERT_TRUE(state().banner()) << "the next one rises at the next check";
-    EXPECT_EQ(state().banner()->ch, "live:2");
+    awaitTask(state().reminderBook().remove(shown));
+    EXPECT_EQ(state().reminderBook().banner(), std::nullopt);
+    ASSERT_EQ(state().lists().reminders().size(), 1u);
+    state().reminderBook().check();
+    ASSERT_TRUE(state().reminderBook().banner()) << "the next one rises at the next check";
+    EXPECT_EQ(state().reminderBook().banner()->ch, "live:2");
 }
 
 TEST_F(AppStateRemindersTest, TheBodyFollowsTheClockSetting)
@@ -254,9 +254,9 @@ TEST_F(AppStateRemindersTest, TheBodyFollowsTheClockSetting)
     const QDateTime start(QDate(2026, 3, 14), QTime(20, 30), QTimeZone::systemTimeZone());
     const Reminder reminder{"live:24", "News 24", "Evening news", start.toMSecsSinceEpoch()};
     m_settings->set("use24h", true);
-    EXPECT_EQ(state().reminderBody(reminder), QString::fromUtf8("News 24  ·  starts at 20:30"));
+    EXPECT_EQ(state().reminderBook().body(reminder), QString::fromUtf8("News 24  ·  starts at 20:30"));
     m_settings->set("use24h", false);
-    EXPECT_EQ(state().reminderBody(reminder), QString::fromUtf8("News 24  ·  starts at 8:30 PM"));
+    EXPECT_EQ(state().reminderBook().body(reminder), QString::fromUtf8("News 24  ·  starts at 8:30 PM"));
     m_settings->set("reminderLead", 15);
     EXPECT_EQ(state().reminderLead(), 15);
 }
@@ -264,8 +264,8 @@ TEST_F(AppStateRemindersTest, TheBodyFollowsTheClockSetting)
 TEST_F(AppStateRemindersTest, TheWatchTimerLooksOnItsOwn)
 {
     add(channel("1"), m_now + 3 * kMin);
-    state().startReminderWatch();
-    EXPECT_TRUE(m_harness.waitUntil([&] { return state().banner().has_value(); }));
+    state().reminderBook().startWatch();
+    EXPECT_TRUE(m_harness.waitUntil([&] { return state().reminderBook().banner().has_value(); }));
 }
 
 TEST_F(AppStateRemindersTest, RemindersSharingAnIdAreRaisedEach)
@@ -273,17 +273,17 @@ TEST_F(AppStateRemindersTest, RemindersSharingAnIdAreRaisedEach)
     const auto [first, second] = startsSharingAnId("live:1", kT + 10 * kMin);
     add(channel("1"), first);
     add(channel("1"), second);
-    ASSERT_EQ(state().reminders().size(), 2u);
-    ASSERT_EQ(state().reminders().front().id(), state().reminders().back().id());
+    ASSERT_EQ(state().lists().reminders().size(), 2u);
+    ASSERT_EQ(state().lists().reminders().front().id(), state().lists().reminders().back().id());
     m_now = first;
-    state().checkReminders();
-    ASSERT_TRUE(state().banner());
-    EXPECT_EQ(state().banner()->at, first);
-    state().dismissBanner();
+    state().reminderBook().check();
+    ASSERT_TRUE(state().reminderBook().banner());
+    EXPECT_EQ(state().reminderBook().banner()->at, first);
+    state().reminderBook().dismissBanner();
     m_now = second;
-    state().checkReminders();
-    ASSERT_TRUE(state().banner()) << "raised by its own channel and start, not by the shared id";
-    EXPECT_EQ(state().banner()->at, second);
+    state().reminderBook().check();
+    ASSERT_TRUE(state().reminderBook().banner()) << "raised by its own channel and start, not by the shared id";
+    EXPECT_EQ(state().reminderBook().banner()->at, second);
 }
 
 // The notifications plug-in and AppState on one test clock, against a notification service of
@@ -329,9 +329,9 @@ protected:
     {
         m_plugin = std::make_shared<DesktopNotifications>(*m_client, [this] { return m_now; }, 30ms);
         auto notifier = std::make_shared<LocalReminderNotifier>(
-            m_plugin, [this](const QString &payload) { state().openFromNotification(payload); });
+            m_plugin, [this](const QString &payload) { state().reminderBook().openFromNotification(payload); });
         EXPECT_EQ(awaitTask(notifier->init()), std::nullopt);
-        state().attachNotifier(notifier);
+        state().reminderBook().attachNotifier(notifier);
     }
 
     // An answered call on the plug-in's connection: the service has handled all it was sent.
@@ -366,14 +366,14 @@ TEST_F(AppStateNotificationsTest, NotificationsGoOutAtTheirTimeAndOpenTheirChann
     attach();
     const MediaItem news = channel("24");
     EXPECT_EQ(add(news, kT + 20 * kMin), (ReminderBook::Added{true, true}));
-    const Reminder later = state().reminders().front();
+    const Reminder later = state().lists().reminders().front();
     add(channel("removed"), kT + 30 * kMin);
-    const Reminder removed = state().reminders().back();
+    const Reminder removed = state().lists().reminders().back();
     roundTrip();
     EXPECT_TRUE(server.shown().isEmpty()) << "adding shows nothing";
     EXPECT_EQ(m_plugin->waitingCount(), 2);
 
-    awaitTask(state().removeReminder(removed));
+    awaitTask(state().reminderBook().remove(removed));
     EXPECT_EQ(m_plugin->waitingCount(), 1);
 
     m_now = kT + 15 * kMin - 1;
@@ -383,7 +383,7 @@ TEST_F(AppStateNotificationsTest, NotificationsGoOutAtTheirTimeAndOpenTheirChann
     m_now = kT + 15 * kMin;
     const uint id = waitForShown(1);
     EXPECT_EQ(server.shown().at(0).summary, "Evening news");
-    EXPECT_EQ(server.shown().at(0).body, state().reminderBody(later));
+    EXPECT_EQ(server.shown().at(0).body, state().reminderBook().body(later));
 
     m_now = kT + 30 * kMin; // the removed one's time
     m_plugin->showDue();
@@ -391,13 +391,13 @@ TEST_F(AppStateNotificationsTest, NotificationsGoOutAtTheirTimeAndOpenTheirChann
     EXPECT_EQ(server.shown().size(), 1) << "a removed reminder never fires";
 
     server.invokeAction(id);
-    ASSERT_TRUE(m_harness.waitUntil([&] { return state().notificationPayload().has_value(); }, 5s));
-    EXPECT_EQ(state().notificationPayload(), news.key());
-    EXPECT_EQ(state().notificationPayloadText(), news.key());
-    state().setNotificationPayload(std::nullopt);
+    ASSERT_TRUE(m_harness.waitUntil([&] { return state().reminderBook().notificationPayload().has_value(); }, 5s));
+    EXPECT_EQ(state().reminderBook().notificationPayload(), news.key());
+    EXPECT_EQ(state().reminderBook().notificationPayload().value_or(QString()), news.key());
+    state().reminderBook().setNotificationPayload(std::nullopt);
 
     QSignalSpy closed(&server, &test::TestNotificationServer::closeReceived);
-    awaitTask(state().removeReminder(later));
+    awaitTask(state().reminderBook().remove(later));
     ASSERT_TRUE(closed.wait(5000));
     EXPECT_EQ(server.closed(), QList<uint>{id});
 }
@@ -409,7 +409,7 @@ TEST_F(AppStateNotificationsTest, AttachingSchedulesEveryStoredReminderOnce)
         add(channel(QString::number(i)), kT + (10 + i) * kMin);
     m_harness.restart();
     bindSettingsAndProfiles();
-    ASSERT_EQ(state().reminders().size(), 4u);
+    ASSERT_EQ(state().lists().reminders().size(), 4u);
     attach();
     ASSERT_TRUE(m_harness.waitUntil([&] { return m_plugin->waitingCount() == 4; }, 5s));
     state().reloadFromPrefs(); // schedules all again, replacing what waits
@@ -430,14 +430,14 @@ TEST_F(AppStateNotificationsTest, RemovingOneOfTwoRemindersWithOneIdKeepsTheOthe
     ASSERT_NE(first, second);
     add(channel("1"), first);
     add(channel("1"), second);
-    ASSERT_EQ(state().reminders().size(), 2u);
-    const Reminder gone = state().reminders().front();
-    const Reminder kept = state().reminders().back();
+    ASSERT_EQ(state().lists().reminders().size(), 2u);
+    const Reminder gone = state().lists().reminders().front();
+    const Reminder kept = state().lists().reminders().back();
     ASSERT_EQ(gone.id(), kept.id());
 
-    awaitTask(state().removeReminder(gone));
-    ASSERT_EQ(state().reminders().size(), 1u);
-    EXPECT_EQ(state().reminders().front().at, kept.at);
+    awaitTask(state().reminderBook().remove(gone));
+    ASSERT_EQ(state().lists().reminders().size(), 1u);
+    EXPECT_EQ(state().lists().reminders().front().at, kept.at);
     ASSERT_TRUE(m_harness.waitUntil([&] { return m_plugin->waitingCount() == 1; }, 5s)) << "scheduled again";
     m_now = kept.at;
     waitForShown(1);
@@ -447,9 +447,9 @@ TEST_F(AppStateNotificationsTest, RemovingOneOfTwoRemindersWithOneIdKeepsTheOthe
 TEST_F(AppStateNotificationsTest, WithoutAServiceTheBannerStillRises)
 {
     attach(); // nobody owns the service name
-    EXPECT_FALSE(state().reminderNotifier()->supported());
+    EXPECT_FALSE(state().reminderBook().notifier()->supported());
     EXPECT_EQ(add(channel("1"), kT + 3 * kMin), (ReminderBook::Added{true, false}));
-    state().checkReminders();
-    ASSERT_TRUE(state().banner());
-    EXPECT_EQ(state().banner()->ch, "live:1");
+    state().reminderBook().check();
+    ASSERT_TRUE(state().reminderBook().banner());
+    EXPECT_EQ(state().reminderBook().banner()->ch, "live:1");
 }

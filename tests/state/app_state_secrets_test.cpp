@@ -96,24 +96,24 @@ TEST(SourceSecretsTest, HostsAreComparedNormalised)
 TEST_F(AppStateSecretsTest, PasswordIsNotSentWhenTheSavedAddressNamesAnotherHost)
 {
     awaitTask(m_harness.state().addSource(test::xtreamSourceOf("TV", m_first)));
-    ASSERT_EQ(m_harness.state().loadError(), std::nullopt);
+    ASSERT_EQ(m_harness.state().library().loadError(), std::nullopt);
 
     // The same host written another way still gets it.
     rewriteSavedAddress("HTTP://127.0.0.1:" + QString::number(m_first.server().port()) + "/");
     m_harness.restart();
-    EXPECT_EQ(m_harness.state().sources().front().pass, kSecret);
+    EXPECT_EQ(m_harness.state().sourceBook().sources().front().pass, kSecret);
 
     rewriteSavedAddress(otherHostBase());
     m_harness.restart();
     AppState &state = m_harness.state();
     ASSERT_TRUE(m_harness.settle());
-    EXPECT_EQ(state.sources().front().pass, QString());
-    EXPECT_TRUE(AppState::sourceNeedsPassword(state.sources().front()));
+    EXPECT_EQ(state.sourceBook().sources().front().pass, QString());
+    EXPECT_TRUE(SourceBook::needsPassword(state.sourceBook().sources().front()));
     EXPECT_FALSE(otherServerSawSecret());
 
     // Typed in again, the password is bound to the new host.
-    awaitTask(state.setSourcePassword(state.sources().front(), "demo-pass"));
-    EXPECT_EQ(state.loadError(), std::nullopt);
+    awaitTask(state.setSourcePassword(state.sourceBook().sources().front(), "demo-pass"));
+    EXPECT_EQ(state.library().loadError(), std::nullopt);
     EXPECT_EQ(m_harness.keys().entries.value("passHost:TV"), QUrl(otherHostBase()).authority());
 }
 
@@ -124,13 +124,13 @@ TEST_F(AppStateSecretsTest, SyncedAddressOfAnotherHostDropsThePasswordInMemory)
 
     rewriteSavedAddress(m_first.baseUrl() + "/");
     state.reloadFromPrefs();
-    EXPECT_EQ(state.sources().front().pass, kSecret);
+    EXPECT_EQ(state.sourceBook().sources().front().pass, kSecret);
 
     rewriteSavedAddress(otherHostBase());
     state.reloadFromPrefs();
     ASSERT_TRUE(m_harness.settle());
-    EXPECT_EQ(state.sources().front().pass, QString());
-    EXPECT_TRUE(AppState::sourceNeedsPassword(state.sources().front()));
+    EXPECT_EQ(state.sourceBook().sources().front().pass, QString());
+    EXPECT_TRUE(SourceBook::needsPassword(state.sourceBook().sources().front()));
 }
 
 TEST_F(AppStateSecretsTest, PlaylistPasswordFollowsTheLineThatCarriedIt)
@@ -142,13 +142,13 @@ TEST_F(AppStateSecretsTest, PlaylistPasswordFollowsTheLineThatCarriedIt)
 
     m_harness.restart();
     ASSERT_TRUE(m_harness.settle());
-    EXPECT_EQ(m_harness.state().sources().front().url, withPassword + "\n" + plain);
+    EXPECT_EQ(m_harness.state().sourceBook().sources().front().url, withPassword + "\n" + plain);
 
     // The line that took the password now names the other server: it stays without one.
     rewriteSavedAddress(SyncPolicy::stripUrlPassword(plain + "\n" + withPassword).replace("127.0.0.1", "localhost"));
     m_harness.restart();
     ASSERT_TRUE(m_harness.settle());
-    EXPECT_FALSE(m_harness.state().sources().front().url.contains(kSecret));
+    EXPECT_FALSE(m_harness.state().sourceBook().sources().front().url.contains(kSecret));
     EXPECT_FALSE(otherServerSawSecret());
 }
 
@@ -173,7 +173,7 @@ TEST_F(AppStateSecretsTest, APlaylistTokenIsKeptInTheKeyStoreAndComesBack)
         m_harness.restart();
         ASSERT_TRUE(m_harness.settle());
         bool found = false;
-        for (const Source &source : m_harness.state().sources()) {
+        for (const Source &source : m_harness.state().sourceBook().sources()) {
             if (source.name == name) {
                 found = true;
                 EXPECT_EQ(source.url, address);

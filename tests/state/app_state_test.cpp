@@ -32,7 +32,7 @@ protected:
     void addAndSave(const Source &source)
     {
         awaitTask(m_harness.state().addSource(source));
-        ASSERT_EQ(m_harness.state().loadError(), std::nullopt);
+        ASSERT_EQ(m_harness.state().library().loadError(), std::nullopt);
         ASSERT_TRUE(m_harness.waitForSavedLibrary());
     }
 };
@@ -48,11 +48,11 @@ TEST_F(AppStateTest, XtreamSourceLoadsWithItsPasswordOnlyInTheKeychain)
 
     awaitTask(state.addSource(source));
 
-    EXPECT_FALSE(state.loading());
-    EXPECT_EQ(state.loadError(), std::nullopt);
-    EXPECT_EQ(state.catalog()->size(), generatedItems(m_provider));
-    ASSERT_TRUE(state.client());
-    EXPECT_EQ(state.client()->password(), m_provider.pass());
+    EXPECT_FALSE(state.library().loading());
+    EXPECT_EQ(state.library().loadError(), std::nullopt);
+    EXPECT_EQ(state.library().catalog()->size(), generatedItems(m_provider));
+    ASSERT_TRUE(state.library().client());
+    EXPECT_EQ(state.library().client()->password(), m_provider.pass());
     EXPECT_EQ(state.activeName(), "My TV");
     EXPECT_EQ(state.sourceCount(), 1);
     // Once when the load starts, once when the library is on screen.
@@ -67,20 +67,20 @@ TEST_F(AppStateTest, XtreamSourceLoadsWithItsPasswordOnlyInTheKeychain)
 
     // A new start reads the password back from the keychain.
     m_harness.restart();
-    ASSERT_EQ(m_harness.state().sources().size(), 1u);
-    EXPECT_EQ(m_harness.state().sources().front().pass, m_provider.pass());
-    EXPECT_FALSE(AppState::sourceNeedsPassword(m_harness.state().sources().front()));
+    ASSERT_EQ(m_harness.state().sourceBook().sources().size(), 1u);
+    EXPECT_EQ(m_harness.state().sourceBook().sources().front().pass, m_provider.pass());
+    EXPECT_FALSE(SourceBook::needsPassword(m_harness.state().sourceBook().sources().front()));
 }
 
 TEST_F(AppStateTest, WrongPasswordFailsTheLoadWithPlainWords)
 {
     AppState &state = m_harness.state();
     awaitTask(state.addSource(test::xtreamSourceOf("Wrong", m_provider, QStringLiteral("nope-nope"))));
-    EXPECT_FALSE(state.loading());
-    ASSERT_TRUE(state.loadError());
-    EXPECT_FALSE(state.loadError()->isEmpty());
-    EXPECT_FALSE(state.loadError()->contains("nope-nope"));
-    EXPECT_EQ(state.catalog(), emptyCatalog());
+    EXPECT_FALSE(state.library().loading());
+    ASSERT_TRUE(state.library().loadError());
+    EXPECT_FALSE(state.library().loadError()->isEmpty());
+    EXPECT_FALSE(state.library().loadError()->contains("nope-nope"));
+    EXPECT_EQ(state.library().catalog(), emptyCatalog());
     // A failed load does not make the source the saved active one.
     EXPECT_EQ(m_harness.prefs().getString("active"), std::nullopt);
 }
@@ -102,27 +102,27 @@ TEST_F(AppStateTest, RestartShowsTheSavedLibraryFirstThenTheRefreshReplacesIt)
     std::optional<std::size_t> requestsWhenShown;
     m_harness.restart([&](AppState &starting) {
         QObject::connect(&starting, &AppState::changed, [&] {
-            if (starting.refreshing() && !requestsWhenShown)
+            if (starting.library().refreshing() && !requestsWhenShown)
                 requestsWhenShown = m_provider.server().requests().size();
         });
     });
     AppState &state = m_harness.state();
     ASSERT_TRUE(m_harness.waitUntil([&] { return requestsWhenShown.has_value(); }));
-    const CatalogPtr shownFromSave = state.catalog();
+    const CatalogPtr shownFromSave = state.library().catalog();
 
     EXPECT_EQ(requestsWhenShown, 0u);
     EXPECT_EQ(shownFromSave->size(), generatedItems(m_provider));
-    EXPECT_TRUE(state.savedAt());
-    EXPECT_FALSE(state.loading());
+    EXPECT_TRUE(state.library().savedAt());
+    EXPECT_FALSE(state.library().loading());
     EXPECT_TRUE(PerfLog::report().contains("library shown from: saved copy (5 min old)"));
 
     ASSERT_TRUE(m_harness.settle());
     EXPECT_FALSE(m_provider.server().requests().empty());
-    EXPECT_NE(state.catalog(), shownFromSave);
-    EXPECT_EQ(state.catalog()->size(), generatedItems(m_provider));
-    EXPECT_EQ(state.savedAt(), std::nullopt);
-    EXPECT_EQ(state.refreshError(), std::nullopt);
-    EXPECT_EQ(state.loadError(), std::nullopt);
+    EXPECT_NE(state.library().catalog(), shownFromSave);
+    EXPECT_EQ(state.library().catalog()->size(), generatedItems(m_provider));
+    EXPECT_EQ(state.library().savedAt(), std::nullopt);
+    EXPECT_EQ(state.library().refreshError(), std::nullopt);
+    EXPECT_EQ(state.library().loadError(), std::nullopt);
 }
 
 TEST_F(AppStateTest, ServerDownKeepsTheSavedLibraryAndTellsTheRefreshFailed)
@@ -132,17 +132,17 @@ TEST_F(AppStateTest, ServerDownKeepsTheSavedLibraryAndTellsTheRefreshFailed)
 
     m_harness.restart();
     AppState &state = m_harness.state();
-    ASSERT_TRUE(m_harness.waitUntil([&] { return state.savedAt().has_value(); }));
-    const CatalogPtr saved = state.catalog();
+    ASSERT_TRUE(m_harness.waitUntil([&] { return state.library().savedAt().has_value(); }));
+    const CatalogPtr saved = state.library().catalog();
     ASSERT_TRUE(m_harness.settle());
 
-    ASSERT_TRUE(state.refreshError());
-    EXPECT_FALSE(state.refreshError()->isEmpty());
-    EXPECT_EQ(state.loadError(), std::nullopt);
-    EXPECT_EQ(state.catalog(), saved);
+    ASSERT_TRUE(state.library().refreshError());
+    EXPECT_FALSE(state.library().refreshError()->isEmpty());
+    EXPECT_EQ(state.library().loadError(), std::nullopt);
+    EXPECT_EQ(state.library().catalog(), saved);
     EXPECT_EQ(saved->size(), generatedItems(m_provider));
-    EXPECT_TRUE(state.savedAt());
-    EXPECT_FALSE(state.refreshing());
+    EXPECT_TRUE(state.library().savedAt());
+    EXPECT_FALSE(state.library().refreshing());
     EXPECT_EQ(state.activeName(), "My TV");
 }
 
@@ -162,8 +162,8 @@ TEST_F(AppStateTest, SavedActiveNameDecidesWhatStarts)
         AppState &state = m_harness.state();
         ASSERT_TRUE(m_harness.settle()) << c.label;
         EXPECT_EQ(state.hasActive(), c.starts) << c.label;
-        EXPECT_EQ(state.catalog()->size() > 0, c.starts) << c.label;
-        EXPECT_EQ(state.loadError(), std::nullopt) << c.label;
+        EXPECT_EQ(state.library().catalog()->size() > 0, c.starts) << c.label;
+        EXPECT_EQ(state.library().loadError(), std::nullopt) << c.label;
     }
 }
 
@@ -174,7 +174,7 @@ TEST_F(AppStateTest, ReloadAfterASyncStartsASavedSourceWhenNoneIsActive)
     AppState &state = m_harness.state();
     state.signOut();
     EXPECT_FALSE(state.hasActive());
-    EXPECT_EQ(state.catalog(), emptyCatalog());
+    EXPECT_EQ(state.library().catalog(), emptyCatalog());
 
     // A sync names the source without a password as active: it is not started without one.
     m_harness.prefs().setString("active", "Locked");
@@ -186,7 +186,7 @@ TEST_F(AppStateTest, ReloadAfterASyncStartsASavedSourceWhenNoneIsActive)
     state.reloadFromPrefs();
     ASSERT_TRUE(m_harness.settle());
     EXPECT_EQ(state.activeName(), "My TV");
-    EXPECT_EQ(state.catalog()->size(), generatedItems(m_provider));
-    EXPECT_EQ(state.sources().size(), 2u);
-    EXPECT_EQ(state.sources().back().pass, m_provider.pass());
+    EXPECT_EQ(state.library().catalog()->size(), generatedItems(m_provider));
+    EXPECT_EQ(state.sourceBook().sources().size(), 2u);
+    EXPECT_EQ(state.sourceBook().sources().back().pass, m_provider.pass());
 }

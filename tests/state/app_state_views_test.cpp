@@ -30,14 +30,14 @@ protected:
         AppStateFixture::SetUp();
         bindSettingsAndProfiles();
         awaitTask(state().addSource(test::xtreamSourceOf("TV", m_provider)));
-        ASSERT_EQ(state().loadError(), std::nullopt);
+        ASSERT_EQ(state().library().loadError(), std::nullopt);
     }
 
     // A shown channel that has merged copies, and one of them.
     std::pair<MediaItemPtr, MediaItemPtr> mergedChannel()
     {
-        for (const MediaItemPtr &item : *state().shown()->live)
-            if (const MediaList copies = state().alternatesFor(*item); !copies.empty())
+        for (const MediaItemPtr &item : *state().views().shown()->live)
+            if (const MediaList copies = state().views().alternatesFor(*item); !copies.empty())
                 return {item, copies.front()};
         return {};
     }
@@ -46,37 +46,37 @@ protected:
 TEST_F(AppStateViewsTest, ShownIsBuiltOnlyWhenItsInputsChange)
 {
     m_settings->set("mergeDuplicates", false);
-    EXPECT_EQ(state().shown(), state().catalog()) << "with every rule off the catalog itself";
-    int builds = state().shownBuilds();
+    EXPECT_EQ(state().views().shown(), state().library().catalog()) << "with every rule off the catalog itself";
+    int builds = state().views().builds();
 
     const auto readThrice = [this] {
-        (void)state().shown();
-        (void)state().shown();
-        (void)state().shown();
+        (void)state().views().shown();
+        (void)state().views().shown();
+        (void)state().views().shown();
     };
     readThrice();
-    EXPECT_EQ(state().shownBuilds(), builds) << "unchanged inputs";
+    EXPECT_EQ(state().views().builds(), builds) << "unchanged inputs";
 
     m_settings->set("speed", 1.5);
     m_settings->set("hideDead", true); // no dead channels yet: no rule
     readThrice();
-    EXPECT_EQ(state().shownBuilds(), builds) << "settings outside the four";
-    EXPECT_EQ(state().shown(), state().catalog());
+    EXPECT_EQ(state().views().builds(), builds) << "settings outside the four";
+    EXPECT_EQ(state().views().shown(), state().library().catalog());
 
     const Profile kid = m_profiles->add("Kid", true);
     m_profiles->select(kid.id);
-    ASSERT_EQ(state().profileId(), kid.id);
+    ASSERT_EQ(state().lists().profileId(), kid.id);
     readThrice();
-    EXPECT_EQ(state().shownBuilds(), ++builds) << "a profile switch";
-    EXPECT_NE(state().shown(), state().catalog());
+    EXPECT_EQ(state().views().builds(), ++builds) << "a profile switch";
+    EXPECT_NE(state().views().shown(), state().library().catalog());
 
     m_profiles->update(kid.copyWith(std::nullopt, false));
     readThrice();
-    EXPECT_EQ(state().shownBuilds(), ++builds) << "a kids flip";
+    EXPECT_EQ(state().views().builds(), ++builds) << "a kids flip";
 
     m_settings->set("sortAz", true);
     readThrice();
-    EXPECT_EQ(state().shownBuilds(), ++builds) << "one of the four";
+    EXPECT_EQ(state().views().builds(), ++builds) << "one of the four";
 }
 
 TEST_F(AppStateViewsTest, AFavouriteThroughAMergedCopyGoesWithOneToggle)
@@ -84,18 +84,18 @@ TEST_F(AppStateViewsTest, AFavouriteThroughAMergedCopyGoesWithOneToggle)
     const auto [kept, copy] = mergedChannel();
     ASSERT_TRUE(kept) << "the provider lists duplicate channels";
     state().toggleFavorite(*copy);
-    ASSERT_TRUE(state().isFavorite(*kept));
+    ASSERT_TRUE(state().lists().isFavorite(*kept));
     state().toggleFavorite(*kept);
-    EXPECT_FALSE(state().isFavorite(*kept));
-    EXPECT_FALSE(state().isFavorite(*copy));
-    EXPECT_TRUE(state().favorites().isEmpty());
+    EXPECT_FALSE(state().lists().isFavorite(*kept));
+    EXPECT_FALSE(state().lists().isFavorite(*copy));
+    EXPECT_TRUE(state().lists().favorites().isEmpty());
 }
 
 TEST_F(AppStateViewsTest, ModelsResetOnlyForAnotherList)
 {
     MediaListModel &model = *state().favoriteModel();
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
-    const MediaItemPtr film = state().shown()->movies->front();
+    const MediaItemPtr film = state().views().shown()->movies->front();
     const int resets = model.resets();
     state().toggleFavorite(*film);
     EXPECT_EQ(model.resets(), resets + 1);
@@ -112,7 +112,7 @@ TEST_F(AppStateViewsTest, ModelsResetOnlyForAnotherList)
 
 TEST_F(AppStateViewsTest, SavedPositionAnnouncesOnlyWhenAskedAndAfterTheCall)
 {
-    const MediaItemPtr film = state().shown()->movies->front();
+    const MediaItemPtr film = state().views().shown()->movies->front();
     QSignalSpy changed(&state(), &AppState::changed);
     state().savePosition(*film, 20min, 90min);
     state().savePosition(*film, 21min, 90min, true);
@@ -124,8 +124,8 @@ TEST_F(AppStateViewsTest, SavedPositionAnnouncesOnlyWhenAskedAndAfterTheCall)
 
 TEST_F(AppStateViewsTest, RemovingOnePositionStoresAndAnnouncesIt)
 {
-    const MediaItemPtr film = state().shown()->movies->front();
-    const MediaItemPtr other = state().shown()->movies->back();
+    const MediaItemPtr film = state().views().shown()->movies->front();
+    const MediaItemPtr other = state().views().shown()->movies->back();
     state().savePosition(*film, 20min, 90min);
     state().savePosition(*other, 30min, 90min);
     QSignalSpy changed(&state(), &AppState::changed);
@@ -142,17 +142,17 @@ TEST_F(AppStateViewsTest, RemovingOnePositionStoresAndAnnouncesIt)
 
 TEST_F(AppStateViewsTest, EachProfileKeepsItsOwnListsAndAForgottenOneLeavesNoKeys)
 {
-    const MediaItemPtr film = state().shown()->movies->front();
+    const MediaItemPtr film = state().views().shown()->movies->front();
     state().toggleFavorite(*film);
     const Profile second = m_profiles->add("Second", false);
     m_profiles->select(second.id);
-    EXPECT_TRUE(state().favorites().isEmpty());
-    state().toggleFavorite(*state().shown()->movies->back());
+    EXPECT_TRUE(state().lists().favorites().isEmpty());
+    state().toggleFavorite(*state().views().shown()->movies->back());
     state().rememberSearch("drama");
     EXPECT_TRUE(m_harness.prefs().contains("favorites:" + second.id));
 
     m_profiles->select("main");
-    EXPECT_EQ(state().favorites(), QStringList({film->key()}));
+    EXPECT_EQ(state().lists().favorites(), QStringList({film->key()}));
     m_profiles->remove(second.id);
     awaitTask(state().forgetProfile(second.id));
     for (const QString &key : m_harness.prefs().keys())
@@ -162,17 +162,17 @@ TEST_F(AppStateViewsTest, EachProfileKeepsItsOwnListsAndAForgottenOneLeavesNoKey
 
 TEST_F(AppStateViewsTest, DamagedPositionsAndRecentsDoNotStopTheStart)
 {
-    const MediaItemPtr film = state().shown()->movies->front();
+    const MediaItemPtr film = state().views().shown()->movies->front();
     state().toggleFavorite(*film);
     state().rememberSearch("drama");
     state().createCollection("Later");
     m_harness.prefs().setString("positions", "{not json");
     m_harness.prefs().setString("recents", "a text where a list belongs");
     m_harness.restart();
-    EXPECT_TRUE(m_harness.state().positions().isEmpty());
-    EXPECT_TRUE(m_harness.state().recents().empty());
-    EXPECT_EQ(m_harness.state().favorites(), QStringList({film->key()}));
-    EXPECT_EQ(m_harness.state().searches(), QStringList({"drama"}));
+    EXPECT_TRUE(m_harness.state().lists().positions().isEmpty());
+    EXPECT_TRUE(m_harness.state().lists().recents().empty());
+    EXPECT_EQ(m_harness.state().lists().favorites(), QStringList({film->key()}));
+    EXPECT_EQ(m_harness.state().lists().searches(), QStringList({"drama"}));
     EXPECT_EQ(m_harness.state().collectionNames(), QStringList({"Later"}));
 }
 
@@ -200,7 +200,7 @@ TEST_F(AppStateViewsTest, ABurstOfChangesPublishesTheWatchNextRowOnce)
     // The lists read at the start are published once.
     ASSERT_TRUE(test::AppStateHarness::waitUntil([&] { return sink->published.size() == 1; }));
 
-    const MediaItemPtr film = state().shown()->movies->front();
+    const MediaItemPtr film = state().views().shown()->movies->front();
     ASSERT_TRUE(film->url);
     state().markWatched(film);
     state().savePosition(*film, 20min, 90min);
@@ -220,32 +220,32 @@ TEST_F(AppStateViewsTest, ABurstOfChangesPublishesTheWatchNextRowOnce)
 TEST_F(AppStateViewsTest, AReplacedLibraryIsFreedOnTheReleaseThreadOnceTheScreensLetGo)
 {
     // A screen that keeps the shown catalog and re-reads it on every announcement.
-    CatalogPtr screen = state().shown();
-    QObject::connect(&state(), &AppState::changed, [&] { screen = state().shown(); });
+    CatalogPtr screen = state().views().shown();
+    QObject::connect(&state(), &AppState::changed, [&] { screen = state().views().shown(); });
     m_settings->set("sortAz", true);
 
     const struct {
         const char *label;
         std::function<void()> replace;
     } replacements[] = {
-        {"a quiet refresh", [this] { awaitTask(state().activate(*state().active(), true)); }},
+        {"a quiet refresh", [this] { awaitTask(state().activate(*state().library().active(), true)); }},
         {"another source", [this] { awaitTask(state().addSource(test::xtreamSourceOf("Other", m_provider))); }},
         {"signing out", [this] { state().signOut(); }},
     };
     for (const auto &replacement : replacements) {
         SCOPED_TRACE(replacement.label);
         // Every view the screens read, over the library about to be replaced.
-        const MediaListPtr films = state().filterVod("movie", state().shown()->movies);
+        const MediaListPtr films = state().views().filterVod("movie", state().views().shown()->movies);
         ASSERT_FALSE(films->empty());
-        (void)state().searchIndex();
-        (void)state().byKey(films->front()->key());
-        (void)state().animeCount();
-        (void)state().languagesFor("live");
-        (void)state().alternatesFor(*state().shown()->live->front());
+        (void)state().views().searchIndex();
+        (void)state().views().byKey(films->front()->key());
+        (void)state().views().animeCount();
+        (void)state().views().languagesFor("live");
+        (void)state().views().alternatesFor(*state().views().shown()->live->front());
         const MediaItemPtr onScreen = films->front();
         const QString name = onScreen->name;
-        const std::weak_ptr<const Catalog> old = state().catalog();
-        const std::weak_ptr<const Catalog> oldShown = state().shown();
+        const std::weak_ptr<const Catalog> old = state().library().catalog();
+        const std::weak_ptr<const Catalog> oldShown = state().views().shown();
 
         // The release thread is busy: what is handed to it waits.
         std::promise<void> open;
@@ -264,7 +264,7 @@ TEST_F(AppStateViewsTest, AReplacedLibraryIsFreedOnTheReleaseThreadOnceTheScreen
         EXPECT_TRUE(oldShown.expired());
         EXPECT_EQ(onScreen->name, name) << "what a screen still shows lives on";
     }
-    EXPECT_EQ(state().catalog(), emptyCatalog());
+    EXPECT_EQ(state().library().catalog(), emptyCatalog());
 }
 
 TEST(AppStateWithoutSettings, CompanionAndAnimeFollowTheirDefaults)
@@ -275,7 +275,7 @@ TEST(AppStateWithoutSettings, CompanionAndAnimeFollowTheirDefaults)
     // "auto" with nothing loaded: no anime, so no tab; the companion's default address is valid.
     EXPECT_FALSE(state.animeVisible());
     EXPECT_TRUE(state.marvikVisible());
-    EXPECT_EQ(state.shown(), state.catalog() ? state.catalog() : emptyCatalog());
+    EXPECT_EQ(state.views().shown(), state.library().catalog() ? state.library().catalog() : emptyCatalog());
 }
 
 } // namespace

@@ -53,7 +53,7 @@ protected:
     {
         test::awaitTask(state().addSource(test::xtreamSourceOf("TV", m_provider)));
         MediaList list;
-        for (const MediaItemPtr &channel : *state().shown()->live) {
+        for (const MediaItemPtr &channel : *state().views().shown()->live) {
             if (!channel->url || static_cast<int>(list.size()) == count)
                 continue;
             MediaItem item = *channel;
@@ -201,11 +201,14 @@ TEST_F(PlaybackTest, SwitchingResumesWithAutoResumeAndTheNextEpisodeStartsFromIt
     EXPECT_EQ(playing->title(), "Part 2");
     EXPECT_TRUE(QTest::qWaitFor([&] { return engine->position() > 0.2 && engine->position() < 5; }, 20000))
         << engine->position();
-    EXPECT_TRUE(state().isWatched(*episodes[0])) << "the ended episode counts as seen";
+    EXPECT_TRUE(state().lists().isWatched(*episodes[0])) << "the ended episode counts as seen";
     // The next one leads the recents once its open has answered, which can come after its first
     // positions.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return !state().recents().empty() && state().recents().front()->key() == episodes[1]->key(); }, 5000));
+        [&] {
+            return !state().lists().recents().empty() && state().lists().recents().front()->key() == episodes[1]->key();
+        },
+        5000));
     playing->release(PlaybackView::player);
 }
 

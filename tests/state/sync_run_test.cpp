@@ -114,7 +114,6 @@ private:
         }
         if (fault == Fault::conflict) {
             const test::Reply all = m_server.get("/api/data", token);
-            const std::string key = path.substr(10);
             const PlainJson items = all.body.value("items", PlainJson::object());
             const PlainJson item = items.value(m_uploads.back().key, PlainJson{{"value", nullptr}, {"rev", 0}});
             reply.status = 409;
@@ -193,9 +192,11 @@ private:
 
     const SyncRelay &m_relay;
     SyncApi m_api;
-    test::AppStateHarness m_harness;
+    // Declared before the state that reads them: a load still running when the device goes
+    // ends while they are still there.
     std::unique_ptr<SettingsState> m_settings;
     std::unique_ptr<ProfilesState> m_profiles;
+    test::AppStateHarness m_harness;
 };
 
 QStringList texts(std::initializer_list<const char *> list)
@@ -334,10 +335,10 @@ TEST_F(SyncRunTest, TwoDevicesMeetOnTheServer)
     // The state objects read what the run wrote.
     EXPECT_EQ(m_b->settings().speed(), 1.5);
     EXPECT_EQ(m_b->settings().subLang(), "fr");
-    EXPECT_TRUE(m_b->app().favorites().contains("live:1"));
-    EXPECT_EQ(m_b->app().sources().size(), 2u);
-    ASSERT_EQ(m_b->app().reminders().size(), 1u);
-    EXPECT_EQ(m_b->app().reminders().front().title, "News");
+    EXPECT_TRUE(m_b->app().lists().favorites().contains("live:1"));
+    EXPECT_EQ(m_b->app().sourceBook().sources().size(), 2u);
+    ASSERT_EQ(m_b->app().lists().reminders().size(), 1u);
+    EXPECT_EQ(m_b->app().lists().reminders().front().title, "News");
 
     // A's next run takes B's additions and sends nothing back.
     m_relay->clear();
@@ -348,7 +349,7 @@ TEST_F(SyncRunTest, TwoDevicesMeetOnTheServer)
     EXPECT_EQ(m_a->prefs().getStringList("searches"), texts({"news"}));
     EXPECT_EQ(objectOf(m_a->prefs().getString("positions")),
               PlainJson::parse(R"({"movie:2":1000,"movie:3":50,"movie:9":5})"));
-    EXPECT_TRUE(m_a->app().favorites().contains("live:7"));
+    EXPECT_TRUE(m_a->app().lists().favorites().contains("live:7"));
 
     // Nothing changed anywhere: the next run writes nothing and uploads nothing.
     m_relay->clear();
@@ -429,7 +430,7 @@ TEST_F(SyncRunTest, AnUploadThatMeetsANewerCopyMergesAgain)
     // The server's newer copy is merged in here, told once, and the merge goes up over it.
     EXPECT_EQ(m_a->uploadsBeforeApplied.size(), 1u);
     EXPECT_EQ(m_a->prefs().getStringList("favorites"), texts({"live:99", "live:1", "movie:2"}));
-    EXPECT_TRUE(m_a->app().favorites().contains("live:99"));
+    EXPECT_TRUE(m_a->app().lists().favorites().contains("live:99"));
     const PlainJson favorites = serverItems()["favorites"];
     EXPECT_EQ(favorites["value"], R"({"t":"l","v":["live:99","live:1","movie:2"]})");
     EXPECT_EQ(m_a->base()["favorites"], favorites);
@@ -582,7 +583,7 @@ TEST_F(SyncRunTest, ProviderPasswordsNeverLeaveTheDevice)
     ASSERT_TRUE(first.started() && other.started());
 
     awaitTask(m_b->app().addSource(test::xtreamSourceOf("TV", first)));
-    ASSERT_EQ(m_b->app().loadError(), std::nullopt);
+    ASSERT_EQ(m_b->app().library().loadError(), std::nullopt);
     // An older save that still carries a playlist password in its address and record.
     QStringList saved = m_b->prefs().getStringList("sources").value_or(QStringList());
     const QString oldText = qstr(PlainJson{
@@ -609,11 +610,11 @@ TEST_F(SyncRunTest, ProviderPasswordsNeverLeaveTheDevice)
 
     m_b->sync();
     ASSERT_TRUE(m_b->harness().settle());
-    ASSERT_EQ(m_b->app().sources().size(), 2u);
-    const Source &moved = m_b->app().sources().front();
+    ASSERT_EQ(m_b->app().sourceBook().sources().size(), 2u);
+    const Source &moved = m_b->app().sourceBook().sources().front();
     EXPECT_EQ(moved.url, other.baseUrl());
     EXPECT_EQ(moved.pass, QString());
-    EXPECT_TRUE(AppState::sourceNeedsPassword(moved));
+    EXPECT_TRUE(SourceBook::needsPassword(moved));
     EXPECT_FALSE(providerSaw(other, kProviderSecret));
     // The source that came back as it left keeps this device's own text.
     EXPECT_EQ(m_b->prefs().getStringList("sources").value_or(QStringList()).value(1), oldText);

@@ -67,7 +67,7 @@ bool AppStateHarness::waitUntil(const std::function<bool()> &done, std::chrono::
 
 bool AppStateHarness::settle()
 {
-    return waitUntil([this] { return !m_state->loading() && !m_state->refreshing(); });
+    return waitUntil([this] { return !m_state->library().loading() && !m_state->library().refreshing(); });
 }
 
 bool AppStateHarness::waitForSavedLibrary()

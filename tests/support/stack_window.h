@@ -27,9 +27,11 @@ namespace brintle::test {
 class StackWindow
 {
 public:
-    // `states` are what the pages read; the window's own navigator joins them.
+    // `states` are what the pages read; the window's own navigator joins them and routes by them.
     explicit StackWindow(EngineStates states = {})
     {
+        if (states.app && states.settings)
+            m_navigator.setRoute(RouteEnv::of(states.settings, states.app));
         const QString path = m_dir.filePath(QStringLiteral("Root.qml"));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));

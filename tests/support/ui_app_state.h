@@ -38,7 +38,8 @@ public:
     ~UiAppState()
     {
         // A load still running holds the state; a quiet refresh may follow the first load.
-        (void)QTest::qWaitFor([this] { return !m_state->loading() && !m_state->refreshing(); }, 20000);
+        (void)QTest::qWaitFor([this] { return !m_state->library().loading() && !m_state->library().refreshing(); },
+                              20000);
         m_state.reset();
         // Saved libraries are written on workers without being awaited; the folder goes next.
         QThreadPool::globalInstance()->waitForDone();

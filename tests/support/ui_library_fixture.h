@@ -49,7 +49,7 @@ protected:
         const Source source{QStringLiteral("TV"), SourceType::xtream, m_provider.baseUrl(), m_provider.user(),
                             m_provider.pass()};
         awaitTask(m_ui.state().activate(source));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_ui.state().loading(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_ui.state().library().loading(); }, 20000));
     }
 
     InProcessProvider m_provider;

@@ -45,10 +45,10 @@ protected:
     {
         UiLibraryFixture::SetUp();
         load();
-        ASSERT_TRUE(state().shown() && state().shown()->live->size() >= 4);
+        ASSERT_TRUE(state().views().shown() && state().views().shown()->live->size() >= 4);
     }
 
-    [[nodiscard]] MediaItemPtr channel(std::size_t index) { return state().shown()->live->at(index); }
+    [[nodiscard]] MediaItemPtr channel(std::size_t index) { return state().views().shown()->live->at(index); }
     QQuickItem *part(const QString &name) { return findShown(m_window.view().contentItem(), name); }
 
     // Opens the sheet the way itemMenu does and waits until it is open.
@@ -107,7 +107,7 @@ TEST_F(ChannelSheetTest, RowsFollowPinsAndEditsWhileOpen)
     EXPECT_EQ(idsOf(*sheet), (QStringList{"details", "favorite", "collection", "rename", "unpin", "hide", "reset"}));
     sheet->activate(QStringLiteral("favorite"));
     EXPECT_EQ(sheet->rowList().at(1).title, "Remove from My list");
-    EXPECT_TRUE(state().isFavorite(*plain));
+    EXPECT_TRUE(state().lists().isFavorite(*plain));
     QTest::qWait(50);
     EXPECT_FALSE(*m_closed);
 
@@ -121,7 +121,7 @@ TEST_F(ChannelSheetTest, MoveRowsByThePlaceAmongThePins)
     // Taken before pinning: pins come first in what is shown.
     const MediaList three{channel(0), channel(1), channel(2)};
     for (const MediaItemPtr &each : three)
-        state().pinChannel(*each);
+        state().editing().pinChannel(*each);
     struct Case {
         const char *what;
         MediaItemPtr item;
@@ -144,12 +144,12 @@ TEST_F(ChannelSheetTest, MoveRowsByThePlaceAmongThePins)
     // Moving follows at once in the same sheet.
     ChannelSheetModel last(&state(), three[2], true);
     last.activate(QStringLiteral("up"));
-    EXPECT_EQ(state().channelEdits().pins().indexOf(three[2]->key()), 1);
+    EXPECT_EQ(state().lists().channelEdits().pins().indexOf(three[2]->key()), 1);
     EXPECT_TRUE(idsOf(last).contains("down"));
 
     // The only pin moves nowhere.
-    state().unpinChannel(three[0]->key());
-    state().unpinChannel(three[1]->key());
+    state().editing().unpinChannel(three[0]->key());
+    state().editing().unpinChannel(three[1]->key());
     ChannelSheetModel only(&state(), three[2], true);
     EXPECT_FALSE(idsOf(only).contains("up"));
     EXPECT_FALSE(idsOf(only).contains("down"));
@@ -168,16 +168,16 @@ TEST_F(ChannelSheetTest, AUserNameIsTheTitleWithTheProvidersNameBelow)
 {
     const MediaItemPtr item = channel(1);
     const QString provider = item->name;
-    state().renameChannel(*item, QStringLiteral("Kitchen TV"));
+    state().editing().renameChannel(*item, QStringLiteral("Kitchen TV"));
     ChannelSheetModel sheet(&state(), item, true);
     EXPECT_EQ(sheet.title(), "Kitchen TV");
     EXPECT_EQ(sheet.providerLine(), "Provider name: " + provider);
     EXPECT_TRUE(idsOf(sheet).contains("reset"));
 
     // Hiding alone is an edit without a name: nothing to show under the title.
-    state().resetChannel(item->key());
+    state().editing().resetChannel(item->key());
     const MediaItemPtr other = channel(2);
-    state().hideChannel(*other);
+    state().editing().hideChannel(*other);
     ChannelSheetModel hidden(&state(), other, true);
     EXPECT_EQ(hidden.title(), other->name);
     EXPECT_TRUE(hidden.providerLine().isEmpty());
@@ -193,23 +193,23 @@ TEST_F(ChannelSheetTest, HideAndUndoCloseBeforeTheyAct)
     const Case cases[] = {{"hide", true}, {"reset", true}, {"favorite", false}, {"pin", false}, {"collection", false}};
     const MediaItemPtr item = channel(3);
     for (const Case &c : cases) {
-        state().resetAllChannelEdits();
+        state().editing().resetAllChannelEdits();
         if (QLatin1String(c.row) == QLatin1String("reset"))
-            state().renameChannel(*item, QStringLiteral("Renamed"));
+            state().editing().renameChannel(*item, QStringLiteral("Renamed"));
         ChannelSheetModel *sheet = open(item);
         ASSERT_TRUE(sheet) << c.row;
         // What the state holds at the moment the sheet is asked to close.
         auto editsAtClose = std::make_shared<std::optional<bool>>();
         QObject::connect(sheet, &ChannelSheetModel::closeRequested, sheet, [this, editsAtClose, item] {
-            *editsAtClose = state().channelEdits().find(item->key()) != nullptr;
+            *editsAtClose = state().lists().channelEdits().find(item->key()) != nullptr;
         });
-        const bool editedBefore = state().channelEdits().find(item->key()) != nullptr;
+        const bool editedBefore = state().lists().channelEdits().find(item->key()) != nullptr;
         sheet->activate(QString::fromLatin1(c.row));
         if (c.closes) {
             ASSERT_TRUE(waitClosed()) << c.row;
             ASSERT_TRUE(editsAtClose->has_value()) << c.row;
             EXPECT_EQ(**editsAtClose, editedBefore) << c.row << ": closed before the change";
-            EXPECT_NE(state().channelEdits().find(item->key()) != nullptr, editedBefore) << c.row;
+            EXPECT_NE(state().lists().channelEdits().find(item->key()) != nullptr, editedBefore) << c.row;
             continue;
         }
         QTest::qWait(100);
@@ -232,7 +232,7 @@ TEST_F(ChannelSheetTest, RenamingThroughTheDialog)
     const MediaItemPtr item = channel(0);
     const QString provider = item->name;
     const auto nameOf = [&]() -> std::optional<QString> {
-        const ChannelEdit *edit = state().channelEdits().find(item->key());
+        const ChannelEdit *edit = state().lists().channelEdits().find(item->key());
         return edit ? edit->name : std::nullopt;
     };
 
@@ -251,18 +251,18 @@ TEST_F(ChannelSheetTest, RenamingThroughTheDialog)
 
     // An empty name, or the provider's own, gives the channel its provider's name back.
     for (const QString &back : {QString(), provider}) {
-        state().renameChannel(*item, QStringLiteral("Kitchen TV"));
+        state().editing().renameChannel(*item, QStringLiteral("Kitchen TV"));
         sheet = open(item);
         ASSERT_TRUE(sheet);
         renameTo(*sheet, back);
         EXPECT_EQ(nameOf(), std::nullopt) << back.toStdString();
-        EXPECT_EQ(state().channelEdits().find(item->key()), nullptr) << back.toStdString();
+        EXPECT_EQ(state().lists().channelEdits().find(item->key()), nullptr) << back.toStdString();
     }
 
     // A name longer than the dialog lets one type is kept whole when it is saved unchanged.
     const QString forty = QStringLiteral("Forty characters of a channel name here!");
     ASSERT_EQ(forty.size(), 40);
-    state().renameChannel(*item, forty);
+    state().editing().renameChannel(*item, forty);
     sheet = open(item);
     ASSERT_TRUE(sheet);
     renameTo(*sheet, std::nullopt);
@@ -275,8 +275,8 @@ TEST_F(ChannelSheetTest, AFavouriteThroughAMergedCopyIsRemovedInOnePress)
     // Merged copies: a kept channel whose copy, and only the copy, is in My list.
     MediaItemPtr kept;
     MediaList copies;
-    for (const MediaItemPtr &each : *state().shown()->live) {
-        copies = state().alternatesFor(*each);
+    for (const MediaItemPtr &each : *state().views().shown()->live) {
+        copies = state().views().alternatesFor(*each);
         if (!copies.empty()) {
             kept = each;
             break;
@@ -284,14 +284,14 @@ TEST_F(ChannelSheetTest, AFavouriteThroughAMergedCopyIsRemovedInOnePress)
     }
     ASSERT_TRUE(kept) << "the library has merged copies";
     state().toggleFavorite(*copies.front());
-    ASSERT_FALSE(state().favorites().contains(kept->key()));
-    ASSERT_TRUE(state().isFavorite(*kept));
+    ASSERT_FALSE(state().lists().favorites().contains(kept->key()));
+    ASSERT_TRUE(state().lists().isFavorite(*kept));
 
     ChannelSheetModel sheet(&state(), kept, true);
     EXPECT_EQ(sheet.rowList().at(1).title, "Remove from My list");
     sheet.activate(QStringLiteral("favorite"));
-    EXPECT_FALSE(state().isFavorite(*kept));
-    EXPECT_FALSE(state().isFavorite(*copies.front()));
+    EXPECT_FALSE(state().lists().isFavorite(*kept));
+    EXPECT_FALSE(state().lists().isFavorite(*copies.front()));
     EXPECT_EQ(sheet.rowList().at(1).title, "Add to My list");
 }
 
@@ -307,7 +307,8 @@ TEST_F(ChannelSheetTest, TheItemMenuOpensTheSheetThatFitsTheItem)
     QTest::keyClick(&m_window.view(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([this] { return part(QStringLiteral("channelName")) == nullptr; }));
 
-    for (const MediaItemPtr &title : {state().shown()->movies->front(), state().shown()->series->front()}) {
+    for (const MediaItemPtr &title :
+         {state().views().shown()->movies->front(), state().views().shown()->series->front()}) {
         itemMenu(m_window.page(), title, objects);
         ASSERT_TRUE(QTest::qWaitFor([this] { return part(QStringLiteral("peekName")) != nullptr; }, 10000));
         EXPECT_FALSE(part(QStringLiteral("channelName")));

@@ -44,8 +44,8 @@ protected:
         test::useTheme(UiLayout::marquee, false);
         ASSERT_TRUE(m_provider.started());
         test::awaitTask(m_ui.load(m_provider));
-        ASSERT_TRUE(state().shown() && !state().shown()->movies->empty());
-        m_film = state().shown()->movies->front();
+        ASSERT_TRUE(state().views().shown() && !state().views().shown()->movies->empty());
+        m_film = state().views().shown()->movies->front();
     }
 
     AppState &state() { return m_ui.state(); }
@@ -114,7 +114,7 @@ TEST_F(CollectionsOnScreen, WithoutCollectionsNewCollectionHasTheFocus)
     // A new name makes the collection with the title in it.
     QTest::keyClick(&m_window.view(), Qt::Key_Return);
     answerDialog("Road trips");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state().collections().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().lists().collections().size() == 1; }, 5000));
     EXPECT_EQ(rowTexts(*sheet), QStringList{"Road trips [x] 1 item"});
     EXPECT_FALSE(*m_closed);
 }
@@ -134,7 +134,7 @@ TEST_F(CollectionsOnScreen, TicksAndCountsFollowTheState)
     // Clearing the tick takes the title out and keeps the sheet open.
     QTest::keyClick(&m_window.view(), Qt::Key_Return);
     EXPECT_EQ(rowTexts(*sheet), (QStringList{"Kids [ ] 0 items", "Film night [ ] 0 items"}));
-    EXPECT_TRUE(state().collectionItems("Kids").empty());
+    EXPECT_TRUE(state().lists().collectionItems("Kids").empty());
     EXPECT_FALSE(*m_closed);
     EXPECT_TRUE(part("sheetBody"));
 }
@@ -149,7 +149,7 @@ TEST_F(CollectionsOnScreen, TakenAndBlankNamesAddNothing)
     answerDialog("kids");
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_window.notice() == "That name is taken."; }, 5000));
     EXPECT_EQ(state().collectionNames(), QStringList{"Kids"});
-    EXPECT_TRUE(state().collectionItems("Kids").empty()) << "the title is added nowhere";
+    EXPECT_TRUE(state().lists().collectionItems("Kids").empty()) << "the title is added nowhere";
 
     // A name of blanks: nothing made, nothing said.
     auto *host = ToastHost::of(m_window.page());

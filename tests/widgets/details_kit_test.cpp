@@ -70,12 +70,12 @@ protected:
 TEST_F(LoadDetailsTest, EachSideAloneOrNone)
 {
     awaitTask(state().addSource(test::xtreamSourceOf("Main", m_provider)));
-    const MediaItemPtr film = renamed(state().catalog()->movies->front(), "The Long Road");
+    const MediaItemPtr film = renamed(state().library().catalog()->movies->front(), "The Long Road");
 
     // Without a key only the provider is asked, and its details come back as they are.
     useKey("");
     m_provider.server().clearRequests();
-    const TmdbInfoPtr own = awaitTask(state().providerInfo(*film));
+    const TmdbInfoPtr own = awaitTask(state().details().providerInfo(*film));
     ASSERT_TRUE(own && own->overview);
     const TmdbInfoPtr details = awaitTask(loadDetails(&state(), film));
     ASSERT_TRUE(details);
@@ -87,7 +87,7 @@ TEST_F(LoadDetailsTest, EachSideAloneOrNone)
     // A live channel asks nobody and has no details.
     useKey("test-metadata-key");
     m_provider.server().clearRequests();
-    EXPECT_EQ(awaitTask(loadDetails(&state(), state().catalog()->live->front())), nullptr);
+    EXPECT_EQ(awaitTask(loadDetails(&state(), state().library().catalog()->live->front())), nullptr);
     EXPECT_TRUE(m_provider.server().requests().empty());
     EXPECT_EQ(awaitTask(loadDetails(&state(), nullptr)), nullptr);
 }
@@ -98,7 +98,7 @@ TEST_F(LoadDetailsTest, WebAloneForAPlaylistSource)
     const QString link =
         m_provider.baseUrl() + "/bare.m3u?username=" + m_provider.user() + "&password=" + m_provider.pass();
     awaitTask(state().addSource(test::playlistSourceOf("List", link)));
-    ASSERT_EQ(state().loadError(), std::nullopt);
+    ASSERT_EQ(state().library().loadError(), std::nullopt);
     useKey("test-metadata-key");
     m_provider.server().clearRequests();
     MediaItem item;
@@ -119,8 +119,8 @@ TEST_F(LoadDetailsTest, BothSidesJoinedTheWebWinning)
     useKey("test-metadata-key");
 
     // A non-empty web overview wins over the provider's; what only the provider knows stays.
-    const MediaItemPtr film = renamed(state().catalog()->movies->front(), "The Long Road");
-    const TmdbInfoPtr own = awaitTask(state().providerInfo(*film));
+    const MediaItemPtr film = renamed(state().library().catalog()->movies->front(), "The Long Road");
+    const TmdbInfoPtr own = awaitTask(state().details().providerInfo(*film));
     ASSERT_TRUE(own && own->overview && !own->overview->trimmed().isEmpty());
     const TmdbInfoPtr joined = awaitTask(loadDetails(&state(), film));
     ASSERT_TRUE(joined);
@@ -129,8 +129,8 @@ TEST_F(LoadDetailsTest, BothSidesJoinedTheWebWinning)
     EXPECT_EQ(joined->tech.has_value(), own->tech.has_value()) << "the provider's file facts";
 
     // A web overview of blanks is filled from the provider.
-    const MediaItemPtr show = renamed(state().catalog()->series->front(), "Small Hours");
-    const TmdbInfoPtr ownShow = awaitTask(state().providerInfo(*show));
+    const MediaItemPtr show = renamed(state().library().catalog()->series->front(), "Small Hours");
+    const TmdbInfoPtr ownShow = awaitTask(state().details().providerInfo(*show));
     ASSERT_TRUE(ownShow && ownShow->overview && !ownShow->overview->trimmed().isEmpty());
     const TmdbInfoPtr joinedShow = awaitTask(loadDetails(&state(), show));
     ASSERT_TRUE(joinedShow);
@@ -142,8 +142,8 @@ TEST_F(LoadDetailsTest, AStalledWebSideLeavesTheProvidersAnswer)
 {
     awaitTask(state().addSource(test::xtreamSourceOf("Main", m_provider)));
     useKey("test-metadata-key");
-    const MediaItemPtr film = renamed(state().catalog()->movies->front(), "The Long Road");
-    const TmdbInfoPtr own = awaitTask(state().providerInfo(*film));
+    const MediaItemPtr film = renamed(state().library().catalog()->movies->front(), "The Long Road");
+    const TmdbInfoPtr own = awaitTask(state().details().providerInfo(*film));
     ASSERT_TRUE(own);
     fault("metadata", "slow:5000");
     QElapsedTimer clock;

@@ -57,7 +57,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_GT(state().shown()->live->size(), 0u);
+        ASSERT_GT(state().views().shown()->live->size(), 0u);
         m_view = std::make_unique<QQuickView>();
         m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_view->setTitle(QStringLiteral("Brintle filter bars test"));
@@ -99,11 +99,11 @@ protected:
         FilterSheetModel sheet;
         sheet.setAppState(&state());
         sheet.choose(static_cast<int>(FilterSection::country), 1);
-        const MediaListPtr inCountry = state().filterChannels(state().shown()->live);
+        const MediaListPtr inCountry = state().views().filterChannels(state().views().shown()->live);
         ASSERT_FALSE(inCountry->empty());
         const QString word = inCountry->front()->name.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(1);
-        state().setChannelFilter(state().channelFilter().copyWith({.text = word}));
-        const auto shown = int(state().filterChannels(state().shown()->live)->size());
+        state().setChannelFilter(state().views().channelFilter().copyWith({.text = word}));
+        const auto shown = int(state().views().filterChannels(state().views().shown()->live)->size());
         ASSERT_GT(shown, 0);
         root()->setProperty("count", shown);
     }

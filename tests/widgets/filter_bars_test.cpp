@@ -217,7 +217,7 @@ TEST_F(FilterSheetOnState, ChoosingTheChosenQualityDoesNotNotify)
     EXPECT_EQ(changed.count(), 0) << "\"Any quality\" is in force already";
     sheet.choose(static_cast<int>(FilterSection::quality), 1);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(ui.state().channelFilter().quality(), QualityFilter::hd);
+    EXPECT_EQ(ui.state().views().channelFilter().quality(), QualityFilter::hd);
     sheet.choose(static_cast<int>(FilterSection::quality), 1);
     EXPECT_EQ(changed.count(), 1);
 }
@@ -228,7 +228,7 @@ TEST_F(FilterSheetOnState, ClearAllIsOfferedOnlyWhileTheFilterIsOn)
     sheet.choose(static_cast<int>(FilterSection::order), 1);
     EXPECT_TRUE(sheet.clearEnabled()) << "the order alone turns the filter on";
     sheet.clearAll();
-    EXPECT_EQ(ui.state().channelFilter(), ChannelFilter::empty());
+    EXPECT_EQ(ui.state().views().channelFilter(), ChannelFilter::empty());
     EXPECT_FALSE(sheet.clearEnabled());
 }
 
@@ -255,11 +255,12 @@ TEST_F(FilterSheetOnState, AnyRatingForgetsTheListsFilterAndListsAreIndependent)
     sheet.setAppState(&ui.state());
     const auto rating = static_cast<int>(FilterSection::rating);
     sheet.choose(rating, 2);
-    EXPECT_EQ(ui.state().vodFilter("movie").minRating(), 7);
-    EXPECT_EQ(ui.state().vodFilter("series"), VodFilter::empty()) << "the series keep their own filter";
+    EXPECT_EQ(ui.state().views().vodFilter("movie").minRating(), 7);
+    EXPECT_EQ(ui.state().views().vodFilter("series"), VodFilter::empty()) << "the series keep their own filter";
     sheet.choose(rating, 0);
-    EXPECT_EQ(ui.state().vodFilter("movie").minRating(), 0);
-    EXPECT_EQ(&ui.state().vodFilter("movie"), &VodFilter::empty()) << "the list's entry is gone, not kept empty";
+    EXPECT_EQ(ui.state().views().vodFilter("movie").minRating(), 0);
+    EXPECT_EQ(&ui.state().views().vodFilter("movie"), &VodFilter::empty())
+        << "the list's entry is gone, not kept empty";
     EXPECT_FALSE(sheet.clearEnabled());
 }
 
@@ -303,7 +304,7 @@ TEST(FilterBar, ABarDisposedDuringItsTypingWaitChangesNothing)
     QSignalSpy passed(&past, &QTimer::timeout);
     past.start(200);
     ASSERT_TRUE(passed.wait(5000));
-    EXPECT_EQ(ui.state().vodFilter("movie"), VodFilter::empty());
+    EXPECT_EQ(ui.state().views().vodFilter("movie"), VodFilter::empty());
 }
 
 TEST(FilterBar, ClearAndSpokenTextCancelThePendingWait)
@@ -323,15 +324,15 @@ TEST(FilterBar, ClearAndSpokenTextCancelThePendingWait)
     EXPECT_EQ(bar.fieldText(), QString()) << "the field empties";
     past.start(200);
     ASSERT_TRUE(passed.wait(5000));
-    EXPECT_EQ(ui.state().channelFilter(), ChannelFilter::empty()) << "the typing does not come back";
+    EXPECT_EQ(ui.state().views().channelFilter(), ChannelFilter::empty()) << "the typing does not come back";
 
     bar.typed(QStringLiteral("spor"));
     bar.applySpoken(QStringLiteral("weather"));
-    EXPECT_EQ(ui.state().channelFilter().text(), QStringLiteral("weather")) << "at once";
+    EXPECT_EQ(ui.state().views().channelFilter().text(), QStringLiteral("weather")) << "at once";
     EXPECT_EQ(bar.fieldText(), QStringLiteral("weather"));
     past.start(200);
     ASSERT_TRUE(passed.wait(5000));
-    EXPECT_EQ(ui.state().channelFilter().text(), QStringLiteral("weather"));
+    EXPECT_EQ(ui.state().views().channelFilter().text(), QStringLiteral("weather"));
 
     // "Clear all" in the sheet during the wait.
     FilterSheetModel sheet;
@@ -342,7 +343,7 @@ TEST(FilterBar, ClearAndSpokenTextCancelThePendingWait)
     EXPECT_EQ(bar.fieldText(), QString());
     past.start(200);
     ASSERT_TRUE(passed.wait(5000));
-    EXPECT_EQ(ui.state().channelFilter(), ChannelFilter::empty());
+    EXPECT_EQ(ui.state().views().channelFilter(), ChannelFilter::empty());
 }
 
 } // namespace

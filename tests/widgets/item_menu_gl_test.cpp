@@ -83,7 +83,7 @@ protected:
     AppState &state() { return m_ui.state(); }
     MediaItemPtr channel(int id)
     {
-        for (const MediaItemPtr &item : *state().shown()->live)
+        for (const MediaItemPtr &item : *state().views().shown()->live)
             if (item->id == QString::number(id))
                 return item;
         return {};
@@ -201,8 +201,8 @@ TEST_F(ItemMenuOnScreen, LongPressesAndTheMenuKeyReachTheSheetThatFits)
     ASSERT_TRUE(closeSheet(QStringLiteral("peekName")));
 
     // A channel on a home shelf.
-    QVariantList items{QVariant::fromValue(state().shown()->live->front()),
-                       QVariant::fromValue(state().shown()->movies->front())};
+    QVariantList items{QVariant::fromValue(state().views().shown()->live->front()),
+                       QVariant::fromValue(state().views().shown()->movies->front())};
     show("Item { Shelf { objectName: \"shelf\"; width: 1200; items: root.items;"
          " home: HomeModel { app: root.app; settings: root.settings; navigator: Navigator } } }",
          {{QStringLiteral("items"), items}});
@@ -213,7 +213,7 @@ TEST_F(ItemMenuOnScreen, LongPressesAndTheMenuKeyReachTheSheetThatFits)
             auto *content = row ? row->property("contentItem").value<QQuickItem *>() : nullptr;
             if (content)
                 for (QQuickItem *each : content->childItems())
-                    if (each->property("item").value<MediaItemPtr>() == state().shown()->live->front())
+                    if (each->property("item").value<MediaItemPtr>() == state().views().shown()->live->front())
                         shelfTile = each;
             return shelfTile != nullptr;
         },
@@ -247,8 +247,8 @@ TEST_F(ItemMenuOnScreen, LongPressesAndTheMenuKeyReachTheSheetThatFits)
 TEST_F(ItemMenuOnScreen, ThePlayersOKeyOpensTheSheetWithoutThePageEntry)
 {
     show("Item {}");
-    const MediaItemPtr playing = state().shown()->live->front();
-    ASSERT_TRUE(m_navigator.openPlayer({.item = playing, .queue = *state().shown()->live}));
+    const MediaItemPtr playing = state().views().shown()->live->front();
+    ASSERT_TRUE(m_navigator.openPlayer({.item = playing, .queue = *state().views().shown()->live}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return stack()->property("depth").toInt() == 2; }, 5000));
     auto *player = qobject_cast<PlayerScreen *>(top()->property("model").value<QObject *>());
     ASSERT_TRUE(player);
@@ -264,7 +264,7 @@ TEST_F(ItemMenuOnScreen, ThePlayersOKeyOpensTheSheetWithoutThePageEntry)
     ASSERT_TRUE(waitFor(QStringLiteral("row_unpin"), 5000));
     ASSERT_TRUE(closeSheet(QStringLiteral("channelName")));
     EXPECT_FALSE(player->sheetOpen());
-    EXPECT_TRUE(state().isPinned(playing->key()));
+    EXPECT_TRUE(state().editing().isPinned(playing->key()));
     EXPECT_EQ(stack()->property("depth").toInt(), 2);
 }
 
@@ -274,14 +274,14 @@ TEST_F(ItemMenuOnScreen, TheSheetOfAnEditedChannelAndItsPage)
     const MediaItemPtr item = channel(m_picked.archived);
     ASSERT_TRUE(item);
     const QString provider = item->name;
-    state().pinChannel(*channel(m_picked.plain));
-    state().pinChannel(*item);
-    state().renameChannel(*item, QStringLiteral("Kitchen TV"));
+    state().editing().pinChannel(*channel(m_picked.plain));
+    state().editing().pinChannel(*item);
+    state().editing().renameChannel(*item, QStringLiteral("Kitchen TV"));
     const ProgrammeListPtr programmes = state().programmesFor(*item);
     ASSERT_TRUE(programmes && programmes->size() > 4);
     for (const Programme &programme : *programmes)
         if (programme.title == QLatin1String("News"))
-            (void)test::awaitTask(state().addReminder(*item, programme));
+            (void)test::awaitTask(state().reminderBook().add(*item, programme));
 
     detach(showChannelSheet(top(), item, true, &state(), &m_navigator), QStringLiteral("channel sheet on screen"));
     ASSERT_TRUE(waitFor(QStringLiteral("channelName")));

@@ -1,8 +1,10 @@
 // The mini player and live preview tiles on the test display, over the test provider on
 // 127.0.0.1: the hand-over from the full player to the window and back in one engine, the window
 // docked over a screen with its title, buttons and border, and four preview tiles playing at once.
-// With BRINTLE_SHOT_DIR set the frames are also saved there.
+// A language change translates the player's and the window's labels in place. With BRINTLE_SHOT_DIR set
+// the frames are also saved there.
 #include "engine_states.h"
+#include "l10n/l10n.h"
 #include "navigation/navigator.h"
 #include "screens/player/player_screen.h"
 #include "services/playback/engine_setup.h"
@@ -57,6 +59,7 @@ public:
         EngineStates given = states;
         given.navigator = &m_navigator;
         provideStates(*m_view.engine(), given);
+        followLanguage(*m_view.engine());
         m_view.setResizeMode(QQuickView::SizeRootObjectToView);
         m_view.setSource(QUrl::fromLocalFile(path));
         m_view.resize(1280, 760);
@@ -127,7 +130,19 @@ protected:
         setEngineReady(true);
     }
 
-    void TearDown() override { m_playback.reset(); }
+    void TearDown() override
+    {
+        m_playback.reset();
+        // Later tests start in English again.
+        setLanguage(QStringLiteral("en"));
+    }
+
+    // As the application root does on a change of the setting.
+    void setLanguage(const QString &code)
+    {
+        m_settings->set(QStringLiteral("language"), code);
+        L10n::use(m_settings->language());
+    }
 
     [[nodiscard]] EngineStates states()
     {
@@ -150,6 +165,17 @@ protected:
         return n;
     }
 
+    // The provider's short film in the full player, once it has started.
+    bool playClip(RootWindow &root)
+    {
+        const MediaItemPtr item = makeItem({.id = QStringLiteral("31"),
+                                            .name = QStringLiteral("The Clip"),
+                                            .kind = MediaKind::movie,
+                                            .url = m_provider.baseUrl() + "/media/clip.mp4"});
+        return root.navigator().openPlayer({.item = item})
+            && QTest::qWaitFor([&] { return root.player() && root.player()->started(); }, 20000);
+    }
+
     test::InProcessProvider m_provider;
     test::UiAppState m_ui;
     std::unique_ptr<SettingsState> m_settings = std::make_unique<SettingsState>(m_ui.prefsHandle(), m_ui.keysHandle());
@@ -159,12 +185,7 @@ protected:
 TEST_F(MiniOnScreen, FullToMiniToFullKeepsOneEngine)
 {
     RootWindow root(states(), "");
-    const MediaItemPtr item = makeItem({.id = QStringLiteral("31"),
-                                        .name = QStringLiteral("The Clip"),
-                                        .kind = MediaKind::movie,
-                                        .url = m_provider.baseUrl() + "/media/clip.mp4"});
-    ASSERT_TRUE(root.navigator().openPlayer({.item = item}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return root.player() && root.player()->started(); }, 20000));
+    ASSERT_TRUE(playClip(root));
     PlayerScreen *first = root.player();
     MpvEngine *engine = first->engine();
     ASSERT_TRUE(QTest::qWaitFor([&] { return requestsFor("/media/clip.mp4") > 0; }, 5000));
@@ -191,6 +212,55 @@ TEST_F(MiniOnScreen, FullToMiniToFullKeepsOneEngine)
     EXPECT_EQ(root.player()->title(), "The Clip");
     EXPECT_EQ(requestsFor("/media/clip.mp4"), gets) << "no new request for the file";
     EXPECT_TRUE(QTest::qWaitFor([&] { return root.find(QStringLiteral("miniWindow")) == nullptr; }, 5000));
+}
+
+TEST_F(MiniOnScreen, ALanguageChangeTranslatesThePlayerAndTheMiniWindowInPlace)
+{
+    RootWindow root(states(), "");
+    ASSERT_TRUE(playClip(root));
+    PlayerScreen *player = root.player();
+    QQuickItem *page = root.top();
+    QQuickItem *leave = root.find(QStringLiteral("leave"));
+    ASSERT_TRUE(leave);
+    const int gets = requestsFor("/media/clip.mp4");
+
+    struct Label {
+        const char *name, *english, *spanish;
+    };
+    const auto expectLabels = [&](std::initializer_list<Label> labels, bool spanish, const char *when) {
+        for (const Label &label : labels) {
+            QQuickItem *shown = root.find(QString::fromLatin1(label.name));
+            ASSERT_TRUE(shown) << label.name << ", " << when;
+            EXPECT_EQ(shown->property("label").toString(), spanish ? label.spanish : label.english)
+                << label.name << ", " << when;
+        }
+    };
+    const std::initializer_list<Label> full = {{"leave", "Back", "Atrás"},
+                                               {"button_play", "Play / pause", "Reproducir / pausa"},
+                                               {"button_subtitles", "Subtitles", "Subtítulos"},
+                                               {"button_stats", "Stats", "Estadísticas"}};
+    expectLabels(full, false, "the player in English");
+
+    setLanguage(QStringLiteral("es"));
+    expectLabels(full, true, "the player after the change");
+    EXPECT_EQ(root.top(), page) << "the same page, not a new one";
+    EXPECT_EQ(root.player(), player);
+    EXPECT_EQ(root.find(QStringLiteral("leave")), leave);
+    EXPECT_EQ(requestsFor("/media/clip.mp4"), gets) << "the file was not opened again";
+
+    player->press(QStringLiteral("mini"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root.find(QStringLiteral("miniWindow")) != nullptr; }, 5000));
+    QQuickItem *window = root.find(QStringLiteral("miniWindow"));
+    const std::initializer_list<Label> mini = {{"mini_play", "Pause", "Pausa"},
+                                               {"mini_mute", "Mute", "Silenciar"},
+                                               {"mini_expand", "Full screen", "Pantalla completa"},
+                                               {"mini_close", "Close mini player", "Cerrar minirreproductor"}};
+    expectLabels(mini, true, "the mini window opened in Spanish");
+
+    setLanguage(QStringLiteral("en"));
+    expectLabels(mini, false, "the mini window back in English");
+    EXPECT_EQ(root.find(QStringLiteral("miniWindow")), window) << "the same window";
+    EXPECT_TRUE(m_playback->mini());
 }
 
 TEST_F(MiniOnScreen, WindowDocksOverTheScreenAndFollowsItsChannel)

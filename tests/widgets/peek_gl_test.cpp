@@ -167,7 +167,7 @@ test::HttpTestServer *PeekOnScreen::s_files = nullptr;
 
 TEST_F(PeekOnScreen, FilmResumesWhereItStopped)
 {
-    const MediaItemPtr film = title(state().shown()->movies, "The Long Road");
+    const MediaItemPtr film = title(state().views().shown()->movies, "The Long Road");
     state().savePosition(*film, 754s, 900s, true);
     PeekModel *peek = open(film);
     ASSERT_TRUE(peek);
@@ -200,7 +200,7 @@ TEST_F(PeekOnScreen, FilmResumesWhereItStopped)
 TEST_F(PeekOnScreen, WithoutAutoResumeItPlaysFromTheStart)
 {
     m_settings->set("autoResume", false);
-    const MediaItemPtr film = title(state().shown()->movies, "The Long Road");
+    const MediaItemPtr film = title(state().views().shown()->movies, "The Long Road");
     state().savePosition(*film, 754s, 900s, true);
     PeekModel *peek = open(film);
     ASSERT_TRUE(peek);
@@ -214,7 +214,7 @@ TEST_F(PeekOnScreen, WithoutAutoResumeItPlaysFromTheStart)
 
 TEST_F(PeekOnScreen, MarksChangeInPlace)
 {
-    const MediaItemPtr film = title(state().shown()->movies, "Quiet Harbour");
+    const MediaItemPtr film = title(state().views().shown()->movies, "Quiet Harbour");
     state().setWatched({film}, true);
     PeekModel *peek = open(film);
     ASSERT_TRUE(peek);
@@ -224,7 +224,7 @@ TEST_F(PeekOnScreen, MarksChangeInPlace)
     peek->activate("favorite");
     EXPECT_EQ(buttonText("favorite"), "In My list");
     EXPECT_EQ(peek->buttonList()[2].icon, "favorite");
-    EXPECT_TRUE(state().isFavorite(*film));
+    EXPECT_TRUE(state().lists().isFavorite(*film));
     peek->activate("watched");
     EXPECT_EQ(buttonText("watched"), "Mark watched");
     EXPECT_EQ(buttonText("play"), "Play");
@@ -238,7 +238,7 @@ TEST_F(PeekOnScreen, MarksChangeInPlace)
 
 TEST_F(PeekOnScreen, SeriesOffersItsEpisodes)
 {
-    const MediaItemPtr show = title(state().shown()->series, "Northern Lights", false);
+    const MediaItemPtr show = title(state().views().shown()->series, "Northern Lights", false);
     PeekModel *peek = open(show);
     ASSERT_TRUE(peek);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !peek->loading(); }, 10000));
@@ -283,7 +283,7 @@ TEST_F(PeekOnScreen, PlayOpensOnePlayerAndNeedsAnAddress)
     NavGuard::setClock([&now] { return now; });
 
     // No address: the router's notice, nothing opens, the sheet stays.
-    PeekModel *peek = open(title(state().shown()->movies, "Nameless", false));
+    PeekModel *peek = open(title(state().views().shown()->movies, "Nameless", false));
     ASSERT_TRUE(peek);
     peek->activate("play");
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_window.notice() == "This item has no stream address."; }, 5000));
@@ -294,7 +294,7 @@ TEST_F(PeekOnScreen, PlayOpensOnePlayerAndNeedsAnAddress)
 
     // Two presses within the navigation gap: one player.
     now += 1000;
-    peek = open(title(state().shown()->movies, "Twice"));
+    peek = open(title(state().views().shown()->movies, "Twice"));
     ASSERT_TRUE(peek);
     peek->activate("play");
     now += 300;

@@ -116,7 +116,7 @@ protected:
 
     void SetUp() override
     {
-        const CatalogPtr &shown = state().shown();
+        const CatalogPtr &shown = state().views().shown();
         ASSERT_TRUE(shown && shown->live && !shown->live->empty());
     }
 
@@ -125,7 +125,7 @@ protected:
     // The provider's first channel, keeping `arch` days of catch-up.
     static MediaItemPtr channel(int arch)
     {
-        MediaItem item = *state().shown()->live->front();
+        MediaItem item = *state().views().shown()->live->front();
         item.arch = arch;
         return makeItem(std::move(item));
     }
@@ -329,7 +329,7 @@ protected:
 
     void TearDown() override
     {
-        state().attachNotifier(nullptr);
+        state().reminderBook().attachNotifier(nullptr);
         m_plugin.reset();
         m_server.reset();
         m_client.reset();
@@ -343,7 +343,7 @@ protected:
         m_plugin = std::make_shared<DesktopNotifications>(*m_client);
         auto notifier = std::make_shared<LocalReminderNotifier>(m_plugin, [](const QString &) {});
         (void)test::awaitTask(notifier->init());
-        state().attachNotifier(notifier);
+        state().reminderBook().attachNotifier(notifier);
     }
 
     test::PrivateDbusSession m_session;
@@ -369,7 +369,7 @@ TEST_F(ProgrammeReminderTest, SetsAndRemovesAReminder)
     EXPECT_EQ(sheet->reminderTitle(), "Remind me");
     ASSERT_TRUE(pressFocusedAndWaitClosed());
     ASSERT_TRUE(waitForNotice("Reminder set for " + fmtTime(start, true)));
-    EXPECT_TRUE(state().hasReminder(*ch, later));
+    EXPECT_TRUE(state().reminderBook().has(*ch, later));
 
     sheet = open(ch, later);
     ASSERT_NE(sheet, nullptr);
@@ -378,7 +378,7 @@ TEST_F(ProgrammeReminderTest, SetsAndRemovesAReminder)
     EXPECT_EQ(sheet->reminderDetail(), "You will be told 5 min before it starts");
     ASSERT_TRUE(pressFocusedAndWaitClosed());
     ASSERT_TRUE(waitForNotice("Reminder removed"));
-    EXPECT_FALSE(state().hasReminder(*ch, later));
+    EXPECT_FALSE(state().reminderBook().has(*ch, later));
 }
 
 TEST_F(ProgrammeReminderTest, WithoutNotificationsTheReminderStaysInTheApp)
@@ -391,8 +391,8 @@ TEST_F(ProgrammeReminderTest, WithoutNotificationsTheReminderStaysInTheApp)
     ASSERT_TRUE(pressFocusedAndWaitClosed());
     ASSERT_TRUE(waitForNotice("Reminder set. It shows in the app while it is open (allow notifications to get it "
                               "when it is closed)"));
-    EXPECT_TRUE(state().hasReminder(*ch, later));
-    test::awaitTask(state().removeReminder(state().reminders().back()));
+    EXPECT_TRUE(state().reminderBook().has(*ch, later));
+    test::awaitTask(state().reminderBook().remove(state().lists().reminders().back()));
 
     // Opened an hour before it started, pressed after: the state refuses it.
     const QDateTime began = QDateTime::currentDateTime().addSecs(-60);
@@ -401,7 +401,7 @@ TEST_F(ProgrammeReminderTest, WithoutNotificationsTheReminderStaysInTheApp)
     EXPECT_EQ(focusedRow(), "reminderRow");
     ASSERT_TRUE(pressFocusedAndWaitClosed());
     ASSERT_TRUE(waitForNotice("That programme has already started"));
-    EXPECT_FALSE(state().hasReminder(*ch, started));
+    EXPECT_FALSE(state().reminderBook().has(*ch, started));
 }
 
 } // namespace

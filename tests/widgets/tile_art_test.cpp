@@ -56,7 +56,7 @@ protected:
     // Until no poster lookup runs.
     bool settled()
     {
-        return test::AppStateHarness::waitUntil([&] { return state().posterCache().running() == 0; });
+        return test::AppStateHarness::waitUntil([&] { return state().posters().running() == 0; });
     }
 
     [[nodiscard]] QString longRoadPoster() const { return m_provider.baseUrl() + "/t/p/w342/long-road.jpg"; }

@@ -58,6 +58,7 @@ TEST(VoiceSearchOnScreen, ListeningThenHeardWords)
     EXPECT_NE(heard, listening) << "the heard words replace the prompt";
 
     script->say(QStringLiteral("Morning News"), true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ui.state().channelFilter().text() == QStringLiteral("Morning News"); }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return ui.state().views().channelFilter().text() == QStringLiteral("Morning News"); }));
     makeVoiceInput = saved;
 }

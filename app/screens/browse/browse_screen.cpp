@@ -66,7 +66,7 @@ QString browseViewName(BrowseView view)
 std::vector<Section> spotlightSections(AppState &state, const Catalog &catalog, MediaKind kind)
 {
     const MediaListPtr &all = itemsOf(catalog, kind);
-    const MediaListPtr items = kind == MediaKind::live ? all : state.filterVod(filterListOf(kind), all);
+    const MediaListPtr items = kind == MediaKind::live ? all : state.views().filterVod(filterListOf(kind), all);
     const CategoryList &categories = *categoriesOf(catalog, kind);
     // One pass over the items, however many categories there are.
     QHash<QString, std::size_t> slotOf;
@@ -172,7 +172,7 @@ void BrowseModel::readLayout()
 void BrowseModel::rebuild()
 {
     ++m_revision;
-    m_catalog = m_app ? m_app->shown() : emptyCatalog();
+    m_catalog = m_app ? m_app->views().shown() : emptyCatalog();
     const MediaListPtr &all = itemsOf(*m_catalog, m_kind);
     m_nothing = all->empty();
     m_categories = categoriesOf(*m_catalog, m_kind);
@@ -189,7 +189,8 @@ void BrowseModel::rebuild()
 
     MediaListPtr filtered = all;
     if (m_app && !m_nothing)
-        filtered = m_kind == MediaKind::live ? m_app->filterChannels(all) : m_app->filterVod(filterList(), all);
+        filtered = m_kind == MediaKind::live ? m_app->views().filterChannels(all)
+                                             : m_app->views().filterVod(filterList(), all);
     if (m_category) {
         if (m_cutFrom != filtered || m_cutCategory != *m_category) {
             m_cutFrom = filtered;
@@ -269,13 +270,13 @@ MediaItemPtr BrowseModel::at(int index) const
 bool BrowseModel::isFavorite(int index) const
 {
     const MediaItemPtr item = at(index);
-    return item && m_app && m_app->isFavorite(*item);
+    return item && m_app && m_app->lists().isFavorite(*item);
 }
 
 bool BrowseModel::isOffline(int index) const
 {
     const MediaItemPtr item = at(index);
-    return item && m_app && m_kind == MediaKind::live && m_app->isDead(*item);
+    return item && m_app && m_kind == MediaKind::live && m_app->views().isDead(*item);
 }
 
 bool BrowseModel::open(int index)

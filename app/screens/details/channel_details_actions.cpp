@@ -16,7 +16,7 @@ bool ChannelDetailsModel::playLive(const MediaItemPtr &channel) const
     if (!m_app || !m_navigator || !channel)
         return false;
     // The shown list itself is the queue: a library of 20,000 channels is no reason to copy it.
-    const CatalogPtr &shown = m_app->shown();
+    const CatalogPtr &shown = m_app->views().shown();
     const MediaList &queue = shown && shown->live ? *shown->live : *emptyList();
     return m_navigator->openItem(channel, queue);
 }
@@ -50,13 +50,13 @@ ChannelDetailsModel::Press ChannelDetailsModel::press(QQuickItem *context, int i
         (void)playLive(m_item);
         return Press::live;
     }
-    if (m_app->catchUpFor(*m_item, row.programme, m_builtAt)) {
+    if (m_app->details().catchUpFor(*m_item, row.programme, m_builtAt)) {
         if (m_navigator)
             (void)m_navigator->openCatchUp(m_item, row.programme);
         return Press::catchUp;
     }
     if (row.programme.start > m_builtAt) {
-        const CatalogPtr &shown = m_app->shown();
+        const CatalogPtr &shown = m_app->views().shown();
         MediaList channels = shown && shown->live ? *shown->live : MediaList();
         detach(showProgrammeSheet(context, {m_app, m_settings, m_navigator}, m_item, row.programme, std::move(channels),
                                   m_clock),

@@ -134,11 +134,11 @@ void ChannelDetailsModel::rebuild()
     if (m_item && m_app) {
         m_title = currentChannelName(*m_app, *m_item);
         // A name of the user's says nothing of the picture or the country: the provider's does.
-        const ChannelEdit *edit = m_app->channelEdits().find(m_item->key());
+        const ChannelEdit *edit = m_app->lists().channelEdits().find(m_item->key());
         m_providerName = edit && !edit->providerName.isEmpty() ? edit->providerName : m_item->name;
         m_builtAt = now();
         buildProgrammes(m_builtAt);
-        const QString categoryName = m_app->liveCategoryName(*m_item);
+        const QString categoryName = m_app->views().liveCategoryName(*m_item);
         const Country *country = countryOf(categoryName);
         if (!country)
             country = countryOf(m_providerName);
@@ -173,18 +173,18 @@ void ChannelDetailsModel::buildProgrammes(const QDateTime &now)
             next = index;
         if (row.now)
             row.mark = Mark::now;
-        else if (app.catchUpFor(channel, programme, now))
+        else if (app.details().catchUpFor(channel, programme, now))
             row.mark = Mark::catchUp;
-        else if (app.hasReminder(channel, programme))
+        else if (app.reminderBook().has(channel, programme))
             row.mark = Mark::reminder;
         else if (programme.start > now)
             row.mark = Mark::future;
         m_rows.push_back(std::move(row));
     }
 
-    const bool favorite = app.isFavorite(channel);
+    const bool favorite = app.lists().isFavorite(channel);
     m_actions.push_back({QStringLiteral("live"), tr("Watch live"), QStringLiteral("live_tv"), true});
-    if (m_now >= 0 && app.catchUpFor(channel, m_rows[static_cast<size_t>(m_now)].programme, now))
+    if (m_now >= 0 && app.details().catchUpFor(channel, m_rows[static_cast<size_t>(m_now)].programme, now))
         m_actions.push_back({QStringLiteral("start"), tr("From the start"), QStringLiteral("history")});
     m_actions.push_back({QStringLiteral("favorite"), favorite ? tr("In My list") : tr("My list"),
                          favorite ? QStringLiteral("star") : QStringLiteral("star_border")});
@@ -218,7 +218,7 @@ void ChannelDetailsModel::buildChips(const QString &categoryName, const QString 
     // These two stay English in every language.
     if (m_item->arch > 0)
         m_chips << QString::number(m_item->arch) + QStringLiteral(" days of catch-up");
-    if (m_app->isDead(*m_item))
+    if (m_app->views().isDead(*m_item))
         m_chips << QStringLiteral("Offline at the last check");
 }
 
@@ -227,12 +227,12 @@ void ChannelDetailsModel::buildFacts(const QString &categoryName, const QString 
     const AppState &app = *m_app;
     const MediaItem &channel = *m_item;
     const QString key = channel.key();
-    const ChannelEdit *edit = app.channelEdits().find(key);
+    const ChannelEdit *edit = app.lists().channelEdits().find(key);
     const auto text = [](const QString &value) { return std::optional<QString>(value); };
     std::optional<QString> lastCheck;
-    if (app.isDead(channel))
+    if (app.views().isDead(channel))
         lastCheck = tr("Offline");
-    else if (!app.deadKeys().isEmpty())
+    else if (!app.views().deadKeys().isEmpty())
         lastCheck = tr("Online");
     const std::vector<Fact> rows{
         {tr("Name"), text(m_title)},
@@ -245,16 +245,16 @@ void ChannelDetailsModel::buildFacts(const QString &categoryName, const QString 
         {tr("Catch-up"),
          channel.arch < 1 ? tr("Not kept by the provider") : QString::number(channel.arch) + QStringLiteral(" days")},
         {tr("Last check"), lastCheck},
-        {tr("In My list"), app.isFavorite(channel) ? tr("Yes") : tr(kNo)},
-        {tr("Pinned"), app.isPinned(key) ? std::optional<QString>(tr("Yes")) : std::nullopt},
+        {tr("In My list"), app.lists().isFavorite(channel) ? tr("Yes") : tr(kNo)},
+        {tr("Pinned"), app.editing().isPinned(key) ? std::optional<QString>(tr("Yes")) : std::nullopt},
     };
     m_facts = shownFacts(rows);
 }
 
 void ChannelDetailsModel::buildLists()
 {
-    m_copies = m_app->alternatesFor(*m_item);
-    const CatalogPtr &shown = m_app->shown();
+    m_copies = m_app->views().alternatesFor(*m_item);
+    const CatalogPtr &shown = m_app->views().shown();
     if (!shown || !shown->live)
         return;
     const QString key = m_item->key();

@@ -108,12 +108,12 @@ QVariantList buttonVariants(const std::vector<DetailButton> &buttons)
 void appendListButtons(std::vector<DetailButton> &out, const AppState &state, const MediaItem &item,
                        const TmdbInfo *info)
 {
-    const bool favorite = state.isFavorite(item);
+    const bool favorite = state.lists().isFavorite(item);
     out.push_back({QStringLiteral("favorite"),
                    favorite ? brintle::tr(QStringLiteral("In My list")) : brintle::tr(QStringLiteral("My list")),
                    favorite ? QStringLiteral("favorite") : QStringLiteral("favorite_border")});
     const QString key = item.key();
-    const auto &collections = state.collections();
+    const auto &collections = state.lists().collections();
     const bool collected = std::any_of(collections.begin(), collections.end(),
                                        [&key](const auto &collection) { return collection.second.contains(key); });
     out.push_back(

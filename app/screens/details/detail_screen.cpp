@@ -106,7 +106,7 @@ std::optional<QString> FilmDetailModel::languageCode() const
 {
     if (!m_item || !m_state)
         return std::nullopt;
-    return languageCodeOf(m_item, m_state->vodCategoryName(*m_item));
+    return languageCodeOf(m_item, m_state->views().vodCategoryName(*m_item));
 }
 
 QStringList FilmDetailModel::chips() const
@@ -129,24 +129,24 @@ QString FilmDetailModel::remaining() const
     const auto at = resume();
     if (!at)
         return {};
-    return remainingText(*at, m_state->durations().value(m_item->key(), 0)).value_or(QString());
+    return remainingText(*at, m_state->lists().durations().value(m_item->key(), 0)).value_or(QString());
 }
 
 bool FilmDetailModel::hasProgress() const
 {
-    return m_state && m_item && m_state->progressOf(*m_item).has_value();
+    return m_state && m_item && m_state->lists().progressOf(*m_item).has_value();
 }
 
 double FilmDetailModel::progress() const
 {
-    return m_state && m_item ? m_state->progressOf(*m_item).value_or(0.0) : 0.0;
+    return m_state && m_item ? m_state->lists().progressOf(*m_item).value_or(0.0) : 0.0;
 }
 
 MediaListPtr FilmDetailModel::shownFilms() const
 {
     if (!m_state)
         return emptyList();
-    const CatalogPtr &shown = m_state->shown();
+    const CatalogPtr &shown = m_state->views().shown();
     return shown && shown->movies ? shown->movies : emptyList();
 }
 
@@ -206,7 +206,7 @@ void FilmDetailModel::activate(const QString &id)
     } else if (id == QLatin1String("options")) {
         detach(options(), QStringLiteral("play options"));
     } else if (id == QLatin1String("watched")) {
-        m_state->setWatched({m_item}, !m_state->isWatched(*m_item));
+        m_state->setWatched({m_item}, !m_state->lists().isWatched(*m_item));
     } else {
         runListAction(id, m_context, m_state, m_item, m_info.get(), m_launcher);
     }

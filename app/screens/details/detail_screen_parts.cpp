@@ -30,7 +30,7 @@ std::vector<FilmDetailModel::Button> FilmDetailModel::buttonList() const
     std::vector<Button> out;
     if (!m_state || !m_item)
         return out;
-    const bool watched = m_state->isWatched(*m_item);
+    const bool watched = m_state->lists().isWatched(*m_item);
     if (const auto at = resume()) {
         // "Resume " and the clock stay as they are in every language.
         const QString resumeLabel = QStringLiteral("Resume ") + clock(*at);
@@ -120,7 +120,7 @@ std::vector<std::pair<QString, std::optional<QString>>> FilmDetailModel::factRow
         {brintle::tr(QStringLiteral("Age rating")), info ? shownText(info->certification) : std::nullopt},
         {brintle::tr(QStringLiteral("Language")), language},
         {brintle::tr(QStringLiteral("Category")),
-         m_state && m_item ? shownText(m_state->vodCategoryName(*m_item)) : std::nullopt},
+         m_state && m_item ? shownText(m_state->views().vodCategoryName(*m_item)) : std::nullopt},
     };
 }
 
@@ -166,7 +166,7 @@ QVariantList FilmDetailModel::copies() const
     const MediaListPtr list = copyList();
     for (const MediaItemPtr &copy : *list) {
         const QString title = qualityTagOf(copy->name).value_or(brintle::tr(QStringLiteral("Copy")));
-        const QString category = m_state ? m_state->vodCategoryName(*copy) : QString();
+        const QString category = m_state ? m_state->views().vodCategoryName(*copy) : QString();
         out.append(QVariantMap{{QStringLiteral("title"), title},
                                {QStringLiteral("subtitle"), copy->name + QStringLiteral("  ·  ") + category}});
     }

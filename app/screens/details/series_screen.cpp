@@ -27,7 +27,7 @@ QCoro::Task<> loadEpisodesInto(QPointer<SeriesModel> model, QPointer<AppState> s
     std::vector<Episode> list;
     if (state) {
         try {
-            auto asking = state->episodes(*series);
+            auto asking = state->details().episodes(*series);
             list = co_await std::move(asking);
         } catch (const std::exception &failure) {
             qCInfo(lcSeries) << "no episode list:" << redactUrls(redactSecrets(QString::fromUtf8(failure.what())));
@@ -126,7 +126,7 @@ std::vector<int> SeriesModel::seasons() const
 
 bool SeriesModel::watched(const SeriesEntry &entry) const
 {
-    return m_state && m_state->isWatched(*entry.item);
+    return m_state && m_state->lists().isWatched(*entry.item);
 }
 
 std::optional<int> SeriesModel::nextUp() const
@@ -136,7 +136,7 @@ std::optional<int> SeriesModel::nextUp() const
     std::vector<bool> started;
     for (const SeriesEntry &entry : list) {
         seen.push_back(watched(entry));
-        started.push_back(m_state && m_state->positions().contains(entry.item->key()));
+        started.push_back(m_state && m_state->lists().positions().contains(entry.item->key()));
     }
     return nextUpIndex(seen, started);
 }

@@ -39,7 +39,7 @@ std::optional<QString> SeriesModel::languageCode() const
 {
     if (!m_item || !m_state)
         return std::nullopt;
-    return languageCodeOf(m_item, m_state->vodCategoryName(*m_item));
+    return languageCodeOf(m_item, m_state->views().vodCategoryName(*m_item));
 }
 
 QStringList SeriesModel::chips() const
@@ -102,7 +102,7 @@ QString SeriesModel::nextLine() const
         return {};
     const SeriesEntry &entry = entries()[static_cast<std::size_t>(*next)];
     const QString key = entry.item->key();
-    const auto &durations = m_state->durations();
+    const auto &durations = m_state->lists().durations();
     const std::optional<qint64> duration =
         durations.contains(key) ? std::optional<qint64>(durations.value(key)) : std::nullopt;
     return nextUpLine(entry.episode, m_state->resumeFor(*entry.item), duration);
@@ -197,7 +197,8 @@ QVariantList SeriesModel::rows() const
     for (const int index : shownEntries()) {
         const SeriesEntry &entry = list[static_cast<std::size_t>(index)];
         const bool seen = watched(entry);
-        const std::optional<double> progress = seen || !m_state ? std::nullopt : m_state->progressOf(*entry.item);
+        const std::optional<double> progress =
+            seen || !m_state ? std::nullopt : m_state->lists().progressOf(*entry.item);
         out.append(QVariantMap{
             {QStringLiteral("entry"), index},
             {QStringLiteral("number"), entry.episode.episodeNum},
@@ -240,7 +241,7 @@ MediaListPtr SeriesModel::similarList() const
 {
     if (!m_item || !m_state)
         return emptyList();
-    const CatalogPtr &shown = m_state->shown();
+    const CatalogPtr &shown = m_state->views().shown();
     return similarTo(m_item, shown && shown->series ? shown->series : emptyList());
 }
 
@@ -278,7 +279,7 @@ FactRows SeriesModel::factRows() const
         {brintle::tr(QStringLiteral("Age rating")), info ? shownText(info->certification) : std::nullopt},
         {brintle::tr(QStringLiteral("Language")), languageText(languageCode())},
         {brintle::tr(QStringLiteral("Category")),
-         m_item && m_state ? shownText(m_state->vodCategoryName(*m_item)) : std::nullopt},
+         m_item && m_state ? shownText(m_state->views().vodCategoryName(*m_item)) : std::nullopt},
     };
 }
 

@@ -141,7 +141,7 @@ QCoro::Task<> DiscoverModel::load()
 
 void DiscoverModel::followCatalog()
 {
-    const CatalogPtr shown = m_app->shown();
+    const CatalogPtr shown = m_app->views().shown();
     if (!shown || shown == m_matcherFor)
         return;
     m_matcherFor = shown;

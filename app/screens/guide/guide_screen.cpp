@@ -77,7 +77,7 @@ QString GuideScreenModel::nothingText()
 
 void GuideScreenModel::rebuild()
 {
-    const CatalogPtr catalog = m_app ? m_app->shown() : emptyCatalog();
+    const CatalogPtr catalog = m_app ? m_app->views().shown() : emptyCatalog();
     const MediaListPtr &all = catalog->live;
     m_nothing = all->empty();
     m_categories = catalog->liveCategories;
@@ -95,7 +95,7 @@ void GuideScreenModel::rebuild()
 
     MediaListPtr list = all;
     if (m_app && !m_nothing)
-        list = m_app->filterChannels(all);
+        list = m_app->views().filterChannels(all);
     if (m_category) {
         MediaList cut;
         std::ranges::copy_if(*list, std::back_inserter(cut),
@@ -123,7 +123,7 @@ int GuideScreenModel::chip() const
 
 bool GuideScreenModel::canSwitch() const
 {
-    return m_app && m_app->hasGuideSource();
+    return m_app && !m_app->guideUris().isEmpty();
 }
 
 void GuideScreenModel::choose(int chip)
@@ -171,7 +171,7 @@ QString GuideScreenModel::bodyName() const
 
 QString GuideScreenModel::errorText() const
 {
-    const QString error = m_app ? m_app->guideErrorText() : QString();
+    const QString error = m_app ? m_app->guideBook().error().value_or(QString()) : QString();
     return error.isEmpty() ? QString()
                            : brintle::trf(QStringLiteral("Guide failed: {error}"), {{QStringLiteral("error"), error}});
 }
@@ -180,9 +180,9 @@ void GuideScreenModel::updateBody()
 {
     Body body = Body::list;
     if (m_mode == Mode::grid && canSwitch()) {
-        if (m_app->guideLoading())
+        if (m_app->guideBook().loading())
             body = Body::loading;
-        else if (m_app->guideError())
+        else if (m_app->guideBook().error())
             body = Body::error;
         else
             body = Body::grid;

@@ -60,7 +60,7 @@ QCoro::Task<> NowNextList::fetch(QString id, MediaItemPtr channel)
     std::vector<EpgEntry> entries;
     try {
         // Tied to the list: a request still waiting when the list goes is never sent.
-        auto asking = m_app->epg(*channel, QPointer<QObject>(this));
+        auto asking = m_app->details().epg(*channel, QPointer<QObject>(this));
         entries = co_await std::move(asking);
     } catch (...) {
         // A failed short guide reads as an empty one.

@@ -191,7 +191,7 @@ QVariantList PlayerLive::channelRows(const QString &filter) const
         rows.append(QVariantMap{{QStringLiteral("index"), i},
                                 {QStringLiteral("number"), number},
                                 {QStringLiteral("name"), channel->name},
-                                {QStringLiteral("dead"), app && app->isDead(*channel)},
+                                {QStringLiteral("dead"), app && app->views().isDead(*channel)},
                                 {QStringLiteral("playing"), i == index()}});
     }
     return rows;

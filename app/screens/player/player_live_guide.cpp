@@ -67,7 +67,7 @@ std::vector<Programme> PlayerLive::pastProgrammes() const
         return past;
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(m_player.wallNow());
     for (const Programme &programme : *all) {
-        if (app->catchUpFor(*channel, programme, now))
+        if (app->details().catchUpFor(*channel, programme, now))
             past.push_back(programme);
     }
     std::stable_sort(past.begin(), past.end(),

@@ -44,7 +44,7 @@ QVariantList PlayerScreen::buttons() const
         list << rowButton(QStringLiteral("backToLive"),
                           QStringLiteral("Back to live (") + fmt(shown->behind()) + QStringLiteral(" behind)"),
                           QStringLiteral("sensors"), true);
-    if (live() && app() && app()->canCatchUp(*current()))
+    if (live() && app() && app()->details().canCatchUp(*current()))
         list << rowButton(QStringLiteral("catchUp"), brintle::tr(QStringLiteral("Catch-up")),
                           QStringLiteral("history"));
     if (queue) {

@@ -92,7 +92,7 @@ QVariantMap PlayerSheets::favButton() const
 {
     PlaybackSession *session = m_player.session();
     const MediaItemPtr cur = session ? session->current() : nullptr;
-    const bool fav = cur && m_player.app() && m_player.app()->isFavorite(*cur);
+    const bool fav = cur && m_player.app() && m_player.app()->lists().isFavorite(*cur);
     return rowButton(QStringLiteral("fav"),
                      fav ? QStringLiteral("Remove from My list (F)") : QStringLiteral("Add to My list (F)"),
                      fav ? QStringLiteral("star") : QStringLiteral("star_border"), fav);
@@ -270,8 +270,8 @@ void PlayerSheets::toggleFav()
     if (!cur || !app)
         return;
     app->toggleFavorite(*cur);
-    m_player.flash(app->isFavorite(*cur) ? brintle::tr(QStringLiteral("Added to My list"))
-                                         : brintle::tr(QStringLiteral("Removed from My list")));
+    m_player.flash(app->lists().isFavorite(*cur) ? brintle::tr(QStringLiteral("Added to My list"))
+                                                 : brintle::tr(QStringLiteral("Removed from My list")));
     Q_EMIT changed();
 }
 

@@ -128,7 +128,7 @@ bool SearchModel::showRecent() const
 
 QStringList SearchModel::searches() const
 {
-    return m_app ? m_app->searches() : QStringList();
+    return m_app ? m_app->lists().searches() : QStringList();
 }
 
 const MediaList &SearchModel::section(int section) const
@@ -161,10 +161,10 @@ VoiceInput::NameSource SearchModel::voiceNames() const
 {
     if (!m_app)
         return {};
-    const CatalogPtr &shown = m_app->shown();
+    const CatalogPtr &shown = m_app->views().shown();
     MediaList first = showRecent() ? MediaList() : m_results;
-    const MediaList favourites = m_app->favoriteItems();
-    const MediaList &recents = m_app->recents();
+    const MediaList favourites = m_app->lists().favoriteItems();
+    const MediaList &recents = m_app->lists().recents();
     first.insert(first.end(), favourites.begin(), favourites.end());
     first.insert(first.end(), recents.begin(), recents.end());
     return [first = std::move(first), lists = std::vector<MediaListPtr>{shown->live, shown->movies, shown->series}] {
@@ -244,12 +244,12 @@ void SearchModel::rebuild()
         Q_EMIT rowsChanged();
         return;
     }
-    m_languages =
-        languageStrip(m_choice.kind, [app](const QString &scope) -> const auto & { return app->languagesFor(scope); });
+    m_languages = languageStrip(
+        m_choice.kind, [app](const QString &scope) -> const auto & { return app->views().languagesFor(scope); });
     // Asked only when used: a new catalog's index is built on first use, and an empty field
     // with every kind needs none.
     if (const std::optional<MediaKind> kind = searchKindOf(m_choice.kind)) {
-        const QStringList &names = app->searchIndex().categories(*kind);
+        const QStringList &names = app->views().searchIndex().categories(*kind);
         if (!names.isEmpty()) {
             m_categoryChips << brintle::tr(QStringLiteral("Any category"));
             m_categoryChips << names.mid(0, kCategoryChips);
@@ -257,19 +257,20 @@ void SearchModel::rebuild()
     }
     if (!showRecent()) {
         SearchResults::Inputs inputs{
-            .indexedFrom = app->shown(),
-            .index = &app->searchIndex(),
-            .favourites = app->favorites(),
+            .indexedFrom = app->views().shown(),
+            .index = &app->views().searchIndex(),
+            .favourites = app->lists().favorites(),
             .recentKeys =
                 [app] {
                     QSet<QString> keys;
-                    for (const MediaItemPtr &item : app->recents())
+                    for (const MediaItemPtr &item : app->lists().recents())
                         keys.insert(item->key());
                     return keys;
                 },
             .categoryName =
                 [app](const MediaItemPtr &item) {
-                    return item->kind == MediaKind::live ? app->liveCategoryName(*item) : app->vodCategoryName(*item);
+                    return item->kind == MediaKind::live ? app->views().liveCategoryName(*item)
+                                                         : app->views().vodCategoryName(*item);
                 },
         };
         m_results = m_search.results(m_choice, inputs);
@@ -331,13 +332,13 @@ QVariant SearchModel::itemAt(int section, int index) const
 bool SearchModel::isFavorite(int section, int index) const
 {
     const MediaItemPtr item = at(section, index);
-    return item && m_app && m_app->isFavorite(*item);
+    return item && m_app && m_app->lists().isFavorite(*item);
 }
 
 bool SearchModel::isOffline(int section, int index) const
 {
     const MediaItemPtr item = at(section, index);
-    return item && item->kind == MediaKind::live && m_app && m_app->isDead(*item);
+    return item && item->kind == MediaKind::live && m_app && m_app->views().isDead(*item);
 }
 
 bool SearchModel::open(int section, int index)

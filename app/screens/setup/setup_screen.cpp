@@ -131,11 +131,11 @@ QVariant SavedSourcesModel::data(const QModelIndex &index, int role) const
     case NameRole:
         return source.name;
     case LineRole:
-        return AppState::sourceNeedsPassword(source)
+        return SourceBook::needsPassword(source)
             ? brintle::tr(QStringLiteral("password needed on this device, tap to enter it"))
             : sourceTypeName(source.type);
     case NeedsPasswordRole:
-        return AppState::sourceNeedsPassword(source);
+        return SourceBook::needsPassword(source);
     default:
         return {};
     }
@@ -238,12 +238,12 @@ QString SetupModel::addressLabel() const
 
 bool SetupModel::loading() const
 {
-    return m_app && m_app->loading();
+    return m_app && m_app->library().loading();
 }
 
 QString SetupModel::loadError() const
 {
-    return m_app ? m_app->loadErrorText() : QString();
+    return m_app ? m_app->library().loadError().value_or(QString()) : QString();
 }
 
 bool SetupModel::pairingShown() const
@@ -258,7 +258,7 @@ bool SetupModel::accountShown() const
 
 void SetupModel::follow()
 {
-    m_sources.setSources(m_app ? m_app->sources() : std::vector<Source>{});
+    m_sources.setSources(m_app ? m_app->sourceBook().sources() : std::vector<Source>{});
     Q_EMIT stateChanged();
 }
 
@@ -292,7 +292,7 @@ QCoro::Task<> SetupModel::connectSource(QQuickItem *context)
     if (!app)
         co_return;
     Source source = takeForm();
-    const std::vector<Source> &saved = app->sources();
+    const std::vector<Source> &saved = app->sourceBook().sources();
     const auto same =
         std::find_if(saved.begin(), saved.end(), [&](const Source &other) { return other.name == source.name; });
     if (same != saved.end() && otherAccount(*same, source)) {
@@ -358,7 +358,7 @@ QCoro::Task<> SetupModel::openSource(QQuickItem *context, int row)
     if (!m_app || row < 0 || row >= m_sources.rowCount())
         co_return;
     Source source = m_sources.sources()[std::size_t(row)];
-    if (AppState::sourceNeedsPassword(source)) {
+    if (SourceBook::needsPassword(source)) {
         auto asking = askSourcePassword(context, m_app, std::move(source));
         co_await std::move(asking);
         co_return;

@@ -20,7 +20,7 @@ const QString kSoftware = QStringLiteral("software");
 
 const MediaListPtr &shownLive(AppState &app)
 {
-    const CatalogPtr &shown = app.shown();
+    const CatalogPtr &shown = app.views().shown();
     return shown && shown->live ? shown->live : emptyList();
 }
 

@@ -125,12 +125,12 @@ MediaListPtr WatchInfoModel::copyList() const
 QVariantList WatchInfoModel::buildChips(const MediaItem &subject, const MediaItem &item) const
 {
     AppState *state = app();
-    const bool favorite = state && state->isFavorite(subject);
-    const bool watched = state && state->isWatched(item);
+    const bool favorite = state && state->lists().isFavorite(subject);
+    const bool watched = state && state->lists().isWatched(item);
     bool collected = false;
     if (state) {
         const QString key = subject.key();
-        const auto &collections = state->collections();
+        const auto &collections = state->lists().collections();
         collected = std::any_of(collections.begin(), collections.end(),
                                 [&key](const auto &collection) { return collection.second.contains(key); });
     }
@@ -167,7 +167,7 @@ bool WatchInfoModel::rebuild()
     // Another copy of the same film; an episode has none. The shown films list itself goes in,
     // so the lookup's memo holds while the list stays.
     AppState *state = app();
-    const CatalogPtr shownCatalog = state ? state->shown() : nullptr;
+    const CatalogPtr shownCatalog = state ? state->views().shown() : nullptr;
     const MediaListPtr films = !series() && shownCatalog ? shownCatalog->movies : nullptr;
     if (!films) {
         m_copies = emptyList();
@@ -222,7 +222,7 @@ void WatchInfoModel::activate(const QString &id)
     if (id == QLatin1String("favorite")) {
         state->toggleFavorite(*about);
     } else if (id == QLatin1String("watched")) {
-        state->setWatched({item}, !state->isWatched(*item));
+        state->setWatched({item}, !state->lists().isWatched(*item));
     } else if (id == QLatin1String("collection")) {
         if (QQuickItem *view = watch()->view())
             detach(showCollectionsSheet(view, about, state), QStringLiteral("collections sheet"));

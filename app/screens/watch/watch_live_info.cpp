@@ -28,8 +28,8 @@ bool LiveInfoModel::rebuild()
         AppState *state = app();
         next.logo = channel->poster.value_or(QString());
         next.name = channel->name;
-        next.category = state ? state->liveCategoryName(*channel) : QString();
-        next.chips << myListChip(state && state->isFavorite(*channel));
+        next.category = state ? state->views().liveCategoryName(*channel) : QString();
+        next.chips << myListChip(state && state->lists().isFavorite(*channel));
         next.chips << panelChip(QStringLiteral("full"), brintle::tr(QStringLiteral("Full player")),
                                 QStringLiteral("fullscreen"), false);
         const std::vector<EpgEntry> &guide = watch()->guide();

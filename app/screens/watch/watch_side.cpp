@@ -18,8 +18,8 @@ constexpr int kRelated = 24;
 
 void addProgress(QVariantMap &row, AppState *state, const MediaItem &item)
 {
-    const bool watched = state && state->isWatched(item);
-    const std::optional<double> progress = state ? state->progressOf(item) : std::nullopt;
+    const bool watched = state && state->lists().isWatched(item);
+    const std::optional<double> progress = state ? state->lists().progressOf(item) : std::nullopt;
     row.insert(QStringLiteral("watched"), watched);
     row.insert(QStringLiteral("hasProgress"), progress.has_value());
     row.insert(QStringLiteral("progress"), progress.value_or(0.0));
@@ -101,7 +101,7 @@ QVariantMap WatchSideModel::channelAt(int index) const
 
 void WatchSideModel::buildRelated(AppState *state, const MediaItemPtr &item, Shown &next)
 {
-    const CatalogPtr shown = state ? state->shown() : nullptr;
+    const CatalogPtr shown = state ? state->views().shown() : nullptr;
     if (!shown)
         return;
     const MediaItemPtr show = series();
@@ -118,7 +118,7 @@ void WatchSideModel::buildRelated(AppState *state, const MediaItemPtr &item, Sho
     m_relatedItems = *m_relatedCache;
     for (const MediaItemPtr &title : m_relatedItems) {
         QStringList line;
-        const QString category = state->vodCategoryName(*title);
+        const QString category = state->views().vodCategoryName(*title);
         if (!category.isEmpty())
             line << category;
         if (const auto star = starOf(title->rating))
@@ -179,7 +179,7 @@ void WatchSideModel::buildChannels(AppState *state, const MediaItemPtr &item, Sh
         next.channels.append(
             QVariantMap{{QStringLiteral("number"), i + 1},
                         {QStringLiteral("name"), channel->name},
-                        {QStringLiteral("category"), state ? state->liveCategoryName(*channel) : QString()},
+                        {QStringLiteral("category"), state ? state->views().liveCategoryName(*channel) : QString()},
                         {QStringLiteral("logo"), channel->poster.value_or(QString())},
                         {QStringLiteral("current"), channel->key() == playing}});
     }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Brintle
+import BrintleTest
 
 // The details kit's pieces offscreen: the hero's two forms by width and in TV mode, its picture
 // layers, titles cut after two lines, and the facts, people and progress pieces.
@@ -8,6 +9,9 @@ Item {
     id: root
     width: 1200
     height: 900
+
+    // The states the pieces read (the shelf follows the library), with no source.
+    ShellFixture {}
 
     DetailsHero {
         id: hero

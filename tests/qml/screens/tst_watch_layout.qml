@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Brintle
+import BrintleTest
 
 // The watch page's arrangement at the window sizes where it changes, and the seek buttons by
 // width. The page has nothing to play here: only its frame and bar are measured.
@@ -8,6 +9,9 @@ Item {
     id: root
     width: 1400
     height: 1000
+
+    // The states the page reads, with no source and nothing playing.
+    ShellFixture {}
 
     Component {
         id: pageComponent

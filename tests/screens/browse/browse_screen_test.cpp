@@ -117,7 +117,7 @@ TEST_F(BrowseWithProvider, FilmsWithoutCategoriesShowOnlyAll)
     EXPECT_EQ(movies->count(), 60);
     EXPECT_EQ(movies->view(), BrowseView::grid);
     // While nothing narrows it, the grid shows the shown catalog's own list.
-    EXPECT_EQ(movies->shownItems(), m_ui.state().shown()->movies);
+    EXPECT_EQ(movies->shownItems(), m_ui.state().views().shown()->movies);
 }
 
 TEST_F(BrowseWithProvider, FilterChipsAndNoMatch)
@@ -125,7 +125,7 @@ TEST_F(BrowseWithProvider, FilterChipsAndNoMatch)
     load();
     const auto movies = browse(MediaKind::movie);
     const auto series = browse(MediaKind::series);
-    const CategoryListPtr categories = m_ui.state().shown()->movieCategories;
+    const CategoryListPtr categories = m_ui.state().views().shown()->movieCategories;
     ASSERT_GE(categories->size(), 2U);
     EXPECT_EQ(movies->chips().size(), static_cast<qsizetype>(categories->size() + 1));
     EXPECT_EQ(movies->chips().value(2), categories->at(1).name);
@@ -135,7 +135,7 @@ TEST_F(BrowseWithProvider, FilterChipsAndNoMatch)
     EXPECT_EQ(movies->chip(), 2);
     ASSERT_GT(movies->count(), 0);
     MediaList expected;
-    for (const auto &item : *m_ui.state().shown()->movies)
+    for (const auto &item : *m_ui.state().views().shown()->movies)
         if (item->cat == categories->at(1).id)
             expected.push_back(item);
     EXPECT_EQ(*movies->shownItems(), expected);
@@ -184,7 +184,7 @@ TEST_F(BrowseWithProvider, AReloadedLibraryLeavesTheOldOneToTheReleaseThread)
     m_ui.state().setVodFilter(QStringLiteral("movie"), VodFilter().copyWith({.sort = VodSort::name}));
     ASSERT_GT(movies->count(), 0);
     ASSERT_GT(live->count(), 0);
-    const std::weak_ptr<const Catalog> old = m_ui.state().catalog();
+    const std::weak_ptr<const Catalog> old = m_ui.state().library().catalog();
     const MediaItemPtr opened = movies->shownItems()->front();
 
     // The release thread is busy: a library handed to it waits there.
@@ -197,7 +197,7 @@ TEST_F(BrowseWithProvider, AReloadedLibraryLeavesTheOldOneToTheReleaseThread)
     reload();
     EXPECT_FALSE(old.expired()) << "freed on the interface's thread";
     // The grids show the new library at once.
-    const CatalogPtr shown = m_ui.state().shown();
+    const CatalogPtr shown = m_ui.state().views().shown();
     const auto fromShown = [](const BrowseModel &model, const MediaList &list) {
         return model.count() > 0 && std::ranges::find(list, model.shownItems()->front()) != list.end();
     };
@@ -261,16 +261,16 @@ TEST_F(BrowseWithProvider, LayoutPicksTheBody)
 
     m_settings.set(QStringLiteral("layout"), QStringLiteral("spotlight"));
     const QVariantList sections = movies->sections();
-    ASSERT_EQ(sections.size(), static_cast<qsizetype>(m_ui.state().shown()->movieCategories->size() + 1));
+    ASSERT_EQ(sections.size(), static_cast<qsizetype>(m_ui.state().views().shown()->movieCategories->size() + 1));
     EXPECT_EQ(sections.at(0).toMap().value(QStringLiteral("title")), QStringLiteral("All"));
     EXPECT_EQ(sections.at(0).toMap().value(QStringLiteral("count")), 60);
     EXPECT_EQ(sections.at(0).toMap().value(QStringLiteral("items")).value<MediaListPtr>(),
-              m_ui.state().shown()->movies);
+              m_ui.state().views().shown()->movies);
 
     // Spotlight on Live ignores the channel filter.
     m_ui.state().setChannelFilter(ChannelFilter().copyWith({.text = QStringLiteral("zzqx-nothing")}));
     EXPECT_EQ(live->sections().at(0).toMap().value(QStringLiteral("count")),
-              static_cast<int>(m_ui.state().shown()->live->size()));
+              static_cast<int>(m_ui.state().views().shown()->live->size()));
 }
 
 TEST_F(BrowseWithProvider, PosterSizeScalesTheTiles)
@@ -311,7 +311,7 @@ protected:
 TEST_F(LargeLibrary, MoviesGridBuildsOnlyWhatIsNearlyInSight)
 {
     load();
-    const int films = static_cast<int>(m_ui.state().shown()->movies->size());
+    const int films = static_cast<int>(m_ui.state().views().shown()->movies->size());
     ASSERT_GT(films, 90000);
     const auto movies = browse(MediaKind::movie);
 

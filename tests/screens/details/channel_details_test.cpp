@@ -39,14 +39,14 @@ protected:
         m_ui.state().bindSettings(&m_settings);
         test::awaitTask(m_ui.load(m_provider));
         test::awaitTask(state().loadGuide());
-        ASSERT_TRUE(state().guideLoaded()) << state().guideErrorText().toStdString();
+        ASSERT_TRUE(state().guideBook().loaded()) << state().guideBook().error().value_or(QString()).toStdString();
     }
     void TearDown() override { NavGuard::reset(); }
 
     AppState &state() { return m_ui.state(); }
     MediaItemPtr channel(int id)
     {
-        for (const MediaItemPtr &item : *state().shown()->live)
+        for (const MediaItemPtr &item : *state().views().shown()->live)
             if (item->id == QString::number(id))
                 return item;
         return {};
@@ -161,7 +161,7 @@ TEST_F(ChannelPageTest, TodayListsThreeHoursBackToADayAhead)
     EXPECT_EQ(actionIds(*plain), (QStringList{"live", "favorite", "collection", "options"}));
 
     // A channel the guide does not know: no now block, no rows.
-    const auto unknown = page(state().shown()->live->back());
+    const auto unknown = page(state().views().shown()->live->back());
     EXPECT_FALSE(unknown->hasNow());
     EXPECT_TRUE(unknown->rows().empty());
 }
@@ -176,7 +176,7 @@ TEST_F(ChannelPageTest, PressingARowDoesWhatItsTimeAllows)
     EXPECT_EQ(model->press(m_window.page(), 2), Press::live);
     EXPECT_EQ(m_window.topPage(), "WatchScreen");
     EXPECT_EQ(m_window.args().value("item").value<MediaItemPtr>(), archived);
-    EXPECT_EQ(m_window.args().value("channels").toList().size(), state().shown()->live->size());
+    EXPECT_EQ(m_window.args().value("channels").toList().size(), state().views().shown()->live->size());
     m_settings.set(QStringLiteral("tvMode"), QStringLiteral("on"));
     EXPECT_EQ(model->press(m_window.page(), 2), Press::live);
     EXPECT_EQ(m_window.topPage(), "PlayerScreen");
@@ -187,7 +187,7 @@ TEST_F(ChannelPageTest, PressingARowDoesWhatItsTimeAllows)
     EXPECT_EQ(m_window.topPage(), "PlayerScreen");
     const QString url = m_window.args().value("url").toString();
     EXPECT_TRUE(url.contains("/timeshift/")) << url.toStdString();
-    EXPECT_EQ(url, state().catchUpUrl(*archived, model->rows().front().programme));
+    EXPECT_EQ(url, state().details().catchUpUrl(*archived, model->rows().front().programme));
 
     // Past without archive: nothing.
     const auto plain = page(channel(m_picked.plain));
@@ -204,7 +204,8 @@ TEST_F(ChannelPageTest, PressingARowDoesWhatItsTimeAllows)
     EXPECT_EQ(sheet->title(), "News");
     EXPECT_FALSE(sheet->reminderSet());
     sheet->activate(QStringLiteral("reminder"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state().hasReminder(*archived, model->rows()[3].programme); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return state().reminderBook().has(*archived, model->rows()[3].programme); }, 5000));
     EXPECT_EQ(model->rows()[3].mark, ChannelDetailsModel::Mark::reminder);
     EXPECT_EQ(model->rows()[4].mark, ChannelDetailsModel::Mark::future);
 }
@@ -225,17 +226,17 @@ TEST_F(ChannelPageTest, FactsFollowTheUsersEditsAndTheLastCheck)
     EXPECT_EQ(fact(*page(channel(m_picked.plain)), "Catch-up"), "Not kept by the provider");
 
     // Pinned and in My list: the page follows the state without being made again.
-    state().pinChannel(*item);
+    state().editing().pinChannel(*item);
     state().toggleFavorite(*item);
     EXPECT_EQ(fact(*model, "Pinned"), "Yes");
     EXPECT_EQ(fact(*model, "In My list"), "Yes");
     EXPECT_EQ(model->actionList().at(2).label, "In My list");
     EXPECT_EQ(fact(*model, "Provider name"), std::nullopt) << "pinned is no new name";
-    state().renameChannel(*item, QStringLiteral("Kitchen TV"));
+    state().editing().renameChannel(*item, QStringLiteral("Kitchen TV"));
     EXPECT_EQ(fact(*model, "Provider name"), provider);
     EXPECT_EQ(model->title(), "Kitchen TV");
     // Opened from a list, the channel is the renamed copy: its picture is still the provider's.
-    const MediaItemPtr renamed = state().byKey(item->key());
+    const MediaItemPtr renamed = state().views().byKey(item->key());
     ASSERT_TRUE(renamed && renamed->name == "Kitchen TV");
     const auto fromList = page(renamed);
     EXPECT_EQ(fact(*fromList, "Picture"), qualityLabel(provider));
@@ -248,10 +249,10 @@ TEST_F(ChannelPageTest, FactsFollowTheUsersEditsAndTheLastCheck)
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_provider.server().inFlight("live").now >= 1; }, 20000));
     ASSERT_TRUE(test::setFault(m_provider.server(), "live", "404"));
     test::awaitTask(std::move(checking), 60s);
-    const QSet<QString> dead = state().deadKeys();
+    const QSet<QString> dead = state().views().deadKeys();
     ASSERT_FALSE(dead.isEmpty());
     MediaItemPtr alive, gone;
-    for (const MediaItemPtr &each : *state().shown()->live)
+    for (const MediaItemPtr &each : *state().views().shown()->live)
         (dead.contains(each->key()) ? gone : alive) = each;
     ASSERT_TRUE(alive && gone);
     EXPECT_EQ(fact(*page(alive), "Last check"), "Online");
@@ -265,10 +266,10 @@ TEST_F(ChannelPageTest, CopiesWithTheirQualityAndSimilarChannelsOfTheCategory)
     // The channel with the largest category, every copy shown on its own.
     m_settings.set(QStringLiteral("mergeDuplicates"), false);
     QHash<QString, int> perCategory;
-    for (const MediaItemPtr &each : *state().shown()->live)
+    for (const MediaItemPtr &each : *state().views().shown()->live)
         ++perCategory[each->cat];
     MediaItemPtr item;
-    for (const MediaItemPtr &each : *state().shown()->live)
+    for (const MediaItemPtr &each : *state().views().shown()->live)
         if (!item || perCategory[each->cat] > perCategory[item->cat])
             item = each;
     ASSERT_GT(perCategory[item->cat], 19) << "enough channels for a full tab";
@@ -282,12 +283,12 @@ TEST_F(ChannelPageTest, CopiesWithTheirQualityAndSimilarChannelsOfTheCategory)
     // Merged copies, each labelled by its quality words.
     m_settings.set(QStringLiteral("mergeDuplicates"), true);
     MediaItemPtr merged;
-    for (const MediaItemPtr &each : *state().shown()->live)
-        if (!state().alternatesFor(*each).empty())
+    for (const MediaItemPtr &each : *state().views().shown()->live)
+        if (!state().views().alternatesFor(*each).empty())
             merged = each;
     ASSERT_TRUE(merged) << "the library has merged copies";
     const auto withCopies = page(merged);
-    EXPECT_EQ(withCopies->copyList(), state().alternatesFor(*merged));
+    EXPECT_EQ(withCopies->copyList(), state().views().alternatesFor(*merged));
     const QVariantList rows = withCopies->copies();
     ASSERT_EQ(rows.size(), static_cast<qsizetype>(withCopies->copyList().size()));
     for (qsizetype i = 0; i < rows.size(); ++i) {

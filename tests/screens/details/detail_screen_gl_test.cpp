@@ -3,7 +3,6 @@
 // ffmpeg. With BRINTLE_SHOT_DIR set the page is also saved there.
 #include "screens/details/detail_screen.h"
 
-#include "navigation/open_item.h"
 #include "platform/json_preferences_store.h"
 #include "screens/player/player_screen.h"
 #include "services/diagnostics/nav_guard.h"
@@ -80,7 +79,7 @@ protected:
     AppState &state() { return m_ui.state(); }
     MediaItemPtr film(const QString &name)
     {
-        for (const MediaItemPtr &item : *state().shown()->movies)
+        for (const MediaItemPtr &item : *state().views().shown()->movies)
             if (item->name == name)
                 return item;
         ADD_FAILURE() << "no film " << name.toStdString();
@@ -98,7 +97,7 @@ protected:
     {
         // Opened as the routing opens a film, through the debounce.
         m_now += 1000;
-        EXPECT_TRUE(openItem(m_window.page(), RouteEnv::of(m_settings.get(), &state()), item));
+        EXPECT_TRUE(m_window.navigator().openItem(item));
         auto *page = qobject_cast<FilmDetailModel *>(m_window.top()->property("film").value<QObject *>());
         EXPECT_TRUE(page && QTest::qWaitFor([&] { return !page->loading(); }, 10000));
         EXPECT_TRUE(m_window.focusReaches([&] { return part("detail_play"); }));

@@ -57,7 +57,7 @@ protected:
     AppState &state() { return m_ui.state(); }
     MediaItemPtr film(const QString &name)
     {
-        for (const MediaItemPtr &item : *state().shown()->movies)
+        for (const MediaItemPtr &item : *state().views().shown()->movies)
             if (item->name == name)
                 return item;
         ADD_FAILURE() << "no film " << name.toStdString();
@@ -366,7 +366,7 @@ TEST_F(FilmPage, TheFocusStaysOnItsButtonWhileButtonsChange)
     ASSERT_TRUE(favorite);
     favorite->forceActiveFocus();
     QTest::keyClick(&m_window.view(), Qt::Key_Return);
-    EXPECT_TRUE(state().isFavorite(*item));
+    EXPECT_TRUE(state().lists().isFavorite(*item));
     EXPECT_EQ(text("detail_favorite"), "In My list");
     EXPECT_TRUE(part("detail_favorite")->hasActiveFocus()) << "a new label, the same button";
 

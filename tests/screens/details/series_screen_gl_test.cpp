@@ -3,7 +3,6 @@
 // episode. With BRINTLE_SHOT_DIR set the page is also saved there.
 #include "screens/details/series_screen.h"
 
-#include "navigation/open_item.h"
 #include "provider_details.h"
 #include "screens/player/player_screen.h"
 #include "services/diagnostics/nav_guard.h"
@@ -57,7 +56,7 @@ protected:
     MediaItemPtr fresh()
     {
         const QString id = QString::number(testprovider::freshSeriesId(m_provider.server().catalog()));
-        for (const MediaItemPtr &item : *m_ui.state().shown()->series)
+        for (const MediaItemPtr &item : *m_ui.state().views().shown()->series)
             if (item->id == id)
                 return item;
         ADD_FAILURE() << "no series of two seasons";
@@ -83,7 +82,7 @@ TEST_F(SeriesPageOnScreen, TheFullPlayerGetsEveryEpisodeAndMovesOn)
 {
     ASSERT_TRUE(m_provider.server().hasMedia());
     m_now += 1000;
-    ASSERT_TRUE(openItem(m_window.page(), RouteEnv::of(m_settings.get(), &m_ui.state()), fresh()));
+    ASSERT_TRUE(m_window.navigator().openItem(fresh()));
     auto *page = qobject_cast<SeriesModel *>(m_window.top()->property("series").value<QObject *>());
     ASSERT_TRUE(page && QTest::qWaitFor([&] { return !page->loading(); }, 10000));
     ASSERT_EQ(page->entries().size(), 10u);

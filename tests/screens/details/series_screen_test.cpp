@@ -74,7 +74,7 @@ protected:
     AppState &state() { return m_ui.state(); }
     MediaItemPtr series(int id)
     {
-        for (const MediaItemPtr &item : *state().shown()->series)
+        for (const MediaItemPtr &item : *state().views().shown()->series)
             if (item->id == QString::number(id))
                 return item;
         ADD_FAILURE() << "no series " << id;
@@ -205,7 +205,7 @@ TEST_F(SeriesPage, TheEpisodeToContinueFollowsTheMarks)
     m_now += 1000;
     page->activate("again");
     for (const MediaItemPtr &item : all)
-        EXPECT_FALSE(state().isWatched(*item)) << item->name.toStdString();
+        EXPECT_FALSE(state().lists().isWatched(*item)) << item->name.toStdString();
     EXPECT_EQ(state().resumeFor(*first[0]), std::optional<std::chrono::milliseconds>(5min));
     ASSERT_EQ(m_window.topPage(), "WatchScreen");
     EXPECT_EQ(m_window.args().value("item").value<MediaItemPtr>()->key(), first[0]->key());

@@ -135,7 +135,7 @@ TEST_F(DiscoverWithStandIn, OnlyMineBadgesAndWhatACardOpens)
     setKey();
     const auto discover = model();
     ASSERT_TRUE(settled(*discover));
-    const LibraryMatcher matcher(*state().shown()->movies, *state().shown()->series);
+    const LibraryMatcher matcher(*state().views().shown()->movies, *state().views().shown()->series);
     int mine = 0;
     int missing = 0;
     const QVariantList rows = discover->rows();

@@ -40,9 +40,9 @@ protected:
         m_ui.state().bindSettings(&m_settings);
         test::awaitTask(m_ui.load(m_provider));
         test::awaitTask(m_ui.state().loadGuide());
-        ASSERT_TRUE(m_ui.state().guideLoaded());
+        ASSERT_TRUE(m_ui.state().guideBook().loaded());
         // A channel with programmes on now and after, one of them with a description.
-        for (const MediaItemPtr &item : *m_ui.state().shown()->live) {
+        for (const MediaItemPtr &item : *m_ui.state().views().shown()->live) {
             const ProgrammeListPtr list = m_ui.state().programmesFor(*item);
             if (list && list->size() > 2) {
                 m_channel = item;
@@ -55,7 +55,7 @@ protected:
         m_preview.setAppState(&m_ui.state());
         m_preview.setPlayback(&m_playback);
         m_preview.setChannel(m_channel);
-        m_preview.setChannels(*m_ui.state().shown()->live);
+        m_preview.setChannels(*m_ui.state().views().shown()->live);
     }
 
     void setView(const QString &view) { m_settings.set(QStringLiteral("guideView"), view); }

@@ -56,7 +56,7 @@ protected:
 
     void waitForGuide()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !state().guideLoading(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !state().guideBook().loading(); }, 20000));
     }
 
     // The first channel the provider keeps a short guide for.
@@ -105,13 +105,13 @@ TEST_F(GuideScreenTest, FilterThatLeavesNothingKeepsTheChips)
     load();
     const auto guide = screen();
     ASSERT_FALSE(guide->nothing());
-    const CategoryListPtr categories = state().shown()->liveCategories;
+    const CategoryListPtr categories = state().views().shown()->liveCategories;
     ASSERT_FALSE(categories->empty());
     EXPECT_EQ(guide->chips().size(), static_cast<qsizetype>(categories->size() + 1));
     EXPECT_EQ(guide->chips().front(), "All");
-    EXPECT_EQ(guide->count(), static_cast<int>(state().shown()->live->size()));
+    EXPECT_EQ(guide->count(), static_cast<int>(state().views().shown()->live->size()));
     EXPECT_TRUE(guide->showPreview());
-    EXPECT_EQ(guide->previewChannel(), state().shown()->live->front());
+    EXPECT_EQ(guide->previewChannel(), state().views().shown()->live->front());
 
     // A category keeps its channels in catalog order.
     guide->choose(1);
@@ -132,7 +132,7 @@ TEST_F(GuideScreenTest, SourceWithoutGuideShowsTheListInEveryMode)
 {
     test::awaitTask(state().init());
     test::awaitTask(state().addSource(Source{QStringLiteral("Demo"), SourceType::demo, {}, {}, {}}));
-    ASSERT_FALSE(state().shown()->live->empty());
+    ASSERT_FALSE(state().views().shown()->live->empty());
     const auto guide = screen();
     EXPECT_FALSE(guide->canSwitch());
     EXPECT_EQ(guide->mode(), GuideScreenModel::Mode::grid);
@@ -169,7 +169,7 @@ TEST_F(GuideScreenTest, FailedGuideAndRetry)
     EXPECT_EQ(requestsOf("xmltv.php"), 2);
     EXPECT_EQ(guide->body(), GuideScreenModel::Body::error);
     EXPECT_TRUE(guide->errorText().startsWith("Guide failed: ")) << guide->errorText().toStdString();
-    EXPECT_EQ(guide->errorText(), "Guide failed: " + state().guideErrorText());
+    EXPECT_EQ(guide->errorText(), "Guide failed: " + state().guideBook().error().value_or(QString()));
     EXPECT_FALSE(guide->errorText().contains(m_provider.pass()));
 
     // The list is not touched by the failure.
@@ -188,7 +188,7 @@ TEST_F(GuideScreenTest, SelectionFollowsTheFilterAndPressesSelectThenPlay)
 {
     load();
     const auto guide = screen();
-    const MediaListPtr live = state().shown()->live;
+    const MediaListPtr live = state().views().shown()->live;
     const MediaItemPtr first = live->at(0);
     const MediaItemPtr chosen = live->at(5);
     const Programme later{QStringLiteral("Later"), QDateTime::currentDateTime().addSecs(3600),
@@ -227,7 +227,7 @@ TEST_F(GuideScreenTest, WithACallbackEveryPressPlaysAndEveryFocusIsTold)
     });
     EXPECT_TRUE(guide->embedded());
     EXPECT_FALSE(guide->showPreview());
-    const MediaItemPtr one = state().shown()->live->at(1);
+    const MediaItemPtr one = state().views().shown()->live->at(1);
     const Programme show{QStringLiteral("Show"), QDateTime::currentDateTime(), QDateTime::currentDateTime(), {}};
     EXPECT_FALSE(guide->pick(one, std::nullopt));
     EXPECT_FALSE(guide->pick(one, std::nullopt));
@@ -305,7 +305,7 @@ TEST_F(GuideScreenTest, ShortGuidesOncePerChannelAtMostFourAtOnceAndAgainForANew
             ids.insert(guide->list()->at(static_cast<size_t>(row))->id);
         }
     }
-    EXPECT_LE(state().shortGuideGate().running(), 4);
+    EXPECT_LE(state().details().shortGuideGate().running(), 4);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             for (int row = 0; row < rows->rowCount(); ++row)

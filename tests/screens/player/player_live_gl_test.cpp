@@ -145,7 +145,7 @@ TEST_F(PlayerSheetsOnScreen, ChannelListOverAPlayingChannel)
         channel.url = streamUrl(1 + i);
         queue.push_back(makeItem(channel));
     }
-    ASSERT_TRUE(m_ui.state().isDead(*queue[4]));
+    ASSERT_TRUE(m_ui.state().views().isDead(*queue[4]));
     PlayerScreen *player = push({.item = queue[6], .queue = queue});
     ASSERT_TRUE(player);
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->started(); }, 20000));
@@ -155,7 +155,8 @@ TEST_F(PlayerSheetsOnScreen, ChannelListOverAPlayingChannel)
     player->showControls();
     const QPointer<QQuickItem> play = part(QStringLiteral("button_play"));
     ASSERT_TRUE(play);
-    ASSERT_TRUE(m_window.focusReaches([&] { return play; })) << "the shown controls' play button";
+    ASSERT_TRUE(m_window.focusReaches([&]() -> QQuickItem * { return play.data(); }))
+        << "the shown controls' play button";
     QTest::qWait(2500);
     ASSERT_TRUE(play) << "the ticks rebuilt the buttons";
     EXPECT_TRUE(play->hasActiveFocus());
@@ -190,7 +191,7 @@ TEST_F(PlayerSheetsOnScreen, CatchUpPickerPlaysTheChosenProgrammeInAPlayerOfItsO
     QCoro::waitFor(m_ui.state().loadGuide());
     MediaItemPtr guided;
     MediaItemPtr unguided;
-    for (const MediaItemPtr &item : *m_ui.state().shown()->live) {
+    for (const MediaItemPtr &item : *m_ui.state().views().shown()->live) {
         if (item->arch <= 0)
             continue;
         const ProgrammeListPtr programmes = m_ui.state().programmesFor(*item);

@@ -356,7 +356,7 @@ protected:
     MediaItemPtr channelWith(int days, bool inGuide)
     {
         test::awaitTask(state().loadGuide());
-        for (const MediaItemPtr &item : *state().shown()->live) {
+        for (const MediaItemPtr &item : *state().views().shown()->live) {
             const ProgrammeListPtr programmes = state().programmesFor(*item);
             if (item->arch > 0 && (programmes && !programmes->empty()) == inGuide) {
                 MediaItem copy = *item;

@@ -160,7 +160,7 @@ protected:
     MediaItemPtr liveChannel()
     {
         addProvider();
-        for (const MediaItemPtr &item : *state().shown()->live)
+        for (const MediaItemPtr &item : *state().views().shown()->live)
             if (item->url)
                 return item;
         return {};
@@ -277,8 +277,8 @@ TEST_F(PlayerScreenTest, StallingChannelTriesEachCopyOnceThenWaits)
     addProvider();
     MediaItemPtr channel;
     MediaList copies;
-    for (const MediaItemPtr &item : *state().shown()->live) {
-        copies = state().alternatesFor(*item);
+    for (const MediaItemPtr &item : *state().views().shown()->live) {
+        copies = state().views().alternatesFor(*item);
         if (!copies.empty()) {
             channel = item;
             break;

@@ -287,16 +287,16 @@ TEST_F(PlayerSheetsTest, MyListTogglesByButtonAndKey)
     auto favButton = [&] { return screen->buttons().value(3).toMap(); };
     EXPECT_EQ(favButton().value("label").toString(), "Add to My list (F)");
     screen->press("fav");
-    EXPECT_TRUE(state().isFavorite(cur));
+    EXPECT_TRUE(state().lists().isFavorite(cur));
     EXPECT_EQ(screen->toast(), "Added to My list");
     EXPECT_EQ(favButton().value("label").toString(), "Remove from My list (F)");
     EXPECT_TRUE(favButton().value("on").toBool());
     EXPECT_TRUE(screen->handleKey(Qt::Key_F));
     EXPECT_TRUE(screen->handleKey(Qt::Key_F, true)) << "a held key acts once";
-    EXPECT_FALSE(state().isFavorite(cur));
+    EXPECT_FALSE(state().lists().isFavorite(cur));
     EXPECT_EQ(screen->toast(), "Removed from My list");
     EXPECT_TRUE(screen->handleKey(Qt::Key_Yellow));
-    EXPECT_TRUE(state().isFavorite(cur));
+    EXPECT_TRUE(state().lists().isFavorite(cur));
 }
 
 TEST_F(PlayerSheetsTest, SubtitleSearchMessagesAndHits)

@@ -268,7 +268,7 @@ TEST_F(PlayerSkipsTest, ALongJumpOverTheIntroIsRememberedForTheSeries)
         auto single = play(list, 0, 60s, false);
         ASSERT_TRUE(QTest::qWaitFor([&] { return single->started(); }, 20000));
         single->press(QStringLiteral("skipAhead"));
-        EXPECT_TRUE(state().introSkips().isEmpty());
+        EXPECT_TRUE(state().lists().introSkips().isEmpty());
     }
 
     auto screen = play(list, 0, 60s);
@@ -278,8 +278,8 @@ TEST_F(PlayerSkipsTest, ALongJumpOverTheIntroIsRememberedForTheSeries)
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(screen->engine()->position() - 60) < 1; }, 10000));
     screen->press(QStringLiteral("skipAhead"));
     EXPECT_EQ(lastNotice(*screen), "Skip remembered for the next episodes");
-    ASSERT_TRUE(state().introSkips().contains(series));
-    const IntroWindow window = state().introSkips().value(series);
+    ASSERT_TRUE(state().lists().introSkips().contains(series));
+    const IntroWindow window = state().lists().introSkips().value(series);
     EXPECT_NEAR(static_cast<double>(window.from.count()) / 1e6, 60, 1);
     EXPECT_NEAR(static_cast<double>(window.to.count()) / 1e6, 150, 1);
 
@@ -308,7 +308,7 @@ TEST_F(PlayerSkipsTest, ALongJumpOverTheIntroIsRememberedForTheSeries)
     QTest::qWait(200);
     screen->press(QStringLiteral("skipAhead"));
     EXPECT_EQ(lastNotice(*screen), "-");
-    EXPECT_EQ(state().introSkips().value(series).to.count() / 1000000, window.to.count() / 1000000);
+    EXPECT_EQ(state().lists().introSkips().value(series).to.count() / 1000000, window.to.count() / 1000000);
 }
 
 TEST_F(PlayerSkipsTest, LateChaptersArePickedUpByALaterRead)

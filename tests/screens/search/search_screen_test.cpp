@@ -90,7 +90,7 @@ TEST_F(SearchWithProvider, RecentPanelNoMatchAndSections)
     EXPECT_EQ(search->noMatchText(), QStringLiteral("Nothing matched \"a.\" with these filters."));
     search->chooseKind(0);
 
-    const QString word = sharedWord(*search, *state().shown());
+    const QString word = sharedWord(*search, *state().views().shown());
     ASSERT_FALSE(word.isEmpty());
     // Sections in kind order, each in result order, with English headers and counts.
     MediaList joined;
@@ -117,7 +117,7 @@ TEST_F(SearchWithProvider, CategoryLanguagesAndTheFilterCount)
     const auto search = model();
     EXPECT_EQ(search->filterLabel(), QStringLiteral("Filters"));
     EXPECT_TRUE(search->categoryChips().isEmpty()) << "every kind: the hint stands in place";
-    const QString word = sharedWord(*search, *state().shown());
+    const QString word = sharedWord(*search, *state().views().shown());
     ASSERT_FALSE(word.isEmpty());
 
     // Channels, a category, one more letter: back to any category.
@@ -129,7 +129,7 @@ TEST_F(SearchWithProvider, CategoryLanguagesAndTheFilterCount)
     EXPECT_EQ(search->categoryChip(), 2);
     EXPECT_EQ(search->filterLabel(), QStringLiteral("Filters (1)"));
     for (const MediaItemPtr &item : search->results())
-        EXPECT_EQ(state().liveCategoryName(*item), search->categoryChips().at(2));
+        EXPECT_EQ(state().views().liveCategoryName(*item), search->categoryChips().at(2));
     search->setQuery(word + QStringLiteral("x"));
     EXPECT_EQ(search->categoryIndex(), 0);
     EXPECT_EQ(search->categoryChip(), 0);
@@ -146,7 +146,8 @@ TEST_F(SearchWithProvider, CategoryLanguagesAndTheFilterCount)
     search->chooseSort(1);
     EXPECT_EQ(search->filterLabel(), QStringLiteral("Filters (2)"));
     for (const MediaItemPtr &item : search->results())
-        EXPECT_EQ(languageCodeOf(item, state().vodCategoryName(*item)), chosen.code) << item->name.toStdString();
+        EXPECT_EQ(languageCodeOf(item, state().views().vodCategoryName(*item)), chosen.code)
+            << item->name.toStdString();
 
     // The counted label stays English in Spanish; the plain one is translated.
     ASSERT_TRUE(L10n::use(QStringLiteral("es")));
@@ -161,7 +162,7 @@ TEST_F(SearchWithProvider, CategoryLanguagesAndTheFilterCount)
     search->chooseKind(0);
     int sum = 0;
     for (const QString &scope : {QStringLiteral("live"), QStringLiteral("movie"), QStringLiteral("series")})
-        for (const auto &[language, count] : state().languagesFor(scope))
+        for (const auto &[language, count] : state().views().languagesFor(scope))
             if (language->code == chosen.code)
                 sum += count;
     const auto strip = search->languageChips();
@@ -199,19 +200,19 @@ TEST_F(SearchWithProvider, OneSearchPerSignatureAndANewSearchForANewCatalog)
 {
     load();
     const auto search = model();
-    const QString word = sharedWord(*search, *state().shown());
+    const QString word = sharedWord(*search, *state().views().shown());
     ASSERT_FALSE(word.isEmpty());
     const int searched = search->searchCount();
     const int rows = search->rowsRevision();
     // The same signature again, and changes the signature ignores: no search, and the list
     // keeps its rows (and so its place).
     search->setQuery(word);
-    state().markWatched(state().shown()->movies->front());
+    state().markWatched(state().views().shown()->movies->front());
     search->toggleFilters();
     EXPECT_EQ(search->searchCount(), searched);
     EXPECT_EQ(search->rowsRevision(), rows);
     // A favourite more changes the count in the signature.
-    state().toggleFavorite(*state().shown()->movies->front());
+    state().toggleFavorite(*state().views().shown()->movies->front());
     EXPECT_EQ(search->searchCount(), searched + 1);
     // A new shown catalog, same signature.
     m_settings.set(QStringLiteral("sortAz"), !m_settings.sortAz());
@@ -228,10 +229,10 @@ TEST_F(SearchWithProvider, OfflineMarksQueuesAndRememberedSearches)
     m_settings.set(QStringLiteral("watchPage"), false);
     load();
     const auto search = model();
-    const MediaItemPtr film = state().byKey(QStringLiteral("movie:41"));
-    const MediaItemPtr channel = state().byKey(QStringLiteral("live:1"));
+    const MediaItemPtr film = state().views().byKey(QStringLiteral("movie:41"));
+    const MediaItemPtr channel = state().views().byKey(QStringLiteral("live:1"));
     ASSERT_TRUE(film && channel);
-    ASSERT_TRUE(state().isDead(*film));
+    ASSERT_TRUE(state().views().isDead(*film));
     for (const auto &[item, section, offline] : {std::tuple{film, 1, false}, std::tuple{channel, 0, true}}) {
         search->setQuery(item->name);
         const MediaList &found = search->section(section);
@@ -242,13 +243,13 @@ TEST_F(SearchWithProvider, OfflineMarksQueuesAndRememberedSearches)
     }
 
     // Submitting remembers; picking a recent search keeps its place; opening a result moves it first.
-    const QString word = sharedWord(*search, *state().shown());
+    const QString word = sharedWord(*search, *state().views().shown());
     search->submit(word);
     search->submit(QStringLiteral("zz top"));
-    ASSERT_EQ(state().searches(), (QStringList{QStringLiteral("zz top"), word}));
+    ASSERT_EQ(state().lists().searches(), (QStringList{QStringLiteral("zz top"), word}));
     search->pickRecent(word);
     EXPECT_EQ(search->query(), word);
-    EXPECT_EQ(state().searches().front(), QStringLiteral("zz top"));
+    EXPECT_EQ(state().lists().searches().front(), QStringLiteral("zz top"));
 
     test::StackWindow window;
     window.provide(&state(), &m_settings);
@@ -256,7 +257,7 @@ TEST_F(SearchWithProvider, OfflineMarksQueuesAndRememberedSearches)
     ASSERT_GE(search->section(0).size(), 1U);
     const MediaList channels = search->section(0);
     ASSERT_TRUE(search->open(0, 0));
-    EXPECT_EQ(state().searches().front(), word);
+    EXPECT_EQ(state().lists().searches().front(), word);
     EXPECT_EQ(window.topPage(), QStringLiteral("PlayerScreen"));
     const QVariantList queue = window.args().value(QStringLiteral("queue")).toList();
     ASSERT_EQ(queue.size(), channels.size() >= 2 ? static_cast<qsizetype>(channels.size()) : 0);
@@ -268,7 +269,7 @@ TEST_F(SearchWithProvider, OfflineMarksQueuesAndRememberedSearches)
                  && !window.args().value(QStringLiteral("queue")).toList().isEmpty());
 
     search->clearRecent();
-    EXPECT_TRUE(state().searches().isEmpty());
+    EXPECT_TRUE(state().lists().searches().isEmpty());
 }
 
 namespace {
@@ -328,7 +329,7 @@ TEST_F(SearchOnScreen, AVoiceTextFillsTheFieldAndIsRemembered)
     makeVoiceInput = [script] { return std::unique_ptr<VoiceInput>(std::make_unique<test::ScriptedInput>(script)); };
     show();
     // The results on screen are the likeliest names, then the whole shown catalog.
-    const MediaItemPtr last = state().shown()->series->back();
+    const MediaItemPtr last = state().views().shown()->series->back();
     m_model->setQuery(last->name);
     ASSERT_FALSE(m_model->results().empty());
     QQuickItem *clear = waitFor(QStringLiteral("clearButton"));
@@ -341,11 +342,11 @@ TEST_F(SearchOnScreen, AVoiceTextFillsTheFieldAndIsRemembered)
     click(microphone);
     ASSERT_TRUE(QTest::qWaitFor([&] { return script->onResult != nullptr; }));
     EXPECT_EQ(script->phrases.value(0), m_model->results().front()->name);
-    EXPECT_EQ(script->phrases.size(), qsizetype(state().shown()->size()));
-    EXPECT_TRUE(script->phrases.contains(state().shown()->live->front()->name));
+    EXPECT_EQ(script->phrases.size(), qsizetype(state().views().shown()->size()));
+    EXPECT_TRUE(script->phrases.contains(state().views().shown()->live->front()->name));
     script->say(QStringLiteral("Evening News"), true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_model->query() == QStringLiteral("Evening News"); }));
-    EXPECT_EQ(state().searches().value(0), QStringLiteral("Evening News"));
+    EXPECT_EQ(state().lists().searches().value(0), QStringLiteral("Evening News"));
     auto *field = qobject_cast<QQuickItem *>(m_screen->property("field").value<QObject *>());
     ASSERT_TRUE(field);
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("Evening News"));
@@ -359,7 +360,7 @@ TEST_F(SearchOnScreen, RecentChipsClearAndALongPressOpensTheItemMenu)
 {
     load();
     show();
-    const MediaItemPtr film = state().shown()->movies->front();
+    const MediaItemPtr film = state().views().shown()->movies->front();
     state().rememberSearch(film->name);
     QQuickItem *chip = waitFor(QStringLiteral("recentChip"));
     ASSERT_TRUE(chip);
@@ -377,7 +378,7 @@ TEST_F(SearchOnScreen, RecentChipsClearAndALongPressOpensTheItemMenu)
             },
             5000);
     };
-    ASSERT_FALSE(sharedWord(*m_model, *state().shown()).isEmpty());
+    ASSERT_FALSE(sharedWord(*m_model, *state().views().shown()).isEmpty());
     EXPECT_TRUE(firstHeader(m_model->header(0)));
     m_model->chooseKind(2);
     ASSERT_TRUE(m_model->section(0).empty());
@@ -389,5 +390,5 @@ TEST_F(SearchOnScreen, RecentChipsClearAndALongPressOpensTheItemMenu)
     QTest::mousePress(&m_view, Qt::LeftButton, {}, centre);
     EXPECT_TRUE(waitFor(QStringLiteral("peekName"))) << "a film's long press: the peek sheet";
     QTest::mouseRelease(&m_view, Qt::LeftButton, {}, centre);
-    EXPECT_EQ(state().searches().size(), 1) << "a long press remembers nothing";
+    EXPECT_EQ(state().lists().searches().size(), 1) << "a long press remembers nothing";
 }

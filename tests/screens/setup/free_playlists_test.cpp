@@ -182,7 +182,7 @@ TEST_F(FreeListsTest, TwelveListsAddAtOnceAndTheThirteenthAsks)
     QMetaObject::invokeMethod(scene.find("cancel"), "clicked");
     EXPECT_FALSE(test::awaitTask(std::move(asked)));
     EXPECT_EQ(added.count(), 0);
-    EXPECT_TRUE(state().sources().empty());
+    EXPECT_TRUE(state().sourceBook().sources().empty());
 
     m_lists.setTab(0);
     m_lists.toggle(0, false);
@@ -190,8 +190,8 @@ TEST_F(FreeListsTest, TwelveListsAddAtOnceAndTheThirteenthAsks)
     EXPECT_FALSE(addingTakesLong(m_lists.chosen()));
     EXPECT_TRUE(test::awaitTask(m_lists.addChosen(scene.caller()))) << "twelve need no question";
     EXPECT_EQ(added.count(), 1);
-    ASSERT_EQ(state().sources().size(), 1u);
-    EXPECT_EQ(state().sources().front().name, "Free channels (12 lists)");
+    ASSERT_EQ(state().sourceBook().sources().size(), 1u);
+    EXPECT_EQ(state().sourceBook().sources().front().name, "Free channels (12 lists)");
 }
 
 TEST_F(FreeListsTest, TheLargeListAloneAsks)
@@ -206,8 +206,8 @@ TEST_F(FreeListsTest, TheLargeListAloneAsks)
     EXPECT_TRUE(message->property("text").toString().startsWith("1 lists will be downloaded and combined."));
     QMetaObject::invokeMethod(scene.find("action"), "clicked");
     EXPECT_TRUE(test::awaitTask(std::move(asked)));
-    ASSERT_EQ(state().sources().size(), 1u);
-    EXPECT_EQ(state().sources().front().name, "Free: Every iptv-org channel, by country");
+    ASSERT_EQ(state().sourceBook().sources().size(), 1u);
+    EXPECT_EQ(state().sourceBook().sources().front().name, "Free: Every iptv-org channel, by country");
 }
 
 TEST_F(FreeListsTest, TheAddedSourceLoads)
@@ -218,9 +218,9 @@ TEST_F(FreeListsTest, TheAddedSourceLoads)
         m_lists.toggle(row, true);
     EXPECT_TRUE(test::awaitTask(m_lists.addChosen(nullptr)));
     ASSERT_TRUE(test::AppStateHarness::waitUntil(
-        [&] { return state().activeName() == "Free channels (12 lists)" && !state().loading(); }, 30s));
-    EXPECT_FALSE(state().loadError()) << state().loadErrorText().toStdString();
-    EXPECT_FALSE(state().catalog()->live->empty());
+        [&] { return state().activeName() == "Free channels (12 lists)" && !state().library().loading(); }, 30s));
+    EXPECT_FALSE(state().library().loadError()) << state().library().loadError().value_or(QString()).toStdString();
+    EXPECT_FALSE(state().library().catalog()->live->empty());
 
     // The same single list again replaces its source without a question.
     m_lists.clear();
@@ -228,9 +228,9 @@ TEST_F(FreeListsTest, TheAddedSourceLoads)
     m_lists.toggle(int(shownNames().indexOf("German")), true);
     EXPECT_TRUE(test::awaitTask(m_lists.addChosen(nullptr)));
     EXPECT_TRUE(test::awaitTask(m_lists.addChosen(nullptr)));
-    ASSERT_TRUE(test::AppStateHarness::waitUntil([&] { return state().sources().size() == 2u; }));
-    EXPECT_TRUE(test::AppStateHarness::waitUntil([&] { return !state().loading(); }, 30s));
-    EXPECT_EQ(state().sources().size(), 2u) << "one source per name";
+    ASSERT_TRUE(test::AppStateHarness::waitUntil([&] { return state().sourceBook().sources().size() == 2u; }));
+    EXPECT_TRUE(test::AppStateHarness::waitUntil([&] { return !state().library().loading(); }, 30s));
+    EXPECT_EQ(state().sourceBook().sources().size(), 2u) << "one source per name";
 }
 
 } // namespace

@@ -92,12 +92,12 @@ TEST(SetupKeyring, ASyncedSourceAsksForItsPasswordAndKeepsItInTheKeyring)
         QMetaObject::invokeMethod(scene.find(QStringLiteral("save")), "clicked");
         test::awaitTask(std::move(asking), 30s);
     }
-    EXPECT_FALSE(state->loadError()) << state->loadErrorText().toStdString();
+    EXPECT_FALSE(state->library().loadError()) << state->library().loadError().value_or(QString()).toStdString();
     EXPECT_EQ(state->activeName(), "Synced") << "the password made the source usable";
     EXPECT_EQ(setup.sources()->data(row, SavedSourcesModel::LineRole).toString(), "xtream");
 
     // Written out and read again by a new start: the file holds no password, the keyring does.
-    (void)QTest::qWaitFor([&] { return !state->loading() && !state->refreshing(); }, 20000);
+    (void)QTest::qWaitFor([&] { return !state->library().loading() && !state->library().refreshing(); }, 20000);
     state.reset();
     QThreadPool::globalInstance()->waitForDone();
     QFile file(prefsFile);
@@ -105,10 +105,10 @@ TEST(SetupKeyring, ASyncedSourceAsksForItsPasswordAndKeepsItInTheKeyring)
     EXPECT_FALSE(file.readAll().contains(provider.pass().toUtf8()));
     file.close();
     state = startState(prefsFile, dir.path());
-    ASSERT_EQ(state->sources().size(), 1u);
-    EXPECT_EQ(state->sources().front().pass, provider.pass());
-    EXPECT_FALSE(AppState::sourceNeedsPassword(state->sources().front()));
-    (void)QTest::qWaitFor([&] { return !state->loading() && !state->refreshing(); }, 20000);
+    ASSERT_EQ(state->sourceBook().sources().size(), 1u);
+    EXPECT_EQ(state->sourceBook().sources().front().pass, provider.pass());
+    EXPECT_FALSE(SourceBook::needsPassword(state->sourceBook().sources().front()));
+    (void)QTest::qWaitFor([&] { return !state->library().loading() && !state->library().refreshing(); }, 20000);
     state.reset();
     QThreadPool::globalInstance()->waitForDone();
 }

@@ -38,7 +38,7 @@ protected:
 
     bool waitLoaded()
     {
-        return test::AppStateHarness::waitUntil([&] { return !state().loading(); }, 30s);
+        return test::AppStateHarness::waitUntil([&] { return !state().library().loading(); }, 30s);
     }
 
     // Clicks the named button of the open dialog once it shows.
@@ -66,7 +66,7 @@ TEST_F(SetupTest, AnXtreamAccountLoadsInTheForegroundAndBecomesActive)
     EXPECT_EQ(m_setup.loadError(), QString());
     ASSERT_TRUE(state().hasActive());
     EXPECT_EQ(state().activeName(), "My Provider");
-    EXPECT_FALSE(state().catalog()->live->empty());
+    EXPECT_FALSE(state().library().catalog()->live->empty());
     ASSERT_EQ(m_setup.sources()->rowCount(), 1);
     EXPECT_EQ(m_setup.sources()->data(m_setup.sources()->index(0), SavedSourcesModel::LineRole).toString(), "xtream");
 }
@@ -163,10 +163,10 @@ TEST_F(SetupTest, ConnectTakesTheFormAndAProviderLink)
 TEST_F(SetupTest, DemoModeActivatesTheDemoWithoutSavingIt)
 {
     m_setup.tryDemo();
-    ASSERT_TRUE(test::AppStateHarness::waitUntil([&] { return state().hasActive() && !state().loading(); }));
+    ASSERT_TRUE(test::AppStateHarness::waitUntil([&] { return state().hasActive() && !state().library().loading(); }));
     EXPECT_EQ(state().activeName(), "Demo");
-    EXPECT_EQ(state().active()->type, SourceType::demo);
-    EXPECT_TRUE(state().sources().empty());
+    EXPECT_EQ(state().library().active()->type, SourceType::demo);
+    EXPECT_TRUE(state().sourceBook().sources().empty());
     EXPECT_EQ(m_setup.sources()->rowCount(), 0);
 }
 
@@ -230,13 +230,13 @@ TEST_F(SetupTest, DeletingASourceAsksFirst)
               "The source and the password stored for it are removed from this device.");
     answer(scene, "cancel");
     EXPECT_FALSE(test::awaitTask(std::move(kept)));
-    EXPECT_EQ(state().sources().size(), 1u) << "Cancel keeps the source";
+    EXPECT_EQ(state().sourceBook().sources().size(), 1u) << "Cancel keeps the source";
     EXPECT_TRUE(state().hasActive());
 
     QCoro::Task<bool> removed = m_setup.deleteSource(scene.caller(), 0);
     answer(scene, "action");
     EXPECT_TRUE(test::awaitTask(std::move(removed)));
-    EXPECT_TRUE(state().sources().empty());
+    EXPECT_TRUE(state().sourceBook().sources().empty());
     EXPECT_FALSE(state().hasActive()) << "deleting the active source empties the library";
     EXPECT_EQ(m_setup.sources()->rowCount(), 0);
 }
@@ -246,7 +246,8 @@ TEST_F(SetupTest, ConnectAsksBeforeReplacingAnotherAccountOfTheSameName)
     test::PopupScene scene;
     fillXtream(m_provider.pass());
     test::awaitTask(m_setup.connectSource(scene.caller()));
-    ASSERT_TRUE(test::AppStateHarness::waitUntil([&] { return state().hasActive() && !state().loading(); }, 30s));
+    ASSERT_TRUE(
+        test::AppStateHarness::waitUntil([&] { return state().hasActive() && !state().library().loading(); }, 30s));
 
     // The same account again: replaced without a question.
     test::awaitTask(m_setup.connectSource(scene.caller()), 5s);
@@ -262,15 +263,16 @@ TEST_F(SetupTest, ConnectAsksBeforeReplacingAnotherAccountOfTheSameName)
     EXPECT_EQ(scene.find("action")->property("text").toString(), "Replace");
     answer(scene, "cancel");
     test::awaitTask(std::move(declined));
-    ASSERT_EQ(state().sources().size(), 1u);
-    EXPECT_EQ(state().sources().front().user, m_provider.user());
+    ASSERT_EQ(state().sourceBook().sources().size(), 1u);
+    EXPECT_EQ(state().sourceBook().sources().front().user, m_provider.user());
 
     // Agreed: the new account replaces the old one.
     QCoro::Task<> agreed = m_setup.connectSource(scene.caller());
     answer(scene, "action");
     test::awaitTask(std::move(agreed));
-    ASSERT_TRUE(test::AppStateHarness::waitUntil([&] { return state().sources().front().user == "someone-else"; }));
-    EXPECT_EQ(state().sources().size(), 1u);
+    ASSERT_TRUE(test::AppStateHarness::waitUntil(
+        [&] { return state().sourceBook().sources().front().user == "someone-else"; }));
+    EXPECT_EQ(state().sourceBook().sources().size(), 1u);
 }
 
 // What another part of the program would install: pairing and the account are there.

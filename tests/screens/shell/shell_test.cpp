@@ -143,7 +143,7 @@ TEST_F(ShellWithProvider, SavedChannelOpensOnceTheLibraryArrives)
     auto shell = started(m_window.page());
 
     test::awaitTask(m_ui.load(m_provider));
-    ASSERT_TRUE(m_ui.state().byKey(QStringLiteral("live:3")));
+    ASSERT_TRUE(m_ui.state().views().byKey(QStringLiteral("live:3")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_window.depth() == 2; }, 20000));
     ASSERT_EQ(m_window.depth(), 2);
     EXPECT_EQ(m_window.topPage(), QStringLiteral("PlayerScreen"));
@@ -151,7 +151,7 @@ TEST_F(ShellWithProvider, SavedChannelOpensOnceTheLibraryArrives)
     ASSERT_TRUE(item);
     EXPECT_EQ(item->key(), QStringLiteral("live:3"));
     EXPECT_EQ(m_window.args().value(QStringLiteral("queue")).toList().size(),
-              static_cast<qsizetype>(m_ui.state().shown()->live->size()));
+              static_cast<qsizetype>(m_ui.state().views().shown()->live->size()));
 
     // Later notifications open nothing more.
     NavGuard::setGap(std::chrono::milliseconds(0));

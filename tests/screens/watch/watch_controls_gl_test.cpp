@@ -1,6 +1,5 @@
 // The watch page's control bar on screen, with real libmpv and the test provider on 127.0.0.1:
 // a film's bar at a wide and a narrow window, and a double tap on the stage.
-#include "navigation/open_item.h"
 #include "screens/player/player_screen.h"
 #include "screens/watch/watch_screen.h"
 #include "services/diagnostics/nav_guard.h"
@@ -53,7 +52,7 @@ protected:
                                             .name = QStringLiteral("Long Film"),
                                             .kind = MediaKind::movie,
                                             .url = m_provider.baseUrl() + "/media/long.mp4"});
-        if (!playMedia(root.stack(), RouteEnv::of(&m_settings, &state()), film, 65000))
+        if (!root.navigator().play(film, 65000))
             return nullptr;
         QQuickItem *page = root.top();
         return page ? qobject_cast<WatchScreen *>(page->property("model").value<QObject *>()) : nullptr;

@@ -5,7 +5,6 @@
 // follow the playing episode. With BRINTLE_SHOT_DIR set
 // the episode page is also saved there.
 #include "l10n/l10n.h"
-#include "navigation/open_item.h"
 #include "screens/watch/watch_info.h"
 #include "screens/watch/watch_screen.h"
 #include "screens/watch/watch_side.h"
@@ -51,8 +50,6 @@ protected:
         UiLibraryFixture::TearDown();
     }
 
-    RouteEnv env() { return RouteEnv::of(&m_settings, &state()); }
-
     static WatchScreen *watchOf(QQuickItem *page)
     {
         return page ? qobject_cast<WatchScreen *>(page->property("model").value<QObject *>()) : nullptr;
@@ -67,7 +64,7 @@ protected:
     QList<WatchEpisode> episodesOf(const MediaItemPtr &series)
     {
         QList<WatchEpisode> out;
-        for (const Episode &episode : test::awaitTask(state().episodes(*series))) {
+        for (const Episode &episode : test::awaitTask(state().details().episodes(*series))) {
             MediaItem item;
             item.id = QStringLiteral("ep") + episode.id;
             item.name = series->name + QStringLiteral(" – ") + episode.title;
@@ -91,7 +88,7 @@ protected:
     // A series with two seasons or more and three episodes in its first, and its episodes.
     std::pair<MediaItemPtr, QList<WatchEpisode>> seriesOfSeasons()
     {
-        for (const MediaItemPtr &show : *state().shown()->series) {
+        for (const MediaItemPtr &show : *state().views().shown()->series) {
             QList<WatchEpisode> episodes = episodesOf(show);
             if (watchSeasons(episodes).size() >= 2 && inSeason(episodes, 1).size() >= 3)
                 return {show, episodes};
@@ -126,7 +123,7 @@ TEST_F(WatchPanelsOnScreen, RelatedSeriesOpensOverThePlayingEpisode)
         entry.item = makeItem(item);
     }
     const WatchEpisode third = inSeason(episodes, 1)[2];
-    ASSERT_TRUE(playMedia(root.stack(), env(), third.item, std::nullopt, {}, episodes, series));
+    ASSERT_TRUE(root.navigator().play(third.item, std::nullopt, {}, episodes, series));
     WatchScreen *watch = watchOf(root.top());
     ASSERT_TRUE(watch);
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch->started() && watch->playing(); }, 20000));
@@ -155,8 +152,8 @@ TEST_F(WatchPanelsOnScreen, RelatedFilmReplacesWhatPlaysAndDetailsPauses)
 {
     test::StackWindow root{states(m_playback.get())};
     root.view().resize(1300, 900);
-    const MediaItemPtr first = state().shown()->movies->front();
-    ASSERT_TRUE(playMedia(root.stack(), env(), first, std::nullopt));
+    const MediaItemPtr first = state().views().shown()->movies->front();
+    ASSERT_TRUE(root.navigator().play(first, std::nullopt));
     WatchScreen *watch = watchOf(root.top());
     ASSERT_TRUE(watch);
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch->started(); }, 20000));
@@ -190,7 +187,7 @@ TEST_F(WatchPanelsOnScreen, LongDescriptionFoldsAndMarkupStaysText)
     while (words.size() < 261)
         words += QStringLiteral("word ");
     words.truncate(261);
-    ASSERT_TRUE(playMedia(root.stack(), env(), filmWithPlot("8611", words), std::nullopt));
+    ASSERT_TRUE(root.navigator().play(filmWithPlot("8611", words), std::nullopt));
     auto *info = panelOf<WatchInfoModel>(root.top(), "watchInfo", "info");
     ASSERT_TRUE(info);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !info->loading(); }, 10000));
@@ -212,7 +209,7 @@ TEST_F(WatchPanelsOnScreen, LongDescriptionFoldsAndMarkupStaysText)
     QJSValue view = root.view().engine()->newQObject(root.stack());
     view.property(QStringLiteral("pop")).callWithInstance(view);
     ASSERT_TRUE(QTest::qWaitFor([&] { return root.depth() == 1; }, 5000));
-    ASSERT_TRUE(playMedia(root.stack(), env(), filmWithPlot("8612", plot), std::nullopt));
+    ASSERT_TRUE(root.navigator().play(filmWithPlot("8612", plot), std::nullopt));
     ASSERT_TRUE(QTest::qWaitFor([&] { return root.depth() == 2; }, 5000));
     QQuickItem *shown = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -236,7 +233,7 @@ TEST_F(WatchPanelsOnScreen, ThePlayingMarkMovesAlongTheShownEpisodes)
     const auto [series, episodes] = seriesOfSeasons();
     ASSERT_TRUE(series);
     const QList<WatchEpisode> first = inSeason(episodes, 1);
-    ASSERT_TRUE(playMedia(root.stack(), env(), first[2].item, std::nullopt, {}, episodes, series));
+    ASSERT_TRUE(root.navigator().play(first[2].item, std::nullopt, {}, episodes, series));
     WatchScreen *watch = watchOf(root.top());
     ASSERT_TRUE(watch);
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch->started() && watch->playing(); }, 20000));
@@ -257,7 +254,7 @@ TEST_F(WatchPanelsOnScreen, HeadingsAreTranslatedAgainInPlace)
     root.view().resize(1300, 900);
     const auto [series, episodes] = seriesOfSeasons();
     ASSERT_TRUE(series);
-    ASSERT_TRUE(playMedia(root.stack(), env(), inSeason(episodes, 1)[2].item, std::nullopt, {}, episodes, series));
+    ASSERT_TRUE(root.navigator().play(inSeason(episodes, 1)[2].item, std::nullopt, {}, episodes, series));
     QQuickItem *heading = test::findItem(root.top(), QStringLiteral("episodesHeading"));
     ASSERT_TRUE(heading && !heading->childItems().isEmpty());
     const auto text = [&] { return heading->childItems().first()->property("text").toString(); };

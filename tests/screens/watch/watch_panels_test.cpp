@@ -79,7 +79,7 @@ protected:
 
     MediaItemPtr film(const QString &name)
     {
-        for (const MediaItemPtr &item : *state().shown()->movies)
+        for (const MediaItemPtr &item : *state().views().shown()->movies)
             if (item->name == name)
                 return item;
         ADD_FAILURE() << "no film " << name.toStdString();
@@ -91,7 +91,7 @@ protected:
     QList<WatchEpisode> episodesOf(const MediaItemPtr &series)
     {
         QList<WatchEpisode> out;
-        for (const Episode &episode : test::awaitTask(state().episodes(*series))) {
+        for (const Episode &episode : test::awaitTask(state().details().episodes(*series))) {
             MediaItem item;
             item.id = QStringLiteral("ep") + episode.id;
             item.name = series->name + QStringLiteral(" – ") + episode.title;
@@ -115,7 +115,7 @@ protected:
     // A series of the provider with at least `seasons` seasons, and its episodes.
     std::pair<MediaItemPtr, QList<WatchEpisode>> seriesWith(int seasons)
     {
-        for (const MediaItemPtr &show : *state().shown()->series) {
+        for (const MediaItemPtr &show : *state().views().shown()->series) {
             QList<WatchEpisode> episodes = episodesOf(show);
             if (watchSeasons(episodes).size() >= seasons && inSeason(episodes, 1).size() >= 5)
                 return {show, episodes};
@@ -231,11 +231,11 @@ TEST_F(WatchPanelsTest, EpisodeShowsItsSeriesAndChangesTheRightLists)
     EXPECT_TRUE(info.genres().isEmpty() && info.directors().isEmpty() && info.cast().isEmpty());
 
     info.activate("favorite");
-    EXPECT_TRUE(state().isFavorite(*series));
-    EXPECT_FALSE(state().isFavorite(*third.item));
+    EXPECT_TRUE(state().lists().isFavorite(*series));
+    EXPECT_FALSE(state().lists().isFavorite(*third.item));
     info.activate("watched");
-    EXPECT_TRUE(state().isWatched(*third.item));
-    EXPECT_FALSE(state().isWatched(*series));
+    EXPECT_TRUE(state().lists().isWatched(*third.item));
+    EXPECT_FALSE(state().lists().isWatched(*series));
     ASSERT_TRUE(state().createCollection("Sunday"));
     state().toggleInCollection("Sunday", *series);
     EXPECT_EQ(labelsOf(info.chips()), (QStringList{"In My list", "Mark not watched", "In a collection", "Details"}));
@@ -411,8 +411,8 @@ TEST_F(WatchPanelsTest, GuideBoxAtTheInjectedClockMovesOnWithTheTick)
 {
     MediaItemPtr channel;
     std::vector<EpgEntry> guide;
-    for (const MediaItemPtr &item : *state().shown()->live) {
-        guide = test::awaitTask(state().epg(*item));
+    for (const MediaItemPtr &item : *state().views().shown()->live) {
+        guide = test::awaitTask(state().details().epg(*item));
         if (guide.size() >= 2 && item->url) {
             channel = item;
             break;
@@ -441,7 +441,7 @@ TEST_F(WatchPanelsTest, GuideBoxAtTheInjectedClockMovesOnWithTheTick)
     ASSERT_TRUE(live.hasNext());
     EXPECT_EQ(live.nextTitle(), next.title);
     EXPECT_EQ(live.name(), channel->name);
-    EXPECT_EQ(live.category(), state().liveCategoryName(*channel));
+    EXPECT_EQ(live.category(), state().views().liveCategoryName(*channel));
 
     now = on.start.addSecs(on.start.secsTo(on.stop) * 3 / 4);
     EXPECT_NEAR(live.progress(), 0.5, 0.01) << "nothing moves before the tick";
@@ -451,9 +451,9 @@ TEST_F(WatchPanelsTest, GuideBoxAtTheInjectedClockMovesOnWithTheTick)
     test::awaitTask(state().addSource(test::playlistSourceOf(
         "List", m_provider.baseUrl() + "/bare.m3u?username=" + m_provider.user() + "&password=" + m_provider.pass())));
     ASSERT_EQ(state().activeName(), "List");
-    ASSERT_FALSE(state().shown()->live->empty());
+    ASSERT_FALSE(state().views().shown()->live->empty());
     WatchParams other;
-    other.item = state().shown()->live->front();
+    other.item = state().views().shown()->live->front();
     auto playlist = open(std::move(other));
     LiveInfoModel none;
     none.setWatch(playlist.get());
@@ -466,8 +466,8 @@ TEST_F(WatchPanelsTest, ChannelSavedThroughAMergedCopyLeavesMyListInOneTap)
 {
     MediaItemPtr channel;
     MediaItemPtr copy;
-    for (const MediaItemPtr &item : *state().shown()->live)
-        if (const MediaList copies = state().alternatesFor(*item); !copies.empty() && item->url) {
+    for (const MediaItemPtr &item : *state().views().shown()->live)
+        if (const MediaList copies = state().views().alternatesFor(*item); !copies.empty() && item->url) {
             channel = item;
             copy = copies.front();
             break;
@@ -483,7 +483,7 @@ TEST_F(WatchPanelsTest, ChannelSavedThroughAMergedCopyLeavesMyListInOneTap)
     EXPECT_TRUE(live.chips().value(0).toMap().value("on").toBool());
 
     live.activate("favorite");
-    EXPECT_FALSE(state().isFavorite(*channel));
-    EXPECT_FALSE(state().isFavorite(*copy));
+    EXPECT_FALSE(state().lists().isFavorite(*channel));
+    EXPECT_FALSE(state().lists().isFavorite(*copy));
     EXPECT_EQ(labelsOf(live.chips()).value(0), "My list");
 }

@@ -77,7 +77,7 @@ protected:
     std::unique_ptr<WatchScreen> openChannels(int count, int at)
     {
         MediaList list;
-        for (const MediaItemPtr &item : *state().shown()->live)
+        for (const MediaItemPtr &item : *state().views().shown()->live)
             if (item->url && static_cast<int>(list.size()) < count)
                 list.push_back(item);
         WatchParams params;

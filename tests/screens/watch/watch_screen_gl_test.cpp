@@ -1,7 +1,6 @@
 // The watch page on the test display, over the test provider on 127.0.0.1: a channel opened by
 // the routing plays its picture on the page's stage, and the full-screen player borrows the
 // page's engine and gives it back. With BRINTLE_SHOT_DIR set the frames are also saved there.
-#include "navigation/open_item.h"
 #include "screens/player/player_live.h"
 #include "screens/player/player_screen.h"
 #include "screens/watch/watch_screen.h"
@@ -73,7 +72,7 @@ protected:
     MediaList channels(int count)
     {
         MediaList list;
-        for (const MediaItemPtr &item : *state().shown()->live)
+        for (const MediaItemPtr &item : *state().views().shown()->live)
             if (item->url && static_cast<int>(list.size()) < count)
                 list.push_back(item);
         return list;
@@ -104,7 +103,7 @@ TEST_F(WatchOnScreen, ChannelPlaysOnThePageStage)
     test::StackWindow root{states(m_playback.get())};
     const MediaList list = channels(4);
     const int busy = Screensaver::instance()->busy();
-    ASSERT_TRUE(openItem(root.stack(), RouteEnv::of(&m_settings, &state()), list[1], list));
+    ASSERT_TRUE(root.navigator().openItem(list[1], list));
     ASSERT_EQ(root.topPage(), "WatchScreen");
     WatchScreen *watch = watchOf(root.top());
     ASSERT_TRUE(watch);
@@ -142,7 +141,7 @@ TEST_F(WatchOnScreen, FullPlayerBorrowsTheFilmsEngineWithoutANewRequest)
                                         .name = QStringLiteral("Long Film"),
                                         .kind = MediaKind::movie,
                                         .url = m_provider.baseUrl() + "/media/long.mp4"});
-    ASSERT_TRUE(playMedia(root.stack(), RouteEnv::of(&m_settings, &state()), film, 20000));
+    ASSERT_TRUE(root.navigator().play(film, 20000));
     WatchScreen *watch = watchOf(root.top());
     ASSERT_TRUE(watch);
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch->started(); }, 20000));
@@ -175,7 +174,7 @@ TEST_F(WatchOnScreen, ChannelStepsInTheFullPlayerComeBackToThePage)
 {
     test::StackWindow root{states(m_playback.get())};
     const MediaList list = channels(5);
-    ASSERT_TRUE(openItem(root.stack(), RouteEnv::of(&m_settings, &state()), list[0], list));
+    ASSERT_TRUE(root.navigator().openItem(list[0], list));
     WatchScreen *watch = watchOf(root.top());
     ASSERT_TRUE(watch);
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch->started(); }, 20000));
@@ -193,7 +192,7 @@ TEST_F(WatchOnScreen, ChannelStepsInTheFullPlayerComeBackToThePage)
     EXPECT_EQ(watch->index(), 1);
     EXPECT_EQ(m_settings.lastLive(), list[1]->key());
     EXPECT_TRUE(m_settings.lastLiveOpen()) << "set again after the full player cleared it";
-    const std::vector<EpgEntry> expected = test::awaitTask(state().epg(*list[1]));
+    const std::vector<EpgEntry> expected = test::awaitTask(state().details().epg(*list[1]));
     ASSERT_FALSE(expected.empty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !watch->guide().empty(); }, 10000));
     // The page's list is asked later, so it may start a programme on when one ends in between.
@@ -209,7 +208,7 @@ TEST_F(WatchOnScreen, MissingFilmShowsItsTextWithoutSecretsOnTheStage)
     url.replace("http://", "http://viewer:hunter2@");
     const MediaItemPtr film = makeItem(
         {.id = QStringLiteral("932"), .name = QStringLiteral("Gone Film"), .kind = MediaKind::movie, .url = url});
-    ASSERT_TRUE(playMedia(root.stack(), RouteEnv::of(&m_settings, &state()), film, std::nullopt));
+    ASSERT_TRUE(root.navigator().play(film, std::nullopt));
     WatchScreen *watch = watchOf(root.top());
     ASSERT_TRUE(watch);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !watch->error().isEmpty(); }, 20000));

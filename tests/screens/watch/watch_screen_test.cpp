@@ -105,7 +105,7 @@ protected:
     MediaList channels(int count)
     {
         MediaList list;
-        for (const MediaItemPtr &item : *state().shown()->live)
+        for (const MediaItemPtr &item : *state().views().shown()->live)
             if (item->url && static_cast<int>(list.size()) < count)
                 list.push_back(item);
         return list;
@@ -263,8 +263,8 @@ TEST_F(WatchScreenTest, GuideOfALeftChannelIsDroppedAndTheTickReloadsIt)
     const MediaList list = channels(3);
     const MediaItemPtr &first = list[0];
     const MediaItemPtr &second = list[1];
-    const std::vector<EpgEntry> firstGuide = test::awaitTask(state().epg(*first));
-    const std::vector<EpgEntry> secondGuide = test::awaitTask(state().epg(*second));
+    const std::vector<EpgEntry> firstGuide = test::awaitTask(state().details().epg(*first));
+    const std::vector<EpgEntry> secondGuide = test::awaitTask(state().details().epg(*second));
     ASSERT_FALSE(firstGuide.empty());
     ASSERT_FALSE(secondGuide.empty());
     ASSERT_NE(firstGuide.front().title, secondGuide.front().title) << "the two channels' guides tell apart";

@@ -1,7 +1,6 @@
 // The watch page's stage on screen, with real libmpv and the test provider on 127.0.0.1: the
 // subtitle line drawn as the settings say, the stall line under the spinner, the next-episode card
 // at an episode's end and the quality menu over a film's bar.
-#include "navigation/open_item.h"
 #include "screens/player/player_screen.h"
 #include "screens/watch/watch_screen.h"
 #include "services/diagnostics/nav_guard.h"
@@ -72,7 +71,7 @@ protected:
     {
         if (!QTest::qWaitForWindowExposed(&root.view()))
             return nullptr;
-        if (!playMedia(root.stack(), RouteEnv::of(&m_settings, &state()), item, atMs, {}, episodes, series))
+        if (!root.navigator().play(item, atMs, {}, episodes, series))
             return nullptr;
         return pageModel(root);
     }
@@ -144,8 +143,8 @@ TEST_F(WatchStageOnScreen, StalledChannelShowsTheLineUnderTheSpinner)
     ASSERT_TRUE(test::setFault(m_provider.server(), "live", "slow:4500"));
     test::StackWindow root{states(m_playback.get())};
     root.view().resize(1300, 800);
-    const MediaItemPtr channel = state().shown()->live->front();
-    ASSERT_TRUE(openItem(root.stack(), RouteEnv::of(&m_settings, &state()), channel));
+    const MediaItemPtr channel = state().views().shown()->live->front();
+    ASSERT_TRUE(root.navigator().openItem(channel));
     WatchScreen *watch = pageModel(root);
     ASSERT_TRUE(watch);
     QQuickItem *stall = item(root, "watchStallLine");
