@@ -3,6 +3,8 @@
 #include "l10n/l10n.h"
 #include "services/guide/time_format.h"
 
+#include <QQuickItem>
+
 #include <algorithm>
 
 namespace brintle {
@@ -230,6 +232,20 @@ void ShellNav::setTab(int tab)
         return;
     m_tab = tab;
     Q_EMIT tabChanged();
+}
+
+ShellNav *ShellNav::maybeOf(const QQuickItem *item)
+{
+    for (const QQuickItem *at = item; at != nullptr; at = at->parentItem()) {
+        if (auto *nav = at->findChild<ShellNav *>(QString(), Qt::FindDirectChildrenOnly))
+            return nav;
+    }
+    return nullptr;
+}
+
+ShellNav *NavTables::shellNavOf(QQuickItem *item)
+{
+    return ShellNav::maybeOf(item);
 }
 
 QString NavTables::label(const QString &layout, int tab)

@@ -11,6 +11,8 @@
 #include <array>
 #include <vector>
 
+class QQuickItem;
+
 namespace brintle {
 
 // Tab numbers shared by every tab table, the "startTab" and "lastTab" settings and the soft keys.
@@ -93,6 +95,10 @@ public:
     // Asks the shell to make `tab` current.
     Q_INVOKABLE void select(int tab) { Q_EMIT selectRequested(tab); }
 
+    // The ShellNav of the nearest shell around `item`, null outside any shell (a page pushed over
+    // the shell, a test scene). A shell keeps its ShellNav as a direct child object of its root.
+    [[nodiscard]] static ShellNav *maybeOf(const QQuickItem *item);
+
 Q_SIGNALS:
     void tabChanged();
     void selectRequested(int tab);
@@ -128,6 +134,8 @@ public:
     Q_INVOKABLE [[nodiscard]] static int phoneHighlight(const QString &layout, bool anime, bool companion, int tab);
     // The rail destination to highlight: the tab's position, else the first.
     Q_INVOKABLE [[nodiscard]] static int railHighlight(bool anime, bool companion, int tab);
+    // ShellNav::maybeOf for QML.
+    Q_INVOKABLE [[nodiscard]] static brintle::ShellNav *shellNavOf(QQuickItem *item);
     // The clock's text: the local time of day.
     Q_INVOKABLE [[nodiscard]] static QString time(const QDateTime &now, bool use24h);
 };

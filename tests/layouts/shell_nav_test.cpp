@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
 #include <set>
 #include <vector>
 
@@ -220,4 +224,36 @@ TEST(ShellTables, BackGuard)
         EXPECT_FALSE(shellBlocksBack(layout, tab::home, false)) << layout.name().toStdString();
     }
     EXPECT_FALSE(shellBlocksBack(UiLayout::hub, tab::search, false));
+}
+
+TEST(ShellNavOf, TheNearestShellAroundAnItemAndNoneOutside)
+{
+    // Built from QML as the shell declares it, so the test sees the parent QML gives the object.
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Brintle\n"
+                      "Item {\n"
+                      "  readonly property ShellNav nav: ShellNav { objectName: 'outer' }\n"
+                      "  Item { Item { objectName: 'deep' } }\n"
+                      "  Item { objectName: 'inner'\n"
+                      "    readonly property ShellNav nav: ShellNav { objectName: 'innerNav' }\n"
+                      "    Item { objectName: 'inInner' } }\n"
+                      "}\n",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto *rootItem = qobject_cast<QQuickItem *>(root.get());
+    const auto named = [&](const char *name) { return root->findChild<QQuickItem *>(QString::fromLatin1(name)); };
+
+    ASSERT_NE(ShellNav::maybeOf(named("deep")), nullptr);
+    EXPECT_EQ(ShellNav::maybeOf(named("deep"))->objectName(), "outer");
+    EXPECT_EQ(ShellNav::maybeOf(rootItem)->objectName(), "outer");
+    EXPECT_EQ(ShellNav::maybeOf(named("inInner"))->objectName(), "innerNav");
+
+    QQuickItem outside;
+    EXPECT_EQ(ShellNav::maybeOf(&outside), nullptr);
+    EXPECT_EQ(ShellNav::maybeOf(nullptr), nullptr);
+    // An item taken out of the shell no longer reaches it.
+    named("deep")->setParentItem(&outside);
+    EXPECT_EQ(ShellNav::maybeOf(named("deep")), nullptr);
 }
