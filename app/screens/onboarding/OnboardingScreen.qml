@@ -212,12 +212,16 @@ Rectangle {
                     color: Theme.muted
                 }
 
-                // Pick a look: every layout by name until the layout picker is in place.
-                OnboardingChoiceRow {
+                // Pick a look. Made on entering the step, so each visit starts without an offer
+                // to go back.
+                Loader {
                     objectName: "layoutPicker"
                     width: body.width
-                    visible: wizard.step === 2
-                    choices: wizard.layouts
+                    active: wizard.step === 2
+                    visible: active
+                    sourceComponent: LayoutPicker {
+                        settings: root.settings
+                    }
                 }
                 Text {
                     width: body.width

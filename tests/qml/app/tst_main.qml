@@ -52,7 +52,8 @@ TestCase {
             shown = null
             wait(0)
         }
-        for (const [key, value] of [["language", "en"], ["tvMode", "off"], ["uiScale", 1.0], ["onboarded", false]])
+        for (const [key, value] of [["language", "en"], ["tvMode", "off"], ["uiScale", 1.0], ["onboarded", false],
+                                   ["layout", "marquee"]])
             compare(fixture.set(key, value), "")
     }
 
@@ -83,6 +84,28 @@ TestCase {
         compare(skip.text, "Omitir configuración")
         compare(root.fixture.set("language", "en"), "")
         compare(skip.text, "Skip setup")
+    }
+
+    function test_aLookPickedInOnboardingRecoloursItAtOnce() {
+        const root = makeRoot()
+        const onboarding = findChild(root.main, "onboardingRoute")
+        onboarding.onboarding.next()
+        onboarding.onboarding.next()
+        compare(findChild(onboarding, "stepTitle").text, "Pick a look")
+        const picker = findChild(onboarding, "layoutPicker").item
+        verify(picker, "the step shows the layout picker")
+        const control = findChild(picker, "card_control")
+        waitForRendering(onboarding)
+        mouseClick(control, control.width / 2, 30)
+        compare(SettingsState.layout, "control")
+        tryCompare(onboarding, "color", Qt.color("#090d13"), 1000, "the wizard takes the control room's background")
+        tryCompare(Theme, "accent", Qt.color("#ffb02e"))
+        verify(findChild(picker, "goBack").visible)
+        onboarding.onboarding.next()
+        compare(findChild(onboarding, "layoutPicker").item, null, "leaving the step drops the picker")
+        onboarding.onboarding.back()
+        verify(!findChild(findChild(onboarding, "layoutPicker").item, "goBack").visible,
+               "a new visit starts without an offer")
     }
 
     function test_finishingOnboardingChangesTheHomeRoute() {
