@@ -11,10 +11,11 @@ FocusSurface {
 
     signal picked()
 
-    objectName: "card_" + root.card.name
+    // Null for a moment when the picker goes: its model's cards go before this.
+    objectName: "card_" + (root.card?.name ?? "")
     implicitHeight: face.implicitHeight + 2 * root.frameWidth
     radius: 16
-    label: root.card.accessibleLabel
+    label: root.card?.accessibleLabel ?? ""
     onTap: root.picked()
 
     Rectangle {
@@ -25,7 +26,7 @@ FocusSurface {
         radius: 14
         color: Theme.surface
         border.width: 2
-        border.color: root.card.selected ? Theme.accent : "transparent"
+        border.color: root.card?.selected ? Theme.accent : "transparent"
 
         Column {
             id: column
@@ -37,7 +38,7 @@ FocusSurface {
                 objectName: "miniature"
                 width: parent.width
                 height: Math.round(parent.width * 9 / 16)
-                layout: root.card.layout
+                layout: root.card?.layout ?? 0
             }
             Item {
                 width: 1
@@ -53,7 +54,7 @@ FocusSurface {
                     anchors.left: parent.left
                     anchors.right: check.visible ? check.left : parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    text: root.card.label
+                    text: root.card?.label ?? ""
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: Theme.heading
@@ -65,7 +66,7 @@ FocusSurface {
                     objectName: "check"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: root.card.selected
+                    visible: root.card?.selected ?? false
                     name: "check_circle"
                     size: 20
                     color: Theme.accent
@@ -78,7 +79,7 @@ FocusSurface {
             Text {
                 objectName: "description"
                 width: parent.width
-                text: root.card.description
+                text: root.card?.description ?? ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 lineHeight: 1.3

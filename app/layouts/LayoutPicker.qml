@@ -80,9 +80,10 @@ Item {
             Column {
                 id: group
 
+                // Null for a moment when the picker goes: its model's groups go before this.
                 required property LayoutPickerGroup modelData
 
-                objectName: "group_" + group.modelData.name
+                objectName: "group_" + (group.modelData?.name ?? "")
                 width: column.width
 
                 Column {
@@ -94,7 +95,7 @@ Item {
 
                     Text {
                         width: parent.width
-                        text: group.modelData.label
+                        text: group.modelData?.label ?? ""
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.pixelSize: Theme.heading
@@ -103,7 +104,7 @@ Item {
                     }
                     Text {
                         width: parent.width
-                        text: group.modelData.description
+                        text: group.modelData?.description ?? ""
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.pixelSize: Theme.label
@@ -112,7 +113,7 @@ Item {
                 }
 
                 Repeater {
-                    model: group.modelData.rows
+                    model: group.modelData?.rows ?? []
 
                     Row {
                         id: line
@@ -120,7 +121,7 @@ Item {
                         required property var modelData
                         required property int index
 
-                        objectName: "row_" + group.modelData.name + "_" + line.index
+                        objectName: "row_" + (group.modelData?.name ?? "") + "_" + line.index
                         spacing: picker.columnGap
                         bottomPadding: picker.rowGap
 

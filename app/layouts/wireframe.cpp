@@ -76,8 +76,7 @@ class Sketch
 public:
     Sketch(QPainter &painter, const QRectF &area, const LayoutPalette &palette)
         : p(painter), pal(palette), area(area), faint(white(0.14))
-    {
-    }
+    {}
 
     // A filled rectangle; a missing size (0) stretches across the cell it stands in.
     QRectF box(const QColor &color, const QRectF &cell, qreal w = 0, qreal h = 0, qreal r = 3) const
@@ -197,8 +196,8 @@ void prime(const Sketch &s)
     const QRectF &a = s.area;
     const QRectF picture(a.left() + 8, a.top() + 6, 30, 22);
     s.box(s.pal.surfaceHi, picture);
-    s.stack(picture.right() + 6, picture.top() + 2, {{{36, 4}, s.pal.accent2}, {{60, 7}, Qt::white}, {{44, 3}, s.faint}},
-            3);
+    s.stack(picture.right() + 6, picture.top() + 2,
+            {{{36, 4}, s.pal.accent2}, {{60, 7}, Qt::white}, {{44, 3}, s.faint}}, 3);
     const QRectF grid = inset(a, 8, picture.bottom() - a.top() + 4, 8, 6);
     const auto lines = rows(grid, {1, 1, 1, 1}, 2);
     for (std::size_t row = 0; row < lines.size(); ++row) {
@@ -407,8 +406,8 @@ void globe(const Sketch &s)
     const QRectF &left = parts[0];
     const QRectF map(left.left(), left.top(), left.width(), left.height() - 7 - 4 - 5 - 4);
     const QColor land = withOpacity(s.pal.accent2, 0.55);
-    for (const QRectF &block : {QRectF(2, 4, 22, 14), QRectF(30, 3, 16, 12), QRectF(8, 24, 12, 14),
-                                QRectF(34, 20, 18, 16)})
+    for (const QRectF &block :
+         {QRectF(2, 4, 22, 14), QRectF(30, 3, 16, 12), QRectF(8, 24, 12, 14), QRectF(34, 20, 18, 16)})
         s.box(land, block.translated(map.topLeft()));
     s.dot(map.topLeft() + QPointF(34, 14), 8, s.pal.accent);
     s.box(Qt::white, QRectF(left.left(), map.bottom() + 4, 36, 7), 0, 0, 2);
@@ -433,8 +432,8 @@ void playground(const Sketch &s)
     const qreal side = std::min((grid.width() - 6) / 3, (grid.height() - 3) / 2);
     const QRgb colours[] = {0xFF5A5F, 0x7C5CFF, 0x2FB8CC, 0x3FC46A, 0xFFD23F, 0xFF9F45};
     for (int i = 0; i < 6; ++i)
-        s.box(rgb(colours[i]), QRectF(grid.left() + (i % 3) * (side + 3), grid.top() + (i / 3) * (side + 3), side, side),
-              0, 0, 4);
+        s.box(rgb(colours[i]),
+              QRectF(grid.left() + (i % 3) * (side + 3), grid.top() + (i / 3) * (side + 3), side, side), 0, 0, 4);
 }
 
 void console(const Sketch &s)
@@ -462,8 +461,8 @@ void deck(const Sketch &s)
 {
     const auto parts = columns(inset(s.area, 8), {3, 4}, 6);
     const QRectF &left = parts[0];
-    s.stack(left.left(), left.center().y() - 10, {{{22, 3}, s.pal.accent2}, {{34, 8}, s.pal.text}, {{30, 3}, s.pal.muted}},
-            3);
+    s.stack(left.left(), left.center().y() - 10,
+            {{{22, 3}, s.pal.accent2}, {{34, 8}, s.pal.text}, {{30, 3}, s.pal.muted}}, 3);
     const QPointF centre = parts[1].center();
     struct Card {
         qreal w, h, shift, turn, opacity;
@@ -497,8 +496,8 @@ void madlib(const Sketch &s)
         qreal w, h;
         QColor color;
     };
-    const Piece sentence[] = {{22, 6, s.pal.text},      {16, 7, s.pal.accent},    {12, 6, s.pal.text},
-                              {24, 7, s.pal.surfaceHi}, {10, 6, s.pal.text},      {18, 7, s.pal.surfaceHi}};
+    const Piece sentence[] = {{22, 6, s.pal.text},      {16, 7, s.pal.accent}, {12, 6, s.pal.text},
+                              {24, 7, s.pal.surfaceHi}, {10, 6, s.pal.text},   {18, 7, s.pal.surfaceHi}};
     qreal x = a.left();
     qreal y = a.top();
     for (const Piece &piece : sentence) {
@@ -584,7 +583,8 @@ void Wireframe::setLayout(int layout)
 void Wireframe::paint(QPainter *painter)
 {
     // Any value without a miniature of its own shows the wall.
-    const UiLayout layout = m_layout >= 0 && m_layout < UiLayout::count ? UiLayout::fromIndex(m_layout) : UiLayout(UiLayout::wall);
+    const UiLayout layout =
+        m_layout >= 0 && m_layout < UiLayout::count ? UiLayout::fromIndex(m_layout) : UiLayout(UiLayout::wall);
     draw(*painter, QRectF(0, 0, width(), height()), layout, LayoutPalette::forLayout(layout));
 }
 
@@ -608,8 +608,8 @@ void Wireframe::draw(QPainter &painter, const QRectF &box, UiLayout layout, cons
     const Sketch sketch(painter, box, palette);
     using Draw = void (*)(const Sketch &);
     static constexpr Draw kMiniatures[UiLayout::count] = {
-        marquee, control, spotlight, prime,  hub,        daylight, cable,  indexList, glass, bento, mosaic,
-        tonight, globe,   playground, console, deck,     lounge,   madlib, matchday,  easy,  wall,
+        marquee, control, spotlight,  prime,   hub,  daylight, cable,  indexList, glass, bento, mosaic,
+        tonight, globe,   playground, console, deck, lounge,   madlib, matchday,  easy,  wall,
     };
     kMiniatures[layout.index()](sketch);
     painter.restore();

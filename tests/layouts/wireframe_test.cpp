@@ -83,7 +83,8 @@ TEST(Wireframe, LightOnlyWhereTheLayoutIsLight)
         names.setPen(Qt::white);
         for (const UiLayout layout : UiLayout::values()) {
             const QImage image = Wireframe::render(layout, size);
-            const QPoint at(12 + (layout.index() % 7) * (size.width() + 12), 12 + (layout.index() / 7) * (size.height() + 36));
+            const QPoint at(12 + (layout.index() % 7) * (size.width() + 12),
+                            12 + (layout.index() / 7) * (size.height() + 36));
             names.drawImage(at, image);
             names.drawText(at + QPoint(0, size.height() + 18), layout.name());
             const bool isLight = light.count(layout) > 0;
@@ -174,10 +175,12 @@ TEST(Wireframe, FixedPartsKeepTheirSizeOnAWiderCard)
         QSize expected; // 0: only the same at both sizes
     };
     const Part parts[] = {
-        {"cable's channel number", UiLayout::cable, QRect(0, 0, 70, 40),
-         [](const LayoutPalette &p) { return p.accent; }, {}},
-        {"deck's front card", UiLayout::deck, QRect(), [](const LayoutPalette &p) { return p.accent; },
-         {28, 40}},
+        {"cable's channel number",
+         UiLayout::cable,
+         QRect(0, 0, 70, 40),
+         [](const LayoutPalette &p) { return p.accent; },
+         {}},
+        {"deck's front card", UiLayout::deck, QRect(), [](const LayoutPalette &p) { return p.accent; }, {28, 40}},
     };
     for (const Part &part : parts) {
         std::vector<QSize> found;

@@ -214,12 +214,12 @@ Rectangle {
 
                 // Pick a look. Made on entering the step, so each visit starts without an offer
                 // to go back.
-                Loader {
-                    objectName: "layoutPicker"
-                    width: body.width
-                    active: wizard.step === 2
-                    visible: active
-                    sourceComponent: LayoutPicker {
+                Repeater {
+                    model: wizard.step === 2 ? 1 : 0
+
+                    LayoutPicker {
+                        objectName: "layoutPicker"
+                        width: body.width
                         settings: root.settings
                     }
                 }

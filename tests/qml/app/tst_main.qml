@@ -92,20 +92,21 @@ TestCase {
         onboarding.onboarding.next()
         onboarding.onboarding.next()
         compare(findChild(onboarding, "stepTitle").text, "Pick a look")
-        const picker = findChild(onboarding, "layoutPicker").item
+        const picker = findChild(onboarding, "layoutPicker")
         verify(picker, "the step shows the layout picker")
         const control = findChild(picker, "card_control")
-        waitForRendering(onboarding)
-        mouseClick(control, control.width / 2, 30)
+        control.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
         compare(SettingsState.layout, "control")
         tryCompare(onboarding, "color", Qt.color("#090d13"), 1000, "the wizard takes the control room's background")
         tryCompare(Theme, "accent", Qt.color("#ffb02e"))
-        verify(findChild(picker, "goBack").visible)
+        // (Nothing here counts as visible: the test case is not drawn.)
+        verify(picker.model.offerShown)
         onboarding.onboarding.next()
-        compare(findChild(onboarding, "layoutPicker").item, null, "leaving the step drops the picker")
+        compare(findChild(onboarding, "layoutPicker"), null, "leaving the step drops the picker")
         onboarding.onboarding.back()
-        verify(!findChild(findChild(onboarding, "layoutPicker").item, "goBack").visible,
-               "a new visit starts without an offer")
+        verify(!findChild(onboarding, "layoutPicker").model.offerShown, "a new visit starts without an offer")
+        compare(SettingsState.layout, "control")
     }
 
     function test_finishingOnboardingChangesTheHomeRoute() {
