@@ -131,9 +131,12 @@ qreal LayoutPickerModel::cardWidth() const
     return std::max<qreal>(0, (m_width - qreal(kColumnGap * (n - 1))) / n);
 }
 
-QList<QObject *> LayoutPickerModel::groupObjects() const
+QVariantList LayoutPickerModel::groupObjects() const
 {
-    return {m_groupList.begin(), m_groupList.end()};
+    QVariantList out;
+    for (LayoutPickerGroup *group : m_groupList)
+        out.append(QVariant::fromValue<QObject *>(group));
+    return out;
 }
 
 UiLayout LayoutPickerModel::currentLayout() const

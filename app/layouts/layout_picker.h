@@ -2,7 +2,6 @@
 
 #include "models/ui_layout.h"
 
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -108,7 +107,7 @@ class LayoutPickerModel : public QObject
     // Space under each line of cards.
     Q_PROPERTY(int rowGap READ rowGap NOTIFY arrangementChanged FINAL)
     Q_PROPERTY(int columnGap READ columnGap CONSTANT FINAL)
-    Q_PROPERTY(QList<QObject *> groups READ groupObjects CONSTANT FINAL)
+    Q_PROPERTY(QVariantList groups READ groupObjects CONSTANT FINAL)
     Q_PROPERTY(int current READ current NOTIFY currentChanged FINAL)
     Q_PROPERTY(bool offerShown READ offerShown NOTIFY offerChanged FINAL)
     Q_PROPERTY(QString offerText READ offerText NOTIFY offerChanged FINAL)
@@ -133,7 +132,7 @@ public:
     [[nodiscard]] static int columnsFor(qreal width);
 
     [[nodiscard]] const std::vector<LayoutPickerGroup *> &groups() const { return m_groupList; }
-    [[nodiscard]] QList<QObject *> groupObjects() const;
+    [[nodiscard]] QVariantList groupObjects() const;
     [[nodiscard]] const LayoutPickerCard *card(UiLayout layout) const { return m_cards[std::size_t(layout.index())]; }
     [[nodiscard]] UiLayout currentLayout() const;
     [[nodiscard]] int current() const { return currentLayout().index(); }
