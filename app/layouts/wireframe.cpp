@@ -79,11 +79,9 @@ public:
     {}
 
     // A filled rectangle; a missing size (0) stretches across the cell it stands in.
-    QRectF box(const QColor &color, const QRectF &cell, qreal w = 0, qreal h = 0, qreal r = 3) const
+    void box(const QColor &color, const QRectF &cell, qreal w = 0, qreal h = 0, qreal r = 3) const
     {
-        const QRectF rect(cell.left(), cell.top(), w > 0 ? w : cell.width(), h > 0 ? h : cell.height());
-        fill(rect, color, r);
-        return rect;
+        fill(QRectF(cell.left(), cell.top(), w > 0 ? w : cell.width(), h > 0 ? h : cell.height()), color, r);
     }
     void fill(const QRectF &rect, const QColor &color, qreal r = 0) const
     {
@@ -122,14 +120,13 @@ public:
         p.setBrush(color);
         p.drawEllipse(QRectF(topLeft, QSizeF(size, size)));
     }
-    // Bars of fixed sizes one under another from the top of the cell; returns the next y.
-    qreal stack(qreal x, qreal y, std::initializer_list<std::pair<QSizeF, QColor>> bars, qreal gap, qreal r = 3) const
+    // Bars of fixed sizes one under another, from (x, y) down.
+    void stack(qreal x, qreal y, std::initializer_list<std::pair<QSizeF, QColor>> bars, qreal gap, qreal r = 3) const
     {
         for (const auto &[size, color] : bars) {
             fill(QRectF(QPointF(x, y), size), color, std::min<qreal>(r, size.height() / 2));
             y += size.height() + gap;
         }
-        return y;
     }
 
     QPainter &p;
@@ -184,7 +181,9 @@ void spotlight(const Sketch &s)
     const qreal tileH = std::min((right.width() - 6) / 3 / 0.72, (right.height() - 3) / 2);
     const qreal tileW = tileH * 0.72;
     for (int i = 0; i < 6; ++i) {
-        const QRectF tile(right.left() + (i % 3) * (tileW + 3), right.top() + (i / 3) * (tileH + 3), tileW, tileH);
+        const int row = i / 3;
+        const int col = i % 3;
+        const QRectF tile(right.left() + col * (tileW + 3), right.top() + row * (tileH + 3), tileW, tileH);
         s.box(i == 1 ? s.pal.accent : s.faint, tile);
         if (i == 1)
             s.outline(tile, Qt::white, 1.5);
@@ -431,9 +430,12 @@ void playground(const Sketch &s)
     const QRectF &grid = parts[1];
     const qreal side = std::min((grid.width() - 6) / 3, (grid.height() - 3) / 2);
     const QRgb colours[] = {0xFF5A5F, 0x7C5CFF, 0x2FB8CC, 0x3FC46A, 0xFFD23F, 0xFF9F45};
-    for (int i = 0; i < 6; ++i)
-        s.box(rgb(colours[i]),
-              QRectF(grid.left() + (i % 3) * (side + 3), grid.top() + (i / 3) * (side + 3), side, side), 0, 0, 4);
+    for (int i = 0; i < 6; ++i) {
+        const int row = i / 3;
+        const int col = i % 3;
+        s.box(rgb(colours[i]), QRectF(grid.left() + col * (side + 3), grid.top() + row * (side + 3), side, side), 0, 0,
+              4);
+    }
 }
 
 void console(const Sketch &s)
