@@ -134,9 +134,11 @@ FocusScope {
             objectName: "screensaver"
             model: screensaverSlot.idle.showing ? 1 : 0
             ScreensaverView {
+                id: saver
                 anchors.fill: parent
                 posters: root.app.screensaverPictures()
-                clock: () => root.app.clock()
+                // Asked at every frame of the animation, so it follows the time of day.
+                clockText: saver.t >= 0 ? root.app.clock() : ""
                 onWake: screensaverSlot.idle.wake()
             }
         }

@@ -20,14 +20,20 @@ Item {
         navigator: Navigator
         onShownChanged: {
             if (shown) {
-                // Once the card is visible: a hidden item takes no focus.
-                Qt.callLater(() => {
-                    if (reminders.shown)
-                        watch.forceActiveFocus();
-                });
+                focusSoon.restart();
             } else if (card.activeFocus) {
                 root.focusLeft();
             }
+        }
+    }
+
+    // Once the card is visible: a hidden item takes no focus.
+    Timer {
+        id: focusSoon
+        interval: 0
+        onTriggered: {
+            if (reminders.shown)
+                watch.forceActiveFocus();
         }
     }
 

@@ -12,10 +12,10 @@ Item {
 
     // Picture addresses of the user's own catalog; none leaves the night, vignette and clock.
     property var posters: []
-    // The clock's text now.
-    property var clock: () => ""
+    // The clock's text; the owner reads the time again whenever `t` moves, that is at every frame.
+    property string clockText
     // 0 to 1 over the cycle.
-    property real t: 0
+    property real t
     readonly property ScreensaverLayout layout: columns
 
     signal wake()
@@ -107,8 +107,7 @@ Item {
         Text {
             objectName: "clockText"
             anchors.horizontalCenter: parent.horizontalCenter
-            // Asked at every frame, so it follows the time of day.
-            text: root.t >= 0 ? root.clock() : ""
+            text: root.clockText
             textFormat: Text.PlainText
             color: Theme.overMedia
             font.pixelSize: Theme.display * 72 / 28
