@@ -42,7 +42,7 @@ protected:
     void remind(const MediaItemPtr &ch, const QString &title)
     {
         const QDateTime start = QDateTime::currentDateTime().addSecs(180);
-        const auto added = awaitTask(state().reminderBook().add(*ch, {title, start, start.addSecs(1800), {}}));
+        const auto added = test::awaitTask(state().reminderBook().add(*ch, {title, start, start.addSecs(1800), {}}));
         ASSERT_TRUE(added.added);
         state().reminderBook().check();
         ASSERT_TRUE(state().reminderBook().banner().has_value());
@@ -128,20 +128,25 @@ TEST_F(ReminderHostTest, AChannelTheFiltersHideOpensWithTheShownChannelsAsQueue)
 TEST_F(ReminderHostTest, ARefusedOpeningWaitsForTheDebounceAndOpensOnce)
 {
     load();
-    NavGuard::setGap(400ms);
-    m_host.setRetryAfter(450ms);
+    auto now = std::make_shared<qint64>(1'000'000);
+    NavGuard::setClock([now] { return *now; });
+    NavGuard::setGap(NavGuard::kGap);
+    m_host.setRetryAfter(300ms);
     // A navigation just before, such as the shell's own after its first frame.
     ASSERT_TRUE(m_window->navigator().openItem(state().views().shown()->movies->at(0)));
     ASSERT_EQ(m_window->depth(), 2);
+    *now += 100;
     state().reminderBook().openFromNotification(channel(0)->key());
     QTest::qWait(100);
     EXPECT_EQ(m_window->depth(), 2);
     EXPECT_EQ(waiting(), channel(0)->key()) << "refused by the debounce, not lost";
 
+    *now += 700;
     ASSERT_TRUE(m_window->pageReaches(QStringLiteral("WatchScreen")));
     EXPECT_EQ(opened(), channel(0)->key());
     EXPECT_FALSE(waiting().has_value());
-    QTest::qWait(600);
+    *now += 1000;
+    QTest::qWait(500);
     EXPECT_EQ(m_window->depth(), 3) << "opened once";
 }
 
