@@ -49,7 +49,7 @@ QStringList saverColumnPosters(const QStringList &posters, const SaverColumns &c
     if (posters.isEmpty() || columns.perColumn <= 0)
         return out;
     const auto n = posters.size();
-    out.reserve(2 * columns.perColumn);
+    out.reserve(static_cast<qsizetype>(2) * columns.perColumn);
     for (int k = 0; k < 2 * columns.perColumn; ++k)
         out.append(posters.at(((k % columns.perColumn) + kColumnShift * c) % n));
     return out;
