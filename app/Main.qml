@@ -61,14 +61,17 @@ FocusScope {
         canvasWidth: root.app.tvWidth
 
         Item {
-            // The idle screensaver lays its view over this after screensaverMinutes idle
-            // minutes, counting in 10 s ticks while Screensaver.busy is 0.
+            // The idle screensaver lays its view over this (and over sheets and notices) after
+            // screensaverMinutes idle minutes, counting in 10 s ticks while Screensaver.busy is 0.
             id: screensaverSlot
             objectName: "screensaverSlot"
             anchors.fill: parent
 
-            readonly property int timeoutMinutes: root.app.screensaverMinutes
-            readonly property int tickSeconds: 10
+            readonly property IdleController idle: IdleController {
+                timeoutMinutes: root.app.screensaverMinutes
+                tickSeconds: 10
+                host: screensaverSlot
+            }
 
             PageStack {
                 id: stack
@@ -99,9 +102,10 @@ FocusScope {
                 color: Theme.accent
             }
 
-            Item {
+            ReminderBanner {
                 objectName: "bannerSlot"
                 anchors.fill: parent
+                onFocusLeft: stack.forceActiveFocus()
             }
 
             SyncHost {
@@ -123,6 +127,20 @@ FocusScope {
         NoticeLayer {
             objectName: "notices"
             anchors.fill: parent
+        }
+
+        // Made when it shows and dropped when it hides, with its animation.
+        Repeater {
+            objectName: "screensaver"
+            model: screensaverSlot.idle.showing ? 1 : 0
+            ScreensaverView {
+                id: saver
+                anchors.fill: parent
+                posters: root.app.screensaverPictures()
+                // Asked at every frame of the animation, so it follows the time of day.
+                clockText: saver.t >= 0 ? root.app.clock() : ""
+                onWake: screensaverSlot.idle.wake()
+            }
         }
     }
 }

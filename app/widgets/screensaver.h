@@ -1,7 +1,16 @@
 #pragma once
 
+#include "services/playback/watch_logic.h"
+
 #include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
 
 class QJSEngine;
 class QQmlEngine;
@@ -50,6 +59,76 @@ public:
     ~ScreensaverBusy() { Screensaver::instance()->lowerBusy(); }
     ScreensaverBusy(const ScreensaverBusy &) = delete;
     ScreensaverBusy &operator=(const ScreensaverBusy &) = delete;
+};
+
+class AppLifecycle;
+
+// Counts idle time for the screensaver in whole ticks and says when it shows. One application
+// event filter sees every key before the focused control: while the saver shows, keys are
+// consumed and a key-down hides it; otherwise any key resets the idle time and goes on. Presses,
+// drags and the wheel reset it too (observed, never taken); a mouse merely hovering does not.
+// Idle time counts only while the application is in the foreground and no player runs
+// (`Screensaver.busy`); `Screensaver.preview` shows the saver at once.
+class IdleController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // 0: no screensaver.
+    Q_PROPERTY(int timeoutMinutes READ timeoutMinutes WRITE setTimeoutMinutes NOTIFY timeoutChanged FINAL)
+    Q_PROPERTY(int tickSeconds READ tickSeconds WRITE setTickSeconds NOTIFY timeoutChanged FINAL)
+    // An item in the window whose lifecycle counts.
+    Q_PROPERTY(QQuickItem *host READ host WRITE setHost NOTIFY hostChanged FINAL)
+    Q_PROPERTY(bool showing READ showing NOTIFY showingChanged FINAL)
+
+public:
+    explicit IdleController(QObject *parent = nullptr);
+    ~IdleController() override;
+
+    [[nodiscard]] int timeoutMinutes() const { return m_timeoutMinutes; }
+    void setTimeoutMinutes(int minutes);
+    [[nodiscard]] int tickSeconds() const { return m_tickSeconds; }
+    void setTickSeconds(int seconds);
+    [[nodiscard]] QQuickItem *host() const { return m_host; }
+    void setHost(QQuickItem *host);
+
+    [[nodiscard]] bool showing() const { return m_showing; }
+    // Idle time counted so far, in seconds.
+    [[nodiscard]] int idleSeconds() const { return m_idle; }
+    [[nodiscard]] bool ticking() const { return m_timer.isActive(); }
+
+    // The timer's step: tests drive the ticks themselves with 0 (no timer) or run them faster;
+    // each tick still counts tickSeconds of idle time.
+    void setTickInterval(std::chrono::milliseconds interval);
+    void tick();
+    // A press or drag on the saver.
+    Q_INVOKABLE void wake();
+    // The application's lifecycle moved (the host's window reports it).
+    void lifecycleChanged(LifecycleState state);
+
+Q_SIGNALS:
+    void timeoutChanged();
+    void hostChanged();
+    void showingChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void restart();
+    void setShowing(bool showing);
+    void followWindow(QQuickWindow *window);
+
+    int m_timeoutMinutes = 0;
+    int m_tickSeconds = 10;
+    std::optional<std::chrono::milliseconds> m_tickInterval;
+    int m_idle = 0;
+    bool m_showing = false;
+    bool m_active = true;
+    QTimer m_timer;
+    QPointer<QQuickItem> m_host;
+    QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_windowChanged;
+    std::unique_ptr<AppLifecycle> m_lifecycle;
 };
 
 } // namespace brintle

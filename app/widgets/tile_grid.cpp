@@ -27,6 +27,41 @@ GridGeometry gridGeometry(double width, double maxTile, double aspect, double ga
     return out;
 }
 
+QVariantMap gridGeometryMap(double width, double maxTile, double aspect)
+{
+    const GridGeometry grid = gridGeometry(width, maxTile, aspect, 12);
+    return {{QStringLiteral("columns"), grid.columns},
+            {QStringLiteral("tileWidth"), grid.tileWidth},
+            {QStringLiteral("tileHeight"), grid.tileHeight}};
+}
+
+MediaItemPtr gridItemAt(const MediaListPtr &list, int index)
+{
+    if (!list || index < 0 || index >= static_cast<int>(list->size()))
+        return {};
+    return list->at(static_cast<std::size_t>(index));
+}
+
+const MediaListPtr &CategoryCut::of(const MediaListPtr &items, const QString &category)
+{
+    if (m_from != items || m_category != category || !m_cut) {
+        m_from = items;
+        m_category = category;
+        MediaList out;
+        for (const auto &item : *items)
+            if (item->cat == category)
+                out.push_back(item);
+        m_cut = makeList(std::move(out));
+    }
+    return m_cut;
+}
+
+void CategoryCut::clear()
+{
+    m_from.reset();
+    m_cut.reset();
+}
+
 double gridMaxTile(MediaKind kind, double posterScale)
 {
     return (kind == MediaKind::live ? kLiveTile : kPosterTile) * posterScale;

@@ -3,6 +3,7 @@
 #include "models/media.h"
 
 #include <QString>
+#include <QVariantMap>
 
 namespace brintle {
 
@@ -14,6 +15,24 @@ struct GridGeometry {
     double tileHeight = 0;
 };
 [[nodiscard]] GridGeometry gridGeometry(double width, double maxTile, double aspect, double gap);
+// The same as QML reads it: { columns, tileWidth, tileHeight }, 12 pixels apart.
+[[nodiscard]] QVariantMap gridGeometryMap(double width, double maxTile, double aspect);
+// The grid's item at `index`; none outside the list.
+[[nodiscard]] MediaItemPtr gridItemAt(const MediaListPtr &list, int index);
+
+// A grid's titles of one category, cut again only when the list or the category changes, so that
+// a filter's memo over the cut holds.
+class CategoryCut
+{
+public:
+    [[nodiscard]] const MediaListPtr &of(const MediaListPtr &items, const QString &category);
+    void clear();
+
+private:
+    MediaListPtr m_from;
+    QString m_category;
+    MediaListPtr m_cut;
+};
 
 // The widest tile of a grid and its width-to-height ratio: logos for channels, posters otherwise.
 [[nodiscard]] double gridMaxTile(MediaKind kind, double posterScale);

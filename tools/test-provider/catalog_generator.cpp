@@ -441,6 +441,66 @@ const T *byId(const std::vector<T> &items, int first, int id)
     return &items[static_cast<std::size_t>(index)];
 }
 
+void addAnime(GeneratedCatalog &cat, const CatalogSpec &spec)
+{
+    static constexpr std::string_view kGroups[] = {"Anime Series", "Shonen", "Donghua", "Seinen", "Isekai"};
+    static constexpr std::string_view kShows[] = {"Blade of Spring", "Moon Academy", "Paper Dragons",
+                                                  "Star Courier",    "Tide Hunters", "Lantern Road"};
+    const int groups = std::clamp(spec.animeSeries, 0, static_cast<int>(std::size(kGroups)));
+    for (int g = 0; g < groups; ++g) {
+        const int categoryId = 2000 + static_cast<int>(cat.seriesCategories.size()) + 1;
+        cat.seriesCategories.push_back({categoryId, std::string(kGroups[g])});
+        for (int k = 0; k < 3; ++k) {
+            Show s;
+            s.id = static_cast<int>(cat.shows.size()) + 1;
+            s.categoryId = categoryId;
+            s.genre = "Anime";
+            s.year = 2010 + g * 3 + k;
+            s.name = std::string(kShows[static_cast<std::size_t>(g * 3 + k) % std::size(kShows)]);
+            if (g > 0)
+                s.name += " " + std::to_string(g + 1);
+            s.rating = "8.1";
+            s.plot = "A young courier crosses a world of spirits.";
+            s.cast = "Yuki Tanaka, Léa Dubois";
+            s.director = "Amir Haddad";
+            s.seasons = 2;
+            s.episodeMinutes = 25;
+            cat.shows.push_back(std::move(s));
+        }
+    }
+    if (spec.animeFilms > 0) {
+        const int categoryId = 1000 + static_cast<int>(cat.filmCategories.size()) + 1;
+        cat.filmCategories.push_back({categoryId, "Anime Movies"});
+        for (int i = 0; i < spec.animeFilms; ++i) {
+            Film f;
+            f.id = spec.live + 1 + static_cast<int>(cat.films.size());
+            f.categoryId = categoryId;
+            f.genre = "Animation";
+            f.year = 2001 + i;
+            f.name = "Spirit Garden " + std::to_string(i + 1) + " (" + std::to_string(f.year) + ")";
+            f.rating = "7.9";
+            f.extension = "mp4";
+            f.plot = "A girl finds a garden between two worlds.";
+            f.minutes = 95;
+            cat.films.push_back(std::move(f));
+        }
+    }
+    if (spec.animeChannels > 0) {
+        const int categoryId = static_cast<int>(cat.liveCategories.size()) + 1;
+        cat.liveCategories.push_back({categoryId, "Anime"});
+        for (int i = 0; i < spec.animeChannels; ++i) {
+            Channel ch;
+            ch.id = static_cast<int>(cat.channels.size()) + 1;
+            ch.name = "JP: Toon Wave " + std::to_string(i + 1) + " HD";
+            ch.categoryId = categoryId;
+            ch.epgId = "toonwave" + std::to_string(i + 1) + ".jp";
+            ch.country = 17; // Japan
+            ch.genre = "kids";
+            cat.channels.push_back(std::move(ch));
+        }
+    }
+}
+
 } // namespace
 
 const std::vector<Country> &countries()
@@ -486,6 +546,7 @@ GeneratedCatalog generateCatalog(const CatalogSpec &spec)
     makeLive(cat, cat.spec);
     makeFilms(cat, cat.spec);
     makeSeries(cat, cat.spec);
+    addAnime(cat, cat.spec);
     return cat;
 }
 

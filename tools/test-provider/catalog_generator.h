@@ -18,6 +18,12 @@ struct CatalogSpec {
     // Adds three copies of "The Long Road (2019)" (plain, 1080p and 4K) after the generated
     // films, in the first film category: a title the metadata stand-in knows, with copies.
     bool showcase = false;
+    // Anime after everything generated: `animeSeries` series categories ("Anime Series", "Shonen",
+    // "Donghua"...) of three shows each, `animeFilms` films in "Anime Movies" and `animeChannels`
+    // channels in a live group "Anime". None by default, so other catalogs stay as they were.
+    int animeSeries = 0;
+    int animeFilms = 0;
+    int animeChannels = 0;
 };
 
 struct Country {

@@ -17,6 +17,7 @@ namespace {
 void usage(FILE *to)
 {
     std::fputs("usage: test-provider [--port N] [--live N --movies N --series N --seed N] [--showcase 0|1]\n"
+               "                     [--anime 0|1]\n"
                "                     [--fault ROUTE=KIND[:N] ...] [--media DIR] [--guide-days N]\n"
                "                     [--guide-channels N] [--clock-offset SECONDS]\n"
                "Fault kinds: auth0 401 404 500 not-json array object slow[:MS] head-stall stall-midway\n"
@@ -73,6 +74,12 @@ int main(int argc, char **argv)
         } else if (arg == "--showcase") {
             ok = readInt(value, 0, n) && n <= 1;
             opt.catalog.showcase = n == 1;
+        } else if (arg == "--anime") {
+            // Two anime series groups, anime films and anime channels, for a full Anime tab.
+            ok = readInt(value, 0, n) && n <= 1;
+            opt.catalog.animeSeries = n == 1 ? 2 : 0;
+            opt.catalog.animeFilms = n == 1 ? 4 : 0;
+            opt.catalog.animeChannels = n == 1 ? 3 : 0;
         } else if (arg == "--seed") {
             ok = readInt(value, 0, n);
             opt.catalog.seed = static_cast<std::uint64_t>(n);

@@ -14,19 +14,6 @@
 
 namespace brintle {
 
-namespace {
-
-MediaListPtr inCategory(const MediaList &items, const QString &id)
-{
-    MediaList out;
-    for (const auto &item : items)
-        if (item->cat == id)
-            out.push_back(item);
-    return makeList(std::move(out));
-}
-
-} // namespace
-
 BrowseView browseView(UiLayout layout, MediaKind kind)
 {
     switch (layout) {
@@ -191,17 +178,10 @@ void BrowseModel::rebuild()
     if (m_app && !m_nothing)
         filtered = m_kind == MediaKind::live ? m_app->views().filterChannels(all)
                                              : m_app->views().filterVod(filterList(), all);
-    if (m_category) {
-        if (m_cutFrom != filtered || m_cutCategory != *m_category) {
-            m_cutFrom = filtered;
-            m_cutCategory = *m_category;
-            m_cut = inCategory(*filtered, *m_category);
-        }
-        filtered = m_cut;
-    } else {
-        m_cutFrom.reset();
-        m_cut.reset();
-    }
+    if (m_category)
+        filtered = m_cut.of(filtered, *m_category);
+    else
+        m_cut.clear();
     m_items.setList(std::move(filtered));
     m_sections.clear();
     if (m_view == BrowseView::spotlight && m_app)
@@ -261,10 +241,7 @@ void BrowseModel::choose(int chip)
 
 MediaItemPtr BrowseModel::at(int index) const
 {
-    const MediaListPtr &list = m_items.list();
-    if (!list || index < 0 || index >= static_cast<int>(list->size()))
-        return {};
-    return list->at(static_cast<std::size_t>(index));
+    return gridItemAt(m_items.list(), index);
 }
 
 bool BrowseModel::isFavorite(int index) const
@@ -295,10 +272,7 @@ void BrowseModel::menu(QQuickItem *context, int index)
 
 QVariantMap BrowseModel::geometry(double width) const
 {
-    const GridGeometry grid = gridGeometry(width, maxTile(), aspect(), 12);
-    return {{QStringLiteral("columns"), grid.columns},
-            {QStringLiteral("tileWidth"), grid.tileWidth},
-            {QStringLiteral("tileHeight"), grid.tileHeight}};
+    return gridGeometryMap(width, maxTile(), aspect());
 }
 
 void BrowseModel::setNavigator(Navigator *navigator)

@@ -153,9 +153,7 @@ private:
     double m_posterScale = 1.0;
     int m_revision = 0;
     // The last category cut: kept while the filtered list and the category are the same.
-    MediaListPtr m_cutFrom;
-    QString m_cutCategory;
-    MediaListPtr m_cut;
+    CategoryCut m_cut;
     std::vector<Section> m_sections;
 };
 

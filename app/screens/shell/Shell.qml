@@ -49,7 +49,7 @@ Item {
     // Tabs still to come show their name and what brings them.
     readonly property var comingWith: [
         "", "", "", "", "",
-        "", "", "Anime screen", "Companion page screen"]
+        "", "", "", "Companion page screen"]
 
     ShellBackdrop {
         id: backdrop
@@ -112,6 +112,7 @@ Item {
                             case 4: return seriesBody;
                             case 5: return searchBody;
                             case 6: return settingsBody;
+                            case 7: return animeBody;
                             default: return placeholderBody;
                             }
                         }
@@ -198,6 +199,13 @@ Item {
     Component {
         id: settingsBody
         SettingsScreen {}
+    }
+    Component {
+        id: animeBody
+        AnimeScreen {
+            appState: root.app
+            settings: root.settings
+        }
     }
     Component {
         id: topNav

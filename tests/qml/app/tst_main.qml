@@ -76,6 +76,30 @@ TestCase {
         compare(findChild(root.main, "syncHost").sync, SyncState)
     }
 
+    function test_theScreensaverLiesOverSheetsAndNotices() {
+        const root = makeRoot()
+        const saver = findChild(root.main, "screensaver")
+        const popups = findChild(root.main, "popups")
+        const notices = findChild(root.main, "notices")
+        compare(saver.count, 0, "nothing shows it yet")
+        // Later siblings draw over earlier ones: an open sheet or a notice never covers it.
+        const layers = popups.parent.children
+        let order = []
+        for (let i = 0; i < layers.length; ++i)
+            order.push(layers[i])
+        verify(order.indexOf(saver) > order.indexOf(popups), "over the sheets")
+        verify(order.indexOf(saver) > order.indexOf(notices), "over the notices")
+
+        Screensaver.showPreview()
+        tryCompare(saver, "count", 1, 5000, "the preview shows it at once")
+        const view = saver.itemAt(0)
+        compare(findChild(view, "columns").count, 0, "no catalog: no poster columns")
+        verify(findChild(view, "clockText").text !== "", "the clock still shows")
+        // What a press on it does.
+        view.wake()
+        tryCompare(saver, "count", 0, 5000, "waking drops it")
+    }
+
     function test_settingTheLanguageTranslatesWhatIsShown() {
         const root = makeRoot()
         const skip = findChild(findChild(root.main, "onboardingRoute"), "skip")
