@@ -12,7 +12,6 @@ DialogFrame {
     objectName: "updateDialog"
 
     required property UpdateController controller
-    readonly property int phase: controller.phase
 
     function focusFirst() {
         const first = root.controller.firstButton
@@ -24,7 +23,7 @@ DialogFrame {
         }
     }
 
-    title: L10n.fill(qsTr("Version {version} is available"), {version: root.controller.version})
+    title: root.controller.title
     closePolicy: T.Popup.NoAutoClose
     onOpened: root.focusFirst()
     onClosed: root.controller.dialogClosed()
@@ -55,7 +54,7 @@ DialogFrame {
                 objectName: "spinner"
                 width: 22
                 height: 22
-                visible: root.phase === UpdateController.Installing
+                visible: root.controller.busy
                 anchors.verticalCenter: parent.verticalCenter
 
                 Shape {
@@ -95,20 +94,7 @@ DialogFrame {
                 objectName: "message"
                 width: parent.width - (spinner.visible ? spinner.width + parent.spacing : 0)
                 anchors.verticalCenter: parent.verticalCenter
-                text: {
-                    switch (root.phase) {
-                    case UpdateController.Ready:
-                        return L10n.fill(qsTr("You have {version}. The update is downloaded and installed here, without opening a browser."),
-                                         {version: root.controller.runningVersion})
-                    case UpdateController.Downloading:
-                        return L10n.fill(qsTr("Downloading {version}"), {version: root.controller.version})
-                    case UpdateController.Installing:
-                        return qsTr("Installing. Brintle closes and opens again by itself.")
-                    case UpdateController.Failed:
-                        return qsTr("The update did not install.") + "\n" + root.controller.error
-                    }
-                    return qsTr("This version of Brintle is updated by whatever installed it (the web page itself, or the App Store / TestFlight on Apple devices), not from inside the app.")
-                }
+                text: root.controller.message
                 // The error comes from outside (a server's answer, a folder's name).
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -119,7 +105,7 @@ DialogFrame {
 
         Text {
             objectName: "whatsNew"
-            visible: root.phase === UpdateController.Ready && root.controller.notes !== ""
+            visible: root.controller.showsNotes
             topPadding: 4
             text: qsTr("What's new")
             textFormat: Text.PlainText
@@ -131,7 +117,7 @@ DialogFrame {
         // The notes are the release's own text: plain, so no markup is drawn and no picture fetched.
         Rectangle {
             objectName: "notesBox"
-            visible: root.phase === UpdateController.Ready && root.controller.notes !== ""
+            visible: root.controller.showsNotes
             width: parent.width
             height: Math.min(notes.implicitHeight + 2 * notes.padding, 220)
             radius: 12
@@ -165,7 +151,7 @@ DialogFrame {
         T.ProgressBar {
             id: bar
             objectName: "progressBar"
-            visible: root.phase === UpdateController.Downloading
+            visible: root.controller.showsProgress
             width: parent.width
             implicitHeight: 6
             from: 0
@@ -212,7 +198,7 @@ DialogFrame {
 
         Text {
             objectName: "progressText"
-            visible: root.phase === UpdateController.Downloading
+            visible: root.controller.showsProgress
             text: root.controller.progressText
             textFormat: Text.PlainText
             font.pixelSize: Theme.caption

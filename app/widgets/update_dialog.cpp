@@ -52,7 +52,36 @@ UpdateController::UpdateController(UpdateInfo info, QString runningVersion, Upda
       m_setup(std::move(setup)),
       m_notes(plainNotes(m_info.notes)),
       m_phase(m_setup.target ? Phase::Ready : Phase::Unsupported)
-{}
+{
+    connect(this, &UpdateController::phaseChanged, this, &UpdateController::textsChanged);
+    connect(L10n::instance(), &L10n::changed, this, &UpdateController::textsChanged);
+}
+
+QString UpdateController::title() const
+{
+    return trf(QStringLiteral("Version {version} is available"), {{QStringLiteral("version"), m_info.version}});
+}
+
+QString UpdateController::message() const
+{
+    switch (m_phase) {
+    case Phase::Ready:
+        return trf(QStringLiteral("You have {version}. The update is downloaded and installed here, without opening a "
+                                  "browser."),
+                   {{QStringLiteral("version"), m_runningVersion}});
+    case Phase::Downloading:
+        return trf(QStringLiteral("Downloading {version}"), {{QStringLiteral("version"), m_info.version}});
+    case Phase::Installing:
+        return brintle::tr(QStringLiteral("Installing. Brintle closes and opens again by itself."));
+    case Phase::Failed:
+        return brintle::tr(QStringLiteral("The update did not install.")) + QLatin1Char('\n') + m_error;
+    case Phase::Unsupported:
+        break;
+    }
+    return brintle::tr(QStringLiteral("This version of Brintle is updated by whatever installed it (the web page "
+                                      "itself, or the App Store / TestFlight on Apple devices), not from inside the "
+                                      "app."));
+}
 
 QStringList UpdateController::buttons() const
 {

@@ -1,8 +1,12 @@
 #pragma once
 
+// moc takes its predefined macros from the compiler in GNU mode, where "linux" is 1 and the
+// update target's enumerator would not parse; it needs none of these types.
+#ifndef Q_MOC_RUN
 #include "services/update/self_update.h"
 #include "services/update/update_check.h"
 #include "services/update/update_download.h"
+#endif
 
 #include <QObject>
 #include <QString>
@@ -46,6 +50,13 @@ class UpdateController : public QObject
     Q_PROPERTY(QString version READ version CONSTANT FINAL)
     Q_PROPERTY(QString runningVersion READ runningVersion CONSTANT FINAL)
     Q_PROPERTY(QString notes READ notes CONSTANT FINAL)
+    // "Version … is available", and the phase's text; both in the interface's language.
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged FINAL)
+    Q_PROPERTY(QString message READ message NOTIFY textsChanged FINAL)
+    // What the phase shows besides its text: the notes, the progress, the spinner.
+    Q_PROPERTY(bool showsNotes READ showsNotes NOTIFY phaseChanged FINAL)
+    Q_PROPERTY(bool showsProgress READ showsProgress NOTIFY phaseChanged FINAL)
+    Q_PROPERTY(bool busy READ busy NOTIFY phaseChanged FINAL)
     // The buttons of the phase, left to right: "later", "updateNow", "cancel", "close", "tryAgain".
     Q_PROPERTY(QStringList buttons READ buttons NOTIFY phaseChanged FINAL)
     // The one of them that has the focus when the phase is shown; empty when there is none.
@@ -70,6 +81,11 @@ public:
     [[nodiscard]] const QString &version() const { return m_info.version; }
     [[nodiscard]] const QString &runningVersion() const { return m_runningVersion; }
     [[nodiscard]] const QString &notes() const { return m_notes; }
+    [[nodiscard]] QString title() const;
+    [[nodiscard]] QString message() const;
+    [[nodiscard]] bool showsNotes() const { return m_phase == Phase::Ready && !m_notes.isEmpty(); }
+    [[nodiscard]] bool showsProgress() const { return m_phase == Phase::Downloading; }
+    [[nodiscard]] bool busy() const { return m_phase == Phase::Installing; }
     [[nodiscard]] QStringList buttons() const;
     [[nodiscard]] QString firstButton() const;
     [[nodiscard]] const QString &error() const { return m_error; }
@@ -89,6 +105,7 @@ public:
 
 Q_SIGNALS:
     void phaseChanged();
+    void textsChanged();
     void progressChanged();
     // The dialog should close: "Later", "Close", or a cancelled download.
     void closeRequested();

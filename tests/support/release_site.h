@@ -80,7 +80,7 @@ public:
         m_answers.push_back(answer);
     }
 
-    // A paused answer goes on.
+    // Paused answers go on, and later ones no longer pause.
     void resume()
     {
         {
@@ -140,7 +140,6 @@ private:
                 answer = m_answers.front();
                 m_answers.pop_front();
             }
-            m_resumed = false;
             archive = m_archive;
         }
         if (answer.status != 200) {

@@ -13,9 +13,11 @@
 
 namespace brintle::test {
 
-// The update dialog shown in a scene: its popup and its controller, and whether it has closed.
+// The update dialog shown in a scene: its popup, the item that draws it, its controller, and
+// whether it has closed.
 struct ShownUpdateDialog {
     QPointer<QObject> dialog;
+    QPointer<QQuickItem> item;
     QPointer<UpdateController> controller;
     std::shared_ptr<bool> closed = std::make_shared<bool>(false);
 };
@@ -32,7 +34,13 @@ inline ShownUpdateDialog openUpdateDialog(PopupScene &scene, UpdateInfo info, Up
         *closed = true;
     };
     (void)run(shown.closed, scene.caller(), std::move(info), std::move(setup));
-    QObject *popup = scene.waitFor(QStringLiteral("content"));
+    QQuickItem *content = scene.waitFor(QStringLiteral("content"));
+    // The popup's own item, which Qt Quick places on the window's overlay.
+    QQuickItem *item = content;
+    while (item && item->parentItem() && !item->parentItem()->inherits("QQuickOverlay"))
+        item = item->parentItem();
+    shown.item = item;
+    QObject *popup = content;
     while (popup && !popup->property("controller").isValid())
         popup = popup->parent();
     if (popup) {

@@ -50,9 +50,9 @@ protected:
         return image.pixel(scene.toPoint());
     }
 
-    void click(const QString &name)
+    void click(const ShownUpdateDialog &shown, const QString &name)
     {
-        QQuickItem *item = m_scene.find(name);
+        QQuickItem *item = findItem(shown.item, name);
         ASSERT_TRUE(item && item->isVisible()) << name.toStdString();
         QTest::mouseClick(&m_scene.view(), Qt::LeftButton, {},
                           item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
@@ -74,47 +74,47 @@ TEST_P(UpdateDialogOnScreen, ReadyDownloadingAndFailed)
     ShownUpdateDialog ready =
         openUpdateDialog(m_scene, {QStringLiteral("2.0.0"), true, kNotes, m_site.assets()}, setup());
     ASSERT_TRUE(ready.controller);
-    QQuickItem *updateNow = m_scene.find(QStringLiteral("updateNow"));
+    QQuickItem *updateNow = findItem(ready.item, QStringLiteral("updateNow"));
     const QImage readyShot = grabSettled(m_scene.view());
     saveShot(readyShot, shot("ready"));
-    EXPECT_EQ(colourDistance(pixelAt(readyShot, m_scene.find(QStringLiteral("content")), {-8, 2}), surface), 0)
+    EXPECT_EQ(colourDistance(pixelAt(readyShot, findItem(ready.item, QStringLiteral("content")), {-8, 2}), surface), 0)
         << "the dialog is drawn in the palette's raised surface";
     EXPECT_LE(colourDistance(pixelAt(readyShot, updateNow, {updateNow->width() / 2, 4}), accent), 60)
         << "Update now is filled with the accent";
     EXPECT_TRUE(updateNow->hasActiveFocus());
-    click(QStringLiteral("later"));
+    click(ready, QStringLiteral("later"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return *ready.closed; }));
 
     m_site.answerNext({.pauseAt = 5242880});
     ShownUpdateDialog downloading =
         openUpdateDialog(m_scene, {QStringLiteral("2.0.0"), true, kNotes, m_site.assets()}, setup());
     ASSERT_TRUE(downloading.controller);
-    click(QStringLiteral("updateNow"));
+    click(downloading, QStringLiteral("updateNow"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return downloading.controller->received() == 5242880; }, 30000));
     const QImage downloadingShot = grabSettled(m_scene.view());
     saveShot(downloadingShot, shot("downloading"));
-    QQuickItem *bar = m_scene.find(QStringLiteral("progressBar"));
+    QQuickItem *bar = findItem(downloading.item, QStringLiteral("progressBar"));
     const qreal middle = bar->height() / 2;
     EXPECT_LE(colourDistance(pixelAt(downloadingShot, bar, {bar->width() * 0.25, middle}), accent), 30)
         << "the first half of the bar is filled";
     EXPECT_GT(colourDistance(pixelAt(downloadingShot, bar, {bar->width() * 0.75, middle}), accent), 60)
         << "the second half is not";
-    click(QStringLiteral("cancel"));
+    click(downloading, QStringLiteral("cancel"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return *downloading.closed; }));
 
     ShownUpdateDialog failed =
         openUpdateDialog(m_scene, {QStringLiteral("2.0.0"), true, kNotes, m_site.assets()}, setup());
     ASSERT_TRUE(failed.controller);
-    click(QStringLiteral("updateNow"));
+    click(failed, QStringLiteral("updateNow"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return failed.controller->phase() == UpdateController::Phase::Failed; }, 30000));
     const QImage failedShot = grabSettled(m_scene.view());
     saveShot(failedShot, shot("failed"));
-    QQuickItem *close = m_scene.find(QStringLiteral("close"));
+    QQuickItem *close = findItem(failed.item, QStringLiteral("close"));
     EXPECT_TRUE(close->hasActiveFocus());
     EXPECT_TRUE(findItem(close, QStringLiteral("focusRing"))->isVisible()) << "Close shows the focus ring";
-    QQuickItem *tryAgain = m_scene.find(QStringLiteral("tryAgain"));
+    QQuickItem *tryAgain = findItem(failed.item, QStringLiteral("tryAgain"));
     EXPECT_LT(close->mapToScene({}).x(), tryAgain->mapToScene({}).x()) << "Try again stands at the right";
-    click(QStringLiteral("close"));
+    click(failed, QStringLiteral("close"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return *failed.closed; }));
 }
 

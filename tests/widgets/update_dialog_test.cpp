@@ -133,8 +133,12 @@ protected:
         m_closed = shown.closed;
         m_dialog = shown.dialog;
         m_controller = shown.controller;
-        ASSERT_TRUE(m_dialog && m_controller) << "the dialog opens";
+        m_shown = shown.item;
+        ASSERT_TRUE(m_dialog && m_controller && m_shown) << "the dialog opens";
     }
+
+    // An item of the dialog opened last: one closed before may linger a moment.
+    [[nodiscard]] QQuickItem *find(const QString &name) const { return findItem(m_shown, name); }
 
     [[nodiscard]] bool closed() const { return m_closed && *m_closed; }
     bool waitClosed()
@@ -153,7 +157,7 @@ protected:
     // The text of a shown item of the dialog; empty when it is hidden.
     [[nodiscard]] QString shown(const QString &name)
     {
-        QQuickItem *item = m_scene.find(name);
+        QQuickItem *item = find(name);
         return item && item->isVisible() ? item->property("text").toString() : QString();
     }
 
@@ -162,7 +166,7 @@ protected:
     {
         QList<QQuickItem *> visible;
         for (const char *name : {"later", "updateNow", "cancel", "close", "tryAgain"}) {
-            QQuickItem *button = m_scene.find(QString::fromLatin1(name));
+            QQuickItem *button = find(QString::fromLatin1(name));
             if (button && button->isVisible())
                 visible.append(button);
         }
@@ -181,7 +185,7 @@ protected:
         (void)QTest::qWaitFor(
             [&] {
                 for (const char *button : {"later", "updateNow", "cancel", "close", "tryAgain"}) {
-                    QQuickItem *item = m_scene.find(QString::fromLatin1(button));
+                    QQuickItem *item = find(QString::fromLatin1(button));
                     if (item && item->isVisible() && item->hasActiveFocus())
                         name = item->objectName();
                 }
@@ -192,7 +196,7 @@ protected:
     }
     void click(const QString &button)
     {
-        QQuickItem *item = m_scene.find(button);
+        QQuickItem *item = find(button);
         ASSERT_TRUE(item && item->isVisible()) << button.toStdString();
         QTest::mouseClick(&m_scene.view(), Qt::LeftButton, {},
                           item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
@@ -212,6 +216,7 @@ protected:
     PopupScene m_scene;
     std::shared_ptr<bool> m_closed;
     QPointer<QObject> m_dialog;
+    QPointer<QQuickItem> m_shown;
     QPointer<UpdateController> m_controller;
 };
 
@@ -279,7 +284,7 @@ TEST_F(UpdateDialogTest, UpdateNowDownloadsThenHandsTheArchiveToTheInstaller)
     ASSERT_TRUE(waitPhase(Phase::Installing));
     EXPECT_EQ(shown(QStringLiteral("message")),
               QStringLiteral("Installing. Brintle closes and opens again by itself."));
-    EXPECT_TRUE(m_scene.find(QStringLiteral("spinner"))->isVisible());
+    EXPECT_TRUE(find(QStringLiteral("spinner"))->isVisible());
     EXPECT_EQ(buttons(), QStringList()) << "nothing to press while installing";
     EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(m_installer.started()); }, 20s)) << "the installer runs";
     EXPECT_TRUE(waitUntil([&] { return m_installer.quits() == 1; }, 10s));
@@ -396,9 +401,9 @@ TEST_F(UpdateDialogTest, ProgressShowsMegabytesAndABarWithOrWithoutAShare)
         click(QStringLiteral("updateNow"));
         ASSERT_TRUE(waitReceived(c.pauseAt));
         EXPECT_EQ(shown(QStringLiteral("progressText")), c.text);
-        QQuickItem *bar = m_scene.find(QStringLiteral("progressBar"));
+        QQuickItem *bar = find(QStringLiteral("progressBar"));
         EXPECT_EQ(bar->property("indeterminate").toBool(), !c.determinate);
-        QQuickItem *filled = m_scene.find(QStringLiteral("filled"));
+        QQuickItem *filled = find(QStringLiteral("filled"));
         EXPECT_EQ(filled->isVisible(), c.determinate);
         if (c.determinate)
             EXPECT_NEAR(filled->width() / bar->width(), c.share, 0.01);
@@ -464,7 +469,7 @@ TEST_F(UpdateDialogTest, NotesAreDrawnAsPlainTextAndFetchNothing)
 
     open(release(QStringLiteral("**  **\n\n\n")), setup());
     EXPECT_EQ(shown(QStringLiteral("whatsNew")), QString()) << "notes empty after cleaning have no heading";
-    EXPECT_FALSE(m_scene.find(QStringLiteral("notesBox"))->isVisible());
+    EXPECT_FALSE(find(QStringLiteral("notesBox"))->isVisible());
 }
 
 // Downloads, verifies and installs a signed version 2 over a running version 1: the real helper
