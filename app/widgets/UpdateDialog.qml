@@ -13,14 +13,18 @@ DialogFrame {
 
     required property UpdateController controller
 
+    // The phase's buttons as a script array, to ask which are shown.
+    readonly property var shownButtons: controller.buttons
+
+    // Focuses `button` when it is the phase's first and on screen. A new phase calls it for every
+    // button, and a button again once it is shown, whichever comes last.
+    function focusIfFirst(button: Item) {
+        if (root.opened && button.visible && root.controller.firstButton === button.objectName)
+            button.forceActiveFocus(Qt.TabFocusReason)
+    }
     function focusFirst() {
-        const first = root.controller.firstButton
-        for (const button of [later, updateNow, cancel, close_, tryAgain]) {
-            if (button.objectName === first) {
-                button.forceActiveFocus(Qt.TabFocusReason)
-                return
-            }
-        }
+        for (const button of [later, updateNow, cancel, close_, tryAgain])
+            root.focusIfFirst(button)
     }
 
     title: root.controller.title
@@ -30,9 +34,8 @@ DialogFrame {
 
     Connections {
         target: root.controller
-        // Once the buttons of the new phase are shown.
         function onPhaseChanged() {
-            Qt.callLater(root.focusFirst)
+            root.focusFirst()
         }
         function onCloseRequested() {
             root.close()
@@ -178,7 +181,6 @@ DialogFrame {
 
                 // Without a size to measure against, a stripe runs along the track.
                 Rectangle {
-                    id: runner
                     visible: bar.indeterminate
                     width: parent.width * 0.3
                     height: parent.height
@@ -186,11 +188,11 @@ DialogFrame {
                     color: Theme.accent
 
                     XAnimator on x {
-                        from: -runner.width
+                        from: -bar.width * 0.3
                         to: bar.width
                         duration: 1400
                         loops: Animation.Infinite
-                        running: runner.visible && bar.visible
+                        running: bar.indeterminate && bar.visible
                     }
                 }
             }
@@ -217,40 +219,45 @@ DialogFrame {
         // Right to left: each phase's last button stands at the right.
         ThemeButton {
             id: tryAgain
+            onVisibleChanged: root.focusIfFirst(tryAgain)
             objectName: "tryAgain"
-            visible: root.controller.buttons.includes(objectName)
+            visible: root.shownButtons.includes(objectName)
             text: qsTr("Try again")
             kind: ThemeButton.Kind.Filled
             onClicked: root.controller.press(objectName)
         }
         ThemeButton {
             id: updateNow
+            onVisibleChanged: root.focusIfFirst(updateNow)
             objectName: "updateNow"
-            visible: root.controller.buttons.includes(objectName)
+            visible: root.shownButtons.includes(objectName)
             text: qsTr("Update now")
             kind: ThemeButton.Kind.Filled
             onClicked: root.controller.press(objectName)
         }
         ThemeButton {
             id: close_
+            onVisibleChanged: root.focusIfFirst(close_)
             objectName: "close"
-            visible: root.controller.buttons.includes(objectName)
+            visible: root.shownButtons.includes(objectName)
             text: qsTr("Close")
             kind: ThemeButton.Kind.Text
             onClicked: root.controller.press(objectName)
         }
         ThemeButton {
             id: cancel
+            onVisibleChanged: root.focusIfFirst(cancel)
             objectName: "cancel"
-            visible: root.controller.buttons.includes(objectName)
+            visible: root.shownButtons.includes(objectName)
             text: qsTr("Cancel")
             kind: ThemeButton.Kind.Text
             onClicked: root.controller.press(objectName)
         }
         ThemeButton {
             id: later
+            onVisibleChanged: root.focusIfFirst(later)
             objectName: "later"
-            visible: root.controller.buttons.includes(objectName)
+            visible: root.shownButtons.includes(objectName)
             text: qsTr("Later")
             kind: ThemeButton.Kind.Text
             onClicked: root.controller.press(objectName)
