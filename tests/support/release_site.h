@@ -179,7 +179,7 @@ private:
         }
         if (offset >= limit)
             return false;
-        const size_t piece = std::min<size_t>(64 * 1024, limit - offset);
+        const size_t piece = std::min<size_t>(size_t(64) * 1024, limit - offset);
         return sink.write(archive.constData() + offset, piece);
     }
 

@@ -34,7 +34,7 @@ const QString kNoDownload = QStringLiteral("This release has no download for thi
 // takes a moment and can pause partway.
 SignedArchive signedRelease(const KeyPair &key, const QString &log)
 {
-    QByteArray filler(2 * 1024 * 1024, Qt::Uninitialized);
+    QByteArray filler(qsizetype(2) * 1024 * 1024, Qt::Uninitialized);
     QRandomGenerator(75).fillRange(reinterpret_cast<quint32 *>(filler.data()), filler.size() / 4);
     std::vector<TarMember> members = releaseMembers(QStringLiteral("v2"), log);
     members.push_back(tarFile("brintle/share/filler", filler));
