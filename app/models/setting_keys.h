@@ -114,7 +114,7 @@ inline constexpr Setting<bool> lastLiveOpen{"lastLiveOpen", false, kDevice};
 inline constexpr Setting<QString> language{"language", "system"};
 inline constexpr Setting<bool> watchNextRow{"watchNextRow", true, kDevice};
 inline constexpr Setting<bool> startOnBoot{"startOnBoot", false, kDevice}; // carried in backups, read by nothing
-inline constexpr Setting<bool> updating{"updating", false, kDevice};       // written by the update dialog only
+inline constexpr Setting<bool> updating{"updating", false, kDevice};       // an Android flag; written by nothing
 inline constexpr Setting<QString> animePage{"animePage", "auto"};
 inline constexpr Setting<QString> tvMode{"tvMode", "auto", kDevice | kKeptOnRestore};
 inline constexpr Setting<int> tvWidth{"tvWidth", 1280, kDevice | kKeptOnRestore};
