@@ -18,6 +18,9 @@ struct CatalogSpec {
     // Adds three copies of "The Long Road (2019)" (plain, 1080p and 4K) after the generated
     // films, in the first film category: a title the metadata stand-in knows, with copies.
     bool showcase = false;
+    // When not empty, the first series' plot in place of the made-up one: a text a client must
+    // show as it is written (markup, say).
+    std::string firstSeriesPlot;
 };
 
 struct Country {
