@@ -140,7 +140,8 @@ FocusScope {
             rightMargin: root.inset - view.columnGap
             topMargin: 10
             bottomMargin: 12
-            cellWidth: root.geometry.tileWidth + view.columnGap
+            // Whole pixels: a cell a hair too wide would leave a column out.
+            cellWidth: Math.floor(root.geometry.tileWidth + view.columnGap)
             cellHeight: root.geometry.tileHeight + view.rowGap
             cacheBuffer: 600
             reuseItems: true
@@ -160,7 +161,7 @@ FocusScope {
                 MediaTile {
                     id: tile
                     objectName: "tile"
-                    width: root.geometry.tileWidth
+                    width: tiles.cellWidth - view.columnGap
                     height: root.geometry.tileHeight
                     item: cell.item
                     appState: root.appState

@@ -165,7 +165,8 @@ FocusScope {
             rightMargin: 12 - wall.spacing
             topMargin: 12
             bottomMargin: 12
-            cellWidth: root.geometry.tileWidth + wall.spacing
+            // Whole pixels: a cell a hair too wide would leave a column out.
+            cellWidth: Math.floor(root.geometry.tileWidth + wall.spacing)
             cellHeight: root.geometry.tileHeight + wall.spacing
             cacheBuffer: 600
             reuseItems: true
@@ -185,7 +186,7 @@ FocusScope {
                 MediaTile {
                     id: tile
                     objectName: "tile"
-                    width: root.geometry.tileWidth
+                    width: tiles.cellWidth - wall.spacing
                     height: root.geometry.tileHeight
                     item: cell.item
                     appState: root.appState

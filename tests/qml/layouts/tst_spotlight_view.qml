@@ -87,12 +87,12 @@ Item {
             verify(focusedIn("tileGrid") !== null, "down from the chips reaches the tiles");
             const first = focusedTile();
             verify(first !== null);
-            compare(view.details.nameText.text, first.item.name, "the pane shows the focused title");
+            compare(view.details.nameText.text, first.label, "the pane shows the focused title");
             keyClick(Qt.Key_Right);
             const second = focusedTile();
             verify(second !== null && second !== first, "right walks the grid");
             compare(view.model.selected, second.item);
-            compare(view.details.nameText.text, second.item.name, "and the pane follows");
+            compare(view.details.nameText.text, second.label, "and the pane follows");
 
             keyClick(Qt.Key_Left);
             keyClick(Qt.Key_Left);
