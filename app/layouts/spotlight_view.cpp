@@ -79,8 +79,10 @@ void SpotlightViewModel::setSections(const QVariantList &sections)
     out.reserve(static_cast<std::size_t>(sections.size()));
     for (const QVariant &entry : sections) {
         const QVariantMap map = entry.toMap();
-        MediaListPtr items = map.value(QStringLiteral("items")).value<MediaListPtr>();
-        out.push_back({map.value(QStringLiteral("title")).toString(), items ? std::move(items) : emptyList()});
+        auto items = map.value(QStringLiteral("items")).value<MediaListPtr>();
+        if (!items)
+            items = emptyList();
+        out.push_back({map.value(QStringLiteral("title")).toString(), std::move(items)});
     }
     m_sections = std::move(out);
     Q_EMIT inputsChanged();

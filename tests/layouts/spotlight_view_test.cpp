@@ -50,9 +50,9 @@ TEST(SpotlightPills, RatingAndResumeInWholeMinutes)
         const char *pill;
     };
     const Resume resumes[] = {
-        {(95 * 60 + 50) * 1000, "Resume 95 min"},
-        {59 * 1000, "Resume 0 min"},
-        {60 * 1000, "Resume 1 min"},
+        {qint64{95 * 60 + 50} * 1000, "Resume 95 min"},
+        {qint64{59} * 1000, "Resume 0 min"},
+        {qint64{60} * 1000, "Resume 1 min"},
     };
     for (const Resume &c : resumes)
         EXPECT_EQ(SpotlightViewModel::resumePill(c.ms), QString::fromUtf8(c.pill)) << c.ms;

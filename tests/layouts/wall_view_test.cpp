@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 using namespace brintle;
 
@@ -87,7 +88,9 @@ namespace {
 class WallWithProvider : public test::UiLibraryFixture
 {
 protected:
-    explicit WallWithProvider(testprovider::CatalogSpec catalog = {40, 60, 12, 5}) : UiLibraryFixture(catalog) {}
+    explicit WallWithProvider(testprovider::CatalogSpec catalog = {40, 60, 12, 5})
+        : UiLibraryFixture(std::move(catalog))
+    {}
 
     std::unique_ptr<WallHomeModel> wall(double width = 1280)
     {
