@@ -13,6 +13,7 @@
 #include "navigation/navigator.h"
 #include "screens/startup/startup_error.h"
 #include "services/cast/cast_service.h"
+#include "services/cast/cast_trust.h"
 #include "services/desktop/app_icon.h"
 #include "services/diagnostics/perf_log.h"
 #include "services/guide/local_reminder_notifier.h"
@@ -344,6 +345,8 @@ QCoro::Task<> Boot::boot()
 
     // The cast sheet searches the network through the platform's search, when there is one.
     CastController::instance().setDnsSd(m_engine->plugins().find<DnsSd>());
+    // Receivers are pinned and consents kept on this device.
+    CastController::instance().setTrust(std::make_shared<CastTrust>(states->prefs));
 
     enter(QStringLiteral("reminders"));
     co_await startReminders(*states);

@@ -64,6 +64,10 @@ inline constexpr const char *kNo = "No";
 // Under the watch page's spinner when a live channel never showed a picture.
 inline constexpr const char *kStreamDidNotStart = "The stream didn't start. The channel may be offline.";
 
+// Asked once per cast receiver before a stream address that carries the provider login goes to it.
+inline constexpr const char *kCastLoginConsent =
+    "Send this stream to {name}? Its address holds your provider login, which the device can read.";
+
 inline constexpr const char *kAddedTexts[] = {
     // One per line, so sentences added on two branches merge cleanly.
     // clang-format off
@@ -104,6 +108,7 @@ inline constexpr const char *kAddedTexts[] = {
     kReplace,
     kNo,
     kStreamDidNotStart,
+    kCastLoginConsent,
     // clang-format on
 };
 

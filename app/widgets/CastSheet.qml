@@ -202,6 +202,47 @@ SheetFrame {
                 }
             }
 
+            // Asked before a stream address with the provider login first goes to a device.
+            Column {
+                objectName: "consent"
+                visible: root.sheet.consentQuestion !== ""
+                width: parent.width
+                spacing: 10
+                onVisibleChanged: if (visible) allowButton.forceActiveFocus(Qt.TabFocusReason)
+                Text {
+                    objectName: "consentQuestion"
+                    width: parent.width
+                    leftPadding: 14
+                    rightPadding: 14
+                    text: root.sheet.consentQuestion
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: Theme.body
+                    color: "white"
+                }
+                Flow {
+                    x: 14
+                    width: parent.width - 28
+                    spacing: 12
+                    ThemeButton {
+                        id: allowButton
+                        objectName: "allowDevice"
+                        text: qsTr("Cast")
+                        kind: ThemeButton.Kind.Filled
+                        onClicked: root.sheet.allowDevice()
+                    }
+                    ThemeButton {
+                        objectName: "refuseDevice"
+                        text: qsTr("Cancel")
+                        kind: ThemeButton.Kind.Text
+                        onClicked: {
+                            root.sheet.refuseDevice()
+                            searchRow.forceActiveFocus(Qt.TabFocusReason)
+                        }
+                    }
+                }
+            }
+
             Repeater {
                 id: deviceRows
                 model: root.sheet.devices

@@ -1,8 +1,11 @@
 #include "cast_sheet.h"
 
 #include "controls/popup_layer.h"
+#include "l10n/added_texts.h"
 #include "l10n/l10n.h"
+#include "services/cast/cast_trust.h"
 #include "services/diagnostics/detach.h"
+#include "services/net/redact.h"
 
 #include <memory>
 
@@ -82,6 +85,13 @@ bool CastSheetModel::noneFound() const
     return m_controller && !m_controller->scanning() && m_controller->devices().empty() && !m_controller->error();
 }
 
+QString CastSheetModel::consentQuestion() const
+{
+    if (!m_asking)
+        return {};
+    return brintle::trf(QString::fromUtf8(kCastLoginConsent), {{QStringLiteral("name"), m_asking->displayName}});
+}
+
 void CastSheetModel::pick(int index)
 {
     if (!m_controller || m_controller->connecting())
@@ -89,7 +99,35 @@ void CastSheetModel::pick(int index)
     const std::vector<CastDevice> &list = m_controller->devices();
     if (index < 0 || static_cast<size_t>(index) >= list.size())
         return;
-    detach(castTo(list[static_cast<size_t>(index)]), QStringLiteral("cast"));
+    const CastDevice &device = list[static_cast<size_t>(index)];
+    const std::shared_ptr<CastTrust> &trust = m_controller->trust();
+    if (trust && carriesSecrets(m_request.url) && !trust->consented(device.serviceName)) {
+        m_asking = device;
+        Q_EMIT changed();
+        return;
+    }
+    m_asking.reset();
+    detach(castTo(device), QStringLiteral("cast"));
+}
+
+void CastSheetModel::allowDevice()
+{
+    if (!m_asking || !m_controller)
+        return;
+    const CastDevice device = *m_asking;
+    m_asking.reset();
+    if (const std::shared_ptr<CastTrust> &trust = m_controller->trust())
+        trust->consent(device.serviceName);
+    Q_EMIT changed();
+    detach(castTo(device), QStringLiteral("cast"));
+}
+
+void CastSheetModel::refuseDevice()
+{
+    if (!m_asking)
+        return;
+    m_asking.reset();
+    Q_EMIT changed();
 }
 
 QCoro::Task<> CastSheetModel::castTo(CastDevice device)

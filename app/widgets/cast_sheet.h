@@ -11,6 +11,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
 
 namespace brintle {
 
@@ -45,6 +46,9 @@ class CastSheetModel : public QObject
     // {name, host, selected} per device of the last search.
     Q_PROPERTY(QVariantList devices READ devices NOTIFY changed FINAL)
     Q_PROPERTY(bool noneFound READ noneFound NOTIFY changed FINAL)
+    // The question asked once per device before a stream address that carries the provider
+    // login first goes to it; empty while nothing is asked.
+    Q_PROPERTY(QString consentQuestion READ consentQuestion NOTIFY changed FINAL)
 
 public:
     // Runs when casting started, with the sheet, which it may close.
@@ -62,9 +66,14 @@ public:
     [[nodiscard]] QString busyText() const;
     [[nodiscard]] QVariantList devices() const;
     [[nodiscard]] bool noneFound() const;
+    [[nodiscard]] QString consentQuestion() const;
 
-    // A device row: casts the request there; rows do not react while connecting.
+    // A device row: casts the request there, once the user agreed to send that device the login
+    // the address carries; rows do not react while connecting.
     Q_INVOKABLE void pick(int index);
+    // The answers to the consent question: the first remembers the device and casts.
+    Q_INVOKABLE void allowDevice();
+    Q_INVOKABLE void refuseDevice();
     Q_INVOKABLE void togglePause();
     Q_INVOKABLE void stopCasting();
     // "Search again": nothing while a search runs.
@@ -82,6 +91,7 @@ private:
     QPointer<CastController> m_controller;
     CastRequest m_request;
     StartedAction m_onStarted;
+    std::optional<CastDevice> m_asking;
 };
 
 // Starts a search (without waiting for it) and shows the sheet "Cast to TV" over the window of

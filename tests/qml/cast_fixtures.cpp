@@ -1,5 +1,7 @@
 #include "cast_fixtures.h"
 
+#include "platform/json_preferences_store.h"
+#include "services/cast/cast_trust.h"
 #include "services/diagnostics/detach.h"
 #include "widgets/cast_sheet.h"
 
@@ -66,6 +68,13 @@ void CastSheetFixture::failSearch(const QString &text)
 {
     m_failure = text;
     Q_EMIT searchEnds();
+}
+
+void CastSheetFixture::keepTrust()
+{
+    auto prefs = std::make_shared<brintle::JsonPreferencesStore>(m_dir.filePath(QStringLiteral("preferences.json")));
+    prefs->open();
+    m_cast.setTrust(std::make_shared<brintle::CastTrust>(prefs));
 }
 
 int CastSheetFixture::received(const QString &type) const

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QtQml/qqmlregistration.h>
 
 // The cast sheet over a controller of its own: a search the test finishes or fails by hand, and
@@ -30,6 +31,8 @@ public:
     Q_INVOKABLE void failSearch(const QString &text);
     // The receiver keeps its status to itself, so starting it times out.
     Q_INVOKABLE void withholdStatus(bool withhold) { m_receiver.withholdStatus = withhold; }
+    // Receivers are pinned and consents kept from now on, in preferences of the fixture's own.
+    Q_INVOKABLE void keepTrust();
     // Messages of one type the receiver got, such as "LOAD".
     Q_INVOKABLE [[nodiscard]] int received(const QString &type) const;
     // The receiver has named its media session: pause and play reach it only from then on.
@@ -40,6 +43,7 @@ Q_SIGNALS:
     void searchEnds();
 
 private:
+    QTemporaryDir m_dir;
     brintle::test::FakeCastReceiver m_receiver;
     brintle::CastController m_cast;
     int m_count = 0;

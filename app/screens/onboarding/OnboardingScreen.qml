@@ -212,12 +212,16 @@ Rectangle {
                     color: Theme.muted
                 }
 
-                // Pick a look: every layout by name until the layout picker is in place.
-                OnboardingChoiceRow {
-                    objectName: "layoutPicker"
-                    width: body.width
-                    visible: wizard.step === 2
-                    choices: wizard.layouts
+                // Pick a look. Made on entering the step, so each visit starts without an offer
+                // to go back.
+                Repeater {
+                    model: wizard.step === 2 ? 1 : 0
+
+                    LayoutPicker {
+                        objectName: "layoutPicker"
+                        width: body.width
+                        settings: root.settings
+                    }
                 }
                 Text {
                     width: body.width

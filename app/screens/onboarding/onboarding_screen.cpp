@@ -1,7 +1,6 @@
 #include "screens/onboarding/onboarding_screen.h"
 
 #include "l10n/l10n.h"
-#include "models/ui_layout.h"
 #include "state/setting_values.h"
 #include "state/settings_state.h"
 
@@ -18,14 +17,6 @@ using Options = OnboardingChoices::Options;
 QVariant text(const char *value)
 {
     return QString::fromUtf8(value);
-}
-
-Options layoutOptions()
-{
-    Options options;
-    for (const UiLayout layout : UiLayout::values())
-        options.emplace_back(layout.name(), layout.label());
-    return options;
 }
 
 QVariantMap point(const char *icon, const char *title, const char *text)
@@ -137,8 +128,7 @@ OnboardingModel::OnboardingModel(QObject *parent)
                         {text("es,spa"), QStringLiteral("Spanish")},
                         {text("fr,fre,fra"), QStringLiteral("French")},
                         {text("de,ger,deu"), QStringLiteral("German")},
-                        {text("pt,por"), QStringLiteral("Portuguese")}}),
-      m_layouts(QStringLiteral("layout"), layoutOptions())
+                        {text("pt,por"), QStringLiteral("Portuguese")}})
 {
     connect(L10n::instance(), &L10n::changed, this, &OnboardingModel::textsChanged);
 }
@@ -155,7 +145,7 @@ void OnboardingModel::setSettings(SettingsState *settings)
         // The device line and the TV-only row follow TV mode.
         connect(m_settings, &SettingsState::changed, this, &OnboardingModel::textsChanged);
     }
-    for (OnboardingChoices *choices : {&m_tvModes, &m_textSizes, &m_tvWidths, &m_audioLanguages, &m_layouts})
+    for (OnboardingChoices *choices : {&m_tvModes, &m_textSizes, &m_tvWidths, &m_audioLanguages})
         choices->setSettings(m_settings);
     Q_EMIT settingsChanged();
     Q_EMIT settingsValuesChanged();

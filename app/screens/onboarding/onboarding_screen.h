@@ -86,8 +86,6 @@ class OnboardingModel : public QObject
     Q_PROPERTY(brintle::OnboardingChoices *textSizes READ textSizes CONSTANT FINAL)
     Q_PROPERTY(brintle::OnboardingChoices *tvWidths READ tvWidths CONSTANT FINAL)
     Q_PROPERTY(brintle::OnboardingChoices *audioLanguages READ audioLanguages CONSTANT FINAL)
-    // Until the layout picker exists: every layout by its label, writing "layout".
-    Q_PROPERTY(brintle::OnboardingChoices *layouts READ layouts CONSTANT FINAL)
 
 public:
     static constexpr int kSteps = 5;
@@ -116,7 +114,6 @@ public:
     [[nodiscard]] OnboardingChoices *textSizes() { return &m_textSizes; }
     [[nodiscard]] OnboardingChoices *tvWidths() { return &m_tvWidths; }
     [[nodiscard]] OnboardingChoices *audioLanguages() { return &m_audioLanguages; }
-    [[nodiscard]] OnboardingChoices *layouts() { return &m_layouts; }
 
     // On the last step it finishes; elsewhere one step on.
     Q_INVOKABLE void next();
@@ -141,7 +138,6 @@ private:
     OnboardingChoices m_textSizes;
     OnboardingChoices m_tvWidths;
     OnboardingChoices m_audioLanguages;
-    OnboardingChoices m_layouts;
 };
 
 } // namespace brintle

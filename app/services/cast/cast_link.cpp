@@ -1,6 +1,9 @@
 #include "cast_link.h"
 
+#include "services/cast/cast_trust.h"
+
 #include <QCoro/QCoroSignal>
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QSslSocket>
 
@@ -20,10 +23,11 @@ QJsonObject typed(const char *type)
 
 } // namespace
 
-RealLink::RealLink(CastDevice device, std::chrono::milliseconds heartbeat, QObject *parent)
-    : CastLink(std::move(device), parent), m_socket(std::make_unique<QSslSocket>())
+RealLink::RealLink(CastDevice device, std::chrono::milliseconds heartbeat, std::shared_ptr<CastTrust> trust,
+                   QObject *parent)
+    : CastLink(std::move(device), parent), m_socket(std::make_unique<QSslSocket>()), m_trust(std::move(trust))
 {
-    // Receivers' certificates are self-signed: accepted so that the link is encrypted at all.
+    // Receivers' certificates are self-signed: no authority can vouch for them, the pin does.
     m_socket->setPeerVerifyMode(QSslSocket::VerifyNone);
     m_heartbeat.setInterval(heartbeat);
     connect(&m_heartbeat, &QTimer::timeout, this,
@@ -51,12 +55,24 @@ QCoro::Task<> RealLink::launch(std::chrono::milliseconds wait)
         m_closing = true;
         m_heartbeat.stop();
         m_socket->abort();
+        if (m_identityChanged)
+            throw CastIdentityChanged("the receiver presented another certificate than before");
         throw std::runtime_error("the receiver did not start its player");
     }
 }
 
 void RealLink::onEncrypted()
 {
+    if (m_trust) {
+        const QByteArray digest = m_socket->peerCertificate().digest(QCryptographicHash::Sha256);
+        if (digest.isEmpty() || m_trust->check(device().serviceName, digest) == CastTrust::Pin::changed) {
+            m_identityChanged = true;
+            m_closing = true;
+            m_socket->abort();
+            Q_EMIT launchSettled(false);
+            return;
+        }
+    }
     sendTo(kPlatform, QLatin1String(castns::kConnection), typed("CONNECT"));
     m_heartbeat.start();
     sendTo(kPlatform, QLatin1String(castns::kReceiver),

@@ -10,10 +10,20 @@
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 
 class QSslSocket;
 
 namespace brintle {
+
+class CastTrust;
+
+// The receiver presented another certificate than the one pinned for it.
+class CastIdentityChanged : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // The session with one receiver. The controller talks to it through this face, so tests of the
 // sheet can put a link of their own in its place.
@@ -49,9 +59,10 @@ private:
 // default media receiver, then CONNECT to the application's transport, which media messages
 // address; CLOSE when it ends.
 //
-// Receivers present self-signed certificates that no authority vouches for, so the certificate
-// is accepted as it is: the traffic is encrypted, but the receiver is not authenticated, and the
-// protocol's device authentication is not done. The stream address goes only to this device.
+// Receivers present self-signed certificates that no authority vouches for. With a trust store the
+// first certificate a device presents is pinned by its service name, and a later other one ends
+// the link before anything is sent (launch throws CastIdentityChanged); without one any is taken.
+// The protocol's device authentication is not done. The stream address goes only to this device.
 class RealLink final : public CastLink
 {
     Q_OBJECT
@@ -59,7 +70,8 @@ class RealLink final : public CastLink
 public:
     static constexpr std::chrono::milliseconds kHeartbeat{5000};
 
-    explicit RealLink(CastDevice device, std::chrono::milliseconds heartbeat = kHeartbeat, QObject *parent = nullptr);
+    explicit RealLink(CastDevice device, std::chrono::milliseconds heartbeat = kHeartbeat,
+                      std::shared_ptr<CastTrust> trust = nullptr, QObject *parent = nullptr);
     ~RealLink() override;
 
     QCoro::Task<> launch(std::chrono::milliseconds wait) override;
@@ -78,12 +90,14 @@ private:
     void lost();
 
     std::unique_ptr<QSslSocket> m_socket;
+    std::shared_ptr<CastTrust> m_trust;
     CastFrames m_frames;
     QTimer m_heartbeat;
     QString m_transport;
     bool m_running = false;
     bool m_closing = false;
     bool m_lost = false;
+    bool m_identityChanged = false;
 };
 
 } // namespace brintle

@@ -12,7 +12,9 @@ namespace brintle {
 CastController::CastController(QObject *parent) : QObject(parent)
 {
     m_search = [this] { return searchNetwork(); };
-    m_linkFactory = [](const CastDevice &device) { return std::make_unique<RealLink>(device); };
+    m_linkFactory = [this](const CastDevice &device) {
+        return std::make_unique<RealLink>(device, RealLink::kHeartbeat, m_trust);
+    };
 }
 
 CastController::~CastController() = default;
@@ -85,10 +87,16 @@ QCoro::Task<bool> CastController::play(CastDevice device, bool live, QString pos
         m_connecting = false;
         Q_EMIT changed();
         co_return true;
+    } catch (const CastIdentityChanged &) {
+        m_error = QStringLiteral("Did not cast to ") + device.displayName
+            + QStringLiteral(
+                      ": it is not the device you cast to before (its identity changed). Nothing was sent to it.");
     } catch (const std::exception &) {
         // The failure's text is not shown: it adds nothing the user can act on.
     }
-    m_error = QStringLiteral("Could not cast to ") + device.displayName + QStringLiteral(". Is it on the same Wi-Fi?");
+    if (!m_error)
+        m_error =
+            QStringLiteral("Could not cast to ") + device.displayName + QStringLiteral(". Is it on the same Wi-Fi?");
     m_connecting = false;
     co_await stop(false);
     Q_EMIT changed();

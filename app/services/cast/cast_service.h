@@ -16,6 +16,7 @@
 
 namespace brintle {
 
+class CastTrust;
 class DnsSd;
 
 // The times casting waits; tests shorten them.
@@ -45,6 +46,10 @@ public:
     void setSearch(Search search) { m_search = std::move(search); }
     void setLinkFactory(LinkFactory factory) { m_linkFactory = std::move(factory); }
     void setTimings(CastTimings timings) { m_timings = timings; }
+    // Where receivers' certificates are pinned and consents kept; without one the default links
+    // pin nothing and the sheet asks nothing.
+    void setTrust(std::shared_ptr<CastTrust> trust) { m_trust = std::move(trust); }
+    [[nodiscard]] const std::shared_ptr<CastTrust> &trust() const { return m_trust; }
     [[nodiscard]] CastTimings timings() const { return m_timings; }
 
     // Searches the network; nothing while a search runs. A failure keeps the earlier devices.
@@ -80,6 +85,7 @@ private:
     std::shared_ptr<DnsSd> m_dnsSd;
     Search m_search;
     LinkFactory m_linkFactory;
+    std::shared_ptr<CastTrust> m_trust;
     CastTimings m_timings;
     std::vector<CastDevice> m_devices;
     bool m_scanning = false;

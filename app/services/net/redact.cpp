@@ -21,6 +21,11 @@ QString redactSecrets(const QString &text)
     return result;
 }
 
+bool carriesSecrets(const QString &text)
+{
+    return redactSecrets(text) != text;
+}
+
 QString redactUrls(const QString &text)
 {
     static const RE address(QStringLiteral("\\b(https?|rtmps?|rtsp|udp|rtp|mms)://([^/\\s\"'<>)]*)[^\\s\"'<>)]*"),

@@ -52,7 +52,8 @@ TestCase {
             shown = null
             wait(0)
         }
-        for (const [key, value] of [["language", "en"], ["tvMode", "off"], ["uiScale", 1.0], ["onboarded", false]])
+        for (const [key, value] of [["language", "en"], ["tvMode", "off"], ["uiScale", 1.0], ["onboarded", false],
+                                   ["layout", "marquee"]])
             compare(fixture.set(key, value), "")
     }
 
@@ -83,6 +84,29 @@ TestCase {
         compare(skip.text, "Omitir configuración")
         compare(root.fixture.set("language", "en"), "")
         compare(skip.text, "Skip setup")
+    }
+
+    function test_aLookPickedInOnboardingRecoloursItAtOnce() {
+        const root = makeRoot()
+        const onboarding = findChild(root.main, "onboardingRoute")
+        onboarding.onboarding.next()
+        onboarding.onboarding.next()
+        compare(findChild(onboarding, "stepTitle").text, "Pick a look")
+        const picker = findChild(onboarding, "layoutPicker")
+        verify(picker, "the step shows the layout picker")
+        const control = findChild(picker, "card_control")
+        control.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        compare(SettingsState.layout, "control")
+        tryCompare(onboarding, "color", Qt.color("#090d13"), 1000, "the wizard takes the control room's background")
+        tryCompare(Theme, "accent", Qt.color("#ffb02e"))
+        // (Nothing here counts as visible: the test case is not drawn.)
+        verify(picker.model.offerShown)
+        onboarding.onboarding.next()
+        compare(findChild(onboarding, "layoutPicker"), null, "leaving the step drops the picker")
+        onboarding.onboarding.back()
+        verify(!findChild(onboarding, "layoutPicker").model.offerShown, "a new visit starts without an offer")
+        compare(SettingsState.layout, "control")
     }
 
     function test_finishingOnboardingChangesTheHomeRoute() {

@@ -20,6 +20,7 @@ Item {
         when: windowShown
 
         CastSheetFixture { id: fixture }
+        CastSheetFixture { id: trusting }
         ProfilesFixture { id: finder }
 
         function part(name) {
@@ -112,6 +113,42 @@ Item {
             tryVerify(() => fixture.received("CLOSE") > 0)
             keyClick(Qt.Key_Escape)
             tryVerify(() => fixture.closed)
+        }
+    
+        // The address holds the provider login: the first cast to a device asks, naming it.
+        function test_theFirstCastWithALoginAsks() {
+            trusting.keepTrust()
+            trusting.open(layer)
+            tryVerify(() => part("searchAgain") !== null, 5000)
+            trusting.finishSearch(2)
+            tryVerify(() => part("device0") !== null)
+            verify(!shown("consent"))
+
+            tap("device0")
+            tryVerify(() => shown("consent"))
+            compare(part("consentQuestion").text,
+                    "Send this stream to Chromecast - Living Room? Its address holds your provider login, which the device can read.")
+            tryVerify(() => part("allowDevice").activeFocus, 5000, "Cast has the focus")
+            tap("refuseDevice")
+            tryVerify(() => !shown("consent"))
+            wait(300)
+            compare(trusting.received("LOAD"), 0)
+            compare(trusting.received("CONNECT"), 0, "nothing reached the device")
+
+            tap("device0")
+            tryVerify(() => shown("consent"), 5000, "asked again after a refusal")
+            tap("allowDevice")
+            tryVerify(() => trusting.started, 10000)
+            tryVerify(() => trusting.received("LOAD") === 1)
+
+            // Asked once: the next cast to that device goes at once.
+            trusting.open(layer)
+            tryVerify(() => part("searchAgain") !== null, 5000)
+            trusting.finishSearch(2)
+            tryVerify(() => part("device0") !== null)
+            tap("device0")
+            tryVerify(() => trusting.received("LOAD") === 2, 10000)
+            verify(!shown("consent"))
         }
     }
 }

@@ -134,7 +134,6 @@ TEST_F(Onboarding, EachPickIsWrittenAndOnlyAnExactValueIsSelected)
         {m_wizard.textSizes(), 1, 3, 1.3},
         {m_wizard.tvWidths(), 1, 0, 1120},
         {m_wizard.audioLanguages(), 0, 3, QStringLiteral("fr,fre,fra")},
-        {m_wizard.layouts(), 0, 11, QStringLiteral("tonight")},
     };
     for (const Case &c : cases) {
         QAbstractItemModelTester tester(c.choices, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -146,7 +145,6 @@ TEST_F(Onboarding, EachPickIsWrittenAndOnlyAnExactValueIsSelected)
         EXPECT_TRUE(c.choices->data(c.choices->index(c.row), OnboardingChoices::SelectedRole).toBool()) << key;
         EXPECT_FALSE(c.choices->data(c.choices->index(c.defaultRow), OnboardingChoices::SelectedRole).toBool()) << key;
     }
-    EXPECT_EQ(m_wizard.layouts()->rowCount(), 21);
     EXPECT_TRUE(file().contains("\"fr,fre,fra\"")) << "written at once";
 
     m_settings.set(QStringLiteral("uiScale"), 1.07);

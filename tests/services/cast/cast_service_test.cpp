@@ -2,6 +2,9 @@
 // the handshake, the exact messages, one connection per device, the receiver's answers, and the
 // link's defences against a peer that sends what a receiver would not.
 #include "services/cast/cast_service.h"
+
+#include "platform/json_preferences_store.h"
+#include "services/cast/cast_trust.h"
 #include "support/await_task.h"
 #include "support/fake_cast_receiver.h"
 #include "support/message_log.h"
@@ -10,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -279,6 +284,71 @@ TEST_F(CastServiceTest, WithoutANetworkSearchTheScanSaysSo)
     test::awaitTask(m_cast.scan());
     ASSERT_TRUE(m_cast.error());
     EXPECT_TRUE(m_cast.error()->startsWith("Could not search the network: ")) << m_cast.error()->toStdString();
+}
+
+// The first certificate a device presents is pinned by its name; another one later ends the link
+// before anything is sent, and the pin stays.
+TEST_F(CastServiceTest, AReceiverIsPinnedOnFirstUseAndAnotherCertificateIsRefused)
+{
+    QTemporaryDir dir;
+    auto prefs = std::make_shared<JsonPreferencesStore>(dir.filePath(QStringLiteral("preferences.json")));
+    prefs->open();
+    m_cast.setTrust(std::make_shared<CastTrust>(prefs));
+    m_cast.setLinkFactory([this](const CastDevice &device) {
+        return std::make_unique<RealLink>(device, RealLink::kHeartbeat, m_cast.trust());
+    });
+    const auto pins = [&] {
+        return QJsonDocument::fromJson(prefs->getString("castPins").value_or("").toUtf8()).object();
+    };
+
+    ASSERT_TRUE(play(m_receiver.device()));
+    ASSERT_TRUE(waitFor(m_receiver, QStringLiteral("LOAD")));
+    const QString pinned = pins().value(QStringLiteral("Chromecast-1")).toString();
+    EXPECT_EQ(pinned.size(), 64) << "a SHA-256 in hex";
+    test::awaitTask(m_cast.stop());
+    ASSERT_TRUE(play(m_receiver.device())) << "the pinned certificate again";
+    test::awaitTask(m_cast.stop());
+
+    // Another receiver answering under the same device's name.
+    FakeCastReceiver impostor;
+    EXPECT_FALSE(play(impostor.device()));
+    ASSERT_TRUE(m_cast.error());
+    EXPECT_EQ(*m_cast.error(),
+              "Did not cast to Chromecast - Living Room: it is not the device you cast to before (its "
+              "identity changed). Nothing was sent to it.");
+    QTest::qWait(200);
+    EXPECT_TRUE(impostor.messages().isEmpty()) << "not even the connection's first message";
+    EXPECT_FALSE(m_cast.linked());
+    EXPECT_EQ(pins().value(QStringLiteral("Chromecast-1")).toString(), pinned);
+
+    // The same receiver under another name is another device: pinned on first use.
+    EXPECT_TRUE(play(impostor.device(QStringLiteral("Chromecast-2"), QStringLiteral("Bedroom"))));
+    EXPECT_EQ(pins().size(), 2);
+}
+
+TEST(CastTrust, PinsAndConsentAreKept)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("preferences.json"));
+    {
+        auto prefs = std::make_shared<JsonPreferencesStore>(file);
+        prefs->open();
+        CastTrust trust(prefs);
+        EXPECT_FALSE(trust.consented(QStringLiteral("Chromecast-1")));
+        trust.consent(QStringLiteral("Chromecast-1"));
+        trust.consent(QStringLiteral("Chromecast-1"));
+        EXPECT_EQ(trust.check(QStringLiteral("Chromecast-1"), QByteArray(32, 'a')), CastTrust::Pin::first);
+    }
+    auto prefs = std::make_shared<JsonPreferencesStore>(file);
+    prefs->open();
+    CastTrust trust(prefs);
+    EXPECT_TRUE(trust.consented(QStringLiteral("Chromecast-1")));
+    EXPECT_FALSE(trust.consented(QStringLiteral("Chromecast-2")));
+    EXPECT_EQ(prefs->getStringList("castConsent"), QStringList{QStringLiteral("Chromecast-1")});
+    EXPECT_EQ(trust.check(QStringLiteral("Chromecast-1"), QByteArray(32, 'a')), CastTrust::Pin::known);
+    EXPECT_EQ(trust.check(QStringLiteral("Chromecast-1"), QByteArray(32, 'b')), CastTrust::Pin::changed);
+    EXPECT_EQ(trust.check(QStringLiteral("Chromecast-1"), QByteArray(32, 'a')), CastTrust::Pin::known)
+        << "a refused certificate leaves the pin alone";
 }
 
 } // namespace

@@ -272,6 +272,8 @@ TEST(RedactTest, RedactSecretsRemovesEveryCredentialForm)
         EXPECT_EQ(out, c.expected);
         EXPECT_FALSE(out.contains(QLatin1String("S3cr3t")) || out.contains(QLatin1String("T0k3n")));
         EXPECT_EQ(redactSecrets(out), out) << "redacting twice changes nothing";
+        EXPECT_EQ(carriesSecrets(c.input), c.expected != c.input);
+        EXPECT_FALSE(carriesSecrets(out));
     }
 }
 
