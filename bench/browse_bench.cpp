@@ -1,6 +1,7 @@
 // The Movies tab's default grid over the test provider's 135,000-item library, loaded into a real
 // AppState: building its model, the rebuild after an unrelated change of the state, choosing a
-// category, and the grid's first frame.
+// category, and the grid's first frame; the first frames of the spotlight Movies tab and the wall
+// layout's film wall over the same library.
 #include "screens/browse/browse_screen.h"
 
 #include "support/await_task.h"
@@ -12,8 +13,11 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <QFile>
 
 #include <cstdio>
 #include <exception>
@@ -108,6 +112,65 @@ void BM_MoviesGridFirstFrame(benchmark::State &state)
     state.counters["built"] = tiles;
 }
 BENCHMARK(BM_MoviesGridFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From loading `body` (QML reading `browse`, `app` and the spotlight's `sections`) to its first frame on the offscreen
+// window, 1280 x 720; "built" counts the tiles of its grid named `grid` then.
+void firstFrame(benchmark::State &state, const QByteArray &body, const char *grid)
+{
+    const auto model = movies();
+    // The spotlight Movies tab's sections: "All" and one per film category.
+    QVariantList sections;
+    AppState &app = loaded().ui.state();
+    for (const Section &section : spotlightSections(app, *app.views().shown(), MediaKind::movie))
+        sections.append(QVariantMap{{QStringLiteral("title"), section.title},
+                                    {QStringLiteral("items"), QVariant::fromValue(section.items)}});
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("Scene.qml")));
+    if (!file.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("no scene file");
+        return;
+    }
+    file.write("import QtQuick\nimport Brintle\nItem {\n  id: root\n  required property BrowseModel browse\n"
+               "  required property AppState app\n  required property var sections\n"
+               + body + "\n}\n");
+    file.close();
+    int tiles = 0;
+    for (auto _ : state) {
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setInitialProperties({{QStringLiteral("browse"), QVariant::fromValue(model.get())},
+                                   {QStringLiteral("app"), QVariant::fromValue(&app)},
+                                   {QStringLiteral("sections"), sections}});
+        view.resize(1280, 720);
+        QSignalSpy swapped(&view, &QQuickWindow::frameSwapped);
+        view.setSource(QUrl::fromLocalFile(file.fileName()));
+        view.show();
+        if (!swapped.wait(20000)) {
+            state.SkipWithError("no frame");
+            break;
+        }
+        state.PauseTiming();
+        auto *found = view.rootObject()->findChild<QQuickItem *>(QString::fromLatin1(grid));
+        auto *content = found ? found->property("contentItem").value<QQuickItem *>() : nullptr;
+        tiles = content ? static_cast<int>(content->childItems().size()) : 0;
+        state.ResumeTiming();
+    }
+    state.counters["built"] = tiles;
+}
+
+void BM_SpotlightMoviesFirstFrame(benchmark::State &state)
+{
+    firstFrame(state, "  SpotlightView { anchors.fill: parent; sections: root.sections; appState: root.app }",
+               "tileGrid");
+}
+BENCHMARK(BM_SpotlightMoviesFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FilmWallFirstFrame(benchmark::State &state)
+{
+    firstFrame(state, "  WallHome { anchors.fill: parent; appState: root.app }", "wallGrid");
+}
+BENCHMARK(BM_FilmWallFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

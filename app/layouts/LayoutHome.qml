@@ -33,6 +33,9 @@ FocusScope {
         case "spotlight":
             body.setSource("SpotlightHome.qml", { home: home });
             break;
+        case "wall":
+            body.setSource("WallHome.qml", { appState: root.appState, settings: root.settings });
+            break;
         default:
             body.setSource("../screens/shell/TabPlaceholder.qml",
                            { title: home.layoutLabel, comingWith: home.layoutLabel + " layout" });

@@ -9,5 +9,7 @@ SpotlightView {
     property HomeModel home
 
     sections: home ? home.sections : []
-    showSearch: true
+    resume: true
+    appState: home ? home.app : null
+    settings: home ? home.settings : null
 }

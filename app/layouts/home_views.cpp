@@ -223,6 +223,8 @@ QString HomeModel::home() const
         return QStringLiteral("control");
     case UiLayout::spotlight:
         return QStringLiteral("spotlight");
+    case UiLayout::wall:
+        return QStringLiteral("wall");
     default:
         return QStringLiteral("own");
     }
@@ -305,7 +307,8 @@ QVariantList HomeModel::sections() const
     QVariantList out;
     for (const Section &section : m_sections)
         out.append(QVariantMap{{QStringLiteral("title"), section.title},
-                               {QStringLiteral("items"), mediaVariants(*section.items)}});
+                               {QStringLiteral("count"), static_cast<int>(section.items->size())},
+                               {QStringLiteral("items"), QVariant::fromValue(section.items)}});
     return out;
 }
 

@@ -71,7 +71,7 @@ class HomeModel : public QObject
     Q_PROPERTY(brintle::Navigator *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
     // A layout name; any other text means marquee.
     Q_PROPERTY(QString layout READ layoutName WRITE setLayoutName NOTIFY inputsChanged FINAL)
-    // "marquee", "control", "spotlight", or "own" for the layouts with a home of their own.
+    // "marquee", "control", "spotlight", "wall", or "own" for the other layouts with a home of their own.
     Q_PROPERTY(QString home READ home NOTIFY inputsChanged FINAL)
     Q_PROPERTY(QString layoutLabel READ layoutLabel NOTIFY inputsChanged FINAL)
     Q_PROPERTY(QVariant hero READ hero NOTIFY listsChanged FINAL)
@@ -83,7 +83,7 @@ class HomeModel : public QObject
     Q_PROPERTY(bool heroFavorite READ heroFavorite NOTIFY listsChanged FINAL)
     // { title, dense, items } with items a list of MediaItemPtr.
     Q_PROPERTY(QVariantList shelves READ shelves NOTIFY listsChanged FINAL)
-    // { title, items }.
+    // The spotlight view's sections: { title, count, items } with items the section's MediaListPtr.
     Q_PROPERTY(QVariantList sections READ sections NOTIFY listsChanged FINAL)
     Q_PROPERTY(double posterScale READ posterScale NOTIFY looksChanged FINAL)
     // Goes up on every change of the state, for bindings to favourite marks.

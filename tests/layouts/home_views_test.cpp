@@ -7,6 +7,7 @@
 #include "support/ui_library_fixture.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace brintle;
 
@@ -69,7 +70,9 @@ namespace {
 class HomeWithProvider : public test::UiLibraryFixture
 {
 protected:
-    explicit HomeWithProvider(testprovider::CatalogSpec catalog = {40, 60, 12, 5}) : UiLibraryFixture(catalog) {}
+    explicit HomeWithProvider(testprovider::CatalogSpec catalog = {40, 60, 12, 5})
+        : UiLibraryFixture(std::move(catalog))
+    {}
 
     void SetUp() override
     {

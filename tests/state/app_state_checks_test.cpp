@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <utility>
 
 using namespace brintle;
 using namespace std::chrono_literals;
@@ -27,7 +28,7 @@ class AppStateChecksTest : public test::AppStateFixture
 {
 protected:
     explicit AppStateChecksTest(testprovider::CatalogSpec catalog = {40, 2, 2, 5})
-        : AppStateFixture(test::smallProvider(catalog))
+        : AppStateFixture(test::smallProvider(std::move(catalog)))
     {
         m_harness.options().liveCheck.progressEvery = 0ms;
         m_harness.options().liveCheck.probe.probeLimit = 20s;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTest>
 #include <QThreadPool>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -78,7 +79,7 @@ bool AppStateHarness::waitForSavedLibrary()
 testprovider::ServerOptions smallProvider(testprovider::CatalogSpec catalog)
 {
     testprovider::ServerOptions options;
-    options.catalog = catalog;
+    options.catalog = std::move(catalog);
     return options;
 }
 

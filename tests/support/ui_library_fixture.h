@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <utility>
 
 namespace brintle::test {
 
@@ -23,7 +24,7 @@ class UiLibraryFixture : public ::testing::Test
 {
 protected:
     explicit UiLibraryFixture(testprovider::CatalogSpec catalog = {40, 60, 12, 5})
-        : m_provider(providerOptions(catalog))
+        : m_provider(providerOptions(std::move(catalog)))
     {}
 
     void SetUp() override
@@ -60,7 +61,7 @@ private:
     static testprovider::ServerOptions providerOptions(testprovider::CatalogSpec catalog)
     {
         testprovider::ServerOptions out;
-        out.catalog = catalog;
+        out.catalog = std::move(catalog);
         out.guideChannels = 0;
         return out;
     }

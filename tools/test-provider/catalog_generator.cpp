@@ -423,6 +423,8 @@ void makeSeries(GeneratedCatalog &cat, const CatalogSpec &spec)
         if (rng.percent(85))
             s.rating = ratingText(rng);
         s.plot = plotText(rng);
+        if (i == 0 && !spec.firstSeriesPlot.empty())
+            s.plot = spec.firstSeriesPlot;
         s.cast = personName(rng) + ", " + personName(rng) + ", " + personName(rng);
         s.director = personName(rng);
         s.seasons = 1 + static_cast<int>(rng.below(5));

@@ -24,6 +24,9 @@ struct CatalogSpec {
     int animeSeries = 0;
     int animeFilms = 0;
     int animeChannels = 0;
+    // When not empty, the first series' plot in place of the made-up one: a text a client must
+    // show as it is written (markup, say).
+    std::string firstSeriesPlot;
 };
 
 struct Country {

@@ -10,6 +10,7 @@ FocusScope {
 
     property BrowseModel browse
     readonly property bool live: browse.kind === "live"
+    readonly property SpotlightView view: spotlight
 
     FilterBar {
         id: bar
@@ -25,11 +26,16 @@ FocusScope {
     }
 
     SpotlightView {
+        id: spotlight
+        objectName: "spotlightView"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: bar.bottom
         anchors.bottom: parent.bottom
+        focus: true
         sections: root.browse.sections
-        showSearch: false
+        resume: false
+        appState: root.browse.app
+        settings: root.browse.settings
     }
 }

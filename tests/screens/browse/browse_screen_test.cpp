@@ -21,6 +21,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <utility>
 
 using namespace brintle;
 
@@ -91,7 +92,9 @@ namespace {
 class BrowseWithProvider : public test::UiLibraryFixture
 {
 protected:
-    explicit BrowseWithProvider(testprovider::CatalogSpec catalog = {40, 60, 12, 5}) : UiLibraryFixture(catalog) {}
+    explicit BrowseWithProvider(testprovider::CatalogSpec catalog = {40, 60, 12, 5})
+        : UiLibraryFixture(std::move(catalog))
+    {}
 
     std::unique_ptr<BrowseModel> browse(MediaKind kind)
     {

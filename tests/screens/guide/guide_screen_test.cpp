@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace brintle;
 using namespace std::chrono_literals;
@@ -23,14 +24,16 @@ namespace {
 testprovider::ServerOptions provider(testprovider::CatalogSpec catalog)
 {
     testprovider::ServerOptions out;
-    out.catalog = catalog;
+    out.catalog = std::move(catalog);
     return out;
 }
 
 class GuideScreenTest : public ::testing::Test
 {
 protected:
-    explicit GuideScreenTest(testprovider::CatalogSpec catalog = {12, 4, 2, 5}) : m_provider(provider(catalog)) {}
+    explicit GuideScreenTest(testprovider::CatalogSpec catalog = {12, 4, 2, 5})
+        : m_provider(provider(std::move(catalog)))
+    {}
 
     void SetUp() override
     {
