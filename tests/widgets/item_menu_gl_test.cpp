@@ -60,7 +60,7 @@ QStringList textsUnder(QQuickItem *item)
 class ItemMenuOnScreen : public ::testing::Test
 {
 protected:
-    static constexpr testprovider::CatalogSpec kSpec{120, 6, 3, 5};
+    static inline const testprovider::CatalogSpec kSpec{120, 6, 3, 5};
 
     void SetUp() override
     {

@@ -26,7 +26,7 @@ namespace {
 class ChannelPageTest : public ::testing::Test
 {
 protected:
-    static constexpr testprovider::CatalogSpec kSpec{120, 4, 2, 5};
+    static inline const testprovider::CatalogSpec kSpec{120, 4, 2, 5};
 
     void SetUp() override
     {
