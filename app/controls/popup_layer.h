@@ -43,6 +43,7 @@ enum class Kind {
     ChannelList,
     PlayerSheet,
     PlayerShaderSheet,
+    ListTitle,
 };
 Q_ENUM_NS(Kind)
 } // namespace Popup

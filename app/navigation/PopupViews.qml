@@ -29,6 +29,7 @@ QtObject {
         case Popup.ChannelList: return channelList
         case Popup.PlayerSheet: return playerSheet
         case Popup.PlayerShaderSheet: return playerShaderSheet
+        case Popup.ListTitle: return listTitle
         }
         return null
     }
@@ -55,4 +56,5 @@ QtObject {
     readonly property Component channelList: Component { ChannelListSheet {} }
     readonly property Component playerSheet: Component { PlayerSheet {} }
     readonly property Component playerShaderSheet: Component { PlayerShaderSheet {} }
+    readonly property Component listTitle: Component { ListTitleSheet {} }
 }

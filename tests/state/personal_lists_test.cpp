@@ -240,6 +240,45 @@ TEST_F(PersonalListsTest, AFavouriteThroughAMergedCopyGoesWithOneToggle)
     EXPECT_EQ(m_lists->favorites(), QStringList({"movie:9", "live:1"}));
 }
 
+// A channel kept through one of its merged copies: the copy's stored key resolves to the channel
+// that leads now, the channel is listed once whichever of its keys are stored, moves take the
+// stored key, and a collection removes the copy's key rather than adding the shown one.
+TEST_F(PersonalListsTest, ListsKeptThroughAMergedCopyShowTheLeadOnce)
+{
+    const MediaItemPtr lead = known(channel("1", "BBC One HD"));
+    const MediaItemPtr copy = channel("2", "BBC One");
+    m_alternates.insert(lead->key(), {copy});
+    m_catalog.insert(copy->key(), lead); // what the shown views answer for the copy's key
+    const MediaItemPtr film1 = known(film("9", "Other"));
+
+    m_lists->toggleFavorite(*copy);
+    m_lists->toggleFavorite(*film1);
+    ASSERT_EQ(m_lists->favorites(), QStringList({"live:2", "movie:9"}));
+    const PersonalLists::Entries entries = m_lists->favoriteEntries();
+    ASSERT_EQ(entries.size(), 2U);
+    EXPECT_EQ(entries[0].key, "live:2");
+    EXPECT_EQ(entries[0].item, lead);
+    EXPECT_TRUE(m_lists->moveFavorite("live:2", 1, false)) << "the stored key moves";
+    EXPECT_EQ(m_lists->favorites(), QStringList({"movie:9", "live:2"}));
+
+    ASSERT_TRUE(m_lists->createCollection("News"));
+    const auto stored = [this] { return m_lists->collections().front().second; };
+    m_lists->toggleInCollection("News", *copy);
+    m_lists->toggleInCollection("News", *film1);
+    EXPECT_EQ(idsOf(m_lists->collectionItems("News")), QStringList({"1", "9"}));
+    m_lists->toggleInCollection("News", *lead);
+    EXPECT_EQ(stored(), QStringList({"movie:9"})) << "the shown channel's toggle takes the copy's key out";
+
+    m_lists->toggleInCollection("News", *lead);
+    m_lists->toggleInCollection("News", *copy);
+    EXPECT_EQ(stored(), QStringList({"movie:9", "live:1", "live:2"}));
+    EXPECT_EQ(idsOf(m_lists->collectionItems("News")), QStringList({"9", "1"})) << "listed once, at its first key";
+    EXPECT_TRUE(m_lists->moveInCollection("News", "live:1", -1, false));
+    EXPECT_EQ(stored(), QStringList({"live:1", "movie:9", "live:2"}));
+    m_lists->toggleInCollection("News", *lead);
+    EXPECT_EQ(m_lists->collections().front().second, QStringList({"movie:9"})) << "every copy goes";
+}
+
 TEST_F(PersonalListsTest, CollectionNamesAreUniqueIgnoringCase)
 {
     EXPECT_FALSE(m_lists->createCollection("  "));
