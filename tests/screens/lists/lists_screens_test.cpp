@@ -27,14 +27,6 @@ QStringList valuesOf(const std::vector<TitleMenuEntry> &entries)
     return out;
 }
 
-QStringList namesOf(const MediaList &items)
-{
-    QStringList out;
-    for (const MediaItemPtr &item : items)
-        out << item->name;
-    return out;
-}
-
 class ListsWithProvider : public test::UiLibraryFixture
 {
 protected:
