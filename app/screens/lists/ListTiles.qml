@@ -4,15 +4,13 @@ import Brintle
 
 // The titles of a list page as a grid of 2:3 tiles, built only as far as it is seen; `page` is
 // the page's model (MyListsModel, CollectionModel). Tiles show the favourite mark, never the
-// offline one. With `focusFirst` the first tile takes the focus once, when the page opens.
+// offline one. The first tile announces itself as it is built (`firstBuilt`), for a page that
+// focuses it as it opens.
 GridView {
     id: tiles
     objectName: "tileGrid"
 
     property ListPage page
-    property bool focusFirst: false
-    // Once a tile had the focus, tiles built anew (the list changed) leave it where it is.
-    property bool focusTaken: false
     // Space around the tiles, inside the clip so that a focused tile rings in full.
     property real inset: 12
     // Read through maxTile, so that a new poster size lays the grid out again.
@@ -21,6 +19,13 @@ GridView {
 
     signal activated(int index)
     signal held(Item tile, int index)
+    signal firstBuilt(Item tile)
+
+    // The first tile, when it is built.
+    function firstTile(): Item {
+        const cell = tiles.itemAtIndex(0)
+        return cell ? cell.children[0] : null
+    }
 
     clip: true
     leftMargin: inset
@@ -50,11 +55,10 @@ GridView {
             height: tiles.geometry.tileHeight
             item: cell.item
             appState: tiles.page.app
-            autofocus: tiles.focusFirst && !tiles.focusTaken && cell.index === 0
-            onFocusedChanged: if (focused) tiles.focusTaken = true
             favorite: tiles.page.revision >= 0 && tiles.page.isFavorite(cell.index)
             onTap: tiles.activated(cell.index)
             onLongPress: tiles.held(tile, cell.index)
+            Component.onCompleted: if (cell.index === 0) tiles.firstBuilt(tile)
         }
     }
 }

@@ -29,6 +29,20 @@ Rectangle {
     Keys.onBackPressed: root.close()
     Keys.onEscapePressed: root.close()
 
+    // The first title takes the focus once, as the page has opened (a remote starts there); a
+    // list shown anew later leaves the focus alone.
+    property bool focusTaken: false
+
+    function focusFirst(tile: Item) {
+        const opened = !root.StackView.view || root.StackView.status === StackView.Active
+        if (root.focusTaken || !opened || !tile)
+            return
+        root.focusTaken = true
+        tile.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
+    StackView.onActivated: root.focusFirst(tiles.firstTile())
+
     MyListsModel {
         id: lists
         navigator: Navigator
@@ -198,7 +212,8 @@ Rectangle {
         visible: lists.count > 0
         page: lists
         inset: 16
-        focusFirst: true
+        // Once the tile is in its place in the grid.
+        onFirstBuilt: tile => Qt.callLater(root.focusFirst, tile)
         onActivated: index => lists.open(index)
         onHeld: (tile, index) => lists.menu(tile, index)
     }
