@@ -22,7 +22,7 @@ GridView {
     signal firstBuilt(Item tile)
 
     // The first tile, when it is built.
-    function firstTile(): Item {
+    function firstTile() {
         const cell = tiles.itemAtIndex(0)
         return cell ? cell.children[0] : null
     }

@@ -33,7 +33,7 @@ Rectangle {
     // list shown anew later leaves the focus alone.
     property bool focusTaken: false
 
-    function focusFirst(tile: Item) {
+    function focusFirst(tile) {
         const opened = !root.StackView.view || root.StackView.status === StackView.Active
         if (root.focusTaken || !opened || !tile)
             return

@@ -101,7 +101,8 @@ TEST_F(ListsOnScreen, CollectionsAndEditedChannels)
     EXPECT_EQ(subtitle->property("text").toString(), QStringLiteral("3 here \u00b7 3 saved"));
     test::saveShot(test::grabSettled(m_window.view()), QStringLiteral("collections"));
 
-    const MediaList &live = *state().views().shown()->live;
+    // A copy: each edit builds the shown catalog anew.
+    const MediaList live = *state().views().shown()->live;
     ASSERT_GE(live.size(), 4U);
     state().editing().pinChannel(*live[0]);
     state().editing().renameChannel(*live[0], QStringLiteral("My news"));

@@ -269,7 +269,7 @@ TEST_F(ListsWithProvider, CollectionsCountWhatIsShownAndRenameEvenUnchanged)
 
 TEST_F(ListsWithProvider, EditedChannelsListPinsFirstAndUndoThemTogether)
 {
-    const MediaList &live = *state().views().shown()->live;
+    const MediaList live = *state().views().shown()->live;
     ASSERT_GE(live.size(), 4U);
     const MediaItemPtr first = live[0];
     const MediaItemPtr second = live[1];
