@@ -61,13 +61,23 @@ TEST_F(ListsOnScreen, MyListInBothOrdersAndTheTitleSheet)
     ASSERT_TRUE(m_window.pageReaches(QStringLiteral("MyListsScreen")));
     auto *lists = qobject_cast<MyListsModel *>(m_window.top()->property("lists").value<QObject *>());
     ASSERT_TRUE(lists);
-    ASSERT_TRUE(m_window.focusReaches([&] { return find(QStringLiteral("tile")); }));
+    QQuickItem *grid = find(QStringLiteral("tileGrid"));
+    ASSERT_TRUE(grid);
+    const auto tileAt = [grid](int index) -> QQuickItem * {
+        QQuickItem *cell = nullptr;
+        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell), Q_ARG(int, index));
+        return cell && !cell->childItems().isEmpty() ? cell->childItems().front() : nullptr;
+    };
+    ASSERT_TRUE(m_window.focusReaches([&] { return tileAt(0); }));
     QQuickItem *mine = find(QStringLiteral("orderMine"));
     QQuickItem *az = find(QStringLiteral("orderAz"));
     ASSERT_TRUE(mine && az);
 
-    QImage image = test::grabWhen(m_window.view(), [&](const QImage &shot) { return accentIn(shot, mine) > 100; });
+    QImage image = test::grabWhen(m_window.view(), [&](const QImage &shot) {
+        return accentIn(shot, mine) > 100 && accentIn(shot, tileAt(0)) > 100;
+    });
     EXPECT_GT(accentIn(image, mine), 100) << "the chosen order in the accent";
+    EXPECT_GT(accentIn(image, tileAt(0)), 100) << "the first title's focus frame";
     EXPECT_LT(accentIn(image, az), 10);
     test::saveShot(image, QStringLiteral("my-list-mine"));
 
@@ -79,11 +89,8 @@ TEST_F(ListsOnScreen, MyListInBothOrdersAndTheTitleSheet)
 
     // The second title's sheet in the stored order: all three moves and the removal.
     lists->setAlphabetical(false);
-    QQuickItem *grid = find(QStringLiteral("tileGrid"));
-    QQuickItem *cell = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell), Q_ARG(int, 1)));
-    ASSERT_TRUE(cell);
-    lists->menu(cell->childItems().front(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tileAt(1) != nullptr; }, 5000));
+    lists->menu(tileAt(1), 1);
     ASSERT_TRUE(m_window.focusReaches([&] { return find(QStringLiteral("entry_top")); }));
     for (const char *entry : {"entry_earlier", "entry_later", "entry_remove"})
         EXPECT_TRUE(find(QString::fromLatin1(entry))) << entry;
