@@ -14,7 +14,7 @@ Rectangle {
     readonly property string page: "CollectionsScreen"
     property AppState app: AppState
     readonly property CollectionsModel collections: collections
-    readonly property ListView list: rows
+    readonly property Flickable list: rows
 
     color: Theme.bg
     focus: true
@@ -70,73 +70,79 @@ Rectangle {
         }
     }
 
-    ListView {
+    Flickable {
         id: rows
         objectName: "collectionRows"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: bar.bottom
         anchors.bottom: parent.bottom
-        leftMargin: 12
-        rightMargin: 12
         clip: true
-        spacing: 4
-        keyNavigationEnabled: false
+        contentHeight: column.implicitHeight + 24
         boundsBehavior: Flickable.StopAtBounds
-        model: collections.rows
 
-        header: Text {
-            objectName: "explainer"
+        Column {
+            id: column
+            x: 12
             width: rows.width - 24
-            visible: collections.empty
-            height: visible ? implicitHeight : 0
-            padding: 24
-            wrapMode: Text.Wrap
-            lineHeight: 1.4
-            text: qsTr("A collection is a list you name, like \"Friday movie night\" or \"Kids\".\nOpen a movie or a series and choose Add to collection.")
-            textFormat: Text.PlainText
-            font.pixelSize: Theme.body
-            color: Theme.muted
-        }
+            spacing: 4
 
-        delegate: SheetRow {
-            id: row
-            required property var modelData
-            required property int index
-            objectName: "collectionRow" + index
-            width: rows.width - 24 - 12
-            focus: index === 0
-            icon: "collections_bookmark"
-            iconColor: Theme.text
-            title: modelData.name
-            detail: modelData.subtitle
-            onTap: collections.open(row.modelData.name)
+            Text {
+                objectName: "explainer"
+                width: parent.width
+                visible: collections.empty
+                padding: 24
+                wrapMode: Text.Wrap
+                lineHeight: 1.4
+                text: qsTr("A collection is a list you name, like \"Friday movie night\" or \"Kids\".\nOpen a movie or a series and choose Add to collection.")
+                textFormat: Text.PlainText
+                font.pixelSize: Theme.body
+                color: Theme.muted
+            }
 
-            ListsBarButton {
-                id: menuButton
-                objectName: "rowMenu"
-                anchors.right: parent.right
-                anchors.rightMargin: 4
-                anchors.verticalCenter: parent.verticalCenter
-                icon: "more_vert"
-                label: qsTr("Rename")
-                onTap: {
-                    const at = menuButton.mapToItem(root, 0, menuButton.height)
-                    rowMenu.name = row.modelData.name
-                    rowMenu.anchorX = Math.max(0, at.x + menuButton.width - rowMenu.width)
-                    rowMenu.anchorY = at.y
-                    rowMenu.open()
+            Repeater {
+                model: collections.rows
+
+                SheetRow {
+                    id: row
+                    required property var modelData
+                    required property int index
+                    objectName: "collectionRow" + index
+                    width: column.width - 24
+                    focus: index === 0
+                    icon: "collections_bookmark"
+                    iconColor: Theme.text
+                    title: modelData.name
+                    detail: modelData.subtitle
+                    onTap: collections.open(row.modelData.name)
+
+                    ListsBarButton {
+                        id: menuButton
+                        objectName: "rowMenu"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 4
+                        anchors.verticalCenter: parent.verticalCenter
+                        icon: "more_vert"
+                        label: qsTr("Rename")
+                        onTap: {
+                            const at = menuButton.mapToItem(root, 0, menuButton.height)
+                            rowMenu.name = row.modelData.name
+                            rowMenu.anchorX = Math.max(0, at.x + menuButton.width - rowMenu.width)
+                            rowMenu.anchorY = at.y
+                            rowMenu.open()
+                        }
+                    }
                 }
             }
-        }
 
-        footer: SheetRow {
-            objectName: "newCollection"
-            width: rows.width - 24 - 12
-            icon: "add"
-            iconColor: Theme.text
-            title: qsTr("New collection")
-            onTap: collections.newCollection(root)
+            SheetRow {
+                objectName: "newCollection"
+                width: column.width - 24
+                icon: "add"
+                iconColor: Theme.text
+                title: qsTr("New collection")
+                onTap: collections.newCollection(root)
+            }
         }
     }
 }

@@ -50,6 +50,16 @@ protected:
         return test::countNear(image.copy(pixels), ActiveTheme::instance()->accent().rgb(), 40);
     }
 
+    // A frame of the page on top, once it is drawn on the palette's background.
+    QImage pageShot()
+    {
+        const QRgb bg = ActiveTheme::instance()->bg().rgb();
+        return test::grabWhen(m_window.view(), [this, bg](const QImage &shot) {
+            return !m_window.stack()->property("busy").toBool()
+                && test::colourDistance(shot.pixel(4, shot.height() - 4), bg) < 40;
+        });
+    }
+
     test::StackWindow m_window{states()};
 };
 
@@ -106,7 +116,9 @@ TEST_F(ListsOnScreen, CollectionsAndEditedChannels)
     QQuickItem *subtitle = test::findItem(find(QStringLiteral("collectionRow0")), QStringLiteral("rowDetail"));
     ASSERT_TRUE(subtitle);
     EXPECT_EQ(subtitle->property("text").toString(), QStringLiteral("3 here \u00b7 3 saved"));
-    test::saveShot(test::grabSettled(m_window.view()), QStringLiteral("collections"));
+    QQuickItem *newRow = find(QStringLiteral("newCollection"));
+    ASSERT_TRUE(newRow && newRow->isVisible()) << "the last row makes a new collection";
+    test::saveShot(pageShot(), QStringLiteral("collections"));
 
     // A copy: each edit builds the shown catalog anew.
     const MediaList live = *state().views().shown()->live;
@@ -129,5 +141,5 @@ TEST_F(ListsOnScreen, CollectionsAndEditedChannels)
         ASSERT_TRUE(icon) << each.row;
         EXPECT_EQ(icon->property("name").toString(), QString::fromLatin1(each.icon)) << each.row;
     }
-    test::saveShot(test::grabSettled(m_window.view()), QStringLiteral("edited-channels"));
+    test::saveShot(pageShot(), QStringLiteral("edited-channels"));
 }
