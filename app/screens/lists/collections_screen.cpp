@@ -5,7 +5,6 @@
 #include "l10n/l10n.h"
 #include "services/diagnostics/detach.h"
 #include "state/app_state.h"
-#include "widgets/collections_sheet.h"
 
 #include <QQuickItem>
 
@@ -86,30 +85,6 @@ bool CollectionsModel::open(const QString &name)
     return m_navigator && m_navigator->openCollection(name);
 }
 
-QCoro::Task<> CollectionsModel::askNew(QQuickItem *context)
-{
-    const QPointer<CollectionsModel> self(this);
-    const QPointer<QQuickItem> page(context);
-    auto asking = askCollectionName(context);
-    const std::optional<QString> name = co_await std::move(asking);
-    if (!self || !name)
-        co_return;
-    if (const auto notice = self->createNamed(*name); notice && page)
-        toast(page, *notice);
-}
-
-QCoro::Task<> CollectionsModel::askRename(QQuickItem *context, QString name)
-{
-    const QPointer<CollectionsModel> self(this);
-    const QPointer<QQuickItem> page(context);
-    auto asking = askCollectionName(context, name, brintle::tr(QStringLiteral("Rename collection")));
-    const std::optional<QString> answer = co_await std::move(asking);
-    if (!self || !answer)
-        co_return;
-    if (const auto notice = self->renameTo(name, *answer); notice && page)
-        toast(page, *notice);
-}
-
 QCoro::Task<> CollectionsModel::askDelete(QQuickItem *context, QString name)
 {
     const QPointer<CollectionsModel> self(this);
@@ -123,12 +98,16 @@ QCoro::Task<> CollectionsModel::askDelete(QQuickItem *context, QString name)
 
 void CollectionsModel::newCollection(QQuickItem *context)
 {
-    detach(askNew(context), QStringLiteral("new collection"));
+    detach(askListName(context, this, {}, QStringLiteral("New collection"),
+                       [this](const QString &name) { return createNamed(name); }),
+           QStringLiteral("new collection"));
 }
 
 void CollectionsModel::rename(QQuickItem *context, const QString &name)
 {
-    detach(askRename(context, name), QStringLiteral("rename collection"));
+    detach(askListName(context, this, name, brintle::tr(QStringLiteral("Rename collection")),
+                       [this, name](const QString &answer) { return renameTo(name, answer); }),
+           QStringLiteral("rename collection"));
 }
 
 void CollectionsModel::remove(QQuickItem *context, const QString &name)

@@ -66,8 +66,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<> askNew(QQuickItem *context);
-    QCoro::Task<> askRename(QQuickItem *context, QString name);
     QCoro::Task<> askDelete(QQuickItem *context, QString name);
 
     QPointer<AppState> m_app;

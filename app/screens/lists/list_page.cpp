@@ -1,13 +1,30 @@
 #include "screens/lists/list_page.h"
 
+#include "controls/toast.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
+#include "widgets/collections_sheet.h"
 #include "widgets/tile_grid.h"
+
+#include <QQuickItem>
 
 #include <algorithm>
 
 namespace brintle {
+
+QCoro::Task<> askListName(QQuickItem *context, QObject *owner, QString initial, QString title,
+                          std::function<std::optional<QString>(const QString &)> use)
+{
+    const QPointer<QObject> alive(owner);
+    const QPointer<QQuickItem> page(context);
+    auto asking = askCollectionName(context, std::move(initial), std::move(title));
+    const std::optional<QString> name = co_await std::move(asking);
+    if (!alive || !name)
+        co_return;
+    if (const std::optional<QString> notice = use(*name); notice && page)
+        toast(page, *notice);
+}
 
 ListPage::ListPage(double tileWidth, QObject *parent) : QObject(parent), m_tileWidth(tileWidth)
 {

@@ -4,19 +4,31 @@
 #include "navigation/navigator.h"
 #include "state/media_list_model.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <QVariantMap>
+
+#include <functional>
+#include <optional>
 
 // The types of its properties, complete where the meta-object is made.
 Q_MOC_INCLUDE("state/app_state.h")
 Q_MOC_INCLUDE("state/settings_state.h")
 
+class QQuickItem;
+
 namespace brintle {
 
 class AppState;
 class SettingsState;
+
+// Asks a collection's name over `context` (its title and start text as given) and hands an answer
+// to `use` while `owner` is still there; the notice `use` answers is shown while `context` is.
+QCoro::Task<> askListName(QQuickItem *context, QObject *owner, QString initial, QString title,
+                          std::function<std::optional<QString>(const QString &)> use);
 
 // What the pages of the user's lists share: the state they read, the titles they show as a grid of
 // 2:3 tiles at most `tileWidth` times the poster size wide, and a rebuild whenever the state

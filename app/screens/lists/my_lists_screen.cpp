@@ -2,12 +2,10 @@
 
 #include "controls/confirm_dialog.h"
 #include "controls/popup_layer.h"
-#include "controls/toast.h"
 #include "l10n/l10n.h"
 #include "services/catalog/search.h"
 #include "services/diagnostics/detach.h"
 #include "state/app_state.h"
-#include "widgets/collections_sheet.h"
 
 #include <QPointer>
 #include <QQuickItem>
@@ -241,32 +239,6 @@ void MyListsModel::deleteShown()
     refresh();
 }
 
-QCoro::Task<> MyListsModel::askNew(QQuickItem *context)
-{
-    const QPointer<MyListsModel> self(this);
-    const QPointer<QQuickItem> page(context);
-    auto asking = askCollectionName(context);
-    const std::optional<QString> name = co_await std::move(asking);
-    if (!self || !name)
-        co_return;
-    if (const auto notice = self->createNamed(*name); notice && page)
-        toast(page, *notice);
-}
-
-QCoro::Task<> MyListsModel::askRename(QQuickItem *context)
-{
-    if (!m_shown)
-        co_return;
-    const QPointer<MyListsModel> self(this);
-    const QPointer<QQuickItem> page(context);
-    auto asking = askCollectionName(context, *m_shown, brintle::tr(QStringLiteral("Rename list")));
-    const std::optional<QString> name = co_await std::move(asking);
-    if (!self || !name)
-        co_return;
-    if (const auto notice = self->renameTo(*name); notice && page)
-        toast(page, *notice);
-}
-
 QCoro::Task<> MyListsModel::askDelete(QQuickItem *context)
 {
     if (!m_shown)
@@ -284,12 +256,18 @@ QCoro::Task<> MyListsModel::askDelete(QQuickItem *context)
 
 void MyListsModel::newList(QQuickItem *context)
 {
-    detach(askNew(context), QStringLiteral("new list"));
+    detach(askListName(context, this, {}, QStringLiteral("New collection"),
+                       [this](const QString &name) { return createNamed(name); }),
+           QStringLiteral("new list"));
 }
 
 void MyListsModel::renameList(QQuickItem *context)
 {
-    detach(askRename(context), QStringLiteral("rename list"));
+    if (!m_shown)
+        return;
+    detach(askListName(context, this, *m_shown, brintle::tr(QStringLiteral("Rename list")),
+                       [this](const QString &name) { return renameTo(name); }),
+           QStringLiteral("rename list"));
 }
 
 void MyListsModel::deleteList(QQuickItem *context)

@@ -78,8 +78,6 @@ protected:
     void rebuild() override;
 
 private:
-    QCoro::Task<> askNew(QQuickItem *context);
-    QCoro::Task<> askRename(QQuickItem *context);
     QCoro::Task<> askDelete(QQuickItem *context);
     void act(const PersonalLists::Entry &entry, const QString &value, const std::optional<QString> &list);
 
