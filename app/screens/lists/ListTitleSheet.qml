@@ -35,7 +35,6 @@ SheetFrame {
             model: root.entries
 
             SheetRow {
-                id: row
                 required property var modelData
                 required property int index
                 objectName: "entry_" + modelData.value
@@ -45,7 +44,7 @@ SheetFrame {
                 iconColor: Theme.text
                 title: modelData.text
                 onTap: {
-                    root.answer = row.modelData.value
+                    root.answer = modelData.value
                     root.close()
                 }
             }

@@ -75,7 +75,7 @@ private:
 
 // Behind CollectionScreen.qml: the shown titles of one collection. A long press takes a title out
 // at once, with a notice and no undo. A collection that is gone shows nothing.
-class CollectionModel : public ListPage
+class CollectionModel : public brintle::ListPage
 {
     Q_OBJECT
     QML_ELEMENT

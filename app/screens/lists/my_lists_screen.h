@@ -27,7 +27,7 @@ struct TitleMenuEntry {
 // stored order or A to Z; the title sheet's moves and removal, and new, renamed and deleted
 // collections. Neither the chosen list nor the order is saved: each opening starts on My list in
 // the stored order. A chosen collection that is gone shows My list until another chip is chosen.
-class MyListsModel : public ListPage
+class MyListsModel : public brintle::ListPage
 {
     Q_OBJECT
     QML_ELEMENT
