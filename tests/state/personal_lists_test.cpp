@@ -343,21 +343,21 @@ TEST_F(PersonalListsTest, EachProfileHasItsOwnKeysAndForgettingOneLeavesTheOther
 
 TEST_F(PersonalListsTest, DamagedValuesKeepWhatCanBeRead)
 {
-    m_prefs->setString("positions", "{\"movie:1\": 5000, \"movie:2\": ");
+    m_prefs->setString("positions", R"({"movie:1": 5000, "movie:2": )");
     m_prefs->setStringList("recents",
-                           {"{\"id\":\"1\",\"name\":\"Good\",\"kind\":\"movie\"}", "not json", "{\"name\":\"no id\"}",
-                            "{\"id\":\"2\",\"name\":\"Also good\",\"kind\":\"live\"}"});
-    m_prefs->setString("durations", "{\"movie:1\": 100000, \"movie:2\": \"long\", \"movie:3\": 5}");
+                           {R"({"id":"1","name":"Good","kind":"movie"})", "not json", R"({"name":"no id"})",
+                            R"({"id":"2","name":"Also good","kind":"live"})"});
+    m_prefs->setString("durations", R"({"movie:1": 100000, "movie:2": "long", "movie:3": 5})");
     m_prefs->setString("collections", "[1, 2");
-    m_prefs->setString("introSkips", "{\"series:1\": {\"f\": 1000, \"t\": 9000}, \"series:2\": {\"f\": \"x\"}}");
+    m_prefs->setString("introSkips", R"({"series:1": {"f": 1000, "t": 9000}, "series:2": {"f": "x"}})");
     m_prefs->setString("deckSkips", "not json");
-    m_prefs->setString("channelEdits", "{\"edits\": {\"live:1\": {\"o\": \"One\", \"h\": 1}}, \"pins\": 5}");
+    m_prefs->setString("channelEdits", R"({"edits": {"live:1": {"o": "One", "h": 1}}, "pins": 5})");
     m_prefs->setStringList("favorites", {"movie:1"});
     m_prefs->setStringList("watched", {"movie:9"});
     m_prefs->setStringList("searches", {"news"});
     m_prefs->setStringList("reminders",
-                           {"{\"ch\":\"live:1\",\"title\":\"Soon\",\"at\":" + QString::number(m_now + 60000) + "}",
-                            "{\"title\":\"no channel\"}", "{\"ch\":\"live:1\",\"title\":\"Long ago\",\"at\":1}"});
+                           {R"({"ch":"live:1","title":"Soon","at":)" + QString::number(m_now + 60000) + "}",
+                            R"({"title":"no channel"})", R"({"ch":"live:1","title":"Long ago","at":1})"});
 
     reopen();
     EXPECT_TRUE(m_lists->positions().isEmpty());

@@ -159,7 +159,7 @@ TEST_F(ListsWithProvider, ListsSavedThroughAMergedCopyShowItsChannelOnceAndLetIt
     // The collection's page: a long press takes it out, with its notice.
     ASSERT_TRUE(m_window.navigator().openCollection(QStringLiteral("News")));
     ASSERT_TRUE(m_window.pageReaches(QStringLiteral("CollectionScreen")));
-    CollectionModel *page = topModel<CollectionModel>("collection");
+    auto *page = topModel<CollectionModel>("collection");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->titles(), MediaList({kept}));
     ASSERT_TRUE(page->removeAt(m_window.top(), 0));
@@ -227,7 +227,7 @@ TEST_F(ListsWithProvider, CollectionsCountWhatIsShownAndRenameEvenUnchanged)
 {
     ASSERT_TRUE(m_window.navigator().openCollections());
     ASSERT_TRUE(m_window.pageReaches(QStringLiteral("CollectionsScreen")));
-    CollectionsModel *collections = topModel<CollectionsModel>("collections");
+    auto *collections = topModel<CollectionsModel>("collections");
     ASSERT_TRUE(collections);
     EXPECT_TRUE(collections->empty());
 
@@ -252,7 +252,7 @@ TEST_F(ListsWithProvider, CollectionsCountWhatIsShownAndRenameEvenUnchanged)
 
     ASSERT_TRUE(collections->open(QStringLiteral("Films")));
     ASSERT_TRUE(m_window.pageReaches(QStringLiteral("CollectionScreen")));
-    CollectionModel *page = topModel<CollectionModel>("collection");
+    auto *page = topModel<CollectionModel>("collection");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->count(), 3);
     ASSERT_TRUE(page->removeAt(m_window.top(), 1));
@@ -271,13 +271,13 @@ TEST_F(ListsWithProvider, EditedChannelsListPinsFirstAndUndoThemTogether)
 {
     const MediaList live = *state().views().shown()->live;
     ASSERT_GE(live.size(), 4U);
-    const MediaItemPtr first = live[0];
-    const MediaItemPtr second = live[1];
-    const MediaItemPtr hidden = live[2];
+    const MediaItemPtr &first = live[0];
+    const MediaItemPtr &second = live[1];
+    const MediaItemPtr &hidden = live[2];
     const MediaItemPtr gone = test::channel(QStringLiteral("gone"), QStringLiteral("Gone TV"));
     ASSERT_TRUE(m_window.navigator().openEditedChannels());
     ASSERT_TRUE(m_window.pageReaches(QStringLiteral("EditedChannelsScreen")));
-    EditedChannelsModel *edits = topModel<EditedChannelsModel>("edits");
+    auto *edits = topModel<EditedChannelsModel>("edits");
     ASSERT_TRUE(edits);
     EXPECT_TRUE(edits->empty());
     EXPECT_FALSE(find(QStringLiteral("undoAll"))->isVisible());
