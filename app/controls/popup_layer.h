@@ -44,6 +44,7 @@ enum class Kind {
     PlayerSheet,
     PlayerShaderSheet,
     Update,
+    ListTitle,
 };
 Q_ENUM_NS(Kind)
 } // namespace Popup

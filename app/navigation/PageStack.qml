@@ -19,6 +19,10 @@ StackView {
         table[Navigator.FreePlaylists] = freePlaylistsPage
         table[Navigator.SettingsSection] = settingsSectionPage
         table[Navigator.ProfilePicker] = profilePickerPage
+        table[Navigator.MyLists] = myListsPage
+        table[Navigator.Collections] = collectionsPage
+        table[Navigator.Collection] = collectionPage
+        table[Navigator.EditedChannels] = editedChannelsPage
         return table
     }
 
@@ -90,5 +94,21 @@ StackView {
     Component {
         id: profilePickerPage
         ProfilePickerPage {}
+    }
+    Component {
+        id: myListsPage
+        MyListsScreen {}
+    }
+    Component {
+        id: collectionsPage
+        CollectionsScreen {}
+    }
+    Component {
+        id: collectionPage
+        CollectionScreen {}
+    }
+    Component {
+        id: editedChannelsPage
+        EditedChannelsScreen {}
     }
 }

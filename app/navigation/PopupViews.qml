@@ -30,6 +30,7 @@ QtObject {
         case Popup.PlayerSheet: return playerSheet
         case Popup.PlayerShaderSheet: return playerShaderSheet
         case Popup.Update: return update
+        case Popup.ListTitle: return listTitle
         }
         return null
     }
@@ -57,4 +58,5 @@ QtObject {
     readonly property Component playerSheet: Component { PlayerSheet {} }
     readonly property Component playerShaderSheet: Component { PlayerShaderSheet {} }
     readonly property Component update: Component { UpdateDialog {} }
+    readonly property Component listTitle: Component { ListTitleSheet {} }
 }

@@ -199,6 +199,26 @@ bool Navigator::openProfilePicker()
     return push(Page::ProfilePicker, {});
 }
 
+bool Navigator::openMyLists()
+{
+    return push(Page::MyLists, {});
+}
+
+bool Navigator::openCollections()
+{
+    return push(Page::Collections, {});
+}
+
+bool Navigator::openCollection(const QString &name)
+{
+    return push(Page::Collection, {{QStringLiteral("name"), name}});
+}
+
+bool Navigator::openEditedChannels()
+{
+    return push(Page::EditedChannels, {});
+}
+
 QQuickItem *Navigator::top() const
 {
     return m_stack ? m_stack->property("currentItem").value<QQuickItem *>() : nullptr;

@@ -83,7 +83,11 @@ public:
         Discover,
         FreePlaylists,
         SettingsSection,
-        ProfilePicker
+        ProfilePicker,
+        MyLists,
+        Collections,
+        Collection,
+        EditedChannels
     };
     Q_ENUM(Page)
 
@@ -116,6 +120,12 @@ public:
     bool openSettingsSection(int section, const QString &title, const QString &subtitle);
     // "Who's watching?" as a page, closed once a profile is chosen.
     bool openProfilePicker();
+    // The user's lists: My list and the collections with their own order; every collection;
+    // one collection's titles; the channels the user renamed, hid or pinned.
+    Q_INVOKABLE bool openMyLists();
+    Q_INVOKABLE bool openCollections();
+    Q_INVOKABLE bool openCollection(const QString &name);
+    Q_INVOKABLE bool openEditedChannels();
     // Closes the page on top; false when only the first screen is left.
     Q_INVOKABLE bool back();
     // The page on top; null when there is no stack.

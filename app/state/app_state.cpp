@@ -55,7 +55,7 @@ AppState::AppState(std::shared_ptr<PreferencesStore> prefs, std::shared_ptr<Secu
               &m_release),
       m_lists(prefs,
               PersonalLists::Context{
-                  [this](const QString &key) { return m_views.byKey(key); },
+                  [this](const QString &key) { return m_views.shownFor(key); },
                   [this](const MediaItem &item) { return m_views.alternatesFor(item); },
                   [this](const MediaItem &item) { return passwordOf(item); },
                   [this] { return now().toMSecsSinceEpoch(); },

@@ -88,6 +88,23 @@ bool sameIgnoringCase(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+MediaList itemsOf(const PersonalLists::Entries &entries)
+{
+    MediaList items;
+    items.reserve(entries.size());
+    for (const PersonalLists::Entry &entry : entries)
+        items.push_back(entry.item);
+    return items;
+}
+
+QSet<QString> keysOf(const PersonalLists::Entries &entries)
+{
+    QSet<QString> keys;
+    for (const PersonalLists::Entry &entry : entries)
+        keys.insert(entry.key);
+    return keys;
+}
+
 } // namespace
 
 PersonalLists::PersonalLists(std::shared_ptr<PreferencesStore> prefs, Context context)
@@ -404,13 +421,27 @@ void PersonalLists::writeDeckSkips()
     m_prefs->setString(k(kDeckSkips), qstr(jsonText(object)));
 }
 
-MediaList PersonalLists::resolve(const QStringList &keys) const
+PersonalLists::Entries PersonalLists::resolve(const QStringList &keys) const
 {
-    MediaList items;
-    for (const QString &key : keys)
-        if (MediaItemPtr item = m_context.byKey(key))
-            items.push_back(std::move(item));
-    return items;
+    Entries entries;
+    QSet<QString> listed;
+    for (const QString &key : keys) {
+        MediaItemPtr item = m_context.byKey(key);
+        if (!item || listed.contains(item->key()))
+            continue;
+        listed.insert(item->key());
+        entries.push_back({key, std::move(item)});
+    }
+    return entries;
+}
+
+QSet<QString> PersonalLists::copyKeys(const MediaItem &item) const
+{
+    QSet<QString> keys{item.key()};
+    if (item.kind == MediaKind::live)
+        for (const MediaItemPtr &copy : m_context.alternatesFor(item))
+            keys.insert(copy->key());
+    return keys;
 }
 
 // Favourites
@@ -432,9 +463,7 @@ void PersonalLists::toggleFavorite(const MediaItem &item)
     // A channel saved through one of its merged copies: the toggle takes every copy away, or
     // "Remove from My list" would leave it a favourite.
     if (item.kind == MediaKind::live && isFavorite(item)) {
-        QSet<QString> gone{key};
-        for (const MediaItemPtr &copy : m_context.alternatesFor(item))
-            gone.insert(copy->key());
+        const QSet<QString> gone = copyKeys(item);
         m_favorites.removeIf([&gone](const QString &each) { return gone.contains(each); });
         m_favoriteSet.subtract(gone);
     } else if (m_favoriteSet.contains(key)) {
@@ -449,14 +478,17 @@ void PersonalLists::toggleFavorite(const MediaItem &item)
 
 MediaList PersonalLists::favoriteItems() const
 {
+    return itemsOf(resolve(m_favorites));
+}
+
+PersonalLists::Entries PersonalLists::favoriteEntries() const
+{
     return resolve(m_favorites);
 }
 
 bool PersonalLists::moveFavorite(const QString &key, int steps, bool toTop)
 {
-    QSet<QString> visible;
-    for (const MediaItemPtr &item : favoriteItems())
-        visible.insert(item->key());
+    const QSet<QString> visible = keysOf(resolve(m_favorites));
     auto order = moved(m_favorites, key, steps, toTop, &visible);
     if (!order)
         return false;
@@ -709,17 +741,24 @@ bool PersonalLists::toggleInCollection(const QString &name, const MediaItem &ite
     const auto found = findCollection(name);
     if (found == m_collections.end())
         return false;
-    const QString key = item.key();
-    if (!found->second.removeOne(key))
-        found->second.append(key);
+    // A channel kept through one of its merged copies goes with that copy's key, as a favourite
+    // does: adding the shown key instead would list it twice.
+    const QSet<QString> copies = copyKeys(item);
+    if (found->second.removeIf([&copies](const QString &each) { return copies.contains(each); }) == 0)
+        found->second.append(item.key());
     writeCollections();
     return true;
 }
 
 MediaList PersonalLists::collectionItems(const QString &name) const
 {
+    return itemsOf(collectionEntries(name));
+}
+
+PersonalLists::Entries PersonalLists::collectionEntries(const QString &name) const
+{
     const auto found = findCollection(name);
-    return found == m_collections.end() ? MediaList() : resolve(found->second);
+    return found == m_collections.end() ? Entries() : resolve(found->second);
 }
 
 bool PersonalLists::moveInCollection(const QString &name, const QString &key, int steps, bool toTop)
@@ -727,9 +766,7 @@ bool PersonalLists::moveInCollection(const QString &name, const QString &key, in
     const auto found = findCollection(name);
     if (found == m_collections.end())
         return false;
-    QSet<QString> visible;
-    for (const MediaItemPtr &item : resolve(found->second))
-        visible.insert(item->key());
+    const QSet<QString> visible = keysOf(resolve(found->second));
     auto order = moved(found->second, key, steps, toTop, &visible);
     if (!order)
         return false;

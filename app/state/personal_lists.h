@@ -36,7 +36,8 @@ public:
 
     // What the lists read from their owner.
     struct Context {
-        // The item of a key in the shown catalog, or none.
+        // The shown item of a stored key: its own, or the channel a merged copy of it is shown
+        // through; none when neither is shown.
         std::function<MediaItemPtr(const QString &)> byKey;
         // The copies merged into a shown channel.
         std::function<MediaList(const MediaItem &)> alternatesFor;
@@ -46,6 +47,13 @@ public:
         std::function<qint64()> nowMs;
     };
     using Collection = std::pair<QString, QStringList>;
+    // A title of a list as shown, with the key it is stored under: a channel saved through a
+    // merged copy is shown through the copy that leads, and moves and removals take the copy's key.
+    struct Entry {
+        QString key;
+        MediaItemPtr item;
+    };
+    using Entries = std::vector<Entry>;
 
     PersonalLists(std::shared_ptr<PreferencesStore> prefs, Context context);
 
@@ -61,6 +69,7 @@ public:
     [[nodiscard]] bool isFavorite(const MediaItem &item) const;
     void toggleFavorite(const MediaItem &item);
     [[nodiscard]] MediaList favoriteItems() const;
+    [[nodiscard]] Entries favoriteEntries() const;
     bool moveFavorite(const QString &key, int steps, bool toTop);
     void clearFavorites();
 
@@ -102,6 +111,7 @@ public:
     bool deleteCollection(const QString &name);
     bool toggleInCollection(const QString &name, const MediaItem &item);
     [[nodiscard]] MediaList collectionItems(const QString &name) const;
+    [[nodiscard]] Entries collectionEntries(const QString &name) const;
     bool moveInCollection(const QString &name, const QString &key, int steps, bool toTop);
 
     [[nodiscard]] const QHash<QString, IntroWindow> &introSkips() const { return m_introSkips; }
@@ -154,7 +164,11 @@ private:
     [[nodiscard]] std::optional<QString> storedText(const QString &key) const;
     [[nodiscard]] std::vector<Collection>::iterator findCollection(const QString &name);
     [[nodiscard]] std::vector<Collection>::const_iterator findCollection(const QString &name) const;
-    [[nodiscard]] MediaList resolve(const QStringList &keys) const;
+    // The stored keys resolved in the shown catalog, in stored order: keys without an item left
+    // out, a channel reached through several of its copies listed once, at its first key.
+    [[nodiscard]] Entries resolve(const QStringList &keys) const;
+    // The item's key and, for a channel, the keys of the copies merged into it.
+    [[nodiscard]] QSet<QString> copyKeys(const MediaItem &item) const;
     void putDuration(const QString &key, qint64 durationMs);
 
     std::shared_ptr<PreferencesStore> m_prefs;

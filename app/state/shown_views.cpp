@@ -87,6 +87,23 @@ MediaItemPtr ShownViews::byKey(const QString &key)
     return m_byKey.value(key);
 }
 
+MediaItemPtr ShownViews::shownFor(const QString &key)
+{
+    if (MediaItemPtr item = byKey(key))
+        return item;
+    const CatalogPtr &catalog = shown();
+    if (m_leadsOf != catalog) {
+        QHash<QString, QString> leadOf;
+        for (auto it = m_alternates.cbegin(); it != m_alternates.cend(); ++it)
+            for (const MediaItemPtr &copy : it.value())
+                leadOf.insert(copy->key(), it.key());
+        m_leadOf = std::move(leadOf);
+        letGo(std::exchange(m_leadsOf, catalog));
+    }
+    const auto lead = m_leadOf.constFind(key);
+    return lead == m_leadOf.constEnd() ? MediaItemPtr() : byKey(*lead);
+}
+
 const SearchIndex &ShownViews::searchIndex()
 {
     const CatalogPtr &catalog = shown();
@@ -242,6 +259,10 @@ void ShownViews::releaseOutdated()
     if (outdated(m_byKeyOf)) {
         letGo(std::exchange(m_byKey, {}));
         letGo(std::exchange(m_byKeyOf, nullptr));
+    }
+    if (outdated(m_leadsOf)) {
+        m_leadOf.clear();
+        letGo(std::exchange(m_leadsOf, nullptr));
     }
     if (outdated(m_categoriesOf)) {
         m_liveCatNames.clear();

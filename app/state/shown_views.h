@@ -75,6 +75,10 @@ public:
     [[nodiscard]] int builds() const { return m_builds; }
     [[nodiscard]] MediaList alternatesFor(const MediaItem &item);
     [[nodiscard]] MediaItemPtr byKey(const QString &key);
+    // The shown item of a stored key: the item itself, or the channel a merged copy of that key
+    // is shown through (a check or a reload may change which copy leads); none when neither is
+    // shown.
+    [[nodiscard]] MediaItemPtr shownFor(const QString &key);
     [[nodiscard]] const SearchIndex &searchIndex();
     [[nodiscard]] QString liveCategoryName(const MediaItem &item);
     [[nodiscard]] QString vodCategoryName(const MediaItem &item);
@@ -154,6 +158,10 @@ private:
 
     CatalogPtr m_byKeyOf;
     QHash<QString, MediaItemPtr> m_byKey;
+
+    // Each merged copy's key to the key of the channel it is shown through.
+    CatalogPtr m_leadsOf;
+    QHash<QString, QString> m_leadOf;
 
     CatalogPtr m_categoriesOf;
     QHash<QString, QString> m_liveCatNames;

@@ -117,6 +117,13 @@ void LibraryFixture::playFirstFilm()
         ui().state().markWatched(shown->movies->front());
 }
 
+void LibraryFixture::saveFilms(int count)
+{
+    const MediaList &films = *ui().state().views().shown()->movies;
+    for (int i = 0; i < count && i < static_cast<int>(films.size()); ++i)
+        ui().state().toggleFavorite(*films[static_cast<std::size_t>(i)]);
+}
+
 SetupFixture::SetupFixture(QObject *parent) : QObject(parent), m_ui(std::make_unique<test::UiAppState>())
 {
     QCoro::waitFor(m_ui->state().init());

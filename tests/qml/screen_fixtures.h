@@ -117,6 +117,8 @@ public:
 
     // Marks the first film of the library as played, so the homes have a recent title.
     Q_INVOKABLE void playFirstFilm();
+    // Saves the first `count` films to My list, in their order.
+    Q_INVOKABLE void saveFilms(int count);
 };
 
 // A central state started over real preferences with no source, and a test provider to set up.

@@ -240,6 +240,45 @@ TEST_F(PersonalListsTest, AFavouriteThroughAMergedCopyGoesWithOneToggle)
     EXPECT_EQ(m_lists->favorites(), QStringList({"movie:9", "live:1"}));
 }
 
+// A channel kept through one of its merged copies: the copy's stored key resolves to the channel
+// that leads now, the channel is listed once whichever of its keys are stored, moves take the
+// stored key, and a collection removes the copy's key rather than adding the shown one.
+TEST_F(PersonalListsTest, ListsKeptThroughAMergedCopyShowTheLeadOnce)
+{
+    const MediaItemPtr lead = known(channel("1", "BBC One HD"));
+    const MediaItemPtr copy = channel("2", "BBC One");
+    m_alternates.insert(lead->key(), {copy});
+    m_catalog.insert(copy->key(), lead); // what the shown views answer for the copy's key
+    const MediaItemPtr film1 = known(film("9", "Other"));
+
+    m_lists->toggleFavorite(*copy);
+    m_lists->toggleFavorite(*film1);
+    ASSERT_EQ(m_lists->favorites(), QStringList({"live:2", "movie:9"}));
+    const PersonalLists::Entries entries = m_lists->favoriteEntries();
+    ASSERT_EQ(entries.size(), 2U);
+    EXPECT_EQ(entries[0].key, "live:2");
+    EXPECT_EQ(entries[0].item, lead);
+    EXPECT_TRUE(m_lists->moveFavorite("live:2", 1, false)) << "the stored key moves";
+    EXPECT_EQ(m_lists->favorites(), QStringList({"movie:9", "live:2"}));
+
+    ASSERT_TRUE(m_lists->createCollection("News"));
+    const auto stored = [this] { return m_lists->collections().front().second; };
+    m_lists->toggleInCollection("News", *copy);
+    m_lists->toggleInCollection("News", *film1);
+    EXPECT_EQ(idsOf(m_lists->collectionItems("News")), QStringList({"1", "9"}));
+    m_lists->toggleInCollection("News", *lead);
+    EXPECT_EQ(stored(), QStringList({"movie:9"})) << "the shown channel's toggle takes the copy's key out";
+
+    m_lists->toggleInCollection("News", *lead);
+    m_lists->toggleInCollection("News", *copy);
+    EXPECT_EQ(stored(), QStringList({"movie:9", "live:1", "live:2"}));
+    EXPECT_EQ(idsOf(m_lists->collectionItems("News")), QStringList({"9", "1"})) << "listed once, at its first key";
+    EXPECT_TRUE(m_lists->moveInCollection("News", "live:1", -1, false));
+    EXPECT_EQ(stored(), QStringList({"live:1", "movie:9", "live:2"}));
+    m_lists->toggleInCollection("News", *lead);
+    EXPECT_EQ(m_lists->collections().front().second, QStringList({"movie:9"})) << "every copy goes";
+}
+
 TEST_F(PersonalListsTest, CollectionNamesAreUniqueIgnoringCase)
 {
     EXPECT_FALSE(m_lists->createCollection("  "));
@@ -304,21 +343,21 @@ TEST_F(PersonalListsTest, EachProfileHasItsOwnKeysAndForgettingOneLeavesTheOther
 
 TEST_F(PersonalListsTest, DamagedValuesKeepWhatCanBeRead)
 {
-    m_prefs->setString("positions", "{\"movie:1\": 5000, \"movie:2\": ");
+    m_prefs->setString("positions", R"({"movie:1": 5000, "movie:2": )");
     m_prefs->setStringList("recents",
-                           {"{\"id\":\"1\",\"name\":\"Good\",\"kind\":\"movie\"}", "not json", "{\"name\":\"no id\"}",
-                            "{\"id\":\"2\",\"name\":\"Also good\",\"kind\":\"live\"}"});
-    m_prefs->setString("durations", "{\"movie:1\": 100000, \"movie:2\": \"long\", \"movie:3\": 5}");
+                           {R"({"id":"1","name":"Good","kind":"movie"})", "not json", R"({"name":"no id"})",
+                            R"({"id":"2","name":"Also good","kind":"live"})"});
+    m_prefs->setString("durations", R"({"movie:1": 100000, "movie:2": "long", "movie:3": 5})");
     m_prefs->setString("collections", "[1, 2");
-    m_prefs->setString("introSkips", "{\"series:1\": {\"f\": 1000, \"t\": 9000}, \"series:2\": {\"f\": \"x\"}}");
+    m_prefs->setString("introSkips", R"({"series:1": {"f": 1000, "t": 9000}, "series:2": {"f": "x"}})");
     m_prefs->setString("deckSkips", "not json");
-    m_prefs->setString("channelEdits", "{\"edits\": {\"live:1\": {\"o\": \"One\", \"h\": 1}}, \"pins\": 5}");
+    m_prefs->setString("channelEdits", R"({"edits": {"live:1": {"o": "One", "h": 1}}, "pins": 5})");
     m_prefs->setStringList("favorites", {"movie:1"});
     m_prefs->setStringList("watched", {"movie:9"});
     m_prefs->setStringList("searches", {"news"});
     m_prefs->setStringList("reminders",
-                           {"{\"ch\":\"live:1\",\"title\":\"Soon\",\"at\":" + QString::number(m_now + 60000) + "}",
-                            "{\"title\":\"no channel\"}", "{\"ch\":\"live:1\",\"title\":\"Long ago\",\"at\":1}"});
+                           {R"({"ch":"live:1","title":"Soon","at":)" + QString::number(m_now + 60000) + "}",
+                            R"({"title":"no channel"})", R"({"ch":"live:1","title":"Long ago","at":1})"});
 
     reopen();
     EXPECT_TRUE(m_lists->positions().isEmpty());

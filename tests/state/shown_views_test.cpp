@@ -146,6 +146,28 @@ TEST_F(ShownViewsTest, AlternatesComeFromTheCurrentBuild)
     EXPECT_TRUE(m_views.alternatesFor(*m_inputs.catalog->live->back()).empty());
 }
 
+TEST_F(ShownViewsTest, AMergedCopysKeyFindsTheChannelItIsShownThrough)
+{
+    EXPECT_EQ(m_views.shownFor("live:1"), m_inputs.catalog->live->front()) << "unmerged: the copy itself";
+    m_inputs.mergeDuplicates = true;
+    const MediaItemPtr kept = m_views.shown()->live->front();
+    ASSERT_EQ(kept->id, "2");
+    const struct {
+        const char *key;
+        MediaItemPtr found;
+    } cases[] = {
+        {"live:1", kept},     {"live:2", kept},     {"live:3", m_views.byKey("live:3")},
+        {"live:99", nullptr}, {"movie:1", nullptr},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(m_views.shownFor(c.key), c.found) << c.key;
+
+    // The lead hidden: its copies are not shown through anything.
+    m_edits.put("live:2", ChannelEdit{.providerName = "BBC One HD", .hidden = true});
+    ++m_inputs.generation;
+    EXPECT_EQ(m_views.shownFor("live:1"), nullptr);
+}
+
 TEST_F(ShownViewsTest, VodFiltersByScope)
 {
     const VodFilter byName = VodFilter::empty().copyWith({.sort = VodSort::name});
