@@ -19,6 +19,7 @@ StackView {
         table[Navigator.FreePlaylists] = freePlaylistsPage
         table[Navigator.SettingsSection] = settingsSectionPage
         table[Navigator.ProfilePicker] = profilePickerPage
+        table[Navigator.MyLists] = myListsPage
         return table
     }
 
@@ -78,6 +79,13 @@ StackView {
     Component {
         id: discoverPage
         DiscoverScreen {}
+    }
+    Component {
+        id: myListsPage
+        PendingPage {
+            page: qsTr("My lists")
+            comingWith: "My lists screen"
+        }
     }
     Component {
         id: freePlaylistsPage

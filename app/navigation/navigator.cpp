@@ -186,6 +186,11 @@ bool Navigator::openFreePlaylists()
     return push(Page::FreePlaylists, {});
 }
 
+bool Navigator::openMyLists()
+{
+    return push(Page::MyLists, {});
+}
+
 bool Navigator::openSettingsSection(int section, const QString &title, const QString &subtitle)
 {
     return push(Page::SettingsSection,

@@ -83,7 +83,8 @@ public:
         Discover,
         FreePlaylists,
         SettingsSection,
-        ProfilePicker
+        ProfilePicker,
+        MyLists
     };
     Q_ENUM(Page)
 
@@ -111,6 +112,8 @@ public:
     // A page that shows no item.
     Q_INVOKABLE bool openDiscover();
     Q_INVOKABLE bool openFreePlaylists();
+    // The user's My list and collections.
+    Q_INVOKABLE bool openMyLists();
     // A settings section's page under a bar with its title; the English texts are translated
     // by the page.
     bool openSettingsSection(int section, const QString &title, const QString &subtitle);
