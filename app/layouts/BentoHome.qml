@@ -37,19 +37,24 @@ Flickable {
         tv: TvScope.tv
     }
 
-    component Tile: FocusSurface {
+    // The colour fills the whole cell, so tiles meet at the 2-pixel seams; the surface over it
+    // draws the focus ring inside the cell. Its name is the tile's name with "Tile".
+    component Tile: Rectangle {
         id: tile
 
-        property color fill
         property string name
+        property alias label: surface.label
+        property alias autofocus: surface.autofocus
+        property alias fill: tile.color
+        readonly property FocusSurface surface: surface
         default property alias body: inset.data
 
-        radius: 0
-        onTap: bento.activate(tile.name, tile)
-
-        Rectangle {
+        FocusSurface {
+            id: surface
+            objectName: tile.name + "Tile"
             anchors.fill: parent
-            color: tile.fill
+            radius: 0
+            onTap: bento.activate(tile.name, surface)
         }
         Item {
             id: inset
@@ -90,7 +95,6 @@ Flickable {
 
     Tile {
         id: continueTile
-        objectName: "continueTile"
         name: "continue"
         label: qsTr("Continue")
         fill: Theme.accent
@@ -167,7 +171,6 @@ Flickable {
 
     Tile {
         id: liveTile
-        objectName: "liveTile"
         name: "live"
         label: qsTr("Live now")
         fill: Theme.accent2
@@ -265,7 +268,6 @@ Flickable {
 
     Tile {
         id: searchTile
-        objectName: "searchTile"
         name: "search"
         label: qsTr("Search")
         fill: bento.searchColor
@@ -302,7 +304,6 @@ Flickable {
 
     Tile {
         id: libraryTile
-        objectName: "libraryTile"
         name: "library"
         label: qsTr("In your library")
         fill: bento.libraryColor
@@ -355,7 +356,6 @@ Flickable {
 
     Tile {
         id: listTile
-        objectName: "listTile"
         name: "myList"
         label: qsTr("My list")
         fill: bento.listColor
@@ -395,7 +395,6 @@ Flickable {
 
     Tile {
         id: guideTile
-        objectName: "guideTile"
         name: "guide"
         label: qsTr("On now, open the guide")
         fill: bento.guideColor

@@ -120,65 +120,57 @@ Flickable {
                         size: tile.small ? 30 : 40
                         color: tile.white
                     }
-                    Column {
-                        anchors.bottom: parent.bottom
+                    Text {
+                        id: bigTitle
+                        anchors.bottom: bigSubtitle.top
                         width: parent.width
+                        text: tile.label
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: tile.small ? Theme.title : Theme.display
+                        font.weight: 800
+                        color: tile.white
+                    }
+                    Text {
+                        id: bigSubtitle
+                        objectName: "subtitle"
+                        anchors.bottom: pill.visible ? pill.top : parent.bottom
+                        anchors.bottomMargin: pill.visible ? 8 : 0
+                        width: parent.width
+                        text: tile.present ? tile.entry.subtitle : ""
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: Theme.body * 1.07
+                        color: tile.faded
+                    }
+                    Rectangle {
+                        id: pill
+                        objectName: "onNowPill"
+                        anchors.bottom: parent.bottom
+                        visible: tile.present && tile.entry.onNow !== ""
+                        width: Math.min(parent.width, onNowText.implicitWidth + 37)
+                        height: onNowText.implicitHeight + 10
+                        radius: 10
+                        color: Qt.rgba(Theme.scrim.r, Theme.scrim.g, Theme.scrim.b, 0.26)
 
-                        Text {
-                            width: parent.width
-                            text: tile.label
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            font.pixelSize: tile.small ? Theme.title : Theme.display
-                            font.weight: 800
-                            color: tile.white
-                        }
-                        Text {
-                            objectName: "subtitle"
-                            width: parent.width
-                            text: tile.present ? tile.entry.subtitle : ""
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            font.pixelSize: Theme.body * 1.07
-                            color: tile.faded
-                        }
-                        Item {
-                            visible: pill.visible
-                            width: 1
-                            height: 8
-                        }
                         Rectangle {
-                            id: pill
-                            objectName: "onNowPill"
-                            visible: tile.present && tile.entry.onNow !== ""
-                            width: Math.min(parent.width, pillRow.implicitWidth + 20)
-                            height: pillRow.implicitHeight + 10
-                            radius: 10
-                            color: Qt.rgba(Theme.scrim.r, Theme.scrim.g, Theme.scrim.b, 0.26)
-
-                            Row {
-                                id: pillRow
-                                x: 10
-                                y: 5
-                                width: pill.width - 20
-                                spacing: 8
-
-                                Rectangle {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: 9
-                                    height: 9
-                                    radius: 4.5
-                                    color: hub.pillDot
-                                }
-                                Text {
-                                    width: Math.min(implicitWidth, pillRow.width - 17)
-                                    text: tile.present ? tile.entry.onNow : ""
-                                    textFormat: Text.PlainText
-                                    elide: Text.ElideRight
-                                    font.pixelSize: Theme.body
-                                    color: tile.white
-                                }
-                            }
+                            x: 10
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 9
+                            height: 9
+                            radius: 4.5
+                            color: hub.pillDot
+                        }
+                        Text {
+                            id: onNowText
+                            x: 27
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: pill.width - 37
+                            text: tile.present ? tile.entry.onNow : ""
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font.pixelSize: Theme.body
+                            color: tile.white
                         }
                     }
                 }

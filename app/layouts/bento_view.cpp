@@ -56,11 +56,19 @@ QVariant NowNext::channel() const
 void NowNext::setChannel(const QVariant &channel)
 {
     MediaItemPtr item = channel.value<MediaItemPtr>();
-    const QString key = item ? item->key() : QString();
-    if (item == m_channel || (m_channel && key == m_channel->key()))
+    if (item == m_channel)
         return;
-    // Another channel: what was asked for the one before belongs to it alone.
-    m_channel = std::move(item);
+    if (item && m_channel && item->key() == m_channel->key()) {
+        // The same channel from a new library. An empty answer is asked again: a saved library
+        // shows before the provider is signed in, and the guide asked for then has no server.
+        const bool askAgain = m_done && m_entries.empty();
+        m_channel = std::move(item);
+        if (!askAgain)
+            return;
+    } else {
+        m_channel = std::move(item);
+    }
+    // What was asked for the channel before belongs to it alone.
     m_caller.reset();
     ++m_generation;
     m_asked = false;

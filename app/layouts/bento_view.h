@@ -33,7 +33,8 @@ class SettingsState;
 // when the place is first shown, through the state's shared queue with this object as the caller,
 // so a request still waiting when the tile goes is never sent. A place given another channel
 // starts over: what the first channel's request brings is dropped, so a tile never shows another
-// channel's titles. A failed request reads as an empty guide.
+// channel's titles. A failed request reads as an empty guide, asked again only when a new library
+// brings the channel anew.
 class NowNext : public QObject
 {
     Q_OBJECT

@@ -166,7 +166,7 @@ TEST_F(BentoWithProvider, NowNextAsksOnceWhenShownAndPicksFromTheAnswer)
     EXPECT_EQ(guideRequests().size(), 1U);
 }
 
-TEST_F(BentoWithProvider, NowNextReadsAFailureAsAnEmptyGuide)
+TEST_F(BentoWithProvider, NowNextReadsAFailureAsAnEmptyGuideAndAsksAgainForANewLibrary)
 {
     ASSERT_TRUE(test::setFault(m_provider.server(), "get_short_epg", "500"));
     const auto piece = nowNext(shown().live->at(0));
@@ -174,6 +174,22 @@ TEST_F(BentoWithProvider, NowNextReadsAFailureAsAnEmptyGuide)
     EXPECT_TRUE(piece->entryList().empty());
     EXPECT_FALSE(piece->hasCurrent()) << "the tile reads \"Live\"";
     EXPECT_FALSE(piece->hasNext()) << "and has no next line";
+    m_provider.server().clearFaults();
+
+    // The same channel again asks nothing; brought anew by a new library, an empty guide is asked
+    // for again, and a guide that came is kept.
+    const auto anew = [&] { return QVariant::fromValue(makeItem(MediaItem(*shown().live->at(0)))); };
+    piece->setChannel(QVariant::fromValue(shown().live->at(0)));
+    QTest::qWait(50);
+    EXPECT_EQ(guideRequests().size(), 1U);
+    piece->setChannel(anew());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return piece->done(); }, 10000));
+    EXPECT_EQ(guideRequests().size(), 2U);
+    EXPECT_TRUE(piece->hasCurrent());
+    piece->setChannel(anew());
+    QTest::qWait(50);
+    EXPECT_EQ(guideRequests().size(), 2U);
+    EXPECT_TRUE(piece->hasCurrent());
 }
 
 TEST_F(BentoWithProvider, APlaceGivenAnotherChannelNeverShowsTheFirstChannelsTitles)
@@ -390,7 +406,7 @@ TEST_F(BentoWithProvider, OnlyContinueTakesTheFirstFocusAndOnlyOnTelevision)
             EXPECT_FALSE(focused && focused->inherits("brintle::FocusSurfaceItem"))
                 << "no tile takes the focus on the desktop";
         }
-        for (const char *other : {"liveTile", "searchTile", "libraryTile", "listTile", "guideTile"})
+        for (const char *other : {"liveTile", "searchTile", "libraryTile", "myListTile", "guideTile"})
             EXPECT_FALSE(home->findChild<QQuickItem *>(QString::fromLatin1(other))->property("autofocus").toBool())
                 << other;
 
