@@ -55,7 +55,7 @@ QVariant NowNext::channel() const
 
 void NowNext::setChannel(const QVariant &channel)
 {
-    MediaItemPtr item = channel.value<MediaItemPtr>();
+    auto item = channel.value<MediaItemPtr>();
     if (item == m_channel)
         return;
     if (item && m_channel && item->key() == m_channel->key()) {

@@ -159,7 +159,7 @@ TEST_F(BentoWithProvider, NowNextAsksOnceWhenShownAndPicksFromTheAnswer)
     EXPECT_NE(asked.front().query.find("stream_id=" + channel->id.toStdString()), std::string::npos);
 
     // The choice follows the clock on each rebuild, from the same answer.
-    const QDateTime later = piece.entryList().back().start.addSecs(1);
+    QDateTime later = piece.entryList().back().start.addSecs(1);
     piece.setClock([later] { return later; });
     EXPECT_EQ(piece.currentTitle(), piece.entryList().back().title);
     EXPECT_FALSE(piece.hasNext());
