@@ -194,16 +194,22 @@ TEST_F(BentoWithProvider, NowNextReadsAFailureAsAnEmptyGuideAndAsksAgainForANewL
 
 TEST_F(BentoWithProvider, APlaceGivenAnotherChannelNeverShowsTheFirstChannelsTitles)
 {
+    // Two channels whose guides differ now, so that the first one's titles can be told apart.
     const MediaItemPtr first = shown().live->at(0);
-    const MediaItemPtr second = shown().live->at(7);
     const std::vector<EpgEntry> firstGuide = guideOf(*first);
-    const std::vector<EpgEntry> secondGuide = guideOf(*second);
+    MediaItemPtr second;
+    std::vector<EpgEntry> secondGuide;
     std::set<QString> onlyFirst;
-    for (const EpgEntry &entry : firstGuide)
-        onlyFirst.insert(entry.title);
-    for (const EpgEntry &entry : secondGuide)
-        onlyFirst.erase(entry.title);
-    ASSERT_FALSE(onlyFirst.empty()) << "the two guides must differ for this test to tell them apart";
+    for (std::size_t i = 1; i < shown().live->size() && onlyFirst.empty(); ++i) {
+        second = shown().live->at(i);
+        secondGuide = guideOf(*second);
+        onlyFirst.clear();
+        for (const EpgEntry &entry : firstGuide)
+            onlyFirst.insert(entry.title);
+        for (const EpgEntry &entry : secondGuide)
+            onlyFirst.erase(entry.title);
+    }
+    ASSERT_FALSE(onlyFirst.empty()) << "no channel's guide differs from the first's";
     m_provider.server().clearRequests();
 
     ASSERT_TRUE(test::setFault(m_provider.server(), "get_short_epg", "hold"));
