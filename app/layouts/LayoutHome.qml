@@ -37,8 +37,13 @@ FocusScope {
             body.setSource("WallHome.qml", { appState: root.appState, settings: root.settings });
             break;
         default:
-            body.setSource("../screens/shell/TabPlaceholder.qml",
-                           { title: home.layoutLabel, comingWith: home.layoutLabel + " layout" });
+            if (home.layout === "bento")
+                body.setSource("BentoHome.qml", { home: home });
+            else if (home.layout === "hub")
+                body.setSource("HubHome.qml", { home: home });
+            else
+                body.setSource("../screens/shell/TabPlaceholder.qml",
+                               { title: home.layoutLabel, comingWith: home.layoutLabel + " layout" });
         }
     }
 
