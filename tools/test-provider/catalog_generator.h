@@ -18,6 +18,8 @@ struct CatalogSpec {
     // Adds three copies of "The Long Road (2019)" (plain, 1080p and 4K) after the generated
     // films, in the first film category: a title the metadata stand-in knows, with copies.
     bool showcase = false;
+    // Names the last live category "XXX | Adult", so its channels count as adult ones.
+    bool adult = false;
 };
 
 struct Country {
