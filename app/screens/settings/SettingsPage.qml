@@ -2,9 +2,9 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Brintle
 
-// The page of one settings section. Until a section's own page lands it shows a placeholder
-// naming the section.
-Flickable {
+// The page of one settings section. A section whose own page has not landed yet shows a
+// placeholder naming the section.
+Loader {
     id: root
 
     required property int section
@@ -12,36 +12,50 @@ Flickable {
     property string title
     property string subtitle
 
-    contentHeight: column.implicitHeight + 48
-    boundsBehavior: Flickable.StopAtBounds
-    clip: true
+    focus: true
+    sourceComponent: section === 0 ? sourcePage : placeholder
 
-    Column {
-        id: column
-        objectName: "sectionPlaceholder"
-        x: 24
-        y: 24
-        width: root.width - 48
-        spacing: 6
+    Component {
+        id: sourcePage
+        SourcePage {}
+    }
 
-        Text {
-            objectName: "sectionTitle"
-            width: parent.width
-            text: root.title
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font.pixelSize: Theme.title
-            font.weight: Font.Bold
-            color: Theme.text
-        }
-        Text {
-            objectName: "sectionSubtitle"
-            width: parent.width
-            text: root.subtitle
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font.pixelSize: Theme.body
-            color: Theme.muted
+    Component {
+        id: placeholder
+        Flickable {
+            id: page
+            contentHeight: column.implicitHeight + 48
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            Column {
+                id: column
+                objectName: "sectionPlaceholder"
+                x: 24
+                y: 24
+                width: page.width - 48
+                spacing: 6
+
+                Text {
+                    objectName: "sectionTitle"
+                    width: parent.width
+                    text: root.title
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: Theme.title
+                    font.weight: Font.Bold
+                    color: Theme.text
+                }
+                Text {
+                    objectName: "sectionSubtitle"
+                    width: parent.width
+                    text: root.subtitle
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: Theme.body
+                    color: Theme.muted
+                }
+            }
         }
     }
 }
