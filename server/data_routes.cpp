@@ -33,11 +33,12 @@ void SyncServer::Impl::fetch(const httplib::Request &req, httplib::Response &res
     if (!caller)
         return;
     nlohmann::json items = nlohmann::json::object();
-    for (auto &item : store.items(caller->account.id)) {
+    StoreMark mark;
+    for (auto &item : store.items(caller->account.id, mark)) {
         nlohmann::json value = item.value ? nlohmann::json(std::move(*item.value)) : nlohmann::json(nullptr);
         items[std::move(item.key)] = {{"value", std::move(value)}, {"rev", item.rev}};
     }
-    sendJson(res, 200, {{"items", std::move(items)}});
+    sendJson(res, 200, {{"items", std::move(items)}, {"store", mark.store}, {"revision", mark.revision}});
 }
 
 void SyncServer::Impl::put(const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader,
@@ -77,13 +78,15 @@ void SyncServer::Impl::put(const httplib::Request &req, httplib::Response &res, 
     const PutResult result = store.put(caller->account.id, key, text, *base, opt.limits);
     switch (result.outcome) {
     case PutOutcome::stored:
-        sendJson(res, 200, {{"rev", result.rev}});
+        sendJson(res, 200, {{"rev", result.rev}, {"store", result.mark.store}, {"revision", result.mark.revision}});
         return;
     case PutOutcome::conflict:
         sendJson(res, 409,
                  {{"error", "The value changed on the server since it was read."},
                   {"value", valueJson(result.value)},
-                  {"rev", result.rev}});
+                  {"rev", result.rev},
+                  {"store", result.mark.store},
+                  {"revision", result.mark.revision}});
         return;
     case PutOutcome::tooManyKeys:
         sendError(res, 413,

@@ -41,6 +41,14 @@ CREATE TABLE IF NOT EXISTS items (
   bytes INTEGER NOT NULL,
   PRIMARY KEY (account_id, key)
 );
+-- The database's name, made with it, and a revision that grows with every stored value: a
+-- device that sees another name, or a revision below one it saw, knows the data went back.
+CREATE TABLE IF NOT EXISTS meta (
+  name TEXT PRIMARY KEY,
+  value NOT NULL
+);
+INSERT OR IGNORE INTO meta (name, value) VALUES ('store', lower(hex(randomblob(16))));
+INSERT OR IGNORE INTO meta (name, value) VALUES ('revision', 0);
 )sql";
 
 std::int64_t nowSeconds()
@@ -53,6 +61,24 @@ std::int64_t singleInteger(sqlite3 *db, const char *sql)
 {
     Statement st(db, sql);
     return st.step() ? st.integer(0) : 0;
+}
+
+// The account's part of the mark, a random name of its own: a deleted account's number may be
+// given to the next one.
+std::string accountPart(sqlite3 *db, std::int64_t accountId)
+{
+    Statement st(db, "SELECT value FROM meta WHERE name = 'account:' || ?");
+    st.bind(1, accountId);
+    if (!st.step())
+        throw SqliteError("the account is gone");
+    return st.text(0);
+}
+
+void nameAccount(sqlite3 *db, std::int64_t accountId)
+{
+    Statement(db, "INSERT OR REPLACE INTO meta (name, value) VALUES ('account:' || ?, lower(hex(randomblob(8))))")
+        .bind(1, accountId)
+        .run();
 }
 
 AccountRecord readAccount(const Statement &st)
@@ -125,7 +151,23 @@ void SyncStore::setUp(const Options &options)
     Transaction t(m_db);
     execute(m_db, schema);
     execute(m_db, "PRAGMA user_version = 1");
+    // Accounts made before the names were given get theirs now.
+    execute(m_db,
+            "INSERT OR IGNORE INTO meta (name, value) "
+            "SELECT 'account:' || id, lower(hex(randomblob(8))) FROM accounts");
+    {
+        Statement st(m_db, "SELECT value FROM meta WHERE name = 'store'");
+        if (!st.step())
+            throw SqliteError("the database has no name");
+        m_storeId = st.text(0);
+    }
     t.commit();
+}
+
+StoreMark SyncStore::markOf(std::int64_t accountId)
+{
+    return {m_storeId + "." + accountPart(m_db, accountId),
+            singleInteger(m_db, "SELECT value FROM meta WHERE name = 'revision'")};
 }
 
 std::int64_t SyncStore::accountCount()
@@ -174,7 +216,9 @@ CreateOutcome SyncStore::createAccount(const std::string &email, const std::stri
         .bindText(3, passwordHash)
         .bind(4, nowSeconds())
         .run();
-    insertToken(m_db, sqlite3_last_insert_rowid(m_db), digest, device);
+    const std::int64_t id = sqlite3_last_insert_rowid(m_db);
+    nameAccount(m_db, id);
+    insertToken(m_db, id, digest, device);
     t.commit();
     return CreateOutcome::created;
 }
@@ -233,12 +277,16 @@ void SyncStore::deleteAccount(std::int64_t accountId)
     Transaction t(m_db);
     // The foreign keys take the items and tokens along.
     Statement(m_db, "DELETE FROM accounts WHERE id = ?").bind(1, accountId).run();
+    Statement(m_db, "DELETE FROM meta WHERE name = 'account:' || ?").bind(1, accountId).run();
     t.commit();
 }
 
-std::vector<StoredItem> SyncStore::items(std::int64_t accountId)
+std::vector<StoredItem> SyncStore::items(std::int64_t accountId, StoreMark &mark)
 {
     std::lock_guard lock(m_mutex);
+    // One read transaction, so the mark belongs to exactly these items.
+    Transaction t(m_db);
+    mark = markOf(accountId);
     Statement st(m_db, "SELECT key, value, rev FROM items WHERE account_id = ? ORDER BY key");
     st.bind(1, accountId);
     std::vector<StoredItem> out;
@@ -248,6 +296,7 @@ std::vector<StoredItem> SyncStore::items(std::int64_t accountId)
             item.value = st.text(1);
         out.push_back(std::move(item));
     }
+    t.commit();
     return out;
 }
 
@@ -270,7 +319,7 @@ PutResult SyncStore::put(std::int64_t accountId, std::string_view key, const std
     }
 
     if (base != rev) {
-        PutResult conflict{PutOutcome::conflict, rev, std::nullopt};
+        PutResult conflict{PutOutcome::conflict, rev, std::nullopt, markOf(accountId)};
         if (exists) {
             Statement st(m_db, "SELECT value FROM items WHERE account_id = ? AND key = ?");
             st.bind(1, accountId).bindText(2, key);
@@ -292,10 +341,10 @@ PutResult SyncStore::put(std::int64_t accountId, std::string_view key, const std
     }
     const auto newBytes = static_cast<std::int64_t>(key.size() + (value ? value->size() : 0));
     if (!exists && count >= static_cast<std::int64_t>(limits.keysPerAccount))
-        return {PutOutcome::tooManyKeys, rev, std::nullopt};
+        return {PutOutcome::tooManyKeys, rev, std::nullopt, {}};
     // A put that shrinks what the account holds always goes through.
     if (newBytes > oldBytes && used - oldBytes + newBytes > static_cast<std::int64_t>(limits.bytesPerAccount))
-        return {PutOutcome::tooMuchData, rev, std::nullopt};
+        return {PutOutcome::tooMuchData, rev, std::nullopt, {}};
 
     {
         Statement write(m_db,
@@ -314,8 +363,10 @@ PutResult SyncStore::put(std::int64_t accountId, std::string_view key, const std
         .bind(2, newBytes - oldBytes)
         .bind(3, accountId)
         .run();
+    execute(m_db, "UPDATE meta SET value = value + 1 WHERE name = 'revision'");
+    PutResult stored{PutOutcome::stored, rev + 1, std::nullopt, markOf(accountId)};
     t.commit();
-    return {PutOutcome::stored, rev + 1, std::nullopt};
+    return stored;
 }
 
 } // namespace brintle::syncserver

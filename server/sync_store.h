@@ -27,6 +27,14 @@ struct StoredItem {
     std::int64_t rev = 0;
 };
 
+// What a device keeps between syncs to notice that the server's data is not what it synced with:
+// the store's name (random names of the database and of the account, each made with it) and the
+// database's revision, which only grows.
+struct StoreMark {
+    std::string store;
+    std::int64_t revision = 0;
+};
+
 enum class CreateOutcome { created, exists, closed };
 enum class PutOutcome { stored, conflict, tooManyKeys, tooMuchData };
 
@@ -34,6 +42,7 @@ struct PutResult {
     PutOutcome outcome = PutOutcome::stored;
     std::int64_t rev = 0;             // the new revision, or the current one on a conflict
     std::optional<std::string> value; // the current value on a conflict
+    StoreMark mark;                   // after the put; on a conflict, the current one
 };
 
 // Accounts, device tokens (as digests) and items in one SQLite database. Every call is
@@ -71,7 +80,7 @@ public:
     // Removes the account with its items and tokens.
     void deleteAccount(std::int64_t accountId);
 
-    [[nodiscard]] std::vector<StoredItem> items(std::int64_t accountId);
+    [[nodiscard]] std::vector<StoredItem> items(std::int64_t accountId, StoreMark &mark);
     // Stores `value` under the next revision when `base` is the key's current revision
     // (0 for a key never stored), within the account's limits.
     [[nodiscard]] PutResult put(std::int64_t accountId, std::string_view key, const std::optional<std::string> &value,
@@ -80,8 +89,11 @@ public:
 private:
     explicit SyncStore(sqlite3 *db);
     void setUp(const Options &options);
+    // Inside a transaction and the lock.
+    [[nodiscard]] StoreMark markOf(std::int64_t accountId);
 
     sqlite3 *m_db;
+    std::string m_storeId;
     std::mutex m_mutex;
 };
 

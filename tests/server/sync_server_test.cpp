@@ -286,7 +286,7 @@ TEST(SyncServerTest, PutsFollowRevisions)
     // A key sent with its colon encoded is stored with the colon.
     Reply reply = client.putValue("favorites%3Aprofile1", envelope, 0, mine);
     EXPECT_EQ(reply.status, 200);
-    EXPECT_EQ(reply.body, json({{"rev", 1}}));
+    EXPECT_EQ(reply.body.value("rev", json()), 1);
     EXPECT_EQ(itemsOf(client, mine), json({{key, item(envelope, 1)}}));
 
     // A stale base gets the current copy back.
@@ -296,16 +296,16 @@ TEST(SyncServerTest, PutsFollowRevisions)
     EXPECT_EQ(reply.body.value("rev", json()), 1);
 
     // The same key written with a plain colon.
-    EXPECT_EQ(client.putValue("favorites:profile1", "other", 1, mine).body, json({{"rev", 2}}));
+    EXPECT_EQ(client.putValue("favorites:profile1", "other", 1, mine).body.value("rev", json()), 2);
 
     // Null keeps the key as deleted, under a higher revision, and can be written over.
-    EXPECT_EQ(client.putValue("favorites%3Aprofile1", nullptr, 2, mine).body, json({{"rev", 3}}));
+    EXPECT_EQ(client.putValue("favorites%3Aprofile1", nullptr, 2, mine).body.value("rev", json()), 3);
     EXPECT_EQ(itemsOf(client, mine), json({{key, item(nullptr, 3)}}));
     reply = client.putValue("favorites%3Aprofile1", "late", 2, mine);
     EXPECT_EQ(reply.status, 409);
     EXPECT_EQ(reply.body.value("value", json("missing")), nullptr);
     EXPECT_EQ(reply.body.value("rev", json()), 3);
-    EXPECT_EQ(client.putValue("favorites%3Aprofile1", "back", 3, mine).body, json({{"rev", 4}}));
+    EXPECT_EQ(client.putValue("favorites%3Aprofile1", "back", 3, mine).body.value("rev", json()), 4);
 
     // A key the server never had answers a non-zero base with revision 0.
     reply = client.putValue("never", "x", 5, mine);
@@ -319,7 +319,7 @@ TEST(SyncServerTest, PutsFollowRevisions)
 
     // Accounts never see each other's keys; the same key has its own revisions in each.
     EXPECT_EQ(itemsOf(client, yours), json::object());
-    EXPECT_EQ(client.putValue("favorites%3Aprofile1", "yours", 0, yours).body, json({{"rev", 1}}));
+    EXPECT_EQ(client.putValue("favorites%3Aprofile1", "yours", 0, yours).body.value("rev", json()), 1);
     EXPECT_EQ(itemsOf(client, yours), json({{key, item("yours", 1)}}));
     EXPECT_EQ(itemsOf(client, mine)[key], item("back", 4));
 
@@ -504,6 +504,64 @@ TEST(SyncServerTest, ServesHttpsWithItsCertificate)
     EXPECT_EQ(untrusting.get("/api/health").status, 0);
 }
 
+// The store and revision every data answer carries, which devices compare between syncs.
+TEST(SyncServerTest, DataAnswersNameTheStoreAndARevisionThatOnlyGrows)
+{
+    SyncServerProcess server({QStringLiteral("--registration"), QStringLiteral("open")});
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    SyncClient client(server.baseUrl());
+    std::string mine = client.registerAccount("me@example.org", "my password");
+    const std::string yours = client.registerAccount("you@example.org", "your password");
+    ASSERT_FALSE(mine.empty() || yours.empty());
+    struct Mark {
+        std::string store;
+        std::int64_t revision = -1;
+    };
+    const auto markOf = [](const Reply &reply) {
+        return Mark{reply.body.value("store", std::string()), reply.body.value("revision", std::int64_t(-1))};
+    };
+    const auto fetched = [&](const std::string &token) { return markOf(client.get("/api/data", token)); };
+
+    const Mark first = fetched(mine);
+    ASSERT_FALSE(first.store.empty());
+    EXPECT_EQ(first.revision, 0);
+    EXPECT_NE(fetched(yours).store, first.store) << "each account's data is its own store";
+
+    // Stored values raise it, for every account of the database; reads and refused puts do not.
+    Reply put = client.putValue("speed", "a", 0, mine);
+    EXPECT_EQ(markOf(put).store, first.store);
+    EXPECT_EQ(markOf(put).revision, 1);
+    EXPECT_EQ(markOf(client.putValue("speed", "b", 0, yours)).revision, 2);
+    const Reply conflict = client.putValue("speed", "c", 0, mine);
+    EXPECT_EQ(conflict.status, 409);
+    EXPECT_EQ(markOf(conflict).store, first.store);
+    EXPECT_EQ(markOf(conflict).revision, 2);
+    EXPECT_EQ(fetched(mine).revision, 2);
+    EXPECT_EQ(fetched(mine).revision, 2);
+
+    // Kept across a restart.
+    ASSERT_EQ(server.stop(), 0);
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    SyncClient again(server.baseUrl());
+    EXPECT_EQ(markOf(again.get("/api/data", mine)).store, first.store);
+    EXPECT_EQ(markOf(again.get("/api/data", mine)).revision, 2);
+
+    // The same e-mail registered again after deleting the account is another store.
+    ASSERT_EQ(again.del("/api/account", {{"password", "my password"}}, mine).status, 204);
+    mine = again.registerAccount("me@example.org", "my password");
+    ASSERT_FALSE(mine.empty());
+    EXPECT_NE(markOf(again.get("/api/data", mine)).store, first.store);
+
+    // Another database names itself otherwise.
+    SyncServerProcess other({QStringLiteral("--registration"), QStringLiteral("open")});
+    ASSERT_TRUE(other.start()) << other.error().toStdString();
+    SyncClient elsewhere(other.baseUrl());
+    const std::string there = elsewhere.registerAccount("me@example.org", "my password");
+    const Mark otherMark = markOf(elsewhere.get("/api/data", there));
+    EXPECT_EQ(otherMark.revision, 0);
+    EXPECT_NE(otherMark.store.substr(0, 32), first.store.substr(0, 32));
+}
+
 TEST(SyncServerTest, DatabaseKeepsNoSecretsAndSurvivesARestart)
 {
     // The real hashing cost, once: the stored hash shows it.
@@ -538,7 +596,7 @@ TEST(SyncServerTest, DatabaseKeepsNoSecretsAndSurvivesARestart)
     ASSERT_TRUE(server.start()) << server.error().toStdString();
     SyncClient again(server.baseUrl());
     EXPECT_EQ(itemsOf(again, first), json({{"tmdbKey", item(value, 2)}}));
-    EXPECT_EQ(again.putValue("tmdbKey", nullptr, 2, second).body, json({{"rev", 3}}));
+    EXPECT_EQ(again.putValue("tmdbKey", nullptr, 2, second).body.value("rev", json()), 3);
     EXPECT_FALSE(again.login("me@example.org", password).empty());
 
     const std::string log = server.log();

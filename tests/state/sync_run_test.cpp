@@ -50,7 +50,7 @@ public:
         PlainJson body;
     };
 
-    explicit SyncRelay(const std::string &serverUrl) : m_server(serverUrl)
+    explicit SyncRelay(const std::string &serverUrl) : m_server(std::make_unique<SyncClient>(serverUrl))
     {
         m_http.routes().Get(".*", [this](const httplib::Request &req, httplib::Response &res) { relay(req, res); });
         m_http.routes().Put(".*", [this](const httplib::Request &req, httplib::Response &res) { relay(req, res); });
@@ -86,6 +86,13 @@ public:
         m_uploads.clear();
     }
 
+    // Another server behind the same address.
+    void retarget(const std::string &serverUrl)
+    {
+        std::lock_guard lock(m_mutex);
+        m_server = std::make_unique<SyncClient>(serverUrl);
+    }
+
 private:
     void relay(const httplib::Request &req, httplib::Response &res)
     {
@@ -105,15 +112,15 @@ private:
         test::Reply reply;
         if (fault == Fault::writeFirst) {
             const std::string key = m_uploads.back().key;
-            const PlainJson items = m_server.get("/api/data", token).body.value("items", PlainJson::object());
+            const PlainJson items = m_server->get("/api/data", token).body.value("items", PlainJson::object());
             const std::int64_t rev = items.contains(key) ? items[key]["rev"].get<std::int64_t>() : 0;
-            m_server.putValue(SyncApi::encodeKey(QString::fromStdString(key)).toStdString(), m_envelopes[key].dump(),
-                              rev, token);
+            m_server->putValue(SyncApi::encodeKey(QString::fromStdString(key)).toStdString(), m_envelopes[key].dump(),
+                               rev, token);
             m_faults[key] = Fault::none;
             fault = Fault::none;
         }
         if (fault == Fault::conflict) {
-            const test::Reply all = m_server.get("/api/data", token);
+            const test::Reply all = m_server->get("/api/data", token);
             const PlainJson items = all.body.value("items", PlainJson::object());
             const PlainJson item = items.value(m_uploads.back().key, PlainJson{{"value", nullptr}, {"rev", 0}});
             reply.status = 409;
@@ -121,18 +128,18 @@ private:
         } else if (fault == Fault::error) {
             reply.status = 500;
         } else if (req.method == "GET") {
-            reply = m_server.get(path, token);
+            reply = m_server->get(path, token);
         } else if (req.method == "PUT") {
-            reply = m_server.put(path, body, token);
+            reply = m_server->put(path, body, token);
         } else {
-            reply = m_server.post(path, body.is_discarded() ? PlainJson::object() : body, token);
+            reply = m_server->post(path, body.is_discarded() ? PlainJson::object() : body, token);
         }
         res.status = reply.status;
         if (!reply.body.is_null())
             res.set_content(reply.body.dump(), "application/json");
     }
 
-    SyncClient m_server;
+    std::unique_ptr<SyncClient> m_server;
     test::HttpTestServer m_http;
     mutable std::mutex m_mutex;
     std::map<std::string, Fault> m_faults;
@@ -144,7 +151,10 @@ private:
 class Device
 {
 public:
-    Device(const SyncRelay &relay, const QString &token) : m_relay(relay), m_api(relay.url(), token) {}
+    Device(const SyncRelay &relay, const QString &token) : m_relay(relay), m_api(std::in_place, relay.url(), token) {}
+
+    // Signed in again, as after the server forgot the token.
+    void signIn(const QString &token) { m_api.emplace(m_relay.url(), token); }
 
     void start()
     {
@@ -158,7 +168,7 @@ public:
 
     SyncReport sync()
     {
-        SyncEngine engine(m_api, m_harness.prefsHandle(), readableSyncedValue, [this] {
+        SyncEngine engine(*m_api, m_harness.prefsHandle(), readableSyncedValue, [this] {
             uploadsBeforeApplied.push_back(m_relay.uploadCount());
             m_settings->reloadFromPrefs();
             m_profiles->reload();
@@ -191,7 +201,7 @@ private:
     }
 
     const SyncRelay &m_relay;
-    SyncApi m_api;
+    std::optional<SyncApi> m_api;
     // Declared before the state that reads them: a load still running when the device goes
     // ends while they are still there.
     std::unique_ptr<SettingsState> m_settings;
@@ -308,6 +318,7 @@ TEST_F(SyncRunTest, TwoDevicesMeetOnTheServer)
         EXPECT_EQ(upload.body["base"], 0) << upload.key;
     PlainJson storedAfter = PlainJson::parse(m_a->harness().preferencesFile().toStdString());
     storedAfter.erase("syncBase");
+    storedAfter.erase("syncMark");
     EXPECT_EQ(storedAfter, storedBefore);
     EXPECT_EQ(m_a->base().size(), synced.size());
     EXPECT_EQ(serverItems()["speed"]["value"], R"({"t":"d","v":1.5})");
@@ -393,6 +404,79 @@ TEST_F(SyncRunTest, DeletionsTravelAndMyListIsNeverEmptied)
     m_a->sync();
     EXPECT_FALSE(m_b->sync().keptFavorites);
     EXPECT_EQ(m_b->prefs().getStringList("favorites"), texts({"movie:2"}));
+}
+
+// A server that lost what this device synced with: nothing here is deleted or taken back.
+TEST_F(SyncRunTest, AServerThatLostItsDataTakesNothingFromTheDevice)
+{
+    const auto expectAllOfA = [](Device &device) {
+        PreferencesStore &prefs = device.prefs();
+        EXPECT_EQ(prefs.getDouble("speed"), 1.5);
+        EXPECT_EQ(prefs.getString("subLang"), "fr");
+        EXPECT_EQ(prefs.getStringList("favorites"), texts({"live:1", "movie:2"}));
+        EXPECT_EQ(prefs.getStringList("watched"), texts({"movie:2", "movie:5"}));
+        EXPECT_EQ(objectOf(prefs.getString("positions")), PlainJson::parse(R"({"movie:2":1000,"movie:3":50})"));
+        EXPECT_EQ(prefs.getStringList("sources").value_or(QStringList()).size(), 1);
+    };
+
+    // The database restored from a backup made before A's last changes.
+    fillA();
+    m_a->settings().set("speed", 1.25);
+    m_a->sync();
+    ASSERT_EQ(m_server.stop(), 0);
+    const QString backup = m_server.databasePath() + QStringLiteral(".backup");
+    ASSERT_TRUE(QFile::copy(m_server.databasePath(), backup));
+    ASSERT_TRUE(m_server.start()) << m_server.error().toStdString();
+    m_relay->retarget(m_server.baseUrl());
+    m_direct = std::make_unique<SyncClient>(m_server.baseUrl());
+    m_a->settings().set("speed", 1.5);
+    m_a->prefs().setStringList("watched", texts({"movie:2", "movie:5"}));
+    m_a->sync();
+    ASSERT_EQ(serverItems()["speed"]["value"], R"({"t":"d","v":1.5})");
+
+    ASSERT_EQ(m_server.stop(), 0);
+    for (const char *suffix : {"-wal", "-shm"})
+        QFile::remove(m_server.databasePath() + QLatin1String(suffix));
+    ASSERT_TRUE(QFile::remove(m_server.databasePath()));
+    ASSERT_TRUE(QFile::copy(backup, m_server.databasePath()));
+    ASSERT_TRUE(m_server.start()) << m_server.error().toStdString();
+    m_relay->retarget(m_server.baseUrl());
+    m_direct = std::make_unique<SyncClient>(m_server.baseUrl());
+    ASSERT_EQ(serverItems()["speed"]["value"], R"({"t":"d","v":1.25})") << "the backup is in place";
+    m_a->sync();
+    {
+        SCOPED_TRACE("restored from a backup");
+        expectAllOfA(*m_a);
+        EXPECT_EQ(serverItems()["speed"]["value"], R"({"t":"d","v":1.5})") << "the device's values went back up";
+        EXPECT_EQ(serverItems()["watched"]["value"], R"({"t":"l","v":["movie:2","movie:5"]})");
+    }
+    // B, which synced with nothing before, meets the device's values.
+    m_b->sync();
+    EXPECT_EQ(m_b->prefs().getDouble("speed"), 1.5);
+
+    // An empty server at the same address, the same e-mail registered again.
+    SyncServerProcess fresh{{QStringLiteral("--registration"), QStringLiteral("first")}};
+    ASSERT_TRUE(fresh.start()) << fresh.error().toStdString();
+    SyncClient freshClient(fresh.baseUrl());
+    const std::string token = freshClient.registerAccount("me@example.org", "correct horse 1");
+    ASSERT_FALSE(token.empty());
+    m_relay->retarget(fresh.baseUrl());
+    m_a->signIn(QString::fromStdString(token));
+    m_a->sync();
+    {
+        SCOPED_TRACE("a new server");
+        expectAllOfA(*m_a);
+        const PlainJson items = freshClient.get("/api/data", token).body.value("items", PlainJson::object());
+        EXPECT_EQ(items.value("speed", PlainJson()).value("value", PlainJson()), R"({"t":"d","v":1.5})");
+        EXPECT_EQ(items.value("watched", PlainJson()).value("value", PlainJson()),
+                  R"({"t":"l","v":["movie:2","movie:5"]})");
+    }
+
+    // Back at a server that kept up, deletions travel again.
+    m_a->prefs().remove("subLang");
+    m_a->sync();
+    const PlainJson items = freshClient.get("/api/data", token).body.value("items", PlainJson::object());
+    EXPECT_TRUE(items.value("subLang", PlainJson()).value("value", PlainJson("kept")).is_null());
 }
 
 TEST_F(SyncRunTest, AKeyTheServerKeepsRefusingWaitsForTheNextRun)

@@ -13,6 +13,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -264,8 +265,11 @@ QCoro::Task<QMap<QString, RemoteItem>> SyncApi::fetch()
     if (answer.status != 200)
         throw error(answer);
     QMap<QString, RemoteItem> items;
+    // A fetch starts what this device sees of the server anew.
+    m_mark.reset();
     if (!answer.object)
         co_return items;
+    noteMark(answer);
     const auto all = answer.object->find("items");
     if (all == answer.object->end() || all->is_null())
         co_return items;
@@ -283,6 +287,25 @@ QCoro::Task<QMap<QString, RemoteItem>> SyncApi::fetch()
     co_return items;
 }
 
+void SyncApi::noteMark(const Answer &answer)
+{
+    const auto store = answer.object->find("store");
+    const auto revision = answer.object->find("revision");
+    if (store == answer.object->end() && revision == answer.object->end())
+        return;
+    const std::optional<qint64> number = revision == answer.object->end() ? std::nullopt : integerOf(*revision);
+    if (store == answer.object->end() || !store->is_string() || store->get_ref<const std::string &>().empty())
+        badAnswer("store");
+    if (!number || *number < 0)
+        badAnswer("revision");
+    const QString name = QString::fromStdString(store->get<std::string>());
+    // Since the fetch, the highest revision of the store is what the device saw.
+    if (m_mark && m_mark->store == name)
+        m_mark->revision = std::max(m_mark->revision, *number);
+    else
+        m_mark = ServerMark{name, *number};
+}
+
 QCoro::Task<std::variant<qint64, Conflict>> SyncApi::put(QString key, std::optional<QString> value, qint64 baseRev)
 {
     const json body = {{"value", value ? json(utf8(*value)) : json(nullptr)}, {"base", baseRev}};
@@ -291,6 +314,7 @@ QCoro::Task<std::variant<qint64, Conflict>> SyncApi::put(QString key, std::optio
     if (answer.status == 200) {
         std::optional<qint64> number;
         if (answer.object) {
+            noteMark(answer);
             const auto rev = answer.object->find("rev");
             if (rev != answer.object->end())
                 number = integerOf(*rev);
@@ -302,6 +326,7 @@ QCoro::Task<std::variant<qint64, Conflict>> SyncApi::put(QString key, std::optio
     if (answer.status == 409) {
         Conflict conflict;
         if (answer.object) {
+            noteMark(answer);
             conflict.item.value = textOrNone(*answer.object, "value");
             const auto rev = answer.object->find("rev");
             if (rev != answer.object->end()) {

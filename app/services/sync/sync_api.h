@@ -31,6 +31,16 @@ struct RemoteItem {
     friend bool operator==(const RemoteItem &, const RemoteItem &) = default;
 };
 
+// How the server names the data it holds: its store (the database and the account) and the
+// database's revision, which only grows. A device that later sees another store, or a revision
+// below one it saw, knows the server's data is not what it synced with. Older servers send none.
+struct ServerMark {
+    QString store;
+    qint64 revision = 0;
+
+    friend bool operator==(const ServerMark &, const ServerMark &) = default;
+};
+
 // An upload based on an old revision: the server's current copy instead.
 struct Conflict {
     RemoteItem item;
@@ -86,6 +96,9 @@ public:
 
     [[nodiscard]] const QString &base() const { return m_base; }
     [[nodiscard]] const std::optional<QString> &token() const { return m_token; }
+    // The store and revision of the last fetch's answer, with the highest revision the puts since
+    // it answered; none before a fetch and from servers that send none.
+    [[nodiscard]] const std::optional<ServerMark> &mark() const { return m_mark; }
 
     // The server's "registration" ("first" when it names none); a server that does not answer
     // like a sync server throws.
@@ -115,11 +128,14 @@ private:
     // One request; fails only when the exchange or the body's JSON fails, never on a status.
     [[nodiscard]] QCoro::Task<Answer> call(QByteArray method, QByteArray path, bool auth, QByteArray body,
                                            qint64 cap = kSyncAnswerCap);
+    // Takes the answer's store and revision when it names both.
+    void noteMark(const Answer &answer);
     // The failure for an unexpected status: the answer's "error" sentence when it has one.
     [[nodiscard]] static SyncException error(const Answer &answer);
 
     QString m_base;
     std::optional<QString> m_token;
+    std::optional<ServerMark> m_mark;
     SyncApiOptions m_options;
     const HttpClient *m_client;
 };

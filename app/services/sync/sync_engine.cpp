@@ -21,6 +21,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcSync)
 namespace {
 
 const QString kBaseKey = QStringLiteral("syncBase");
+// The server's store and revision as of the last run, kept apart from the snapshot so that an
+// older version of the program still reads the snapshot.
+const QString kMarkKey = QStringLiteral("syncMark");
 const QString kFavorites = QStringLiteral("favorites");
 
 // The snapshot is keyed by preference key and read once per run; member order does not matter.
@@ -99,6 +102,7 @@ QCoro::Task<SyncReport> SyncEngine::run()
     QCoro::Task<QMap<QString, RemoteItem>> fetching = m_api.fetch();
     m_remote = co_await std::move(fetching);
     loadBase();
+    compareMark();
 
     QStringList keys;
     QSet<QString> seen;
@@ -158,8 +162,10 @@ QCoro::Task<SyncReport> SyncEngine::run()
 
 QCoro::Task<> SyncEngine::forget(std::shared_ptr<PreferencesStore> prefs)
 {
-    if (prefs && prefs->isOpen())
+    if (prefs && prefs->isOpen()) {
         prefs->remove(kBaseKey);
+        prefs->remove(kMarkKey);
+    }
     co_return;
 }
 
@@ -178,7 +184,7 @@ SyncEngine::KeyMerge SyncEngine::mergeKey(const QString &key)
     const bool hasBase = agreed != m_base.end();
     const Json base = hasBase ? decodeValue(agreed->second.value) : Json();
 
-    Json merged = mergeValue(*kind, key, base, hasBase, outgoing, remote);
+    Json merged = mergeValue(*kind, key, base, hasBase, outgoing, remote, m_serverWentBack);
     // A My List is never emptied by a sync: the kept list goes back to the server.
     if (SyncPolicy::baseOf(key) == kFavorites && outgoing.is_array() && !outgoing.empty() && merged.is_array()
         && merged.empty()) {
@@ -276,12 +282,55 @@ void SyncEngine::loadBase()
     }
 }
 
+void SyncEngine::compareMark()
+{
+    const std::optional<ServerMark> seen = storedMark();
+    if (!seen)
+        return;
+    const std::optional<ServerMark> &now = m_api.mark();
+    if (now && now->store == seen->store && now->revision >= seen->revision)
+        return;
+    // What the server lacks was lost there, not deleted: merge without the snapshot, so nothing
+    // here is deleted, and where the server went back to older data this device's values win.
+    m_serverWentBack = now && now->store == seen->store;
+    qCInfo(lcSync).noquote() << (m_serverWentBack ? "the server's data is older than at the last sync"
+                                                  : "the server holds other data than at the last sync")
+                             << "; merging without deleting anything on this device";
+    m_base.clear();
+}
+
+std::optional<ServerMark> SyncEngine::storedMark() const
+{
+    std::optional<PreferenceValue> stored;
+    try {
+        stored = m_prefs->value(kMarkKey);
+    } catch (const std::exception &) {}
+    const QString *text = stored ? std::get_if<QString>(&*stored) : nullptr;
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    const PlainJson mark = PlainJson::parse(utf8(*text), nullptr, false);
+    const auto store = mark.is_object() ? mark.find("store") : mark.end();
+    const auto revision = mark.is_object() ? mark.find("revision") : mark.end();
+    if (!mark.is_object() || store == mark.end() || revision == mark.end() || !store->is_string()
+        || !revision->is_number_integer()) {
+        // Unreadable: as if the store changed, which deletes nothing.
+        return ServerMark{};
+    }
+    return ServerMark{qstr(store->get<std::string>()), revision->get<qint64>()};
+}
+
 void SyncEngine::saveBase()
 {
     PlainJson snapshot = PlainJson::object();
     for (const auto &[key, entry] : m_base)
         snapshot[utf8(key)] = {{"rev", entry.rev}, {"value", entry.value ? PlainJson(*entry.value) : PlainJson()}};
     m_prefs->setString(kBaseKey, qstr(snapshot.dump(-1, ' ', false, PlainJson::error_handler_t::replace)));
+    if (const std::optional<ServerMark> &mark = m_api.mark()) {
+        const PlainJson kept = {{"store", utf8(mark->store)}, {"revision", mark->revision}};
+        m_prefs->setString(kMarkKey, qstr(kept.dump()));
+    } else {
+        m_prefs->remove(kMarkKey);
+    }
 }
 
 } // namespace brintle

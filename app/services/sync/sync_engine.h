@@ -30,9 +30,9 @@ using SyncValueCheck = std::function<std::optional<Json>(const QString &key, con
 
 // One sync run: every synced preference of this device and of the server brought to one merged
 // value, what changed written here, what changed sent there, and per key the value and revision
-// both sides now agree on kept in "syncBase". A new engine for every run; it keeps nothing
-// between runs. Runs as one task on the UI thread, and never two at a time: the caller sees to
-// that. The api and the store must outlive the task.
+// both sides now agree on kept in "syncBase", and the server's mark in "syncMark". A new engine for every run; it keeps
+// nothing between runs. Runs as one task on the UI thread, and never two at a time: the caller sees to that. The api
+// and the store must outlive the task.
 class SyncEngine
 {
 public:
@@ -65,6 +65,9 @@ private:
 
     [[nodiscard]] KeyMerge mergeKey(const QString &key);
     void loadBase();
+    // Drops the snapshot when the server's mark says its data is not what the last run saw.
+    void compareMark();
+    [[nodiscard]] std::optional<ServerMark> storedMark() const;
     void saveBase();
     void write(const QString &key, const Json &value);
     [[nodiscard]] Json localValue(const QString &key) const;
@@ -79,6 +82,7 @@ private:
     QSet<QString> m_skipped; // keys left alone this run, logged once each
     int m_writes = 0;
     bool m_keptFavorites = false;
+    bool m_serverWentBack = false;
 };
 
 } // namespace brintle

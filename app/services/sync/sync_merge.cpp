@@ -358,8 +358,11 @@ bool sameMap(const Json &a, const Json &b)
     return same;
 }
 
-Json mergeScalar(const QString &key, const Json &base, bool hasBase, const Json &local, const Json &remote)
+Json mergeScalar(const QString &key, const Json &base, bool hasBase, const Json &local, const Json &remote,
+                 bool deviceFirst)
 {
+    if (!hasBase && deviceFirst)
+        return local.is_null() ? remote : local;
     if (!hasBase)
         return remote.is_null() ? local : remote;
     // A value changed here wins; unchanged here, the server's value (or its deletion) is taken.
@@ -401,8 +404,13 @@ Json mergeSet(const Json &base, bool hasBase, const Json &local, const Json &rem
     return out;
 }
 
-Json mergeMap(const Json &base, bool hasBase, const Json &local, const Json &remote)
+Json mergeMap(const Json &base, bool hasBase, const Json &local, const Json &remote, bool deviceFirst)
 {
+    if (!hasBase && deviceFirst) {
+        Members merged = asMap(remote);
+        asMap(local).moveInto(merged);
+        return merged.takeText();
+    }
     if (!hasBase) {
         Members merged = asMap(local);
         asMap(remote).moveInto(merged);
@@ -423,13 +431,14 @@ Json mergeMap(const Json &base, bool hasBase, const Json &local, const Json &rem
     return merged.takeText();
 }
 
-Json mergeById(const QString &key, const Json &base, bool hasBase, const Json &local, const Json &remote)
+Json mergeById(const QString &key, const Json &base, bool hasBase, const Json &local, const Json &remote,
+               bool deviceFirst)
 {
     Members merged = byId(key, remote);
     const Members mine = byId(key, local);
     if (!hasBase) {
         mine.forEach([&](const std::string &id, const Json &object) {
-            if (!merged.contains(id))
+            if (deviceFirst || !merged.contains(id))
                 merged.put(id, object);
         });
     } else {
@@ -540,19 +549,19 @@ bool sameValue(SyncKind kind, const QString &key, const Json &a, const Json &b)
 }
 
 Json mergeValue(SyncKind kind, const QString &key, const Json &base, bool hasBase, const Json &local,
-                const Json &remote)
+                const Json &remote, bool deviceFirst)
 {
     if (kind == SyncKind::scalar)
-        return mergeScalar(key, base, hasBase, local, remote);
+        return mergeScalar(key, base, hasBase, local, remote, deviceFirst);
     if (local.is_null() && remote.is_null())
         return {};
     switch (kind) {
     case SyncKind::set:
         return mergeSet(base, hasBase, local, remote);
     case SyncKind::map:
-        return mergeMap(base, hasBase, local, remote);
+        return mergeMap(base, hasBase, local, remote, deviceFirst);
     case SyncKind::byId:
-        return mergeById(key, base, hasBase, local, remote);
+        return mergeById(key, base, hasBase, local, remote, deviceFirst);
     case SyncKind::scalar:
         break;
     }

@@ -32,9 +32,11 @@ public:
 // members in any order for maps, objects in order by id for byId.
 [[nodiscard]] bool sameValue(SyncKind kind, const QString &key, const Json &a, const Json &b);
 // The value both sides agree on. `base` is the value this device and the server last agreed on;
-// `hasBase` is false when they never agreed on this key. Malformed values count as empty and
-// never throw. Null when local and remote are both null.
+// `hasBase` is false when they never agreed on this key. Without a base nothing is deleted, and
+// where both sides hold a value the server's wins, or this device's with `deviceFirst` (the
+// server went back to older data). Malformed values count as empty and never throw. Null when
+// local and remote are both null.
 [[nodiscard]] Json mergeValue(SyncKind kind, const QString &key, const Json &base, bool hasBase, const Json &local,
-                              const Json &remote);
+                              const Json &remote, bool deviceFirst = false);
 
 } // namespace brintle

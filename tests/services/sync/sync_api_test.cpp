@@ -476,6 +476,62 @@ TEST_F(SyncApiFaults, PutSendsTheKeyEncodedAndReadsTheRevision)
     EXPECT_EQ(requests.at(1).body, R"({"base":3,"value":null})");
 }
 
+TEST_F(SyncApiFaults, TheServersMarkIsTheFetchsWithTheHighestRevisionPutsAnswered)
+{
+    // Each answer in turn: fetch, put, put, put (another store), fetch (none), fetch.
+    const std::vector<std::string> answers = {
+        R"({"items": {}, "store": "s1", "revision": 9})",
+        R"({"rev": 1, "store": "s1", "revision": 12})",
+        R"({"rev": 2, "store": "s1", "revision": 11})",
+        R"({"rev": 3, "store": "s2", "revision": 4})",
+        R"({"items": {}})",
+        R"({"items": {}, "store": "s1", "revision": 5})",
+    };
+    std::atomic<std::size_t> step = 0;
+    serve([&](const httplib::Request &, httplib::Response &res) {
+        res.set_content(answers.at(std::min(step.load(), answers.size() - 1)), "application/json");
+    });
+    SyncApi api = this->api();
+    EXPECT_FALSE(api.mark());
+    const auto next = [&] { ++step; };
+    (void)awaitTask(api.fetch());
+    EXPECT_EQ(api.mark(), (ServerMark{QStringLiteral("s1"), 9}));
+    next();
+    (void)awaitTask(api.put(QStringLiteral("k"), std::nullopt, 0));
+    next();
+    (void)awaitTask(api.put(QStringLiteral("k"), std::nullopt, 1));
+    EXPECT_EQ(api.mark(), (ServerMark{QStringLiteral("s1"), 12})) << "a later answer with a lower revision";
+    next();
+    (void)awaitTask(api.put(QStringLiteral("k"), std::nullopt, 2));
+    EXPECT_EQ(api.mark(), (ServerMark{QStringLiteral("s2"), 4}));
+    next();
+    (void)awaitTask(api.fetch());
+    EXPECT_FALSE(api.mark()) << "a server that names no store";
+    next();
+    (void)awaitTask(api.fetch());
+    EXPECT_EQ(api.mark(), (ServerMark{QStringLiteral("s1"), 5})) << "a fetch starts anew, lower or not";
+}
+
+TEST_F(SyncApiFaults, AMalformedMarkIsABadAnswer)
+{
+    const char *const bodies[] = {
+        R"({"items": {}, "store": "s1"})",
+        R"({"items": {}, "revision": 3})",
+        R"({"items": {}, "store": 5, "revision": 3})",
+        R"({"items": {}, "store": "", "revision": 3})",
+        R"({"items": {}, "store": "s1", "revision": -1})",
+        R"({"items": {}, "store": "s1", "revision": "3"})",
+    };
+    std::atomic<const char *> body = bodies[0];
+    serve([&](const httplib::Request &, httplib::Response &res) { res.set_content(body.load(), "application/json"); });
+    SyncApi api = this->api();
+    for (const char *each : bodies) {
+        SCOPED_TRACE(each);
+        body = each;
+        EXPECT_THROW((void)awaitTask(api.fetch()), SyncAnswerError);
+    }
+}
+
 TEST_F(SyncApiFaults, FetchReadsItsCharsetAndAllowsLargeBodies)
 {
     std::atomic<int> step = 0;

@@ -207,6 +207,32 @@ TEST(SyncMergeTest, MergesEachKind)
     }
 }
 
+// After the server went back to older data: without a base, this device's values win and nothing
+// is deleted on either side.
+TEST(SyncMergeTest, TheDeviceFirstWhenTheServerWentBack)
+{
+    const struct {
+        const char *label;
+        SyncKind kind;
+        const char *key;
+        Json local;
+        Json remote;
+        Json merged;
+    } cases[] = {
+        {"ours over theirs", SyncKind::scalar, "speed", Json(1.5), Json(1.25), Json(1.5)},
+        {"theirs where we have none", SyncKind::scalar, "subLang", absent, Json("fr"), Json("fr")},
+        {"both members kept", SyncKind::set, "watched", v(R"(["a","c"])"), v(R"(["a","b"])"), v(R"(["a","b","c"])")},
+        {"our members over theirs, theirs kept", SyncKind::map, "positions", text(R"({"a":90,"b":2})"),
+         text(R"({"a":10,"c":4})"), text(R"({"a":90,"c":4,"b":2})")},
+        {"our objects over theirs, theirs kept", SyncKind::byId, "profiles", text(R"([{"id":"a","n":2}])"),
+         text(R"([{"id":"a","n":1},{"id":"b"}])"), text(R"([{"id":"a","n":2},{"id":"b"}])")},
+    };
+    for (const auto &c : cases) {
+        const QString key = QString::fromLatin1(c.key);
+        EXPECT_EQ(shown(mergeValue(c.kind, key, absent, false, c.local, c.remote, true)), shown(c.merged)) << c.label;
+    }
+}
+
 TEST(SyncMergeTest, TellsTheSameValueByKind)
 {
     const struct {
