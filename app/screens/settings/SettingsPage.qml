@@ -4,7 +4,7 @@ import Brintle
 
 // The page of one settings section. A section whose own page has not landed yet shows a
 // placeholder naming the section.
-Loader {
+Item {
     id: root
 
     required property int section
@@ -12,18 +12,22 @@ Loader {
     property string title
     property string subtitle
 
-    focus: true
-    sourceComponent: section === 0 ? sourcePage : placeholder
+    Repeater {
+        model: root.section === 0 ? 1 : 0
 
-    Component {
-        id: sourcePage
-        SourcePage {}
+        SourcePage {
+            width: root.width
+            height: root.height
+        }
     }
 
-    Component {
-        id: placeholder
+    Repeater {
+        model: root.section === 0 ? 0 : 1
+
         Flickable {
             id: page
+            width: root.width
+            height: root.height
             contentHeight: column.implicitHeight + 48
             boundsBehavior: Flickable.StopAtBounds
             clip: true

@@ -15,6 +15,10 @@ Flickable {
         navigator: Navigator
     }
 
+    // A check started from the keyboard leaves the focus on "Stop", and on the check row again
+    // once the run ends; moving the focus elsewhere meanwhile cancels that.
+    property bool refocusCheck: false
+
     contentHeight: column.implicitHeight + 48
     boundsBehavior: Flickable.StopAtBounds
     clip: true
@@ -37,6 +41,10 @@ Flickable {
             color: Theme.muted
         }
         T.ToolTip {
+            // Above the button and kept inside the page: the buttons sit at the row's end.
+            x: Math.min(0, button.width - implicitWidth)
+            y: -implicitHeight - 6
+            padding: 8
             visible: button.hovered
             delay: 600
             text: button.label
@@ -49,6 +57,7 @@ Flickable {
             background: Rectangle {
                 radius: 6
                 color: Theme.surfaceHi
+                border.color: Theme.line
             }
         }
     }
@@ -162,7 +171,7 @@ Flickable {
                         id: fill
                         objectName: "checkProgressFill"
                         // Runs from 0 to 1 over and over while the total is not known.
-                        property real sweep: 0
+                        property real sweep
 
                         x: track.value < 0 ? (sweep * 1.25 - 0.25) * track.width : 0
                         width: track.value < 0 ? track.width / 4 : track.width * track.value
@@ -202,9 +211,14 @@ Flickable {
                 kind: ThemeButton.Kind.Text
                 text: "Stop"
                 onClicked: root.model.stopCheck()
+                onActiveFocusChanged: {
+                    if (!activeFocus && checkingTile.visible)
+                        root.refocusCheck = false
+                }
             }
         }
         ActionRow {
+            id: checkRow
             objectName: "checkLive"
             width: parent.width
             visible: !root.model.checking
@@ -212,7 +226,20 @@ Flickable {
             icon: "checklist"
             title: root.model.checkTitle
             subtitle: root.model.checkSubtitle
-            onTap: root.model.startCheck()
+            onTap: {
+                const focused = activeFocus
+                root.model.startCheck()
+                if (focused && root.model.checking) {
+                    root.refocusCheck = true
+                    stop.forceActiveFocus()
+                }
+            }
+            onVisibleChanged: {
+                if (visible && root.refocusCheck) {
+                    root.refocusCheck = false
+                    forceActiveFocus()
+                }
+            }
         }
         SwitchRow {
             objectName: "hideDead"
