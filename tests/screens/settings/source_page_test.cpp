@@ -26,6 +26,12 @@ using namespace brintle;
 using namespace std::chrono_literals;
 using test::awaitTask;
 
+namespace {
+constexpr qint64 kMinute = 60;
+constexpr qint64 kHour = 3600;
+constexpr qint64 kDay = 86400;
+} // namespace
+
 TEST(SavedLibraryTexts, SizeShowsFromATwentiethOfAMegabyte)
 {
     struct Case {
@@ -58,13 +64,13 @@ TEST(SavedLibraryTexts, AgeCountsWholeMinutes)
         {30, "just now"},
         {59, "just now"},
         {60, "1 min ago"},
-        {59 * 60, "59 min ago"},
-        {60 * 60 - 1, "59 min ago"},
-        {60 * 60, "1 h ago"},
-        {47 * 3600 + 59 * 60, "47 h ago"},
-        {48 * 3600 - 1, "47 h ago"},
-        {48 * 3600, "2 days ago"},
-        {10 * 86400 + 3600, "10 days ago"},
+        {59 * kMinute, "59 min ago"},
+        {kHour - 1, "59 min ago"},
+        {kHour, "1 h ago"},
+        {47 * kHour + 59 * kMinute, "47 h ago"},
+        {48 * kHour - 1, "47 h ago"},
+        {48 * kHour, "2 days ago"},
+        {10 * kDay + kHour, "10 days ago"},
         // A clock set back shows the copy as new rather than a negative age.
         {-600, "just now"},
     };
@@ -103,7 +109,7 @@ protected:
         m_testers.push_back(std::make_unique<QAbstractItemModelTester>(model->sources()));
         return model;
     }
-    Source tv() const
+    [[nodiscard]] Source tv() const
     {
         return {QStringLiteral("TV"), SourceType::xtream, m_provider.baseUrl(), m_provider.user(), m_provider.pass()};
     }
@@ -112,8 +118,11 @@ protected:
         return test::eventually([this] { return !state().library().loading() && !state().library().refreshing(); },
                                 [this] { return state().activeName(); }, 20s);
     }
-    QString libraryFolder() const { return m_ui.cacheFolder() + QStringLiteral("/library"); }
-    QStringList savedFiles() const { return QDir(libraryFolder()).entryList({QStringLiteral("*.lib")}, QDir::Files); }
+    [[nodiscard]] QString libraryFolder() const { return m_ui.cacheFolder() + QStringLiteral("/library"); }
+    [[nodiscard]] QStringList savedFiles() const
+    {
+        return QDir(libraryFolder()).entryList({QStringLiteral("*.lib")}, QDir::Files);
+    }
     int requestsOn(const std::string &route)
     {
         const auto log = m_provider.server().requests();
@@ -214,7 +223,7 @@ TEST_F(SourcePageTest, TheAccountWarnsFromAWeekBeforeItsEnd)
     const std::optional<AccountInfo> &account = state().library().client()->account();
     ASSERT_TRUE(account && account->expiry);
     const QDateTime expiry = account->expiry->toUTC();
-    EXPECT_NEAR(double(QDateTime::currentDateTimeUtc().secsTo(expiry)), double(kDaysLeft * 86400), 120.0)
+    EXPECT_NEAR(double(QDateTime::currentDateTimeUtc().secsTo(expiry)), double(kDaysLeft * kDay), 120.0)
         << "the provider's account ends in the days it was given";
 
     struct Case {
@@ -224,9 +233,9 @@ TEST_F(SourcePageTest, TheAccountWarnsFromAWeekBeforeItsEnd)
         bool ending;
     };
     const Case cases[] = {
-        {"ten days left", 10 * 86400, "(in 10 days)", false}, {"eight days left", 8 * 86400, "(in 8 days)", false},
-        {"a week left", 7 * 86400, "(in 7 days)", true},      {"five days left", 5 * 86400, "(in 5 days)", true},
-        {"expired yesterday", -86400, "Expired on ", true},
+        {"ten days left", 10 * kDay, "(in 10 days)", false}, {"eight days left", 8 * kDay, "(in 8 days)", false},
+        {"a week left", 7 * kDay, "(in 7 days)", true},      {"five days left", 5 * kDay, "(in 5 days)", true},
+        {"expired yesterday", -kDay, "Expired on ", true},
     };
     for (const Case &c : cases) {
         m_now = expiry.addSecs(-c.secondsBeforeExpiry);
@@ -513,11 +522,11 @@ TEST_F(SourcePageTest, TheSavedLibraryRowMeasuresAgesAndClears)
     auto model = page();
     ASSERT_TRUE(awaitTask(state().activateFromSaved(tv())));
     ASSERT_TRUE(state().library().refreshing());
-    m_now = savedAt.addSecs(59 * 60 + 30);
+    m_now = savedAt.addSecs(59 * kMinute + 30);
     EXPECT_TRUE(
         model->savedSubtitle().startsWith(QStringLiteral("Showing the copy saved 59 min ago; updating it now. ")))
         << model->savedSubtitle().toStdString();
-    m_now = savedAt.addSecs(48 * 3600);
+    m_now = savedAt.addSecs(48 * kHour);
     EXPECT_TRUE(model->savedSubtitle().startsWith(QStringLiteral("Showing the copy saved 2 days ago;")));
     m_provider.server().clearFaults();
     ASSERT_TRUE(settled());
