@@ -1,6 +1,7 @@
 #include "state/app_state.h"
 
 #include "services/diagnostics/detach.h"
+#include "services/provider/catalog_cache.h"
 #include "state/profiles_state.h"
 #include "state/settings_state.h"
 
@@ -246,8 +247,15 @@ QCoro::Task<> AppState::setSourcePassword(Source source, QString password)
 QCoro::Task<> AppState::removeSource(Source source)
 {
     QPointer<AppState> self(this);
+    // Its saved library goes too: a playlist's copy holds stream addresses with the login in them.
+    const std::optional<Source> saved = m_sourceBook.savedSource(source.name);
+    const QString cacheFolder = m_options.loader.cacheFolder;
     auto removing = m_sourceBook.remove(source.name);
     co_await std::move(removing);
+    if (saved) {
+        auto deleting = CatalogCache::remove(*saved, cacheFolder);
+        co_await std::move(deleting);
+    }
     if (!self)
         co_return;
     // A load of it still running must not bring it back.

@@ -52,6 +52,8 @@ public:
     // The same preferences and keychain, for a SettingsState beside the state.
     [[nodiscard]] std::shared_ptr<JsonPreferencesStore> prefsHandle() const { return m_prefs; }
     [[nodiscard]] std::shared_ptr<FakeSecureKeyStore> keysHandle() const { return m_keys; }
+    // Where the loader keeps the saved libraries (their files are in its "library" folder).
+    [[nodiscard]] QString cacheFolder() const { return m_dir.path(); }
 
     // Starts the state and loads the provider's library as its one source.
     QCoro::Task<> load(const InProcessProvider &provider)

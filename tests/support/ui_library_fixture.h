@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <utility>
 
 namespace brintle::test {
@@ -23,8 +24,10 @@ namespace brintle::test {
 class UiLibraryFixture : public ::testing::Test
 {
 protected:
-    explicit UiLibraryFixture(testprovider::CatalogSpec catalog = {40, 60, 12, 5})
-        : m_provider(providerOptions(std::move(catalog)))
+    // `configure` sees the provider's options before it starts (an account's days left, say).
+    explicit UiLibraryFixture(testprovider::CatalogSpec catalog = {40, 60, 12, 5},
+                              const std::function<void(testprovider::ServerOptions &)> &configure = {})
+        : m_provider(providerOptions(std::move(catalog), configure))
     {}
 
     void SetUp() override
@@ -58,11 +61,15 @@ protected:
     SettingsState m_settings{m_ui.prefsHandle(), m_ui.keysHandle()};
 
 private:
-    static testprovider::ServerOptions providerOptions(testprovider::CatalogSpec catalog)
+    static testprovider::ServerOptions
+    providerOptions(testprovider::CatalogSpec catalog,
+                    const std::function<void(testprovider::ServerOptions &)> &configure)
     {
         testprovider::ServerOptions out;
         out.catalog = std::move(catalog);
         out.guideChannels = 0;
+        if (configure)
+            configure(out);
         return out;
     }
 };

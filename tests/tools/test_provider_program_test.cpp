@@ -8,6 +8,8 @@
 
 #include <QElapsedTimer>
 
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 using brintle::test::ProgramRun;
@@ -90,11 +92,27 @@ TEST(TestProviderProgram, StopsPromptlyWhileAnAnswerIsStalled)
     EXPECT_TRUE(conn.peerClosed() || conn.error() != 0);
 }
 
+TEST(TestProviderProgram, TheAccountEndsAfterTheDaysLeftGiven)
+{
+    for (const int days : {5, -3}) {
+        TestProviderProcess provider({"--days-left", QString::number(days)});
+        ASSERT_TRUE(provider.start()) << provider.error().toStdString();
+        httplib::Client client(provider.baseUrl().toStdString());
+        auto res = client.Get("/player_api.php?username=demo&password=demo-pass");
+        ASSERT_TRUE(res) << days;
+        const std::int64_t now = std::time(nullptr);
+        const auto user = nlohmann::json::parse(res->body).at("user_info");
+        const std::int64_t expiry = std::stoll(user.at("exp_date").get<std::string>());
+        EXPECT_NEAR(double(expiry - now), double(days) * 86400, 60) << days << " days";
+        EXPECT_EQ(provider.stop(), 0);
+    }
+}
+
 TEST(TestProviderProgram, RefusesBadArguments)
 {
-    for (const QStringList &args :
-         {QStringList{"--live", "many"}, QStringList{"--fault", "get_live_streams=teapot"},
-          QStringList{"--fault", "nowhere=500"}, QStringList{"--port"}, QStringList{"--colour", "red"}}) {
+    for (const QStringList &args : {QStringList{"--live", "many"}, QStringList{"--fault", "get_live_streams=teapot"},
+                                    QStringList{"--fault", "nowhere=500"}, QStringList{"--port"},
+                                    QStringList{"--colour", "red"}, QStringList{"--days-left", "soon"}}) {
         const ProgramRun run = runProgram(TestProviderProcess::programPath(), args, std::chrono::seconds(10));
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();

@@ -232,6 +232,8 @@ void makeLive(GeneratedCatalog &cat, const CatalogSpec &spec)
             entry.name += " " + std::to_string(k / static_cast<int>(cs.size()));
         cat.liveCategories.push_back(std::move(entry));
     }
+    if (spec.adult && !cat.liveCategories.empty())
+        cat.liveCategories.back().name = "XXX | Adult";
     cat.channels.reserve(static_cast<std::size_t>(spec.live));
     for (int i = 0; i < spec.live; ++i) {
         Rng rng(spec.seed, Live, static_cast<std::uint64_t>(i));

@@ -27,6 +27,8 @@ struct CatalogSpec {
     // When not empty, the first series' plot in place of the made-up one: a text a client must
     // show as it is written (markup, say).
     std::string firstSeriesPlot;
+    // Names the last live category "XXX | Adult", so its channels count as adult ones.
+    bool adult = false;
 };
 
 struct Country {

@@ -19,7 +19,7 @@ void usage(FILE *to)
     std::fputs("usage: test-provider [--port N] [--live N --movies N --series N --seed N] [--showcase 0|1]\n"
                "                     [--anime 0|1]\n"
                "                     [--fault ROUTE=KIND[:N] ...] [--media DIR] [--guide-days N]\n"
-               "                     [--guide-channels N] [--clock-offset SECONDS]\n"
+               "                     [--guide-channels N] [--clock-offset SECONDS] [--days-left N]\n"
                "Fault kinds: auth0 401 404 500 not-json array object slow[:MS] head-stall stall-midway\n"
                "             reset gzip-bomb[:BYTES] huge[:BYTES] huge-chunked[:BYTES] hold\n"
                "Routes: * auth get_live_categories get_live_streams get_vod_categories get_vod_streams\n"
@@ -86,6 +86,10 @@ int main(int argc, char **argv)
         } else if (arg == "--clock-offset") {
             ok = readInt(value, -86400, n) && n <= 86400;
             opt.clockOffset = n;
+        } else if (arg == "--days-left") {
+            // Below zero: an account that expired that many days ago.
+            ok = readInt(value, -36500, n) && n <= 36500;
+            opt.daysLeft = n;
         } else if (arg == "--media") {
             opt.mediaFolder = value;
         } else if (arg == "--fault") {

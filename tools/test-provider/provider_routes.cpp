@@ -143,7 +143,7 @@ std::string ProviderServer::Impl::signInJson() const
     out += ",\"password\":";
     appendJsonString(out, opt.pass);
     out += R"(,"message":"Welcome to the Brintle test provider","auth":1,"status":"Active","exp_date":")";
-    appendInt(out, now + 30L * 86400);
+    appendInt(out, now + opt.daysLeft * 86400);
     out += R"(","is_trial":"0","active_cons":"0","created_at":")";
     appendInt(out, now - 200L * 86400);
     out += R"(","max_connections":"2","allowed_output_formats":["m3u8","ts"]},"server_info":{"url":")" + opt.host

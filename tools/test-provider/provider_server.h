@@ -27,6 +27,7 @@ struct ServerOptions {
     int guideDays = 3;                            // starting the day before today, so the guide covers now
     int guideChannels = 2000;                     // at most this many channels in the guide
     std::int64_t clockOffset = 0;                 // seconds the provider's own clock runs ahead of UTC
+    std::int64_t daysLeft = 30;                   // until the account expires, as the sign-in tells it
     std::string guide;                            // served in place of the made-up guide when not empty
     std::chrono::milliseconds stallLimit{120000}; // a stalled answer gives up after this
     std::map<std::string, Fault> faults;          // route name -> fault

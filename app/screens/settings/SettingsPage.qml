@@ -2,9 +2,9 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Brintle
 
-// The page of one settings section. Until a section's own page lands it shows a placeholder
-// naming the section.
-Flickable {
+// The page of one settings section. A section whose own page has not landed yet shows a
+// placeholder naming the section.
+Item {
     id: root
 
     required property int section
@@ -12,36 +12,54 @@ Flickable {
     property string title
     property string subtitle
 
-    contentHeight: column.implicitHeight + 48
-    boundsBehavior: Flickable.StopAtBounds
-    clip: true
+    Repeater {
+        model: root.section === 0 ? 1 : 0
 
-    Column {
-        id: column
-        objectName: "sectionPlaceholder"
-        x: 24
-        y: 24
-        width: root.width - 48
-        spacing: 6
-
-        Text {
-            objectName: "sectionTitle"
-            width: parent.width
-            text: root.title
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font.pixelSize: Theme.title
-            font.weight: Font.Bold
-            color: Theme.text
+        SourcePage {
+            width: root.width
+            height: root.height
         }
-        Text {
-            objectName: "sectionSubtitle"
-            width: parent.width
-            text: root.subtitle
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font.pixelSize: Theme.body
-            color: Theme.muted
+    }
+
+    Repeater {
+        model: root.section === 0 ? 0 : 1
+
+        Flickable {
+            id: page
+            width: root.width
+            height: root.height
+            contentHeight: column.implicitHeight + 48
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            Column {
+                id: column
+                objectName: "sectionPlaceholder"
+                x: 24
+                y: 24
+                width: page.width - 48
+                spacing: 6
+
+                Text {
+                    objectName: "sectionTitle"
+                    width: parent.width
+                    text: root.title
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: Theme.title
+                    font.weight: Font.Bold
+                    color: Theme.text
+                }
+                Text {
+                    objectName: "sectionSubtitle"
+                    width: parent.width
+                    text: root.subtitle
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: Theme.body
+                    color: Theme.muted
+                }
+            }
         }
     }
 }

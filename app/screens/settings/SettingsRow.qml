@@ -11,6 +11,7 @@ FocusSurface {
     property string title
     property string subtitle
     property color tint: Theme.text
+    property color iconColor: tint === Theme.text ? Theme.muted : tint
     property alias trailing: trailingSlot.data
     readonly property real trailingWidth: trailingSlot.childrenRect.width
 
@@ -25,7 +26,7 @@ FocusSurface {
         visible: root.icon !== ""
         name: root.icon
         size: 24
-        color: root.tint === Theme.text ? Theme.muted : root.tint
+        color: root.iconColor
     }
     Column {
         id: texts

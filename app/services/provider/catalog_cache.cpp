@@ -320,15 +320,28 @@ QCoro::Task<> CatalogCache::clear(QString folder)
     }
 }
 
+QCoro::Task<> CatalogCache::remove(Source source, QString folder)
+{
+    const QString dir = libraryFolder(folder);
+    if (dir.isEmpty())
+        co_return;
+    const QString path = dir + QLatin1Char('/') + keyOf(source) + QStringLiteral(".lib");
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        qCInfo(lcCatalogCache) << "cannot delete a saved library";
+}
+
 QCoro::Task<qint64> CatalogCache::size(QString folder)
 {
     const QString dir = libraryFolder(folder);
-    qint64 total = 0;
-    if (!dir.isEmpty()) {
+    if (dir.isEmpty())
+        co_return 0;
+    // A folder on a slow disk must not hold up the interface.
+    co_return co_await QtConcurrent::run([dir] {
+        qint64 total = 0;
         for (const QString &path : libFiles(dir))
             total += QFileInfo(path).size();
-    }
-    co_return total;
+        return total;
+    });
 }
 
 } // namespace brintle

@@ -100,6 +100,9 @@ public:
     [[nodiscard]] static QCoro::Task<std::optional<CachedLibrary>> load(Source source, QString folder = {},
                                                                         QString secret = {});
     [[nodiscard]] static QCoro::Task<> clear(QString folder = {});
+    // Deletes the saved library of `source` (the file keyOf names), if there is one.
+    [[nodiscard]] static QCoro::Task<> remove(Source source, QString folder = {});
+    // The bytes of every saved library together, counted on a worker.
     [[nodiscard]] static QCoro::Task<qint64> size(QString folder = {});
 
     // The file's bytes, and back; decode gives none for anything but a well-formed version 1

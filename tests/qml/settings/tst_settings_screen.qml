@@ -141,7 +141,8 @@ Item {
             compare(page !== null, data.wide, "the page beside the list")
             if (data.wide) {
                 compare(page.x, 321)
-                compare(findChild(page, "sectionTitle").text, "Source & library")
+                verify(findChild(page, "sourcePage") !== null, "the first section's page is the source page")
+                compare(findChild(page, "sectionPlaceholder"), null)
             }
             for (let i = 0; i < 11; ++i) {
                 const tile = findChild(screen, "tile" + i)
@@ -202,7 +203,8 @@ Item {
             compare(findChild(screen, "tile7"), tile, "the same tile")
             compare(findChild(tile, "tileTitle").text, "Perfiles y PIN")
             compare(findChild(tile, "tileSubtitle").text, "Quién está viendo, perfiles infantiles, bloqueo con PIN")
-            compare(findChild(findChild(screen, "page"), "sectionTitle").text, "Fuente y biblioteca")
+            compare(findChild(findChild(findChild(screen, "page"), "reloadLibrary"), "rowTitle").text,
+                    "Recargar biblioteca")
             verify(findChild(screen, "heading").text !== "Settings")
         }
 
