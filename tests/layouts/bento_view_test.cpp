@@ -360,7 +360,7 @@ TEST_F(BentoWithProvider, TilesSwitchTabsOpenTheChannelAndPushMyLists)
     EXPECT_EQ(shell.takeSelected(), (std::vector<int>{tab::search, tab::movies, tab::guide}));
 
     ASSERT_TRUE(model->activate(QStringLiteral("myList"), shell.inside()));
-    EXPECT_TRUE(window.pageReaches(QStringLiteral("My lists")));
+    EXPECT_TRUE(window.pageReaches(QStringLiteral("MyListsScreen")));
     EXPECT_TRUE(shell.takeSelected().empty());
     window.navigator().back();
 

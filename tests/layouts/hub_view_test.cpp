@@ -198,7 +198,7 @@ TEST_F(HubWithProvider, TilesSwitchTabsInsideAShellAndFavoritesPushesMyLists)
     EXPECT_TRUE(selected.isEmpty());
     EXPECT_EQ(window.depth(), 1);
     ASSERT_TRUE(model->activate(QStringLiteral("favorites"), &outside));
-    EXPECT_TRUE(window.pageReaches(QStringLiteral("My lists")));
+    EXPECT_TRUE(window.pageReaches(QStringLiteral("MyListsScreen")));
     EXPECT_TRUE(selected.isEmpty());
 
     // A tile not on the board does nothing either.

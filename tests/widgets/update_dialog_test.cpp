@@ -198,6 +198,10 @@ protected:
     {
         QQuickItem *item = find(button);
         ASSERT_TRUE(item && item->isVisible()) << button.toStdString();
+        // A button just shown may not have its place in the row yet: on a loaded machine the
+        // row's layout can wait for a frame that has not come.
+        if (QQuickItem *row = item->parentItem(); row && row->metaObject()->indexOfMethod("forceLayout()") >= 0)
+            QMetaObject::invokeMethod(row, "forceLayout");
         QTest::mouseClick(&m_scene.view(), Qt::LeftButton, {},
                           item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
