@@ -29,7 +29,9 @@ using Requests = std::vector<testprovider::LoggedRequest>;
 class BentoWithProvider : public test::UiLibraryFixture
 {
 protected:
-    explicit BentoWithProvider(testprovider::CatalogSpec catalog = {40, 60, 12, 5}) : UiLibraryFixture(catalog) {}
+    explicit BentoWithProvider(testprovider::CatalogSpec catalog = {40, 60, 12, 5})
+        : UiLibraryFixture(std::move(catalog))
+    {}
 
     void SetUp() override
     {

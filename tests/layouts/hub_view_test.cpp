@@ -35,7 +35,9 @@ const HubTile &tileOf(const HubHomeModel &model, const char *id)
 class HubWithProvider : public test::UiLibraryFixture
 {
 protected:
-    explicit HubWithProvider(testprovider::CatalogSpec catalog = {120, 60, 12, 5}) : UiLibraryFixture(catalog) {}
+    explicit HubWithProvider(testprovider::CatalogSpec catalog = {120, 60, 12, 5})
+        : UiLibraryFixture(std::move(catalog))
+    {}
 
     void SetUp() override
     {
@@ -77,7 +79,7 @@ TEST(HubHomeModel, GreetingByTheLocalHour)
     HubHomeModel model;
     for (const Case &c : cases) {
         const QDateTime at(QDate(2026, 12, 18), c.time);
-        model.setClock([at] { return at; });
+        model.setClock([at] { return QDateTime(at); });
         EXPECT_EQ(model.greeting(), QString::fromLatin1(c.greeting)) << c.time.toString().toStdString();
     }
 }
