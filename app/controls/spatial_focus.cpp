@@ -136,7 +136,7 @@ qsizetype nearestInDirection(const QRectF &from, const QList<QRectF> &candidates
 {
     qsizetype best = -1;
     double bestScore = std::numeric_limits<double>::infinity();
-    bool bestBeside = true;
+    int bestRank = std::numeric_limits<int>::max();
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         const QRectF &c = candidates.at(i);
         double along = 0;
@@ -167,10 +167,14 @@ qsizetype nearestInDirection(const QRectF &from, const QList<QRectF> &candidates
         // Off to the side and not yet past `from`: more beside it than that way, so it comes
         // only when nothing else lies that way.
         const bool beside = across > 0 && along < 0;
-        if ((bestBeside && !beside) || (beside == bestBeside && score < bestScore)) {
+        // Sideways, a row is read as a row: the end of the chips a user walks along comes before
+        // a nearer control in the row above, which Up reaches.
+        const bool offRow = !vertical(direction) && across > 0;
+        const int rank = (beside ? 2 : 0) + (offRow ? 1 : 0);
+        if (rank < bestRank || (rank == bestRank && score < bestScore)) {
             bestScore = score;
             best = i;
-            bestBeside = beside;
+            bestRank = rank;
         }
     }
     return best;

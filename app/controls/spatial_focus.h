@@ -16,8 +16,9 @@ enum class FocusDirection { up, down, left, right };
 // and ends further along than `from`. The score is the distance along plus twice the gap across
 // (zero while the two overlap across), so a control in line wins over a nearer one off to the side.
 // One off to the side that does not yet reach past `from` is more beside it than that way: it comes
-// only when nothing else lies that way. Ties go to the earlier candidate (tree order). -1 when none
-// lies that way.
+// only when nothing else lies that way. Going left or right, a candidate in line comes before any
+// off to the side, however near. Ties go to the earlier candidate (tree order). -1 when none lies
+// that way.
 [[nodiscard]] qsizetype nearestInDirection(const QRectF &from, const QList<QRectF> &candidates,
                                            FocusDirection direction);
 

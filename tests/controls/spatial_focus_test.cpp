@@ -77,7 +77,19 @@ INSTANTIATE_TEST_SUITE_P(
                  {QRectF(4, 230, 72, 60), QRectF(52, 310, 140, 60)},
                  FocusDirection::down,
                  1},
-        PickCase{"BesideWhenNothingElse", QRectF(95, 213, 53, 40), {QRectF(4, 230, 72, 60)}, FocusDirection::down, 0}),
+        PickCase{"BesideWhenNothingElse", QRectF(95, 213, 53, 40), {QRectF(4, 230, 72, 60)}, FocusDirection::down, 0},
+        // Right from the last chip of a row: the button at the row's far end, not the nearer tab
+        // of the bar above it.
+        PickCase{"SidewaysStaysInTheRow",
+                 QRectF(316, 122, 86, 44),
+                 {QRectF(420, 48, 84, 44), QRectF(1470, 120, 52, 52)},
+                 FocusDirection::right,
+                 1},
+        PickCase{"SidewaysLeavesTheRowWhenItEnds",
+                 QRectF(316, 122, 86, 44),
+                 {QRectF(420, 48, 84, 44), QRectF(100, 122, 86, 44)},
+                 FocusDirection::right,
+                 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
