@@ -97,10 +97,14 @@ void BM_MoviesGridFirstFrame(benchmark::State &state)
         view.setInitialProperties({{QStringLiteral("browse"), QVariant::fromValue(model.get())}});
         view.resize(1280, 720);
         QSignalSpy swapped(&view, &QQuickWindow::frameSwapped);
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/MarqueeBrowse.qml")));
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Brintle/screens/browse/MarqueeBrowse.qml")));
         view.show();
         if (!swapped.wait(20000)) {
             state.SkipWithError("no frame");
+            break;
+        }
+        if (!view.rootObject()) {
+            state.SkipWithError("the grid did not load");
             break;
         }
         state.PauseTiming();
@@ -148,6 +152,10 @@ void firstFrame(benchmark::State &state, const QByteArray &body, const char *gri
         view.show();
         if (!swapped.wait(20000)) {
             state.SkipWithError("no frame");
+            break;
+        }
+        if (!view.rootObject()) {
+            state.SkipWithError("the scene did not load");
             break;
         }
         state.PauseTiming();
