@@ -160,7 +160,8 @@ void PlaybackLogText::spaceLines(QQuickTextDocument *document) const
 }
 
 AboutModel::AboutModel(QObject *parent)
-    : QObject(parent), m_checker(&checkForUpdate),
+    : QObject(parent),
+      m_checker(&checkForUpdate),
       m_openUpdate([](QQuickItem *context, UpdateInfo info, QString running) {
           return showUpdateDialog(context, std::move(info), std::move(running));
       })

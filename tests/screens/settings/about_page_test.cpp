@@ -101,7 +101,7 @@ protected:
     AboutModel *openPage(bool packageKnown = true)
     {
         EXPECT_TRUE(m_window->navigator().openSettingsSection(10, QStringLiteral("About"),
-                                                               QStringLiteral("Version, updates, support")));
+                                                              QStringLiteral("Version, updates, support")));
         QQuickItem *page = nullptr;
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
@@ -179,14 +179,18 @@ TEST_F(AboutPageTest, TwoQuickPressesStartOneCheckAndEachAnswerIsTold)
         const char *notice; // none: the update dialog opens
     };
     const Case cases[] = {
-        {"not newer", UpdateInfo{.version = QStringLiteral("0.3.0"), .isNewer = false}, {},
+        {"not newer",
+         UpdateInfo{.version = QStringLiteral("0.3.0"), .isNewer = false},
+         {},
          "You are up to date (0.3.0v58)"},
         {"a failure", std::nullopt, QStringLiteral("Exception: No releases have been published yet."),
          "Could not check: No releases have been published yet."},
         {"a failure of the update server", std::nullopt, QStringLiteral("The update server answered 503."),
          "Could not check: The update server answered 503."},
-        {"newer", UpdateInfo{.version = QStringLiteral("0.4.0"), .isNewer = true, .notes = QStringLiteral("Faster")},
-         {}, nullptr},
+        {"newer",
+         UpdateInfo{.version = QStringLiteral("0.4.0"), .isNewer = true, .notes = QStringLiteral("Faster")},
+         {},
+         nullptr},
     };
     AboutModel *page = openPage();
     ASSERT_TRUE(page);
@@ -217,7 +221,8 @@ TEST_F(AboutPageTest, TwoQuickPressesStartOneCheckAndEachAnswerIsTold)
             ASSERT_TRUE(later && later->isVisible()) << c.name;
             QMetaObject::invokeMethod(later, "clicked");
         }
-        ASSERT_TRUE(test::eventually([&] { return !page->checking(); }, [] { return std::string("checking"); }, 5s)) << c.name;
+        ASSERT_TRUE(test::eventually([&] { return !page->checking(); }, [] { return std::string("checking"); }, 5s))
+            << c.name;
         EXPECT_TRUE(find(QStringLiteral("checkUpdates"))->isEnabled()) << c.name;
     }
 }

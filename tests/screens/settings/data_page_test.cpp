@@ -54,7 +54,7 @@ protected:
     DataPageModel *openPage()
     {
         EXPECT_TRUE(m_window->navigator().openSettingsSection(9, QStringLiteral("Data & backup"),
-                                                               QStringLiteral("Backup, history, reset")));
+                                                              QStringLiteral("Backup, history, reset")));
         QQuickItem *page = nullptr;
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
@@ -264,8 +264,8 @@ TEST_F(DataPageTest, ClearAsksFirstAndEmptiesOnlyItsListAndItsStoredCopy)
     };
     for (const Case &c : cases) {
         fillLists();
-        const std::size_t total = state().lists().recents().size() + state().lists().positions().size()
-            + state().lists().favorites().size();
+        const std::size_t total =
+            state().lists().recents().size() + state().lists().positions().size() + state().lists().favorites().size();
         const std::size_t before = c.count(state());
         ASSERT_GT(before, 0u) << c.row;
         ASSERT_TRUE(stored(QString::fromLatin1(c.storedKey))) << c.row;
@@ -286,8 +286,8 @@ TEST_F(DataPageTest, ClearAsksFirstAndEmptiesOnlyItsListAndItsStoredCopy)
             << c.row;
         EXPECT_TRUE(noticeIs(QStringLiteral("Cleared"))) << c.row;
         EXPECT_FALSE(stored(QString::fromLatin1(c.storedKey))) << c.row << ": the stored copy goes too";
-        const std::size_t left = state().lists().recents().size() + state().lists().positions().size()
-            + state().lists().favorites().size();
+        const std::size_t left =
+            state().lists().recents().size() + state().lists().positions().size() + state().lists().favorites().size();
         EXPECT_EQ(left, total - before) << c.row << ": the other lists stay";
         EXPECT_FALSE(find(QString::fromLatin1(c.row))->isEnabled()) << c.row;
 
