@@ -210,9 +210,9 @@ TEST_F(AboutPageTest, TwoQuickPressesStartOneCheckAndEachAnswerIsTold)
         Q_EMIT m_gate.release();
         if (c.notice) {
             EXPECT_TRUE(noticeIs(QString::fromUtf8(c.notice))) << c.name;
-            EXPECT_EQ(find(QStringLiteral("updateDialog")), nullptr) << c.name;
+            EXPECT_EQ(find(QStringLiteral("buttons")), nullptr) << c.name;
         } else {
-            ASSERT_TRUE(shown(QStringLiteral("updateDialog"))) << c.name;
+            ASSERT_TRUE(shown(QStringLiteral("buttons"))) << c.name;
             EXPECT_TRUE(page->checking()) << c.name << ": while the dialog is open";
             // "Later" where this build updates itself, "Close" where it does not.
             QQuickItem *later = find(QStringLiteral("later"));
@@ -240,7 +240,7 @@ TEST_F(AboutPageTest, APageClosedDuringACheckShowsNothingAfterIt)
 
     Q_EMIT m_gate.release();
     QTest::qWait(300);
-    EXPECT_EQ(find(QStringLiteral("updateDialog")), nullptr);
+    EXPECT_EQ(find(QStringLiteral("buttons")), nullptr);
     EXPECT_EQ(m_window->notice(), "");
 
     // The same for a check that fails.

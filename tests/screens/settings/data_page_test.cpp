@@ -88,6 +88,14 @@ protected:
         QQuickItem *item = test::findItem(m_window->view().contentItem(), row);
         return item ? item->property("subtitle").toString() : QStringLiteral("no row");
     }
+    // An item of the open dialog: the page's own bar has a "title" too.
+    QQuickItem *inDialog(const QString &name)
+    {
+        QQuickItem *item = shown(QStringLiteral("cancel"));
+        while (item && !QByteArray(item->metaObject()->className()).contains("PopupItem"))
+            item = item->parentItem();
+        return item ? test::findItem(item, name) : nullptr;
+    }
     [[nodiscard]] bool dialogOpen() { return find(QStringLiteral("cancel")) != nullptr; }
     [[nodiscard]] ::testing::AssertionResult noticeIs(const QString &text)
     {
@@ -272,9 +280,9 @@ TEST_F(DataPageTest, ClearAsksFirstAndEmptiesOnlyItsListAndItsStoredCopy)
 
         tap(QString::fromLatin1(c.row));
         ASSERT_TRUE(shown(QStringLiteral("cancel"))) << c.row;
-        EXPECT_EQ(find(QStringLiteral("title"))->property("text").toString(), c.title);
-        EXPECT_EQ(find(QStringLiteral("message"))->property("text").toString(), c.message);
-        EXPECT_EQ(find(QStringLiteral("action"))->property("text").toString(), "Clear");
+        EXPECT_EQ(inDialog(QStringLiteral("title"))->property("text").toString(), c.title);
+        EXPECT_EQ(inDialog(QStringLiteral("message"))->property("text").toString(), c.message);
+        EXPECT_EQ(inDialog(QStringLiteral("action"))->property("text").toString(), "Clear");
         EXPECT_TRUE(find(QStringLiteral("cancel"))->hasActiveFocus()) << c.row << ": Cancel comes first";
         press(QStringLiteral("cancel"));
         ASSERT_TRUE(test::eventually([&] { return !dialogOpen(); }, [] { return std::string("the dialog"); }, 5s));
@@ -311,8 +319,8 @@ TEST_F(DataPageTest, ResetReturnsEverySettingButKeepsSourcesListsAndHistory)
 
     tap(QStringLiteral("resetSettings"));
     ASSERT_TRUE(shown(QStringLiteral("cancel")));
-    EXPECT_EQ(find(QStringLiteral("title"))->property("text").toString(), "Reset all settings?");
-    EXPECT_EQ(find(QStringLiteral("action"))->property("text").toString(), "Reset");
+    EXPECT_EQ(inDialog(QStringLiteral("title"))->property("text").toString(), "Reset all settings?");
+    EXPECT_EQ(inDialog(QStringLiteral("action"))->property("text").toString(), "Reset");
     press(QStringLiteral("cancel"));
     ASSERT_TRUE(test::eventually([&] { return !dialogOpen(); }, [] { return std::string("the dialog"); }, 5s));
     EXPECT_EQ(m_settings.layoutName(), "bento") << "Cancel changes nothing";
