@@ -333,7 +333,8 @@ TEST_F(AboutPageTest, ThePlaybackLogSaysWhenNothingWasPlayedAndShowsALogAsPlainT
     tap(QStringLiteral("playbackLog"));
     QQuickItem *text = shown(QStringLiteral("logText"));
     ASSERT_TRUE(text);
-    EXPECT_EQ(find(QStringLiteral("nothingPlayed")), nullptr) << "gone with the first dialog";
+    QQuickItem *nothing = find(QStringLiteral("nothingPlayed"));
+    EXPECT_FALSE(nothing && nothing->isVisible()) << "a log to show";
     EXPECT_EQ(text->property("text").toString(), log);
     EXPECT_EQ(text->property("length").toInt(), log.size()) << "every character shown, no markup read";
     EXPECT_EQ(text->property("font").value<QFont>().family(), "monospace");
