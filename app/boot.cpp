@@ -419,7 +419,7 @@ void Boot::showRoot(std::unique_ptr<States> states)
                                                 states->sync.get());
     provideStates(*m_engine->qmlEngine(),
                   {states->app.get(), states->settings.get(), states->profiles.get(), states->sync.get(),
-                   states->navigator.get(), states->playback.get()});
+                   states->navigator.get(), states->playback.get(), m_imageCache.get()});
     followLanguage(*m_engine->qmlEngine());
     FocusTrace::attach(m_engine->window());
     if (!m_engine->showRoot(kModule, kMain,

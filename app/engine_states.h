@@ -5,6 +5,7 @@ class QQmlEngine;
 namespace brintle {
 
 class AppState;
+class NetImageCache;
 class Navigator;
 class Playback;
 class ProfilesState;
@@ -22,6 +23,8 @@ struct EngineStates {
     SyncState *sync = nullptr;
     Navigator *navigator = nullptr;
     Playback *playback = nullptr;
+    // The network pictures' cache, read by QML as ImageCache ("Clear image cache").
+    NetImageCache *imageCache = nullptr;
 };
 
 void provideStates(QQmlEngine &engine, const EngineStates &states);

@@ -3,6 +3,7 @@
 #include "engine_states.h"
 #include "l10n/l10n.h"
 #include "navigation/navigator.h"
+#include "services/net/image_cache.h"
 #include "services/playback/mpv_engine.h"
 #include "state/app_state.h"
 #include "state/media_list_model.h"
@@ -129,6 +130,20 @@ public:
     static Playback *create(QQmlEngine *engine, QJSEngine *)
     {
         return providedState(statesOf(engine).playback, "Playback");
+    }
+};
+
+// The network pictures' cache the boot registered, for "Clear image cache".
+struct NetImageCacheForeign {
+    Q_GADGET
+    QML_FOREIGN(brintle::NetImageCache)
+    QML_NAMED_ELEMENT(ImageCache)
+    QML_SINGLETON
+
+public:
+    static NetImageCache *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return providedState(statesOf(engine).imageCache, "ImageCache");
     }
 };
 

@@ -15,6 +15,7 @@ class QtPackageInfo final : public PackageInfo
 {
 public:
     [[nodiscard]] QString version() const override { return QCoreApplication::applicationVersion(); }
+    [[nodiscard]] QString buildNumber() const override { return QStringLiteral(BRINTLE_BUILD_NUMBER); }
 };
 
 class DesktopUrlLauncher final : public UrlLauncher

@@ -23,6 +23,8 @@ StackView {
         table[Navigator.Collections] = collectionsPage
         table[Navigator.Collection] = collectionPage
         table[Navigator.EditedChannels] = editedChannelsPage
+        table[Navigator.SetupAgain] = setupAgainPage
+        table[Navigator.Licenses] = licensesPage
         return table
     }
 
@@ -110,5 +112,13 @@ StackView {
     Component {
         id: editedChannelsPage
         EditedChannelsScreen {}
+    }
+    Component {
+        id: setupAgainPage
+        SetupAgainPage {}
+    }
+    Component {
+        id: licensesPage
+        LicensesPage {}
     }
 }

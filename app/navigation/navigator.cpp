@@ -199,6 +199,16 @@ bool Navigator::openProfilePicker()
     return push(Page::ProfilePicker, {});
 }
 
+bool Navigator::openSetupAgain()
+{
+    return push(Page::SetupAgain, {});
+}
+
+bool Navigator::openLicenses(const QString &version)
+{
+    return push(Page::Licenses, {{QStringLiteral("version"), version}});
+}
+
 bool Navigator::openMyLists()
 {
     return push(Page::MyLists, {});

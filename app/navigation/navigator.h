@@ -87,7 +87,9 @@ public:
         MyLists,
         Collections,
         Collection,
-        EditedChannels
+        EditedChannels,
+        SetupAgain,
+        Licenses
     };
     Q_ENUM(Page)
 
@@ -126,6 +128,10 @@ public:
     Q_INVOKABLE bool openCollections();
     Q_INVOKABLE bool openCollection(const QString &name);
     Q_INVOKABLE bool openEditedChannels();
+    // The first-run steps again, closed by their last step or by skipping them.
+    Q_INVOKABLE bool openSetupAgain();
+    // The libraries the program links and their licences, under the version text.
+    Q_INVOKABLE bool openLicenses(const QString &version);
     // Closes the page on top; false when only the first screen is left.
     Q_INVOKABLE bool back();
     // The page on top; null when there is no stack.

@@ -3,6 +3,7 @@
 
 #include "engine/plugins/dns_sd.h"
 #include "engine/plugins/local_notifications.h"
+#include "engine/plugins/package_info.h"
 #include "engine/plugins/preferences_store.h"
 #include "engine/plugins/secure_key_store.h"
 #include "engine/ui_engine.h"
@@ -109,4 +110,14 @@ TEST(PluginRegistrantTest, RegistersAvailableKindsInTheFixedOrder)
     EXPECT_TRUE(engine.plugins().find<SecureKeyStore>());
     EXPECT_TRUE(engine.plugins().find<LocalNotifications>());
     EXPECT_TRUE(engine.plugins().find<DnsSd>());
+}
+
+TEST(PluginRegistrantTest, ThePackageReportsTheBuildNumberItWasConfiguredWith)
+{
+    UiEngine engine;
+    registerGeneratedPlugins(engine.plugins());
+    const std::shared_ptr<PackageInfo> package = engine.plugins().find<PackageInfo>();
+    ASSERT_TRUE(package);
+    // A developer build is configured without one.
+    EXPECT_EQ(package->buildNumber(), QStringLiteral("0"));
 }

@@ -22,7 +22,25 @@ Item {
     }
 
     Repeater {
-        model: root.section === 0 ? 0 : 1
+        model: root.section === 9 ? 1 : 0
+
+        DataPage {
+            width: root.width
+            height: root.height
+        }
+    }
+
+    Repeater {
+        model: root.section === 10 ? 1 : 0
+
+        AboutPage {
+            width: root.width
+            height: root.height
+        }
+    }
+
+    Repeater {
+        model: root.section === 0 || root.section === 9 || root.section === 10 ? 0 : 1
 
         Flickable {
             id: page
