@@ -45,6 +45,8 @@ enum class Kind {
     PlayerShaderSheet,
     Update,
     ListTitle,
+    NewProfile,
+    EditProfile,
 };
 Q_ENUM_NS(Kind)
 } // namespace Popup

@@ -22,7 +22,25 @@ Item {
     }
 
     Repeater {
-        model: root.section === 0 ? 0 : 1
+        model: root.section === 6 ? 1 : 0
+
+        RemindersPage {
+            width: root.width
+            height: root.height
+        }
+    }
+
+    Repeater {
+        model: root.section === 7 ? 1 : 0
+
+        ProfilesPage {
+            width: root.width
+            height: root.height
+        }
+    }
+
+    Repeater {
+        model: [0, 6, 7].includes(root.section) ? 0 : 1
 
         Flickable {
             id: page
