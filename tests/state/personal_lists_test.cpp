@@ -361,7 +361,7 @@ TEST_F(PersonalListsTest, ForgettingAProfileRemovesEveryListItStoredAlsoForTheDe
                                {R"({"ch":"live:1","title":"Soon","at":)" + QString::number(m_now + kMinute) + "}"});
         m_prefs->setString("profileSettings:" + id, "{}");
     };
-    const QStringList lists{"favorites", "recents",   "searches",     "positions", "durations", "watched",
+    const QStringList lists{"favorites",   "recents",    "searches",  "positions",    "durations", "watched",
                             "collections", "introSkips", "deckSkips", "channelEdits", "reminders"};
     auto keysOf = [&](const QString &id) {
         QStringList keys{"profileSettings:" + id};

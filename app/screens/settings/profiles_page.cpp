@@ -90,10 +90,9 @@ QHash<int, QByteArray> ProfileRows::roleNames() const
 
 void ProfileRows::setRows(std::vector<Row> rows)
 {
-    const bool sameProfiles =
-        rows.size() == m_rows.size() && std::equal(rows.begin(), rows.end(), m_rows.begin(), [](const Row &a, const Row &b) {
-            return a.profile.id == b.profile.id;
-        });
+    const bool sameProfiles = rows.size() == m_rows.size()
+        && std::equal(rows.begin(), rows.end(), m_rows.begin(),
+                      [](const Row &a, const Row &b) { return a.profile.id == b.profile.id; });
     if (!sameProfiles) {
         beginResetModel();
         m_rows = std::move(rows);

@@ -143,7 +143,8 @@ void RemindersPageModel::rebuild()
         const QDateTime at = now();
         const bool use24h = !m_settings || m_settings->use24h();
         for (const Reminder &reminder : m_app->lists().reminders())
-            rows.push_back({reminder, reminder.name + QStringLiteral("  \u00B7  ") + reminderWhen(reminder, at, zone, use24h)});
+            rows.push_back(
+                {reminder, reminder.name + QStringLiteral("  \u00B7  ") + reminderWhen(reminder, at, zone, use24h)});
     }
     m_rows.setRows(std::move(rows));
     Q_EMIT changed();
@@ -160,8 +161,9 @@ QVariantList RemindersPageModel::leadOptions() const
 {
     QVariantList options;
     for (const int minutes : kLeads)
-        options.append(QVariantMap{{QStringLiteral("value"), minutes},
-                                   {QStringLiteral("label"), QString::number(minutes) + QStringLiteral(" min before")}});
+        options.append(
+            QVariantMap{{QStringLiteral("value"), minutes},
+                        {QStringLiteral("label"), QString::number(minutes) + QStringLiteral(" min before")}});
     return options;
 }
 

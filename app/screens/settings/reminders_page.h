@@ -28,8 +28,7 @@ class SettingsState;
 // When a reminder's programme starts, as its row says it: "Today 20:15" on the day of `now`,
 // otherwise day and month without leading zeros ("3/3 20:15"); both days and the clock are read
 // in `zone`. Not translated.
-[[nodiscard]] QString reminderWhen(const Reminder &reminder, const QDateTime &now, const QTimeZone &zone,
-                                   bool use24h);
+[[nodiscard]] QString reminderWhen(const Reminder &reminder, const QDateTime &now, const QTimeZone &zone, bool use24h);
 
 // The reminders as the reminders page lists them, in AppState's order (by start). Rows of the
 // same reminders change in place, so the row that has the focus keeps it.

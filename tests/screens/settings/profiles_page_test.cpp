@@ -100,7 +100,10 @@ protected:
     ::testing::AssertionResult typePin(const QString &title, const QString &digits)
     {
         const bool open = QTest::qWaitFor(
-            [&] { return shown(QStringLiteral("pinPad")) && find(QStringLiteral("title"))->property("text").toString() == title; },
+            [&] {
+                return shown(QStringLiteral("pinPad"))
+                    && find(QStringLiteral("title"))->property("text").toString() == title;
+            },
             5000);
         if (!open)
             return ::testing::AssertionFailure() << "no PIN pad titled " << title.toStdString();
@@ -158,7 +161,7 @@ TEST_F(ProfilesPageTest, EightProfilesAreTheLimitUntilOneIsDeleted)
     EXPECT_FALSE(m_page.canAdd());
     EXPECT_EQ(m_page.addSubtitle(), "The limit is eight profiles");
     EXPECT_EQ(awaitTask(m_page.add(context())), std::nullopt) << "no dialog opens";
-    EXPECT_FALSE(shown(QStringLiteral("newProfileDialog")));
+    EXPECT_FALSE(shown(QStringLiteral("nameField")));
 
     const Profile last = m_profiles.profiles().back();
     m_page.editProfile(context(), 7);
@@ -198,7 +201,7 @@ TEST_F(ProfilesPageTest, OneProfileOffersNeitherThePickerNorDelete)
         EXPECT_EQ(shown(QStringLiteral("deleteProfile")), c.remove) << c.name;
         EXPECT_FALSE(shown(QStringLiteral("lockedSwitch"))) << c.name << ": no PIN";
         QTest::keyClick(&m_window.view(), Qt::Key_Escape);
-        ASSERT_TRUE(closed(QStringLiteral("editProfileDialog"))) << c.name;
+        ASSERT_TRUE(closed(QStringLiteral("renameProfile"))) << c.name;
     };
     for (const Case &c : alone)
         check(c);
@@ -226,7 +229,8 @@ TEST_F(ProfilesPageTest, RemovingThePinClearsTheLockTags)
     // A wrong PIN, then leaving the pad, changes nothing.
     m_page.removePin(context());
     ASSERT_TRUE(typePin(QStringLiteral("Current PIN"), QStringLiteral("1111")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("error"))->property("text").toString() == "Wrong PIN"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return find(QStringLiteral("error"))->property("text").toString() == "Wrong PIN"; }, 5000));
     QTest::keyClick(&m_window.view(), Qt::Key_Escape);
     ASSERT_TRUE(closed(QStringLiteral("pinPad")));
     EXPECT_TRUE(m_profiles.hasPin());
@@ -270,12 +274,12 @@ TEST_F(ProfilesPageTest, AKidsProfileAddedWithoutAPinBringsTheHint)
         field->setProperty("text", QString::fromUtf8(c.typed));
         if (c.kids) {
             ASSERT_TRUE(press(QStringLiteral("kidsSwitch"))) << c.name;
-            ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("kidsSwitch"))->property("checked").toBool(); },
-                                        5000))
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return find(QStringLiteral("kidsSwitch"))->property("checked").toBool(); }, 5000))
                 << c.name;
         }
-        ASSERT_TRUE(press(QStringLiteral(c.cancel ? "cancel" : "add"))) << c.name;
-        ASSERT_TRUE(closed(QStringLiteral("newProfileDialog"))) << c.name;
+        ASSERT_TRUE(press(c.cancel ? QStringLiteral("cancel") : QStringLiteral("add"))) << c.name;
+        ASSERT_TRUE(closed(QStringLiteral("kidsSwitch"))) << c.name;
         QTest::qWait(50);
         if (!c.added) {
             EXPECT_EQ(m_profiles.profiles().size(), before) << c.name;
@@ -302,7 +306,8 @@ TEST_F(ProfilesPageTest, APinIsSetAndChangedOnlyAfterTheRightCurrentOne)
     clearNotice();
     m_page.changePin(context());
     ASSERT_TRUE(typePin(QStringLiteral("Current PIN"), QStringLiteral("1357")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("error"))->property("text").toString() == "Wrong PIN"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return find(QStringLiteral("error"))->property("text").toString() == "Wrong PIN"; }, 5000));
     QTest::keyClick(&m_window.view(), Qt::Key_Escape);
     ASSERT_TRUE(closed(QStringLiteral("pinPad")));
     QTest::qWait(200);
@@ -322,7 +327,7 @@ TEST_F(ProfilesPageTest, TheEditDialogStoresItsSwitchesAtOnceAndRenames)
 {
     const Profile sam = m_profiles.add(QStringLiteral("Sam"), false);
     m_page.editProfile(context(), 1);
-    ASSERT_TRUE(waitFor(QStringLiteral("editProfileDialog")));
+    ASSERT_TRUE(waitFor(QStringLiteral("renameProfile")));
     struct Case {
         const char *name;
         bool Profile::*flag;
@@ -332,13 +337,13 @@ TEST_F(ProfilesPageTest, TheEditDialogStoresItsSwitchesAtOnceAndRenames)
         ASSERT_TRUE(press(QString::fromUtf8(c.name))) << c.name;
         EXPECT_TRUE(QTest::qWaitFor([&] { return (*profile(sam.id)).*c.flag; }, 5000)) << c.name << " stored at once";
         EXPECT_TRUE(find(QString::fromUtf8(c.name))->property("checked").toBool()) << c.name;
-        EXPECT_TRUE(shown(QStringLiteral("editProfileDialog"))) << c.name << ": the dialog stays";
+        EXPECT_TRUE(shown(QStringLiteral("renameProfile"))) << c.name << ": the dialog stays";
     }
     EXPECT_EQ(tags().at(1), "Kids · Own settings");
 
     // A blank name changes nothing; a name with blanks around it is trimmed.
     for (const char *typed : {"   ", "  Samuel  "}) {
-        if (!shown(QStringLiteral("editProfileDialog")))
+        if (!shown(QStringLiteral("renameProfile")))
             m_page.editProfile(context(), 1);
         ASSERT_TRUE(press(QStringLiteral("renameProfile"))) << typed;
         QQuickItem *field = waitFor(QStringLiteral("nameField"));
@@ -346,7 +351,7 @@ TEST_F(ProfilesPageTest, TheEditDialogStoresItsSwitchesAtOnceAndRenames)
         EXPECT_EQ(field->property("text").toString(), profile(sam.id)->name) << typed;
         field->setProperty("text", QString::fromUtf8(typed));
         ASSERT_TRUE(press(QStringLiteral("save"))) << typed;
-        ASSERT_TRUE(closed(QStringLiteral("textAskDialog"))) << typed;
+        ASSERT_TRUE(closed(QStringLiteral("nameField"))) << typed;
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return profile(sam.id)->name == "Samuel"; }, 5000));
 

@@ -102,8 +102,7 @@ protected:
         channel.name = QStringLiteral("News ") + id;
         channel.kind = MediaKind::live;
         const Programme programme{title, QDateTime::fromMSecsSinceEpoch(start, QTimeZone::utc()),
-                                  QDateTime::fromMSecsSinceEpoch(start + 30 * kMinute, QTimeZone::utc()),
-                                  std::nullopt};
+                                  QDateTime::fromMSecsSinceEpoch(start + 30 * kMinute, QTimeZone::utc()), std::nullopt};
         EXPECT_TRUE(awaitTask(m_ui.state().reminderBook().add(channel, programme)).added) << title.toStdString();
     }
 
@@ -157,8 +156,9 @@ TEST_F(RemindersPageTest, ANewLeadMovesEveryWaitingNotificationAndTheStoredOneMo
     add("1", "Quiz", m_t + 30 * kMinute);
     add("2", "Match", m_t + 40 * kMinute);
     add("3", "Film", m_t + 60 * kMinute);
-    EXPECT_EQ(rowTexts(), (QStringList{"Quiz | News 1  ·  Today 18:30", "Match | News 2  ·  Today 18:40",
-                                       "Film | News 3  ·  Today 19:00"}));
+    EXPECT_EQ(rowTexts(),
+              (QStringList{"Quiz | News 1  ·  Today 18:30", "Match | News 2  ·  Today 18:40",
+                           "Film | News 3  ·  Today 19:00"}));
     EXPECT_EQ(m_page.lead(), 5);
     ASSERT_EQ(m_page.leadOptions().size(), 5);
     EXPECT_EQ(m_page.leadOptions().at(3).toMap().value("label"), "15 min before");
