@@ -40,7 +40,7 @@ Item {
     }
 
     Repeater {
-        model: [0, 6, 7].includes(root.section) ? 0 : 1
+        model: root.section === 0 || root.section === 6 || root.section === 7 ? 0 : 1
 
         Flickable {
             id: page
