@@ -302,7 +302,7 @@ QCoro::Task<> ProfilesPageModel::edit(QQuickItem *context, Profile profile)
         if (!name || name->isEmpty() || !self || !self->m_profiles)
             co_return;
         if (const std::optional<Profile> now = findProfile(*self->m_profiles, profile.id))
-            self->m_profiles->update(now->copyWith(*name));
+            self->m_profiles->update(now->copyWith(name));
         break;
     }
     case ProfileEditModel::Choice::remove: {

@@ -27,6 +27,7 @@ using test::awaitTask;
 namespace {
 
 constexpr qint64 kMinute = 60'000;
+constexpr qint64 kHour = 60 * kMinute;
 
 Reminder reminderAt(const QDateTime &start)
 {
@@ -201,7 +202,7 @@ TEST_F(RemindersPageTest, RemovingARowDropsItAndItsNotificationNeverComes)
     attach();
     add("1", "Quiz", m_t + 30 * kMinute);
     add("2", "Match", m_t + 40 * kMinute);
-    add("3", "Film", m_t + 24 * 60 * kMinute + 60 * kMinute);
+    add("3", "Film", m_t + 25 * kHour);
     ASSERT_EQ(m_page.reminders()->rowCount(), 3);
     EXPECT_EQ(m_page.reminders()->rows()[2].line, "News 3  ·  19/12 19:00") << "tomorrow";
     ASSERT_EQ(m_plugin->waitingCount(), 3);
@@ -227,7 +228,7 @@ TEST_F(RemindersPageTest, RemovingARowDropsItAndItsNotificationNeverComes)
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_plugin->waitingCount() == 1; }, 5000));
     EXPECT_FALSE(m_page.empty());
-    EXPECT_EQ(at(m_t + 36 * 60 * kMinute), QStringList{"Quiz"}) << "the removed ones never come";
+    EXPECT_EQ(at(m_t + 36 * kHour), QStringList{"Quiz"}) << "the removed ones never come";
 
     EXPECT_EQ(m_page.remove(0), -1) << "none left";
     EXPECT_TRUE(m_page.empty());
@@ -248,12 +249,12 @@ TEST_F(RemindersPageTest, TheInformationTileTellsOfTheBannerWhateverTheNotifierR
 
 TEST_F(RemindersPageTest, RowsFollowTheClockSettingAndTheDay)
 {
-    add("1", "Quiz", m_t + 2 * 60 * kMinute + 15 * kMinute);
+    add("1", "Quiz", m_t + 2 * kHour + 15 * kMinute);
     EXPECT_EQ(m_page.reminders()->rows().at(0).line, "News 1  ·  Today 20:15");
     m_settings.set(QStringLiteral("use24h"), false);
     EXPECT_EQ(m_page.reminders()->rows().at(0).line, "News 1  ·  Today 8:15 PM");
     // Seen from the day before (the page is built again as it would be when shown then).
-    *m_clock = m_t - 24 * 60 * kMinute;
+    *m_clock = m_t - 24 * kHour;
     m_page.setClock([clock = m_clock] { return QDateTime::fromMSecsSinceEpoch(*clock, QTimeZone::utc()); });
     EXPECT_EQ(m_page.reminders()->rows().at(0).line, "News 1  ·  18/12 8:15 PM");
 }
