@@ -46,6 +46,8 @@ enum class Kind {
     Update,
     ListTitle,
     PlaybackLog,
+    NewProfile,
+    EditProfile,
 };
 Q_ENUM_NS(Kind)
 } // namespace Popup

@@ -32,6 +32,8 @@ QtObject {
         case Popup.Update: return update
         case Popup.ListTitle: return listTitle
         case Popup.PlaybackLog: return playbackLog
+        case Popup.NewProfile: return newProfile
+        case Popup.EditProfile: return editProfile
         }
         return null
     }
@@ -61,4 +63,6 @@ QtObject {
     readonly property Component update: Component { UpdateDialog {} }
     readonly property Component listTitle: Component { ListTitleSheet {} }
     readonly property Component playbackLog: Component { PlaybackLogDialog {} }
+    readonly property Component newProfile: Component { NewProfileDialog {} }
+    readonly property Component editProfile: Component { EditProfileDialog {} }
 }

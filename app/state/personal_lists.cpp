@@ -814,9 +814,12 @@ void PersonalLists::forgetProfile(const QString &profileId)
 {
     if (!m_prefs || !m_prefs->isOpen())
         return;
-    for (const char *key : {"favorites", "positions", "recents", "searches", "collections", "profileSettings",
-                            "deckSkips", "channelEdits", "introSkips", "watched", "durations", "reminders"})
-        m_prefs->remove(QString::fromLatin1(key) + QLatin1Char(':') + profileId);
+    // The default profile's lists live under the bare keys (see k); its own settings do not.
+    const bool isDefault = profileId == QLatin1String(kDefaultProfileId);
+    for (const QString &key : {kFavorites, kPositions, kRecents, kSearches, kCollections, kDeckSkips, kChannelEdits,
+                               kIntroSkips, kWatched, kDurations, kReminders})
+        m_prefs->remove(isDefault ? key : key + QLatin1Char(':') + profileId);
+    m_prefs->remove(QStringLiteral("profileSettings:") + profileId);
 }
 
 } // namespace brintle

@@ -341,6 +341,59 @@ TEST_F(PersonalListsTest, EachProfileHasItsOwnKeysAndForgettingOneLeavesTheOther
     EXPECT_EQ(m_lists->favorites(), QStringList({"movie:1"}));
 }
 
+TEST_F(PersonalListsTest, ForgettingAProfileRemovesEveryListItStoredAlsoForTheDefaultOne)
+{
+    // Every list of a profile, stored under its keys; the edits and reminders are written by
+    // their own parts, so they are written here directly.
+    auto fill = [this](const QString &id) {
+        m_lists->setProfileId(id);
+        m_lists->load();
+        m_lists->toggleFavorite(*film("1", "Film"));
+        m_lists->markWatched(film("2", "Started"));
+        m_lists->rememberSearch("news");
+        m_lists->savePosition(*film("3", "Half"), 30 * kMinute, 120 * kMinute);
+        m_lists->setWatched({film("4", "Seen")}, true);
+        m_lists->createCollection("Mine");
+        m_lists->rememberIntro("series:1", IntroWindow{Micros{1'000'000}, Micros{60'000'000}});
+        m_lists->skipForDeck(*film("5", "Skipped"));
+        m_prefs->setString(m_lists->k("channelEdits"), R"({"edits": {}})");
+        m_prefs->setStringList(m_lists->k("reminders"),
+                               {R"({"ch":"live:1","title":"Soon","at":)" + QString::number(m_now + kMinute) + "}"});
+        m_prefs->setString("profileSettings:" + id, "{}");
+    };
+    const QStringList lists{"favorites",   "recents",    "searches",  "positions",    "durations", "watched",
+                            "collections", "introSkips", "deckSkips", "channelEdits", "reminders"};
+    auto keysOf = [&](const QString &id) {
+        QStringList keys{"profileSettings:" + id};
+        for (const QString &list : lists)
+            keys << (id == "main" ? list : list + ":" + id);
+        return keys;
+    };
+
+    struct Case {
+        const char *forgotten;
+        const char *kept;
+    };
+    for (const Case c : {Case{"p2", "main"}, Case{"main", "p2"}}) {
+        SCOPED_TRACE(c.forgotten);
+        for (const QString &key : m_prefs->keys())
+            m_prefs->remove(key);
+        fill("main");
+        fill("p2");
+        for (const QString &key : keysOf("main") + keysOf("p2"))
+            ASSERT_TRUE(m_prefs->keys().contains(key)) << "stored before: " << key.toStdString();
+
+        m_lists->setProfileId(c.kept);
+        m_lists->load();
+        m_lists->forgetProfile(c.forgotten);
+        for (const QString &key : keysOf(c.forgotten))
+            EXPECT_FALSE(m_prefs->keys().contains(key)) << key.toStdString();
+        for (const QString &key : keysOf(c.kept))
+            EXPECT_TRUE(m_prefs->keys().contains(key)) << key.toStdString();
+        EXPECT_EQ(m_lists->favorites(), QStringList({"movie:1"})) << "what is in memory stays";
+    }
+}
+
 TEST_F(PersonalListsTest, DamagedValuesKeepWhatCanBeRead)
 {
     m_prefs->setString("positions", R"({"movie:1": 5000, "movie:2": )");

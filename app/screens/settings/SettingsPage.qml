@@ -11,11 +11,31 @@ Item {
     // Translated.
     property string title
     property string subtitle
+    // The sections whose own page has landed.
+    readonly property var built: [0, 6, 7, 9, 10]
 
     Repeater {
         model: root.section === 0 ? 1 : 0
 
         SourcePage {
+            width: root.width
+            height: root.height
+        }
+    }
+
+    Repeater {
+        model: root.section === 6 ? 1 : 0
+
+        RemindersPage {
+            width: root.width
+            height: root.height
+        }
+    }
+
+    Repeater {
+        model: root.section === 7 ? 1 : 0
+
+        ProfilesPage {
             width: root.width
             height: root.height
         }
@@ -40,7 +60,7 @@ Item {
     }
 
     Repeater {
-        model: root.section === 0 || root.section === 9 || root.section === 10 ? 0 : 1
+        model: root.built.indexOf(root.section) < 0 ? 1 : 0
 
         Flickable {
             id: page

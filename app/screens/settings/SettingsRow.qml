@@ -11,8 +11,12 @@ FocusSurface {
     property string title
     property string subtitle
     property color tint: Theme.text
+    // The title on one line, cut with an ellipsis, instead of wrapped.
+    property bool oneLineTitle: false
     property color iconColor: tint === Theme.text ? Theme.muted : tint
     property alias trailing: trailingSlot.data
+    // Shown in the icon's place instead of an icon (a picture, an avatar).
+    property alias leading: leadingSlot.data
     readonly property real trailingWidth: trailingSlot.childrenRect.width
 
     implicitHeight: Math.max(56, texts.implicitHeight + 20) + 2 * frameWidth
@@ -28,10 +32,18 @@ FocusSurface {
         size: 24
         color: root.iconColor
     }
+    Item {
+        id: leadingSlot
+        x: 14
+        anchors.verticalCenter: parent.verticalCenter
+        width: childrenRect.width
+        height: childrenRect.height
+        visible: children.length > 0
+    }
     Column {
         id: texts
-        anchors.left: glyph.visible ? glyph.right : parent.left
-        anchors.leftMargin: glyph.visible ? 16 : 14
+        anchors.left: glyph.visible ? glyph.right : leadingSlot.visible ? leadingSlot.right : parent.left
+        anchors.leftMargin: glyph.visible || leadingSlot.visible ? 16 : 14
         anchors.right: trailingSlot.left
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
@@ -42,7 +54,8 @@ FocusSurface {
             width: parent.width
             text: root.title
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
+            wrapMode: root.oneLineTitle ? Text.NoWrap : Text.Wrap
+            elide: root.oneLineTitle ? Text.ElideRight : Text.ElideNone
             font.pixelSize: Theme.heading
             font.weight: Font.Medium
             color: root.tint

@@ -2,9 +2,10 @@
 
 namespace brintle {
 
-QString fmtTime(const QDateTime &time, bool use24Hour)
+namespace {
+
+QString clockText(const QTime &local, bool use24Hour)
 {
-    const QTime local = time.toLocalTime().time();
     const QString minute = QStringLiteral("%1").arg(local.minute(), 2, 10, QLatin1Char('0'));
     if (use24Hour)
         return QStringLiteral("%1:%2").arg(local.hour(), 2, 10, QLatin1Char('0')).arg(minute);
@@ -12,6 +13,18 @@ QString fmtTime(const QDateTime &time, bool use24Hour)
     return QStringLiteral("%1:%2 %3")
         .arg(hour)
         .arg(minute, local.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+}
+
+} // namespace
+
+QString fmtTime(const QDateTime &time, bool use24Hour)
+{
+    return clockText(time.toLocalTime().time(), use24Hour);
+}
+
+QString fmtTime(const QDateTime &time, bool use24Hour, const QTimeZone &zone)
+{
+    return clockText(time.toTimeZone(zone).time(), use24Hour);
 }
 
 } // namespace brintle
