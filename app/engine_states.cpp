@@ -1,6 +1,7 @@
 #include "engine_states.h"
 
 #include "navigation/navigator.h"
+#include "screens/settings/app_icon_picker.h"
 #include "state/app_state.h"
 #include "state/playback.h"
 #include "state/profiles_state.h"
@@ -28,6 +29,7 @@ public:
     QPointer<SyncState> sync;
     QPointer<Navigator> navigator;
     QPointer<Playback> playback;
+    QPointer<AppIconChanger> appIcon;
 };
 
 ProvidedToEngine *holderOf(QQmlEngine *engine)
@@ -48,6 +50,7 @@ void provideStates(QQmlEngine &engine, const EngineStates &states)
     holder->sync = states.sync;
     holder->navigator = states.navigator;
     holder->playback = states.playback;
+    holder->appIcon = states.appIcon;
 }
 
 EngineStates statesOf(QQmlEngine *engine)
@@ -55,7 +58,8 @@ EngineStates statesOf(QQmlEngine *engine)
     const ProvidedToEngine *holder = holderOf(engine);
     if (!holder)
         return {};
-    return {holder->app, holder->settings, holder->profiles, holder->sync, holder->navigator, holder->playback};
+    return {holder->app, holder->settings, holder->profiles, holder->sync, holder->navigator, holder->playback,
+            holder->appIcon};
 }
 
 } // namespace brintle

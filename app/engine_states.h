@@ -4,6 +4,7 @@ class QQmlEngine;
 
 namespace brintle {
 
+class AppIconChanger;
 class AppState;
 class Navigator;
 class Playback;
@@ -22,6 +23,8 @@ struct EngineStates {
     SyncState *sync = nullptr;
     Navigator *navigator = nullptr;
     Playback *playback = nullptr;
+    // The host's icon channel, read by the icon picker as the singleton AppIconChanger.
+    AppIconChanger *appIcon = nullptr;
 };
 
 void provideStates(QQmlEngine &engine, const EngineStates &states);

@@ -22,7 +22,25 @@ Item {
     }
 
     Repeater {
-        model: root.section === 0 ? 0 : 1
+        model: root.section === 3 ? 1 : 0
+
+        AppearancePage {
+            width: root.width
+            height: root.height
+        }
+    }
+
+    Repeater {
+        model: root.section === 4 ? 1 : 0
+
+        LibraryPage {
+            width: root.width
+            height: root.height
+        }
+    }
+
+    Repeater {
+        model: root.section === 0 || root.section === 3 || root.section === 4 ? 0 : 1
 
         Flickable {
             id: page
