@@ -58,8 +58,8 @@ EngineStates statesOf(QQmlEngine *engine)
     const ProvidedToEngine *holder = holderOf(engine);
     if (!holder)
         return {};
-    return {holder->app, holder->settings, holder->profiles, holder->sync, holder->navigator, holder->playback,
-            holder->appIcon};
+    return {holder->app,       holder->settings, holder->profiles, holder->sync,
+            holder->navigator, holder->playback, holder->appIcon};
 }
 
 } // namespace brintle

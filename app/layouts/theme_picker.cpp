@@ -28,8 +28,7 @@ int toByte(double channel)
     return std::clamp(int(std::lround(channel * 255.0)), 0, 255);
 }
 
-QVariantMap chip(const QString &key, const QString &label, const QColor &bg, const QColor &surface,
-                 const QColor &text)
+QVariantMap chip(const QString &key, const QString &label, const QColor &bg, const QColor &surface, const QColor &text)
 {
     const QString shown = brintle::tr(label);
     return {{QStringLiteral("key"), key},
@@ -107,11 +106,10 @@ QVariantList ThemePickerModel::swatches() const
                            {QStringLiteral("check"), QColor(Qt::white)}});
     for (const QRgb argb : kAccents) {
         const QColor color = QColor::fromRgba(argb);
-        out.append(QVariantMap{
-            {QStringLiteral("color"), color},
-            {QStringLiteral("own"), false},
-            {QStringLiteral("label"), QStringLiteral("Accent color ") + QString::number(argb, 16)},
-            {QStringLiteral("check"), textOnLuminance(relativeLuminance(color))}});
+        out.append(QVariantMap{{QStringLiteral("color"), color},
+                               {QStringLiteral("own"), false},
+                               {QStringLiteral("label"), QStringLiteral("Accent color ") + QString::number(argb, 16)},
+                               {QStringLiteral("check"), textOnLuminance(relativeLuminance(color))}});
     }
     return out;
 }

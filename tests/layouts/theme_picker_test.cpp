@@ -62,10 +62,7 @@ protected:
     void TearDown() override { L10n::use(QStringLiteral("en")); }
 
     void set(const char *key, const QVariant &value) { m_settings.set(QString::fromLatin1(key), value); }
-    [[nodiscard]] qint64 storedAccent() const
-    {
-        return m_settings.value(QStringLiteral("accentColor")).toLongLong();
-    }
+    [[nodiscard]] qint64 storedAccent() const { return m_settings.value(QStringLiteral("accentColor")).toLongLong(); }
     [[nodiscard]] QString storedBackground() const { return m_settings.value(QStringLiteral("background")).toString(); }
     [[nodiscard]] QVariantMap swatch(int index) const { return m_picker.swatches().at(index).toMap(); }
     [[nodiscard]] QVariantMap chip(int index) const { return m_picker.chips().at(index).toMap(); }

@@ -64,7 +64,8 @@ QStringList AppIconPickerModel::spoken() const
     QStringList out;
     const int selected = current();
     for (const AppIcon icon : AppIcon::values())
-        out.append(icon.label() + QStringLiteral(" icon") + (int(icon) == selected ? QStringLiteral(", selected") : ""));
+        out.append(icon.label() + QStringLiteral(" icon")
+                   + (int(icon) == selected ? QStringLiteral(", selected") : ""));
     return out;
 }
 
@@ -107,8 +108,9 @@ QCoro::Task<bool> AppIconPickerModel::apply(AppIcon icon, QQuickItem *context)
     if (taken && self->m_settings)
         self->m_settings->set(kKey, icon.name());
     if (shown)
-        toast(shown, taken ? icon.label() + QStringLiteral(" icon set. Your launcher can take a few seconds to show it.")
-                           : brintle::tr(QStringLiteral("The icon could not be changed on this device.")));
+        toast(shown,
+              taken ? icon.label() + QStringLiteral(" icon set. Your launcher can take a few seconds to show it.")
+                    : brintle::tr(QStringLiteral("The icon could not be changed on this device.")));
     co_return taken;
 }
 

@@ -122,8 +122,8 @@ TEST_F(AppIconPickerTest, ATilePressedChangesTheProgramsIconAndStoresIt)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.icon.name().toStdString());
         press(c.icon.name());
-        ASSERT_TRUE(test::eventually([&] { return m_window.notice() == c.notice; },
-                                     [&] { return m_window.notice(); }, 5s));
+        ASSERT_TRUE(
+            test::eventually([&] { return m_window.notice() == c.notice; }, [&] { return m_window.notice(); }, 5s));
         EXPECT_EQ(stored(), c.icon.name());
         EXPECT_EQ(windowIcon(), assetImage(c.icon));
         EXPECT_EQ(marked(), QStringList{c.icon.name()});

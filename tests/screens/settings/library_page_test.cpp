@@ -54,7 +54,10 @@ protected:
         const QPointF centre = item->mapToScene(QPointF(item->width() / 4, item->height() / 2));
         QTest::mouseClick(&m_window.view(), Qt::LeftButton, {}, centre.toPoint());
     }
-    bool switchOn(const char *name) { return test::findItem(row(name), QStringLiteral("switch"))->property("on").toBool(); }
+    bool switchOn(const char *name)
+    {
+        return test::findItem(row(name), QStringLiteral("switch"))->property("on").toBool();
+    }
     QString subtitle(const char *name)
     {
         return test::findItem(row(name), QStringLiteral("rowSubtitle"))->property("text").toString();
@@ -70,9 +73,10 @@ protected:
     bool liveSortedByName()
     {
         const CatalogPtr &shown = state().views().shown();
-        return std::is_sorted(shown->live->begin(), shown->live->end(), [](const MediaItemPtr &a, const MediaItemPtr &b) {
-            return QString::compare(a->name, b->name, Qt::CaseInsensitive) < 0;
-        });
+        return std::is_sorted(shown->live->begin(), shown->live->end(),
+                              [](const MediaItemPtr &a, const MediaItemPtr &b) {
+                                  return QString::compare(a->name, b->name, Qt::CaseInsensitive) < 0;
+                              });
     }
 
     test::StackWindow m_window;
