@@ -70,6 +70,8 @@ Item {
                             source: tile.modelData.source
                             fillMode: Image.PreserveAspectFit
                             smooth: true
+                            // Four small pictures: kept by their tiles, not by the process-wide cache.
+                            cache: false
                         }
                         Row {
                             width: parent.width

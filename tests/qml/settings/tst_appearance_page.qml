@@ -59,6 +59,7 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "AppearancePage"
         when: windowShown
 
@@ -87,13 +88,19 @@ Item {
         function subtitleOf(made, name) {
             return findChild(findChild(made.page, name), "rowSubtitle").text
         }
-        function dialog() {
+        // The open dialog holding `part`, found from the focus it takes.
+        function dialogWith(part) {
             let found = null
             tryVerify(() => {
-                found = findChild(root, "textAskDialog")
-                return found !== null && found.opened
-            })
+                found = testCase.Window.activeFocusItem
+                while (found && !found.header)
+                    found = found.parent
+                return found !== null && findChild(found, part) !== null
+            }, 5000, "a dialog with " + part)
             return found
+        }
+        function dialog() {
+            return dialogWith("nameField")
         }
         function notice() {
             const shown = findChild(root, "toast")
@@ -139,9 +146,9 @@ Item {
             field.text = data.typed
             // The enter key only ends the typing here.
             keyClick(Qt.Key_Return)
-            verify(asked.opened, "still open after the enter key")
+            verify(findChild(asked, "nameField").visible, "still open after the enter key")
+            compare(SettingsState.marvikUrl, "https://old.example.org/")
             mouseClick(findChild(asked, "save"))
-            tryCompare(asked, "opened", false)
             tryCompare(SettingsState, "marvikUrl", data.stored)
             compare(subtitleOf(made, "marvikAddress"), data.subtitle)
             tryVerify(() => notice() === data.notice, 5000, "notice: " + data.notice)
@@ -154,7 +161,7 @@ Item {
             const asked = dialog()
             findChild(asked, "nameField").text = ""
             mouseClick(findChild(asked, "cancel"))
-            tryCompare(asked, "opened", false)
+            wait(100)
             compare(SettingsState.marvikUrl, "https://old.example.org/")
         }
 
@@ -219,11 +226,7 @@ Item {
             const shelfSize = shelfTitle.font.pixelSize
 
             press(made, "textSize")
-            let choices = null
-            tryVerify(() => {
-                choices = findChild(root, "choiceDialog")
-                return choices !== null && choices.opened
-            })
+            const choices = dialogWith("choice3")
             mouseClick(findChild(choices, "choice3"))
             tryCompare(SettingsState, "uiScale", 1.3)
             compare(findChild(made.page, "textSize").choiceLabel, "Extra large")

@@ -58,6 +58,13 @@ protected:
         provideStates(*m_window.view().engine(),
                       {.settings = &m_settings, .navigator = &m_window.navigator(), .appIcon = &m_changer});
     }
+    // The pictures' textures go with the next frame of the window, not with their items.
+    void TearDown() override
+    {
+        if (m_picker)
+            m_picker.release()->deleteLater();
+        QTest::qWait(50);
+    }
 
     // The picker as the appearance page holds it, reading the provided channel.
     void show()

@@ -139,7 +139,8 @@ TEST_F(LibraryPageTest, TheActionRowsOpenTheEditedChannelsAndTheCollections)
     press("editedChannels");
     ASSERT_TRUE(m_window.pageReaches(QStringLiteral("EditedChannelsScreen")));
     ASSERT_TRUE(m_window.navigator().back());
-    ASSERT_TRUE(test::eventually([&] { return m_window.depth() == 1; }, [&] { return m_window.depth(); }, 5s));
+    ASSERT_TRUE(test::eventually([&] { return m_window.depth() == 1 && !m_window.stack()->property("busy").toBool(); },
+                                 [&] { return m_window.depth(); }, 5s));
     press("collections");
     ASSERT_TRUE(m_window.pageReaches(QStringLiteral("CollectionsScreen")));
 }
