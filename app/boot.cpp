@@ -11,6 +11,7 @@
 #include "engine_states.h"
 #include "l10n/l10n.h"
 #include "navigation/navigator.h"
+#include "screens/settings/app_icon_picker.h"
 #include "screens/startup/startup_error.h"
 #include "services/cast/cast_service.h"
 #include "services/cast/cast_trust.h"
@@ -126,6 +127,7 @@ struct Boot::States {
     std::shared_ptr<LocalReminderNotifier> notifier;
     std::unique_ptr<SyncState> sync;
     std::unique_ptr<Navigator> navigator;
+    std::unique_ptr<AppIconChanger> appIcon;
     std::unique_ptr<BrintleApp> root;
 };
 
@@ -340,8 +342,9 @@ QCoro::Task<> Boot::boot()
         states->settings->set(QStringLiteral("onboarded"), true);
 
     enter(QStringLiteral("dock icon"));
-    detach(AppIconService(m_engine).restore(AppIcon::fromKey(states->settings->appIcon())),
-           QStringLiteral("dock icon"));
+    // The same channel serves the icon picker later.
+    states->appIcon = std::make_unique<AppIconChanger>(m_engine);
+    detach(states->appIcon->restore(AppIcon::fromKey(states->settings->appIcon())), QStringLiteral("dock icon"));
 
     // The cast sheet searches the network through the platform's search, when there is one.
     CastController::instance().setDnsSd(m_engine->plugins().find<DnsSd>());
@@ -419,7 +422,7 @@ void Boot::showRoot(std::unique_ptr<States> states)
                                                 states->sync.get());
     provideStates(*m_engine->qmlEngine(),
                   {states->app.get(), states->settings.get(), states->profiles.get(), states->sync.get(),
-                   states->navigator.get(), states->playback.get(), m_imageCache.get()});
+                   states->navigator.get(), states->playback.get(), m_imageCache.get(), states->appIcon.get()});
     followLanguage(*m_engine->qmlEngine());
     FocusTrace::attach(m_engine->window());
     if (!m_engine->showRoot(kModule, kMain,

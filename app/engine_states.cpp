@@ -2,6 +2,7 @@
 
 #include "navigation/navigator.h"
 #include "services/net/image_cache.h"
+#include "screens/settings/app_icon_picker.h"
 #include "state/app_state.h"
 #include "state/playback.h"
 #include "state/profiles_state.h"
@@ -30,6 +31,7 @@ public:
     QPointer<Navigator> navigator;
     QPointer<Playback> playback;
     QPointer<NetImageCache> imageCache;
+    QPointer<AppIconChanger> appIcon;
 };
 
 ProvidedToEngine *holderOf(QQmlEngine *engine)
@@ -51,6 +53,7 @@ void provideStates(QQmlEngine &engine, const EngineStates &states)
     holder->navigator = states.navigator;
     holder->playback = states.playback;
     holder->imageCache = states.imageCache;
+    holder->appIcon = states.appIcon;
 }
 
 EngineStates statesOf(QQmlEngine *engine)
@@ -58,8 +61,8 @@ EngineStates statesOf(QQmlEngine *engine)
     const ProvidedToEngine *holder = holderOf(engine);
     if (!holder)
         return {};
-    return {holder->app,       holder->settings, holder->profiles,  holder->sync,
-            holder->navigator, holder->playback, holder->imageCache};
+    return {holder->app,       holder->settings, holder->profiles,   holder->sync,
+            holder->navigator, holder->playback, holder->imageCache, holder->appIcon};
 }
 
 } // namespace brintle

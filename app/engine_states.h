@@ -4,6 +4,7 @@ class QQmlEngine;
 
 namespace brintle {
 
+class AppIconChanger;
 class AppState;
 class NetImageCache;
 class Navigator;
@@ -25,6 +26,8 @@ struct EngineStates {
     Playback *playback = nullptr;
     // The network pictures' cache, read by QML as ImageCache ("Clear image cache").
     NetImageCache *imageCache = nullptr;
+    // The host's icon channel, read by the icon picker as the singleton AppIconChanger.
+    AppIconChanger *appIcon = nullptr;
 };
 
 void provideStates(QQmlEngine &engine, const EngineStates &states);

@@ -4,6 +4,7 @@
 #include "l10n/l10n.h"
 #include "navigation/navigator.h"
 #include "services/net/image_cache.h"
+#include "screens/settings/app_icon_picker.h"
 #include "services/playback/mpv_engine.h"
 #include "state/app_state.h"
 #include "state/media_list_model.h"
@@ -152,6 +153,22 @@ struct PlaybackSessionForeign {
     QML_FOREIGN(brintle::PlaybackSession)
     QML_NAMED_ELEMENT(PlaybackSession)
     QML_UNCREATABLE("Sessions are made by Playback")
+};
+
+// The host's icon channel as the boot provided it; an engine given none gets one that changes
+// nothing, so the icon picker can still be built.
+struct AppIconChangerForeign {
+    Q_GADGET
+    QML_FOREIGN(brintle::AppIconChanger)
+    QML_NAMED_ELEMENT(AppIconChanger)
+    QML_SINGLETON
+
+public:
+    static AppIconChanger *create(QQmlEngine *engine, QJSEngine *)
+    {
+        AppIconChanger *changer = statesOf(engine).appIcon;
+        return keptByCpp(changer ? changer : new AppIconChanger(nullptr, engine));
+    }
 };
 
 // Lists of items that the state objects hand to the views.

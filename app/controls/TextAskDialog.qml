@@ -14,6 +14,10 @@ DialogFrame {
     property string placeholder
     // The save button's text; "Save" in the interface's language when empty.
     property string saveText
+    // A line of help under the field.
+    property string hint
+    // False: the enter key saves nothing, only the save button does.
+    property bool enterSaves: true
 
     function save() {
         root.answer = field.text
@@ -22,14 +26,31 @@ DialogFrame {
 
     onOpened: field.forceActiveFocus(Qt.TabFocusReason)
 
-    TvTextField {
-        id: field
-        objectName: "nameField"
-        width: 360
-        text: root.initial
-        maxLength: root.maxLength
-        placeholderText: root.placeholder
-        onSubmitted: root.save()
+    Column {
+        spacing: 8
+
+        TvTextField {
+            id: field
+            objectName: "nameField"
+            width: 360
+            text: root.initial
+            maxLength: root.maxLength
+            placeholderText: root.placeholder
+            onSubmitted: {
+                if (root.enterSaves)
+                    root.save()
+            }
+        }
+        Text {
+            objectName: "hint"
+            width: field.width
+            visible: root.hint !== ""
+            text: root.hint
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: Theme.caption
+            color: Theme.muted
+        }
     }
 
     footer: Row {

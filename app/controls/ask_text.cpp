@@ -14,6 +14,8 @@ QCoro::Task<std::optional<QString>> askText(QQuickItem *context, TextAsk ask)
     properties.insert(QStringLiteral("maxLength"), ask.maxLength);
     properties.insert(QStringLiteral("placeholder"), ask.placeholder);
     properties.insert(QStringLiteral("saveText"), ask.saveText);
+    properties.insert(QStringLiteral("hint"), ask.hint);
+    properties.insert(QStringLiteral("enterSaves"), ask.enterSaves);
     auto opening = openPopup(context, Popup::Kind::TextAsk, std::move(properties));
     const QVariant answer = co_await std::move(opening);
     if (answer.typeId() != QMetaType::QString)

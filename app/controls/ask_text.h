@@ -19,6 +19,10 @@ struct TextAsk {
     QString placeholder;
     // The save button; "Save" in the interface's language when empty.
     QString saveText;
+    // A line of help under the field; none when empty.
+    QString hint;
+    // False for a field whose enter key only ends the typing: the save button alone answers.
+    bool enterSaves = true;
 };
 
 // Asks for one line in a small dialog: its text trimmed (possibly empty) after the save button or

@@ -12,12 +12,30 @@ Item {
     property string title
     property string subtitle
     // The sections whose own page has landed.
-    readonly property var built: [0, 6, 7, 9, 10]
+    readonly property var built: [0, 3, 4, 6, 7, 9, 10]
 
     Repeater {
         model: root.section === 0 ? 1 : 0
 
         SourcePage {
+            width: root.width
+            height: root.height
+        }
+    }
+
+    Repeater {
+        model: root.section === 3 ? 1 : 0
+
+        AppearancePage {
+            width: root.width
+            height: root.height
+        }
+    }
+
+    Repeater {
+        model: root.section === 4 ? 1 : 0
+
+        LibraryPage {
             width: root.width
             height: root.height
         }
