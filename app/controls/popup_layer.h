@@ -45,6 +45,8 @@ enum class Kind {
     PlayerShaderSheet,
     Update,
     ListTitle,
+    SubtitleLogin,
+    NetworkTest,
 };
 Q_ENUM_NS(Kind)
 } // namespace Popup

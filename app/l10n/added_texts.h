@@ -67,6 +67,8 @@ inline constexpr const char *kStreamDidNotStart = "The stream didn't start. The 
 // Asked once per cast receiver before a stream address that carries the provider login goes to it.
 inline constexpr const char *kCastLoginConsent =
     "Send this stream to {name}? Its address holds your provider login, which the device can read.";
+inline constexpr const char *kAgentNotOneLine =
+    "A User-Agent must be one line. It was not saved; remove the line breaks and try again.";
 
 inline constexpr const char *kAddedTexts[] = {
     // One per line, so sentences added on two branches merge cleanly.
@@ -109,6 +111,7 @@ inline constexpr const char *kAddedTexts[] = {
     kNo,
     kStreamDidNotStart,
     kCastLoginConsent,
+    kAgentNotOneLine,
     // clang-format on
 };
 

@@ -23,6 +23,7 @@ StackView {
         table[Navigator.Collections] = collectionsPage
         table[Navigator.Collection] = collectionPage
         table[Navigator.EditedChannels] = editedChannelsPage
+        table[Navigator.Shaders] = shadersPage
         return table
     }
 
@@ -110,5 +111,9 @@ StackView {
     Component {
         id: editedChannelsPage
         EditedChannelsScreen {}
+    }
+    Component {
+        id: shadersPage
+        ShaderScreen {}
     }
 }

@@ -31,6 +31,8 @@ QtObject {
         case Popup.PlayerShaderSheet: return playerShaderSheet
         case Popup.Update: return update
         case Popup.ListTitle: return listTitle
+        case Popup.SubtitleLogin: return subtitleLogin
+        case Popup.NetworkTest: return networkTest
         }
         return null
     }
@@ -59,4 +61,6 @@ QtObject {
     readonly property Component playerShaderSheet: Component { PlayerShaderSheet {} }
     readonly property Component update: Component { UpdateDialog {} }
     readonly property Component listTitle: Component { ListTitleSheet {} }
+    readonly property Component subtitleLogin: Component { SubtitleLoginDialog {} }
+    readonly property Component networkTest: Component { NetworkTestDialog {} }
 }

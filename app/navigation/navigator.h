@@ -87,7 +87,8 @@ public:
         MyLists,
         Collections,
         Collection,
-        EditedChannels
+        EditedChannels,
+        Shaders
     };
     Q_ENUM(Page)
 
@@ -126,6 +127,8 @@ public:
     Q_INVOKABLE bool openCollections();
     Q_INVOKABLE bool openCollection(const QString &name);
     Q_INVOKABLE bool openEditedChannels();
+    // The picture shaders: switch them, order them, add the user's own.
+    Q_INVOKABLE bool openShaders();
     // Closes the page on top; false when only the first screen is left.
     Q_INVOKABLE bool back();
     // The page on top; null when there is no stack.

@@ -22,7 +22,34 @@ Item {
     }
 
     Repeater {
-        model: root.section === 0 ? 0 : 1
+        model: root.section === 1 ? 1 : 0
+
+        PlaybackPage {
+            width: root.width
+            height: root.height
+        }
+    }
+
+    Repeater {
+        model: root.section === 2 ? 1 : 0
+
+        SubtitlesPage {
+            width: root.width
+            height: root.height
+        }
+    }
+
+    Repeater {
+        model: root.section === 8 ? 1 : 0
+
+        NetworkPage {
+            width: root.width
+            height: root.height
+        }
+    }
+
+    Repeater {
+        model: [0, 1, 2, 8].includes(root.section) ? 0 : 1
 
         Flickable {
             id: page
