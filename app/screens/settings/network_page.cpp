@@ -220,9 +220,10 @@ QCoro::Task<> NetworkPageModel::askSubtitleLogin(QQuickItem *context)
     }
     auto opening = openPopup(context, Popup::Kind::SubtitleLogin, std::move(properties));
     const QVariant answer = co_await std::move(opening);
-    if (!self || answer.typeId() != QMetaType::QVariantMap)
-        co_return;
+    // The dialog answers a script object, or nothing when it was not saved.
     const QVariantMap login = answer.toMap();
+    if (!self || login.isEmpty())
+        co_return;
     self->store(QStringLiteral("osKey"), login.value(QStringLiteral("apiKey")).toString().trimmed());
     self->store(QStringLiteral("osUser"), login.value(QStringLiteral("user")).toString().trimmed());
     // A password may begin or end with a blank.

@@ -60,16 +60,40 @@ protected:
         QQuickItem *item = find(name);
         return item && item->isVisible();
     }
+    // The named item once it is shown; for a text field, once its dialog opened and focused it.
     QQuickItem *waitFor(const QString &name)
     {
         QQuickItem *item = nullptr;
         (void)QTest::qWaitFor(
             [&] {
                 item = find(name);
-                return item && item->isVisible();
+                const QVariant focused = item ? item->property("lookFocused") : QVariant();
+                return item && item->isVisible() && (!focused.isValid() || focused.toBool());
             },
             5000);
         return item;
+    }
+    // Holds once the open choice dialog has put the focus on an entry.
+    ::testing::AssertionResult choicesOpen()
+    {
+        return test::eventually(
+            [&] {
+                const QQuickItem *item = m_window.view().activeFocusItem();
+                return item && item->objectName().startsWith(QStringLiteral("choice"));
+            },
+            [&] { return m_window.focused(); }, std::chrono::seconds(5));
+    }
+    // Holds once the stored User-Agent is `agent`: a dialog's answer is handled once it has closed.
+    ::testing::AssertionResult agentBecomes(const QString &agent)
+    {
+        return test::eventually([&] { return m_settings.userAgent() == agent; }, [&] { return m_settings.userAgent(); },
+                                std::chrono::seconds(5));
+    }
+    // Holds once a dialog's item is gone: the dialog closed and what it answered was handled.
+    ::testing::AssertionResult gone(const QString &name)
+    {
+        return test::eventually([&] { return find(name) == nullptr; },
+                                [&] { return name + QStringLiteral(" is still there"); }, std::chrono::seconds(5));
     }
     QString text(const QString &name, const char *property = "text")
     {
@@ -101,15 +125,16 @@ protected:
         ASSERT_TRUE(field);
         field->setProperty("text", typed);
         QMetaObject::invokeMethod(find(save ? QStringLiteral("save") : QStringLiteral("cancel")), "clicked");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown(QStringLiteral("textAskDialog")); }, 5000));
+        ASSERT_TRUE(gone(QStringLiteral("nameField")));
     }
     void chooseAgent(int entry)
     {
         QMetaObject::invokeMethod(find(QStringLiteral("userAgent")), "tap");
-        QQuickItem *choice = waitFor(QStringLiteral("choice") + QString::number(entry));
+        ASSERT_TRUE(choicesOpen());
+        QQuickItem *choice = find(QStringLiteral("choice") + QString::number(entry));
         ASSERT_TRUE(choice);
         QMetaObject::invokeMethod(choice, "tap");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown(QStringLiteral("choiceDialog")); }, 5000));
+        ASSERT_TRUE(gone(QStringLiteral("choice0")));
     }
 
     test::StackWindow m_window;
@@ -149,9 +174,9 @@ TEST_F(NetworkPageTest, TheUserAgentRowNamesPresetsAndShowsAnyStoredText)
 TEST_F(NetworkPageTest, PresetsAndTheUsersOwnTextAreStoredAsChosen)
 {
     chooseAgent(1);
-    EXPECT_EQ(m_settings.userAgent(), kVlcAgent);
+    EXPECT_TRUE(agentBecomes(QString::fromLatin1(kVlcAgent)));
     chooseAgent(2);
-    EXPECT_EQ(m_settings.userAgent(), kChromeAgent);
+    EXPECT_TRUE(agentBecomes(QString::fromLatin1(kChromeAgent)));
 
     // The own text starts empty over a preset, and is stored trimmed.
     chooseAgent(3);
@@ -161,7 +186,7 @@ TEST_F(NetworkPageTest, PresetsAndTheUsersOwnTextAreStoredAsChosen)
     EXPECT_EQ(field->property("placeholderText").toString(), "e.g. MyPlayer/1.0");
     EXPECT_EQ(text(QStringLiteral("title")), "Custom User-Agent");
     answerText(QStringLiteral("  MyBox/2.1  "));
-    EXPECT_EQ(m_settings.userAgent(), "MyBox/2.1");
+    EXPECT_TRUE(agentBecomes(QStringLiteral("MyBox/2.1")));
     EXPECT_EQ(text(QStringLiteral("userAgent"), "choiceLabel"), "Custom");
     EXPECT_EQ(text(QStringLiteral("agentText")), "MyBox/2.1");
 
@@ -202,7 +227,8 @@ TEST_F(NetworkPageTest, TheMetadataKeyIsSavedTrimmedAndNeverShown)
     QMetaObject::invokeMethod(find(QStringLiteral("tmdbKey")), "tap");
     EXPECT_EQ(waitFor(QStringLiteral("title"))->property("text").toString(), "TMDB API key (v3)");
     answerText(QStringLiteral("  ") + key + QStringLiteral(" "));
-    EXPECT_EQ(m_settings.tmdbKey(), key);
+    EXPECT_TRUE(test::eventually([&] { return m_settings.tmdbKey() == key; }, [&] { return m_settings.tmdbKey(); },
+                                 std::chrono::seconds(5)));
     EXPECT_EQ(text(QStringLiteral("tmdbKey"), "subtitle"), "Key saved on this device. Not included in backups.");
     EXPECT_EQ(text(QStringLiteral("realPosters"), "subtitle"),
               "Looks up a poster for movies and series your provider has none for, and remembers it.");
@@ -245,6 +271,7 @@ TEST_F(NetworkPageTest, TheSubtitleLoginKeepsThePasswordAsTypedAndRemoveForgetsA
     EXPECT_FALSE(shown(QStringLiteral("removeSubtitleLogin")));
     auto editing = m_model->askSubtitleLogin(m_page);
     QQuickItem *keyField = waitFor(QStringLiteral("apiKeyField"));
+    EXPECT_TRUE(keyField && keyField->property("lookFocused").toBool()) << "the key has the first focus";
     ASSERT_TRUE(keyField);
     EXPECT_EQ(text(QStringLiteral("title")), "OpenSubtitles");
     EXPECT_TRUE(find(QStringLiteral("passwordField"))->property("obscureText").toBool()) << "the password is hidden";
@@ -287,17 +314,19 @@ TEST_F(NetworkPageTest, WithoutASourceTheTestOnlySaysSo)
     QMetaObject::invokeMethod(find(QStringLiteral("testConnection")), "tap");
     EXPECT_EQ(m_window.notice(), "Add a source first");
     QTest::qWait(100);
-    EXPECT_FALSE(find(QStringLiteral("networkTestDialog")));
+    EXPECT_FALSE(find(QStringLiteral("copy"))) << "no dialog";
+    EXPECT_FALSE(find(QStringLiteral("testing")));
 }
 
 TEST_F(NetworkPageTest, ThePlaylistIsTestedWithoutItsLoginAndCopyWaitsForTheReport)
 {
-    const QString link = test::playlistLinkOf(m_provider);
+    const QString link = m_provider.baseUrl() + "/get.php?username=" + m_provider.user()
+        + "&password=" + m_provider.pass() + "&type=m3u_plus";
     ASSERT_TRUE(link.contains(m_provider.pass()));
     // Two playlists: the first one is tested.
     const QString second =
         m_provider.baseUrl() + "/bare.m3u?username=" + m_provider.user() + "&password=" + m_provider.pass();
-    test::awaitTask(state().addSource(test::playlistSourceOf(QStringLiteral("List"), link + "\n" + second)));
+    test::awaitTask(state().addSource(Source{QStringLiteral("List"), SourceType::m3u, link + "\n" + second, {}, {}}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state().library().loading(); }, 20000));
     ASSERT_TRUE(state().hasActive());
 
@@ -305,7 +334,8 @@ TEST_F(NetworkPageTest, ThePlaylistIsTestedWithoutItsLoginAndCopyWaitsForTheRepo
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     ASSERT_TRUE(test::setFault(m_provider.server(), "*", "hold"));
     QMetaObject::invokeMethod(find(QStringLiteral("testConnection")), "tap");
-    ASSERT_TRUE(waitFor(QStringLiteral("networkTestDialog")));
+    ASSERT_TRUE(waitFor(QStringLiteral("copy")));
+    ASSERT_TRUE(m_window.focusReaches([&] { return find(QStringLiteral("close")); })) << "Close has the first focus";
     EXPECT_EQ(text(QStringLiteral("title")), "Connection test");
     ASSERT_TRUE(waitFor(QStringLiteral("testing")));
     QMetaObject::invokeMethod(find(QStringLiteral("copy")), "clicked");
@@ -332,7 +362,7 @@ TEST_F(NetworkPageTest, ThePlaylistIsTestedWithoutItsLoginAndCopyWaitsForTheRepo
             EXPECT_TRUE(request.query.empty());
 
     QMetaObject::invokeMethod(find(QStringLiteral("close")), "clicked");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown(QStringLiteral("networkTestDialog")); }, 5000));
+    EXPECT_TRUE(gone(QStringLiteral("copy")));
 }
 
 TEST_F(NetworkPageTest, TheKeyPageOpensInTheBrowser)
