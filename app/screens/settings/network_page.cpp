@@ -60,6 +60,16 @@ NetworkPageModel::NetworkPageModel(QObject *parent) : QObject(parent)
 
 NetworkPageModel::~NetworkPageModel() = default;
 
+AppState *NetworkPageModel::app() const
+{
+    return m_app;
+}
+
+SettingsState *NetworkPageModel::settings() const
+{
+    return m_settings;
+}
+
 void NetworkPageModel::setApp(AppState *app)
 {
     if (app == m_app)

@@ -64,9 +64,9 @@ public:
     explicit NetworkPageModel(QObject *parent = nullptr);
     ~NetworkPageModel() override;
 
-    [[nodiscard]] AppState *app() const { return m_app; }
+    [[nodiscard]] AppState *app() const;
     void setApp(AppState *app);
-    [[nodiscard]] SettingsState *settings() const { return m_settings; }
+    [[nodiscard]] SettingsState *settings() const;
     void setSettings(SettingsState *settings);
     // What opens the key page in the browser; none: the platform's.
     void setLauncher(std::shared_ptr<UrlLauncher> launcher) { m_launcher = std::move(launcher); }
