@@ -49,7 +49,7 @@ Item {
     }
 
     Repeater {
-        model: [0, 1, 2, 8].includes(root.section) ? 0 : 1
+        model: root.section === 0 || root.section === 1 || root.section === 2 || root.section === 8 ? 0 : 1
 
         Flickable {
             id: page

@@ -29,12 +29,22 @@ Rectangle {
 
     // The focus on a row again once the list is rebuilt after a move.
     function focusRow(index: int) {
-        Qt.callLater(() => {
-            list.positionViewAtIndex(index, ListView.Contain)
-            const item = list.itemAtIndex(index) as Item
+        refocus.row = index
+        refocus.restart()
+    }
+
+    Timer {
+        id: refocus
+
+        property int row: -1
+
+        interval: 0
+        onTriggered: {
+            list.positionViewAtIndex(refocus.row, ListView.Contain)
+            const item = list.itemAtIndex(refocus.row)
             if (item)
                 item.takeFocus()
-        })
+        }
     }
 
     Keys.onBackPressed: root.close()

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Brintle
 
 // The subtitle service's key, user name and password, each starting with what is saved; the

@@ -112,7 +112,7 @@ Flickable {
                         id: dot
                         required property var modelData
                         required property int index
-                        readonly property bool chosen: SettingsState.subColor === dot.modelData.argb
+                        readonly property bool chosen: root.look.argb === dot.modelData.argb
                         objectName: "color" + index
                         width: 28 + 2 * frameWidth
                         height: width
