@@ -48,6 +48,8 @@ enum class Kind {
     PlaybackLog,
     NewProfile,
     EditProfile,
+    SubtitleLogin,
+    NetworkTest,
 };
 Q_ENUM_NS(Kind)
 } // namespace Popup

@@ -68,6 +68,8 @@ inline constexpr const char *kStreamDidNotStart = "The stream didn't start. The 
 inline constexpr const char *kCastLoginConsent =
     "Send this stream to {name}? Its address holds your provider login, which the device can read.";
 inline constexpr const char *kLicenceNotInstalled = "This system does not hold the text of this licence.";
+inline constexpr const char *kAgentNotOneLine =
+    "A User-Agent must be one line. It was not saved; remove the line breaks and try again.";
 
 inline constexpr const char *kAddedTexts[] = {
     // One per line, so sentences added on two branches merge cleanly.
@@ -111,6 +113,7 @@ inline constexpr const char *kAddedTexts[] = {
     kStreamDidNotStart,
     kCastLoginConsent,
     kLicenceNotInstalled,
+    kAgentNotOneLine,
     // clang-format on
 };
 

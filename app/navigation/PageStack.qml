@@ -25,6 +25,7 @@ StackView {
         table[Navigator.EditedChannels] = editedChannelsPage
         table[Navigator.SetupAgain] = setupAgainPage
         table[Navigator.Licenses] = licensesPage
+        table[Navigator.Shaders] = shadersPage
         return table
     }
 
@@ -120,5 +121,9 @@ StackView {
     Component {
         id: licensesPage
         LicensesPage {}
+    }
+    Component {
+        id: shadersPage
+        ShaderScreen {}
     }
 }

@@ -34,6 +34,8 @@ QtObject {
         case Popup.PlaybackLog: return playbackLog
         case Popup.NewProfile: return newProfile
         case Popup.EditProfile: return editProfile
+        case Popup.SubtitleLogin: return subtitleLogin
+        case Popup.NetworkTest: return networkTest
         }
         return null
     }
@@ -65,4 +67,6 @@ QtObject {
     readonly property Component playbackLog: Component { PlaybackLogDialog {} }
     readonly property Component newProfile: Component { NewProfileDialog {} }
     readonly property Component editProfile: Component { EditProfileDialog {} }
+    readonly property Component subtitleLogin: Component { SubtitleLoginDialog {} }
+    readonly property Component networkTest: Component { NetworkTestDialog {} }
 }

@@ -229,6 +229,11 @@ bool Navigator::openEditedChannels()
     return push(Page::EditedChannels, {});
 }
 
+bool Navigator::openShaders()
+{
+    return push(Page::Shaders, {});
+}
+
 QQuickItem *Navigator::top() const
 {
     return m_stack ? m_stack->property("currentItem").value<QQuickItem *>() : nullptr;

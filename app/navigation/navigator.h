@@ -89,7 +89,8 @@ public:
         Collection,
         EditedChannels,
         SetupAgain,
-        Licenses
+        Licenses,
+        Shaders
     };
     Q_ENUM(Page)
 
@@ -132,6 +133,8 @@ public:
     Q_INVOKABLE bool openSetupAgain();
     // The libraries the program links and their licences, under the version text.
     Q_INVOKABLE bool openLicenses(const QString &version);
+    // The picture shaders: switch them, order them, add the user's own.
+    Q_INVOKABLE bool openShaders();
     // Closes the page on top; false when only the first screen is left.
     Q_INVOKABLE bool back();
     // The page on top; null when there is no stack.

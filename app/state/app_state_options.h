@@ -18,6 +18,9 @@
 
 namespace brintle {
 
+// The metadata service's page where users make their own API key, opened in the browser.
+inline constexpr const char *kMetadataKeyPage = "https://www.themoviedb.org/settings/api";
+
 struct AppStateOptions {
     LoaderOptions loader;
     // Wall clock for the age of a saved library and the deck skips; empty: the system's.

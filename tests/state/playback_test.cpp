@@ -4,12 +4,15 @@
 // made while the first open is awaited, and a session or its owner going while an open is awaited.
 #include "state/playback.h"
 
+#include "app_info.h"
+#include "services/net/net_config.h"
 #include "services/playback/mpv_engine.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
 #include "support/app_state_harness.h"
 #include "support/await_task.h"
 #include "support/media_builders.h"
+#include "support/mpv_test_util.h"
 #include "support/test_playback.h"
 
 #include <QPointer>
@@ -257,6 +260,54 @@ TEST_F(PlaybackTest, SessionOrOwnerGoingDuringTheOpenIsNotTouchedAfterwards)
     m_playback.reset();
     QTest::qWait(1500);
     EXPECT_TRUE(miniDone);
+}
+
+TEST_F(PlaybackTest, AUserAgentWithALineBreakFromABackupSplitsNoRequest)
+{
+    const std::string broken = "Evil/1.0\r\nX-Injected: 1";
+    m_settings->applyMap(Json{{"userAgent", broken}});
+    ASSERT_EQ(m_settings->userAgent().toStdString(), broken) << "a backup may hold anything";
+    // As the boot hands the setting to the provider client.
+    NetConfig::setUserAgent(m_settings->userAgent());
+
+    auto header = [](const auto &request, const std::string &name) {
+        for (const auto &[key, value] : request.headers)
+            if (QString::fromStdString(key).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
+                return value;
+        return std::string("<none>");
+    };
+
+    // A list request sends the client's own agent.
+    test::awaitTask(state().addSource(test::xtreamSourceOf("TV", m_provider)));
+    int lists = 0;
+    for (const auto &request : m_provider.server().requests()) {
+        if (request.path != "/player_api.php")
+            continue;
+        ++lists;
+        EXPECT_EQ(header(request, "User-Agent"), std::string(kAppName) + "/" + kAppVersion) << request.query;
+        EXPECT_EQ(header(request, "X-Injected"), "<none>") << request.query;
+    }
+    EXPECT_GT(lists, 0);
+
+    // So does the engine for a stream: its own default, not the stored text.
+    const MediaItemPtr item = film("802", "Clip", media("clip.ts"));
+    PlaybackSession *session = start(PlaybackView::player, item);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->started(); }, 20000));
+    const std::string engineAgent =
+        test::awaitFuture(session->engine()->getProperty(QStringLiteral("user-agent"))).toString().toStdString();
+    EXPECT_NE(engineAgent, broken);
+    EXPECT_FALSE(engineAgent.empty());
+    int streams = 0;
+    for (const auto &request : m_provider.server().requests()) {
+        if (request.path != "/media/clip.ts")
+            continue;
+        ++streams;
+        EXPECT_EQ(header(request, "User-Agent"), engineAgent);
+        EXPECT_EQ(header(request, "X-Injected"), "<none>");
+    }
+    EXPECT_GT(streams, 0);
+    session->release(PlaybackView::player);
+    NetConfig::setUserAgent(QString());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "screens/onboarding/onboarding_screen.h"
 
 #include "l10n/l10n.h"
+#include "models/preferred_languages.h"
 #include "state/setting_values.h"
 #include "state/settings_state.h"
 
@@ -17,6 +18,15 @@ using Options = OnboardingChoices::Options;
 QVariant text(const char *value)
 {
     return QString::fromUtf8(value);
+}
+
+Options onboardingLanguages()
+{
+    Options options;
+    for (int i = 0; i < kOnboardingLanguages; ++i)
+        options.emplace_back(text(kPreferredLanguages[std::size_t(i)].codes),
+                             QString::fromUtf8(kPreferredLanguages[std::size_t(i)].label));
+    return options;
 }
 
 QVariantMap point(const char *icon, const char *title, const char *text)
@@ -122,13 +132,7 @@ OnboardingModel::OnboardingModel(QObject *parent)
                   {1280, QStringLiteral("Standard")},
                   {1440, QStringLiteral("Smaller")},
                   {1600, QStringLiteral("Smallest")}}),
-      m_audioLanguages(QStringLiteral("audioLang"),
-                       {{text(""), QStringLiteral("Automatic")},
-                        {text("en,eng"), QStringLiteral("English")},
-                        {text("es,spa"), QStringLiteral("Spanish")},
-                        {text("fr,fre,fra"), QStringLiteral("French")},
-                        {text("de,ger,deu"), QStringLiteral("German")},
-                        {text("pt,por"), QStringLiteral("Portuguese")}})
+      m_audioLanguages(QStringLiteral("audioLang"), onboardingLanguages())
 {
     connect(L10n::instance(), &L10n::changed, this, &OnboardingModel::textsChanged);
 }

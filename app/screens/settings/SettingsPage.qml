@@ -12,12 +12,30 @@ Item {
     property string title
     property string subtitle
     // The sections whose own page has landed.
-    readonly property var built: [0, 3, 4, 6, 7, 9, 10]
+    readonly property var built: [0, 1, 2, 3, 4, 6, 7, 8, 9, 10]
 
     Repeater {
         model: root.section === 0 ? 1 : 0
 
         SourcePage {
+            width: root.width
+            height: root.height
+        }
+    }
+
+    Repeater {
+        model: root.section === 1 ? 1 : 0
+
+        PlaybackPage {
+            width: root.width
+            height: root.height
+        }
+    }
+
+    Repeater {
+        model: root.section === 2 ? 1 : 0
+
+        SubtitlesPage {
             width: root.width
             height: root.height
         }
@@ -54,6 +72,15 @@ Item {
         model: root.section === 7 ? 1 : 0
 
         ProfilesPage {
+            width: root.width
+            height: root.height
+        }
+    }
+
+    Repeater {
+        model: root.section === 8 ? 1 : 0
+
+        NetworkPage {
             width: root.width
             height: root.height
         }

@@ -8,6 +8,7 @@ import Brintle
 // ShaderScreenModel). Pushed as a page; Back closes it.
 Rectangle {
     id: root
+    objectName: "shaderScreen"
 
     // What the routing handed over (nothing for this page).
     property var args: ({})
@@ -24,6 +25,26 @@ Rectangle {
     function close() {
         if (StackView.view)
             StackView.view.pop()
+    }
+
+    // The focus on a row again once the list is rebuilt after a move.
+    function focusRow(index: int) {
+        refocus.row = index
+        refocus.restart()
+    }
+
+    Timer {
+        id: refocus
+
+        property int row: -1
+
+        interval: 0
+        onTriggered: {
+            list.positionViewAtIndex(refocus.row, ListView.Contain)
+            const item = list.itemAtIndex(refocus.row)
+            if (item)
+                item.takeFocus()
+        }
     }
 
     Keys.onBackPressed: root.close()
@@ -80,6 +101,10 @@ Rectangle {
             height: root.rowHeight
             opacity: root.dragFrom === index ? 0.5 : 1
 
+            function takeFocus() {
+                main.forceActiveFocus(Qt.TabFocusReason)
+            }
+
             Rectangle {
                 objectName: "dropMark"
                 width: parent.width
@@ -90,6 +115,7 @@ Rectangle {
             }
             FocusSurface {
                 id: main
+                objectName: "shaderRow"
                 anchors.left: parent.left
                 anchors.right: bin.visible ? bin.left : toggle.left
                 anchors.rightMargin: 8
@@ -98,14 +124,32 @@ Rectangle {
                 radius: 12
                 label: row.modelData.name
                 onTap: shaders.toggle(row.modelData.id)
+                // A long press (or the menu key) lifts the row; the arrows then move it.
+                onLongPress: shaders.lift(row.index)
+                Keys.onPressed: event => {
+                    const to = shaders.moveKey(row.index, event.key, event.modifiers)
+                    if (to < 0)
+                        return
+                    event.accepted = true
+                    root.focusRow(to)
+                }
 
+                Rectangle {
+                    objectName: "liftMark"
+                    anchors.fill: parent
+                    visible: shaders.lifted === row.index
+                    radius: 12
+                    color: "transparent"
+                    border.width: 2
+                    border.color: Theme.accent
+                }
                 Icon {
                     id: handle
                     objectName: "handle"
                     x: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    name: "drag_handle"
-                    color: Theme.muted
+                    name: shaders.lifted === row.index ? "swap_vert" : "drag_handle"
+                    color: shaders.lifted === row.index ? Theme.accent : Theme.muted
 
                     MouseArea {
                         anchors.fill: parent

@@ -1,5 +1,6 @@
 #include "screens/settings/shader_screen.h"
 
+#include "controls/key_table.h"
 #include "controls/popup_layer.h"
 #include "controls/toast.h"
 #include "l10n/l10n.h"
@@ -77,6 +78,39 @@ void ShaderScreen::move(int from, int to)
         return;
     ids.move(from, to);
     m_settings->setShaders({.order = ids});
+}
+
+void ShaderScreen::lift(int row)
+{
+    const int lifted = row == m_lifted ? -1 : row;
+    if (lifted == m_lifted)
+        return;
+    m_lifted = lifted;
+    Q_EMIT liftedChanged();
+}
+
+int ShaderScreen::moveKey(int row, int key, int modifiers)
+{
+    const bool held = row >= 0 && row == m_lifted;
+    const KeyRole role = keyRole(key);
+    if (role == KeyRole::up || role == KeyRole::down) {
+        if (!held && !(modifiers & Qt::ControlModifier))
+            return -1;
+        const int to = row + (role == KeyRole::up ? -1 : 1);
+        if (!m_settings || to < 0 || to >= int(m_settings->shaders().size()))
+            return row; // at an end of the list the key is spent, so the focus stays on the row
+        move(row, to);
+        if (held) {
+            m_lifted = to;
+            Q_EMIT liftedChanged();
+        }
+        return to;
+    }
+    if (held && (role == KeyRole::activate || role == KeyRole::back)) {
+        lift(row);
+        return row;
+    }
+    return -1;
 }
 
 QString ShaderScreen::add(const QString &name, const QString &source)

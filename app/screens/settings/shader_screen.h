@@ -28,6 +28,8 @@ class ShaderScreen : public QObject
     Q_PROPERTY(brintle::SettingsState *settings READ settings WRITE setSettings NOTIFY changed FINAL)
     // One map per shader in running order: "id", "name", "desc" (built-in only), "builtIn", "on".
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed FINAL)
+    // The row lifted to be moved with the arrow keys (a remote has no drag); -1 for none.
+    Q_PROPERTY(int lifted READ lifted NOTIFY liftedChanged FINAL)
 
 public:
     explicit ShaderScreen(QObject *parent = nullptr);
@@ -42,6 +44,13 @@ public:
     Q_INVOKABLE void remove(const QString &id);
     // The row at `from` moves to `to`, and the order of all rows is stored.
     Q_INVOKABLE void move(int from, int to);
+    [[nodiscard]] int lifted() const { return m_lifted; }
+    // Lifts a row for moving, or sets it down again when it is the lifted one.
+    Q_INVOKABLE void lift(int row);
+    // A key on a row: Up or Down move the lifted row, or any row with Ctrl held, by one place;
+    // OK, Enter, Escape or Back set a lifted row down. The row the focus belongs on after the
+    // key; -1 when the key is not for moving (it keeps its usual meaning).
+    Q_INVOKABLE int moveKey(int row, int key, int modifiers);
     // Adds a shader switched off, last; the notice to show when the source is no hook shader,
     // else an empty text.
     Q_INVOKABLE QString add(const QString &name, const QString &source);
@@ -55,6 +64,7 @@ Q_SIGNALS:
     void changed();
     // A switch was turned.
     void switched();
+    void liftedChanged();
 
 private:
     QCoro::Task<> runAddDialog(QQuickItem *context);
@@ -62,6 +72,7 @@ private:
     QPointer<SettingsState> m_settings;
     std::function<qint64()> m_clock;
     QMetaObject::Connection m_watch;
+    int m_lifted = -1;
 };
 
 } // namespace brintle

@@ -76,15 +76,6 @@ bool isHeaderToken(const QString &name)
     return true;
 }
 
-bool isSafeHeaderValue(const QString &value)
-{
-    for (QChar c : value) {
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0)
-            return false;
-    }
-    return true;
-}
-
 const char *endReason(int reason)
 {
     switch (reason) {
@@ -402,6 +393,15 @@ bool MpvEngine::isOpenable(const QString &url)
     if (!parsed.isValid() || parsed.host().isEmpty())
         return false;
     return kOpenableSchemes.contains(parsed.scheme().toLower());
+}
+
+bool MpvEngine::isSafeHeaderValue(const QString &value)
+{
+    for (QChar c : value) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0)
+            return false;
+    }
+    return true;
 }
 
 QStringList MpvEngine::headerFields(const HeaderList &headers)

@@ -153,6 +153,8 @@ public:
     [[nodiscard]] static bool isOpenable(const QString &url);
     // Header lines for the engine, without values that could split a request.
     [[nodiscard]] static QStringList headerFields(const HeaderList &headers);
+    // A header value that cannot split a request: no CR, LF or NUL.
+    [[nodiscard]] static bool isSafeHeaderValue(const QString &value);
 
 Q_SIGNALS:
     void positionChanged();

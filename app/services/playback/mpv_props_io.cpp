@@ -116,7 +116,9 @@ QCoro::Task<> applyPlaybackPrefs(MpvEngine *player, const QString &audioLanguage
         co_await trySet(player, QStringLiteral("slang"), subtitleLanguage);
     if (!subtitlesOn)
         co_await trySet(player, QStringLiteral("sid"), QStringLiteral("no"));
-    if (!userAgent.isEmpty())
+    // The agent arrives by sync and backups too; one holding a line break would let a stored
+    // text add headers of its own to every stream request, so the engine keeps its default.
+    if (!userAgent.isEmpty() && MpvEngine::isSafeHeaderValue(userAgent))
         co_await trySet(player, QStringLiteral("user-agent"), userAgent);
 }
 

@@ -163,7 +163,7 @@ Item {
             compare(screen.model.selected, 1)
             const after = findChild(screen, "page")
             verify(after !== before, "the page is built afresh")
-            compare(findChild(after, "sectionTitle").text, "Playback")
+            verify(findChild(after, "playbackPage") !== null, "the playback section's own page")
             verify(findChild(second, "mark").visible)
             verify(!findChild(first, "mark").visible)
             verify(Qt.colorEqual(findChild(second, "tileTitle").color, Theme.accent))
@@ -180,7 +180,7 @@ Item {
             let page = made.stack.currentItem
             compare(page.objectName, "settingsSectionPage")
             compare(findChild(findChild(page, "sectionBar"), "title").text, "Subtitles")
-            compare(findChild(page, "sectionTitle").text, "Subtitles")
+            verify(findChild(page, "subtitlesPage") !== null, "the subtitle section's own page")
             tryCompare(page, "activeFocus", true)
             keyClick(Qt.Key_Escape)
             tryCompare(made.stack, "depth", 1)

@@ -76,6 +76,62 @@ TEST_F(ShaderScreenTest, ADragStoresTheOrder)
     EXPECT_EQ(column("id"), QStringList({"grain", "vibrance", "sharpen", "warm"})) << "out of range: nothing";
 }
 
+TEST_F(ShaderScreenTest, ALiftedRowMovesWithTheArrowKeys)
+{
+    // Each step: a row lifted first (or none), the key on a row, with Ctrl or not; where the focus
+    // goes (-1: the key keeps its usual meaning), the order after it and the lifted row.
+    struct Step {
+        const char *name;
+        int liftFirst;
+        int row;
+        int key;
+        bool ctrl;
+        int focus;
+        QStringList order;
+        int lifted;
+    };
+    const QStringList start{"sharpen", "vibrance", "warm", "grain"};
+    const Step steps[] = {
+        {"Down on a row not lifted moves the focus only", -1, 0, Qt::Key_Down, false, -1, start, -1},
+        {"OK on a row not lifted is its switch", -1, 0, Qt::Key_Return, false, -1, start, -1},
+        {"Up on the lifted first row stays put", 0, 0, Qt::Key_Up, false, 0, start, 0},
+        {"Down moves the lifted row", -1, 0, Qt::Key_Down, false, 1, {"vibrance", "sharpen", "warm", "grain"}, 1},
+        {"and again", -1, 1, Qt::Key_Down, false, 2, {"vibrance", "warm", "sharpen", "grain"}, 2},
+        {"Left and Right keep their meaning",
+         -1,
+         2,
+         Qt::Key_Left,
+         false,
+         -1,
+         {"vibrance", "warm", "sharpen", "grain"},
+         2},
+        {"Back sets it down", -1, 2, Qt::Key_Escape, false, 2, {"vibrance", "warm", "sharpen", "grain"}, -1},
+        {"Ctrl+Up moves any row", -1, 3, Qt::Key_Up, true, 2, {"vibrance", "warm", "grain", "sharpen"}, -1},
+        {"Ctrl+Down on the last row stays put",
+         -1,
+         3,
+         Qt::Key_Down,
+         true,
+         3,
+         {"vibrance", "warm", "grain", "sharpen"},
+         -1},
+    };
+    for (const Step &step : steps) {
+        if (step.liftFirst >= 0)
+            m_model.lift(step.liftFirst);
+        const int focus = m_model.moveKey(step.row, step.key, step.ctrl ? int(Qt::ControlModifier) : 0);
+        EXPECT_EQ(focus, step.focus) << step.name;
+        EXPECT_EQ(column("id"), step.order) << step.name;
+        EXPECT_EQ(m_model.lifted(), step.lifted) << step.name;
+    }
+    EXPECT_EQ(m_settings->shaderOrder(), QStringList({"vibrance", "warm", "grain", "sharpen"}))
+        << "the order is stored";
+    // Lifting the lifted row again sets it down.
+    m_model.lift(1);
+    m_model.lift(1);
+    EXPECT_EQ(m_model.lifted(), -1);
+}
+
 TEST_F(ShaderScreenTest, AddingChecksTheMarkersAndNamesBlankOnes)
 {
     const QString notice = QStringLiteral("That does not look like an mpv hook shader (needs //!HOOK and hook()).");
