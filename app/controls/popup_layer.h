@@ -45,6 +45,7 @@ enum class Kind {
     PlayerShaderSheet,
     Update,
     ListTitle,
+    Pairing,
 };
 Q_ENUM_NS(Kind)
 } // namespace Popup

@@ -31,6 +31,7 @@ QtObject {
         case Popup.PlayerShaderSheet: return playerShaderSheet
         case Popup.Update: return update
         case Popup.ListTitle: return listTitle
+        case Popup.Pairing: return pairing
         }
         return null
     }
@@ -59,4 +60,5 @@ QtObject {
     readonly property Component playerShaderSheet: Component { PlayerShaderSheet {} }
     readonly property Component update: Component { UpdateDialog {} }
     readonly property Component listTitle: Component { ListTitleSheet {} }
+    readonly property Component pairing: Component { PairingDialog {} }
 }
