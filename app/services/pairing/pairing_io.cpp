@@ -126,7 +126,8 @@ void tooLarge(httplib::Response &res)
 void locked(httplib::Response &res)
 {
     html(res, 429,
-         page("Locked", "<p class=\"bad\">Too many wrong PINs. Close the pairing screen on the TV and start again.</p>"));
+         page("Locked",
+              "<p class=\"bad\">Too many wrong PINs. Close the pairing screen on the TV and start again.</p>"));
 }
 
 // A request with neither a length nor chunks has no body; the library would read one until the
@@ -149,8 +150,7 @@ bool tooLongToDrain(const httplib::Request &req)
 
 // Reads a body of up to `cap` bytes whole; none when it is longer, after dropping up to
 // kDrainBytes of it.
-std::optional<std::string> readBody(const httplib::Request &req, const httplib::ContentReader &reader,
-                                    std::size_t cap)
+std::optional<std::string> readBody(const httplib::Request &req, const httplib::ContentReader &reader, std::size_t cap)
 {
     std::string body;
     if (!bodyFollows(req))

@@ -9,12 +9,13 @@
 #include "support/await_task.h"
 #include "support/popup_scene.h"
 
-#include <QCoroTimer>
+#include <QCoroSignal>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -142,18 +143,23 @@ TEST_F(PairingDialogTest, CancelEndsTheSessionAlsoWhileItStarts)
         int port = 0;
     };
     auto started = std::make_shared<Started>();
-    PairingStarter slow = [started]() -> QCoro::Task<std::unique_ptr<PairingSession>> {
-        co_await QCoro::sleepFor(300ms);
+    // The session starts only once the test lets it.
+    QTimer gate;
+    gate.setSingleShot(true);
+    // Without captures: the dialog drops its starter when it ends, while this still waits.
+    auto startLater = [](std::shared_ptr<Started> into, QTimer *opens) -> QCoro::Task<std::unique_ptr<PairingSession>> {
+        co_await qCoro(opens, &QTimer::timeout);
         std::unique_ptr<PairingSession> session = co_await onLoopback()();
-        started->session = session.get();
-        started->port = session->port();
+        into->session = session.get();
+        into->port = session->port();
         co_return session;
     };
+    PairingStarter slow = [started, &gate, startLater] { return startLater(started, &gate); };
     QCoro::Task<std::optional<Source>> pairing = showPairingDialog(m_scene.caller(), slow);
     ASSERT_TRUE(m_scene.waitFor(QStringLiteral("starting")));
     click(QStringLiteral("cancel"));
     EXPECT_FALSE(test::awaitTask(std::move(pairing)));
-    EXPECT_EQ(started->port, 0) << "still starting when cancelled";
+    gate.start(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return started->port != 0; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !started->session; }, 5000)) << "closed once it had started";
     EXPECT_TRUE(refuses(started->port));
@@ -263,8 +269,8 @@ TEST_F(PairingSetupTest, APhonesSourceIsAddedAndAnotherLoginUnderItsNameIsAskedA
     EXPECT_TRUE(m_setup.pairingShown());
     const QString link = test::playlistLinkOf(m_provider);
     test::awaitTask(pairWith({{"type", "xtream"}, {"name", "My Provider"}, {"url", link}}));
-    ASSERT_TRUE(test::AppStateHarness::waitUntil(
-        [&] { return state().hasActive() && !state().library().loading(); }, 30s));
+    ASSERT_TRUE(
+        test::AppStateHarness::waitUntil([&] { return state().hasActive() && !state().library().loading(); }, 30s));
     EXPECT_EQ(state().activeName(), "My Provider");
     EXPECT_EQ(state().library().loadError(), std::nullopt);
     ASSERT_EQ(state().sourceBook().sources().size(), 1u);

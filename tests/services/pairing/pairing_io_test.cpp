@@ -275,12 +275,14 @@ TEST_F(PairingSessionTest, BodiesOverTheLimitAreRefusedUnread)
 
     const httplib::Result stillFive = send({{"pin", wrongPin()}});
     ASSERT_TRUE(stillFive);
-    EXPECT_NE(stillFive->body.find("Wrong PIN. 4 tries left."), std::string::npos) << "the refused bodies counted no try";
+    EXPECT_NE(stillFive->body.find("Wrong PIN. 4 tries left."), std::string::npos)
+        << "the refused bodies counted no try";
 }
 
 TEST_F(PairingSessionTest, FormsBecomeSourcesOrSayWhatIsWrong)
 {
-    const QString link = QStringLiteral("http://prov.example:8080/get.php?username=alice&password=s3cret&type=m3u_plus");
+    const QString link =
+        QStringLiteral("http://prov.example:8080/get.php?username=alice&password=s3cret&type=m3u_plus");
     struct Case {
         const char *name;
         Fields fields;
@@ -312,9 +314,13 @@ TEST_F(PairingSessionTest, FormsBecomeSourcesOrSayWhatIsWrong)
          {{"type", "other"}, {"name", "Ümlaut & co"}, {"url", "http://h.example"}, {"user", "u"}, {"pass", "p"}},
          Source{"Ümlaut & co", SourceType::xtream, "http://h.example", "u", "p"},
          {}},
-        {"ftp", {{"type", "m3u"}, {"url", "ftp://x"}}, std::nullopt,
+        {"ftp",
+         {{"type", "m3u"}, {"url", "ftp://x"}},
+         std::nullopt,
          "That address does not look right. Start with http:// or https://"},
-        {"no address", {{"type", "m3u"}, {"url", "  "}}, std::nullopt,
+        {"no address",
+         {{"type", "m3u"}, {"url", "  "}},
+         std::nullopt,
          "That address does not look right. Start with http:// or https://"},
         {"an account without a password",
          {{"type", "xtream"}, {"url", "http://h.example:80"}, {"user", "u"}},
