@@ -11,7 +11,7 @@ DialogFrame {
     id: root
     objectName: "pairingDialog"
 
-    required property PairingDialogModel model
+    required property PairingDialogModel pairing
 
     // The phone page's own colours, the same in every palette: the steps match what the phone shows.
     readonly property color pageAccent: "#ff3d71"
@@ -21,10 +21,10 @@ DialogFrame {
     title: qsTr("Set up from your phone")
     closePolicy: T.Popup.NoAutoClose
     onOpened: cancel.forceActiveFocus(Qt.TabFocusReason)
-    onClosed: root.model.dialogClosed()
+    onClosed: root.pairing.dialogClosed()
 
     Connections {
-        target: root.model
+        target: root.pairing
         function onCloseRequested() {
             root.close()
         }
@@ -46,7 +46,7 @@ DialogFrame {
 
             Text {
                 anchors.centerIn: parent
-                text: step.number
+                text: step.number.toString()
                 textFormat: Text.PlainText
                 font.pixelSize: Theme.label
                 font.weight: 800
@@ -65,15 +65,15 @@ DialogFrame {
         objectName: "content"
         // The dialog is 640 wide with its padding.
         implicitWidth: 592
-        implicitHeight: root.model.phase === PairingDialogModel.Running ? running.implicitHeight
-                      : root.model.phase === PairingDialogModel.Failed ? failed.implicitHeight
+        implicitHeight: root.pairing.phase === PairingDialogModel.Running ? running.implicitHeight
+                      : root.pairing.phase === PairingDialogModel.Failed ? failed.implicitHeight
                       : starting.height
 
         Text {
             id: failed
             objectName: "failed"
             width: parent.width
-            visible: root.model.phase === PairingDialogModel.Failed
+            visible: root.pairing.phase === PairingDialogModel.Failed
             text: qsTr("This device has no home-network address to share. Connect it to your Wi-Fi or Ethernet and try again, or type the login here.")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -84,7 +84,7 @@ DialogFrame {
         Item {
             id: starting
             objectName: "starting"
-            visible: root.model.phase === PairingDialogModel.Starting
+            visible: root.pairing.phase === PairingDialogModel.Starting
             width: parent.width
             height: spinner.height + 48
 
@@ -98,7 +98,7 @@ DialogFrame {
         Row {
             id: running
             objectName: "running"
-            visible: root.model.phase === PairingDialogModel.Running
+            visible: root.pairing.phase === PairingDialogModel.Running
             spacing: 24
 
             Rectangle {
@@ -115,7 +115,7 @@ DialogFrame {
                     width: 190
                     height: 190
                     margin: 10
-                    text: root.model.url
+                    text: root.pairing.url
                 }
             }
 
@@ -140,7 +140,7 @@ DialogFrame {
                         Text {
                             objectName: "url"
                             width: parent.width
-                            text: root.model.url
+                            text: root.pairing.url
                             textFormat: Text.PlainText
                             wrapMode: Text.WrapAnywhere
                             font.pixelSize: Theme.body
@@ -163,7 +163,7 @@ DialogFrame {
                         Text {
                             id: pin
                             objectName: "pin"
-                            text: root.model.pin
+                            text: root.pairing.pin
                             textFormat: Text.PlainText
                             font.pixelSize: 26
                             font.weight: 800

@@ -160,7 +160,7 @@ QCoro::Task<std::optional<Source>> showPairingDialog(QQuickItem *context, Pairin
     QObject::connect(raw, &PairingDialogModel::finished, raw, [result, raw] { *result = raw->result(); });
     raw->start();
     QVariantMap properties;
-    properties.insert(QStringLiteral("model"), QVariant::fromValue(static_cast<QObject *>(raw)));
+    properties.insert(QStringLiteral("pairing"), QVariant::fromValue(static_cast<QObject *>(raw)));
     auto opening = openPopup(context, Popup::Kind::Pairing, std::move(properties), std::move(model));
     co_await std::move(opening);
     co_return *result;

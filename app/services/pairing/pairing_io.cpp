@@ -342,8 +342,7 @@ void PairingSession::Server::add(const httplib::Request &req, httplib::Response 
     // Queued to the session's thread; the session takes the lock before it goes, so it is here.
     PairingSession *target = session;
     QMetaObject::invokeMethod(
-        target, [target, source = std::move(*result.source)]() mutable { target->deliver(std::move(source)); },
-        Qt::QueuedConnection);
+        target, [target, source = std::move(*result.source)] { target->deliver(source); }, Qt::QueuedConnection);
     html(res, 200, page("Sent", "<p class=\"ok\">Sent to your TV. You can close this page.</p>"));
 }
 
@@ -450,7 +449,7 @@ void PairingSession::close()
     Q_EMIT closed();
 }
 
-void PairingSession::deliver(Source source)
+void PairingSession::deliver(const Source &source)
 {
     if (!m_closed)
         Q_EMIT sourceReceived(source);

@@ -73,7 +73,7 @@ private:
     friend QCoro::Task<std::unique_ptr<PairingSession>> startPairing(PairingOptions options);
 
     PairingSession();
-    void deliver(Source source);
+    void deliver(const Source &source);
 
     std::shared_ptr<Server> m_server;
     QTimer *m_expiry = nullptr;

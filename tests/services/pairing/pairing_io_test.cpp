@@ -67,12 +67,15 @@ protected:
         return m_client->Post(path, body, "application/x-www-form-urlencoded");
     }
     httplib::Result send(const Fields &fields) { return post(formOf(fields)); }
-    Fields withPin(Fields fields) const
+    [[nodiscard]] Fields withPin(Fields fields) const
     {
         fields.insert(fields.begin(), {QStringLiteral("pin"), m_session->pin()});
         return fields;
     }
-    QString wrongPin() const { return m_session->pin() == "1234" ? QStringLiteral("4321") : QStringLiteral("1234"); }
+    [[nodiscard]] QString wrongPin() const
+    {
+        return m_session->pin() == "1234" ? QStringLiteral("4321") : QStringLiteral("1234");
+    }
 
     std::unique_ptr<PairingSession> m_session;
     std::unique_ptr<httplib::Client> m_client;
@@ -201,6 +204,7 @@ TEST_F(PairingSessionTest, ParallelWrongPinsTryNoMoreThanFive)
     const std::string body = formOf({{"pin", wrongPin()}, {"url", "http://prov.example"}, {"type", "m3u"}});
     const int port = m_session->port();
     std::vector<std::future<int>> answers;
+    answers.reserve(20);
     for (int i = 0; i < 20; ++i) {
         answers.push_back(std::async(std::launch::async, [port, body] {
             httplib::Client client("127.0.0.1", port);
