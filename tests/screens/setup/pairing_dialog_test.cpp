@@ -9,13 +9,12 @@
 #include "support/await_task.h"
 #include "support/popup_scene.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -143,23 +142,24 @@ TEST_F(PairingDialogTest, CancelEndsTheSessionAlsoWhileItStarts)
         int port = 0;
     };
     auto started = std::make_shared<Started>();
-    // The session starts only once the test lets it.
-    QTimer gate;
-    gate.setSingleShot(true);
+    // The session starts only once the test opens the gate.
+    auto gate = std::make_shared<bool>(false);
     // Without captures: the dialog drops its starter when it ends, while this still waits.
-    auto startLater = [](std::shared_ptr<Started> into, QTimer *opens) -> QCoro::Task<std::unique_ptr<PairingSession>> {
-        co_await qCoro(opens, &QTimer::timeout);
+    auto startLater = [](std::shared_ptr<Started> into,
+                         std::shared_ptr<bool> open) -> QCoro::Task<std::unique_ptr<PairingSession>> {
+        while (!*open)
+            co_await QCoro::sleepFor(10ms);
         std::unique_ptr<PairingSession> session = co_await onLoopback()();
         into->session = session.get();
         into->port = session->port();
         co_return session;
     };
-    PairingStarter slow = [started, &gate, startLater] { return startLater(started, &gate); };
+    PairingStarter slow = [started, gate, startLater] { return startLater(started, gate); };
     QCoro::Task<std::optional<Source>> pairing = showPairingDialog(m_scene.caller(), slow);
     ASSERT_TRUE(m_scene.waitFor(QStringLiteral("starting")));
     click(QStringLiteral("cancel"));
     EXPECT_FALSE(test::awaitTask(std::move(pairing)));
-    gate.start(0);
+    *gate = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return started->port != 0; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !started->session; }, 5000)) << "closed once it had started";
     EXPECT_TRUE(refuses(started->port));
