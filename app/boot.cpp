@@ -12,6 +12,8 @@
 #include "l10n/l10n.h"
 #include "navigation/navigator.h"
 #include "screens/settings/app_icon_picker.h"
+#include "screens/setup/pairing_dialog.h"
+#include "screens/setup/setup_screen.h"
 #include "screens/startup/startup_error.h"
 #include "services/cast/cast_service.h"
 #include "services/cast/cast_trust.h"
@@ -77,6 +79,14 @@ void attachReminders(AppState &app, const std::shared_ptr<LocalReminderNotifier>
         app.reminderBook().setNotificationPayload(launchPayload);
     app.reminderBook().startWatch();
 }
+
+// What setup offers that the program brings: a phone sending the login through the pairing page.
+class BootDoors final : public SetupDoors
+{
+public:
+    [[nodiscard]] bool pairingAvailable() const override { return true; }
+    QCoro::Task<std::optional<Source>> pair(QQuickItem *context) override { return showPairingDialog(context); }
+};
 
 } // namespace
 
@@ -417,6 +427,7 @@ void Boot::markFirstFrame()
 
 void Boot::showRoot(std::unique_ptr<States> states)
 {
+    SetupDoors::install(std::make_shared<BootDoors>());
     states->navigator = std::make_unique<Navigator>(RouteEnv::of(states->settings.get(), states->app.get()));
     states->root = std::make_unique<BrintleApp>(states->app.get(), states->settings.get(), states->profiles.get(),
                                                 states->sync.get());

@@ -50,6 +50,7 @@ enum class Kind {
     EditProfile,
     SubtitleLogin,
     NetworkTest,
+    Pairing,
 };
 Q_ENUM_NS(Kind)
 } // namespace Popup

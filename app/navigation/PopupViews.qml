@@ -36,6 +36,7 @@ QtObject {
         case Popup.EditProfile: return editProfile
         case Popup.SubtitleLogin: return subtitleLogin
         case Popup.NetworkTest: return networkTest
+        case Popup.Pairing: return pairing
         }
         return null
     }
@@ -69,4 +70,5 @@ QtObject {
     readonly property Component editProfile: Component { EditProfileDialog {} }
     readonly property Component subtitleLogin: Component { SubtitleLoginDialog {} }
     readonly property Component networkTest: Component { NetworkTestDialog {} }
+    readonly property Component pairing: Component { PairingDialog {} }
 }

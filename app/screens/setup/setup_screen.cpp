@@ -37,6 +37,28 @@ bool otherAccount(const Source &saved, const Source &added)
     return saved.type != added.type || saved.url != added.url || saved.user != added.user;
 }
 
+// Adds a source the way Connect does: a saved source of the same name that is another account
+// is replaced only after the user agreed. Ends once handed over; the load's outcome reaches the
+// screen through the state.
+QCoro::Task<> addAsking(QQuickItem *context, QPointer<AppState> app, Source source)
+{
+    const QPointer<QQuickItem> caller(context);
+    if (!app)
+        co_return;
+    const std::vector<Source> &saved = app->sourceBook().sources();
+    const auto same =
+        std::find_if(saved.begin(), saved.end(), [&](const Source &other) { return other.name == source.name; });
+    if (same != saved.end() && otherAccount(*same, source)) {
+        auto asking = confirmDialog(
+            caller, brintle::trf(QString::fromUtf8(kReplaceSourceTitle), {{QStringLiteral("name"), source.name}}),
+            brintle::tr(QString::fromUtf8(kReplaceSourceText)), brintle::tr(QString::fromUtf8(kReplace)));
+        const bool replace = co_await std::move(asking);
+        if (!replace || !app)
+            co_return;
+    }
+    detach(app->addSource(std::move(source)), QStringLiteral("source setup"));
+}
+
 } // namespace
 
 SetupDoors::~SetupDoors() = default;
@@ -287,24 +309,10 @@ Source SetupModel::takeForm()
 
 QCoro::Task<> SetupModel::connectSource(QQuickItem *context)
 {
-    const QPointer<QQuickItem> caller(context);
-    QPointer<AppState> app(m_app);
-    if (!app)
+    if (!m_app)
         co_return;
-    Source source = takeForm();
-    const std::vector<Source> &saved = app->sourceBook().sources();
-    const auto same =
-        std::find_if(saved.begin(), saved.end(), [&](const Source &other) { return other.name == source.name; });
-    if (same != saved.end() && otherAccount(*same, source)) {
-        auto asking = confirmDialog(
-            caller, brintle::trf(QString::fromUtf8(kReplaceSourceTitle), {{QStringLiteral("name"), source.name}}),
-            brintle::tr(QString::fromUtf8(kReplaceSourceText)), brintle::tr(QString::fromUtf8(kReplace)));
-        const bool replace = co_await std::move(asking);
-        if (!replace || !app)
-            co_return;
-    }
-    // The load's outcome reaches the screen through the state, not through this task.
-    detach(app->addSource(std::move(source)), QStringLiteral("source setup"));
+    auto adding = addAsking(context, m_app, takeForm());
+    co_await std::move(adding);
 }
 
 void SetupModel::submit(QQuickItem *context)
@@ -401,17 +409,23 @@ void SetupModel::tryDemo()
                QStringLiteral("demo mode"));
 }
 
+QCoro::Task<> SetupModel::pairSource(QQuickItem *context)
+{
+    const QPointer<QQuickItem> caller(context);
+    QPointer<AppState> app(m_app);
+    const std::shared_ptr<SetupDoors> doors = SetupDoors::current();
+    auto pairing = doors->pair(context);
+    std::optional<Source> source = co_await std::move(pairing);
+    // A phone's source under a saved name is asked about as Connect asks.
+    if (source && app) {
+        auto adding = addAsking(caller, app, std::move(*source));
+        co_await std::move(adding);
+    }
+}
+
 void SetupModel::openPairing(QQuickItem *context)
 {
-    auto run = [](std::shared_ptr<SetupDoors> doors, QPointer<AppState> app, QQuickItem *context) -> QCoro::Task<> {
-        auto pairing = doors->pair(context);
-        std::optional<Source> source = co_await std::move(pairing);
-        if (source && app) {
-            auto adding = app->addSource(std::move(*source));
-            co_await std::move(adding);
-        }
-    };
-    detach(run(SetupDoors::current(), m_app, context), QStringLiteral("pairing"));
+    detach(pairSource(context), QStringLiteral("pairing"));
 }
 
 void SetupModel::openAccount(QQuickItem *context)

@@ -160,6 +160,9 @@ public:
     QCoro::Task<bool> deleteSource(QQuickItem *context, int row);
     Q_INVOKABLE void askDelete(QQuickItem *context, int row);
     Q_INVOKABLE void tryDemo();
+    // "Set up from your phone": the source a phone sent is added as Connect adds the form's,
+    // asking first before it replaces another account of the same name. Ends once handed over.
+    QCoro::Task<> pairSource(QQuickItem *context);
     Q_INVOKABLE void openPairing(QQuickItem *context);
     Q_INVOKABLE void openAccount(QQuickItem *context);
     Q_INVOKABLE void openFreePlaylists();
