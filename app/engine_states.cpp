@@ -1,8 +1,8 @@
 #include "engine_states.h"
 
 #include "navigation/navigator.h"
-#include "services/net/image_cache.h"
 #include "screens/settings/app_icon_picker.h"
+#include "services/net/image_cache.h"
 #include "state/app_state.h"
 #include "state/playback.h"
 #include "state/profiles_state.h"
