@@ -11,6 +11,8 @@
 #include "engine_states.h"
 #include "l10n/l10n.h"
 #include "navigation/navigator.h"
+#include "screens/settings/sync_page.h"
+#include "screens/setup/setup_screen.h"
 #include "screens/startup/startup_error.h"
 #include "services/cast/cast_service.h"
 #include "services/cast/cast_trust.h"
@@ -76,6 +78,22 @@ void attachReminders(AppState &app, const std::shared_ptr<LocalReminderNotifier>
         app.reminderBook().setNotificationPayload(launchPayload);
     app.reminderBook().startWatch();
 }
+
+// What the setup screen offers besides typing a source: the sync account's sign-in.
+class BootDoors final : public SetupDoors
+{
+public:
+    explicit BootDoors(SyncState *sync) : m_sync(sync) {}
+
+    [[nodiscard]] bool accountAvailable() const override { return true; }
+    QCoro::Task<> signIn(QQuickItem *context) override
+    {
+        co_await SyncPageModel::account(context, m_sync, false);
+    }
+
+private:
+    QPointer<SyncState> m_sync;
+};
 
 } // namespace
 
@@ -359,6 +377,7 @@ QCoro::Task<> Boot::boot()
     if (!self)
         co_return;
     startSync(*states);
+    SetupDoors::install(std::make_shared<BootDoors>(states->sync.get()));
 
     enter(QStringLiteral("first frame"));
     markFirstFrame();

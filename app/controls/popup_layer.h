@@ -45,6 +45,9 @@ enum class Kind {
     PlayerShaderSheet,
     Update,
     ListTitle,
+    SyncAccount,
+    SyncPassword,
+    SyncDelete,
 };
 Q_ENUM_NS(Kind)
 } // namespace Popup

@@ -68,6 +68,11 @@ inline constexpr const char *kStreamDidNotStart = "The stream didn't start. The 
 inline constexpr const char *kCastLoginConsent =
     "Send this stream to {name}? Its address holds your provider login, which the device can read.";
 
+// A sync server address typed with a login in it ("https://me:pw@host").
+inline constexpr const char *kSyncAddressHasLogin =
+    "The server address cannot hold a user name or password. Type the address alone and sign in with your e-mail "
+    "and password.";
+
 inline constexpr const char *kAddedTexts[] = {
     // One per line, so sentences added on two branches merge cleanly.
     // clang-format off
@@ -109,6 +114,7 @@ inline constexpr const char *kAddedTexts[] = {
     kNo,
     kStreamDidNotStart,
     kCastLoginConsent,
+    kSyncAddressHasLogin,
     // clang-format on
 };
 

@@ -31,6 +31,9 @@ QtObject {
         case Popup.PlayerShaderSheet: return playerShaderSheet
         case Popup.Update: return update
         case Popup.ListTitle: return listTitle
+        case Popup.SyncAccount: return syncAccount
+        case Popup.SyncPassword: return syncPassword
+        case Popup.SyncDelete: return syncDelete
         }
         return null
     }
@@ -59,4 +62,7 @@ QtObject {
     readonly property Component playerShaderSheet: Component { PlayerShaderSheet {} }
     readonly property Component update: Component { UpdateDialog {} }
     readonly property Component listTitle: Component { ListTitleSheet {} }
+    readonly property Component syncAccount: Component { SyncAccountDialog {} }
+    readonly property Component syncPassword: Component { SyncPasswordDialog {} }
+    readonly property Component syncDelete: Component { SyncDeleteDialog {} }
 }

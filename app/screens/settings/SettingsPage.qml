@@ -22,7 +22,16 @@ Item {
     }
 
     Repeater {
-        model: root.section === 0 ? 0 : 1
+        model: root.section === 5 ? 1 : 0
+
+        SyncPage {
+            width: root.width
+            height: root.height
+        }
+    }
+
+    Repeater {
+        model: root.section === 0 || root.section === 5 ? 0 : 1
 
         Flickable {
             id: page
