@@ -86,10 +86,7 @@ public:
     explicit BootDoors(SyncState *sync) : m_sync(sync) {}
 
     [[nodiscard]] bool accountAvailable() const override { return true; }
-    QCoro::Task<> signIn(QQuickItem *context) override
-    {
-        co_await SyncPageModel::account(context, m_sync, false);
-    }
+    QCoro::Task<> signIn(QQuickItem *context) override { co_await SyncPageModel::account(context, m_sync, false); }
 
 private:
     QPointer<SyncState> m_sync;

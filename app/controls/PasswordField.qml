@@ -5,7 +5,8 @@ import Brintle
 
 // A password entry: a TvTextField whose text stays hidden unless `revealed`, with an eye button
 // at its end that asks for the other state (`revealToggled`); the owner keeps the flag. The eye
-// shows what the text is now: open while shown, struck through while hidden.
+// shows what the text is now: open while shown, struck through while hidden. It sits beside the
+// box rather than inside it, so the arrows reach it from the box.
 Item {
     id: root
 
@@ -18,15 +19,17 @@ Item {
     signal submitted(string text)
     signal revealToggled()
 
-    implicitWidth: field.implicitWidth
+    implicitWidth: field.implicitWidth + 8 + eye.width
     implicitHeight: field.implicitHeight
 
     TvTextField {
         id: field
         objectName: "passwordEditor"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: eye.left
+        anchors.rightMargin: 8
+        height: parent.height
         obscureText: !root.revealed
-        endInset: eye.width + 12
         inputMethodHints: Qt.ImhHiddenText | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
         onChanged: text => root.edited(text)
         onSubmitted: text => root.submitted(text)
@@ -36,7 +39,6 @@ Item {
         id: eye
         objectName: "showPassword"
         anchors.right: parent.right
-        anchors.rightMargin: 6
         anchors.verticalCenter: parent.verticalCenter
         width: 40 + 2 * frameWidth
         height: width

@@ -200,10 +200,12 @@ TEST(BootSync, TheSetupScreenOffersTheSyncAccountUntilSignedIn)
     window.resize(1280, 760);
     auto engine = std::make_unique<UiEngine>();
     engine->setWindow(&window);
-    engine->plugins().registrarFor("preferences_store")->provide<PreferencesStore>(
-        std::make_shared<JsonPreferencesStore>(prefsFile));
-    engine->plugins().registrarFor("secure_key_store")->provide<SecureKeyStore>(
-        std::make_shared<test::FakeSecureKeyStore>());
+    engine->plugins()
+        .registrarFor("preferences_store")
+        ->provide<PreferencesStore>(std::make_shared<JsonPreferencesStore>(prefsFile));
+    engine->plugins()
+        .registrarFor("secure_key_store")
+        ->provide<SecureKeyStore>(std::make_shared<test::FakeSecureKeyStore>());
     auto *boot = new Boot(engine.get(), {}, engine.get());
     QSignalSpy started(boot, &Boot::started);
     detach(boot->start(), QStringLiteral("test start"));
@@ -219,7 +221,8 @@ TEST(BootSync, TheSetupScreenOffersTheSyncAccountUntilSignedIn)
     };
     auto typeInto = [&](const char *name, const QString &text) {
         click(find(name));
-        QTest::keyClicks(&window, text);
+        for (const QChar c : text)
+            QTest::keyClick(&window, c.toLatin1());
     };
     QQuickItem *button = find("syncAccount");
     ASSERT_TRUE(button);

@@ -1,9 +1,9 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Brintle
 
 // The "Sync" settings page (behaviour in SyncPageModel): the rows it builds from the sync
-// state, drawn with the settings rows.
+// state, drawn with the settings rows. Each row's Loader picks its view; Qt 6.4's Loader
+// refuses bound components, so this file is not bound.
 Flickable {
     id: root
     objectName: "syncPage"
@@ -106,14 +106,14 @@ Flickable {
                 Component {
                     id: action
                     ActionRow {
-                        id: actionRow
                         objectName: row.rowId
                         icon: row.icon
                         title: row.title
                         subtitle: row.subtitle
                         accent: row.accent
                         enabled: row.active
-                        onTap: root.model.activate(row.rowId, actionRow)
+                        // The page, not the row, carries the dialogs: the row goes once signed in or out.
+                        onTap: root.model.activate(row.rowId, root)
                         onActiveFocusChanged: {
                             if (activeFocus)
                                 root.refocusRow = ""
@@ -131,13 +131,12 @@ Flickable {
                 Component {
                     id: toggle
                     SwitchRow {
-                        id: switchRow
                         objectName: row.rowId
                         icon: row.icon
                         title: row.title
                         subtitle: row.subtitle
                         checked: row.on
-                        onToggled: root.model.activate(row.rowId, switchRow)
+                        onToggled: root.model.activate(row.rowId, root)
                         onActiveFocusChanged: {
                             if (activeFocus)
                                 root.refocusRow = ""

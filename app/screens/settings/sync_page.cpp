@@ -33,8 +33,8 @@ QCoro::Task<> askSourcePassword(QQuickItem *context, AppState *app, Source sourc
 
 SyncSnapshot SyncSnapshot::of(const SyncState &sync)
 {
-    return {sync.signedIn(), sync.busy(),        sync.error(), sync.lastSync(), sync.keptFavorites(),
-            sync.server(),   sync.email(),       sync.autoSync()};
+    return {sync.signedIn(),      sync.busy(),   sync.error(), sync.lastSync(),
+            sync.keptFavorites(), sync.server(), sync.email(), sync.autoSync()};
 }
 
 QString syncAgo(const QDateTime &last, const QDateTime &now)
@@ -90,8 +90,7 @@ std::vector<SyncRow> syncPageRows(const SyncSnapshot &state, const QDateTime &no
         rows.push_back(header("account", "Account"));
         if (state.error)
             rows.push_back({.id = QStringLiteral("error"), .kind = Kind::error, .title = *state.error});
-        SyncRow signIn =
-            action("signIn", "login", "Sign in", "To an account you already have on your sync server");
+        SyncRow signIn = action("signIn", "login", "Sign in", "To an account you already have on your sync server");
         SyncRow create = action("create", "person_add", "Create an account",
                                 "On your own sync server; the first account is the owner");
         signIn.enabled = create.enabled = !state.busy;
@@ -117,7 +116,7 @@ std::vector<SyncRow> syncPageRows(const SyncSnapshot &state, const QDateTime &no
             syncRow.subtitle = tr("Not synced yet");
         else
             syncRow.subtitle = brintle::trf(QStringLiteral("Last synced {when}"),
-                                         {{QStringLiteral("when"), syncAgo(*state.lastSync, now)}});
+                                            {{QStringLiteral("when"), syncAgo(*state.lastSync, now)}});
         syncRow.enabled = !state.busy;
         rows.push_back(std::move(syncRow));
         if (state.keptFavorites)
@@ -132,7 +131,8 @@ std::vector<SyncRow> syncPageRows(const SyncSnapshot &state, const QDateTime &no
                         .icon = QStringLiteral("autorenew"),
                         .on = state.autoSync});
         rows.push_back(header("account2", "Account"));
-        rows.push_back(action("changePassword", "vpn_key", "Change password", "The other devices have to sign in again"));
+        rows.push_back(
+            action("changePassword", "vpn_key", "Change password", "The other devices have to sign in again"));
         rows.push_back(action("signOut", "logout", "Sign out", "This device keeps its data and stops syncing"));
         SyncRow remove = action("delete", "delete_forever", "Delete the account",
                                 "Removes your account and what the server holds. Your devices keep their data");
@@ -189,9 +189,9 @@ QVariant SyncRows::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> SyncRows::roleNames() const
 {
-    return {{IdRole, "rowId"},     {KindRole, "kind"},   {TitleRole, "title"},
-            {SubtitleRole, "subtitle"}, {ValueRole, "value"}, {IconRole, "icon"},
-            {EnabledRole, "active"},   {AccentRole, "accent"}, {OnRole, "on"}};
+    return {{IdRole, "rowId"},          {KindRole, "kind"},     {TitleRole, "title"},
+            {SubtitleRole, "subtitle"}, {ValueRole, "value"},   {IconRole, "icon"},
+            {EnabledRole, "active"},    {AccentRole, "accent"}, {OnRole, "on"}};
 }
 
 const SyncRow *SyncRows::find(const QString &id) const
@@ -325,7 +325,7 @@ QCoro::Task<bool> openSyncDialog(QQuickItem *context, Popup::Kind kind, std::uni
     QVariantMap properties;
     properties.insert(QStringLiteral("dialog"), QVariant::fromValue(static_cast<QObject *>(dialog.get())));
     const QVariant answer = co_await openPopup(context, kind, std::move(properties), std::move(dialog));
-    co_return answer.typeId() == QMetaType::Bool && answer.toBool();
+    co_return answer.typeId() == QMetaType::Bool &&answer.toBool();
 }
 
 } // namespace

@@ -152,7 +152,8 @@ TEST(SyncPageRows, EachStateHasItsRows)
 
     // The kept note sits under "Sync now", and the switch follows the automatic flag.
     const QStringList kept = lines(syncPageRows(keptIn, kNow));
-    const qsizetype note = kept.indexOf(QStringLiteral("note kept \"Another device emptied My List, so this one kept it.\""));
+    const qsizetype note =
+        kept.indexOf(QStringLiteral("note kept \"Another device emptied My List, so this one kept it.\""));
     ASSERT_GE(note, 0) << kept.join('\n').toStdString();
     EXPECT_TRUE(kept[note - 1].startsWith(QStringLiteral("action syncNow")));
     EXPECT_TRUE(kept[note + 1].startsWith(QStringLiteral("toggle auto")));
@@ -316,7 +317,8 @@ protected:
         if (!item->hasActiveFocus())
             item->forceActiveFocus(Qt::TabFocusReason);
         key(Qt::Key_Return);
-        QTest::keyClicks(&m_window->view(), text);
+        for (const QChar c : text)
+            QTest::keyClick(&m_window->view(), c.toLatin1());
     }
     void endEditing() { key(Qt::Key_Return); }
     [[nodiscard]] QString textOf(const QString &name)
@@ -336,8 +338,7 @@ protected:
     }
     [[nodiscard]] ::testing::AssertionResult dialogGone()
     {
-        return test::eventually([&] { return !shown(QStringLiteral("submit")); }, [&] { return textOf("title"); },
-                                20s);
+        return test::eventually([&] { return !shown(QStringLiteral("submit")); }, [&] { return textOf("title"); }, 20s);
     }
     [[nodiscard]] ::testing::AssertionResult errorReads(const QString &text)
     {
@@ -407,8 +408,14 @@ TEST_F(SyncPageTest, CreatingAnAccountShowsTheSignedInRowsAndSignOutAsksFirst)
     EXPECT_EQ(m_model->rows()->find("server")->value, syncServerShown(base()));
     EXPECT_EQ(m_model->rows()->find("email")->value, kEmail);
     EXPECT_TRUE(m_keys->entries.contains(SyncState::kTokenKey));
-    // The rows of the dialog's opener went: the focus goes on to the page's first control.
-    EXPECT_TRUE(m_window->focusReaches([&] { return find("syncNow"); }));
+    // The row that opened the dialog went: the focus goes on to the first control of the page
+    // that takes it, "Sync now" or, while the first run holds that off, the switch.
+    EXPECT_TRUE(test::eventually(
+        [&] {
+            const QQuickItem *focused = m_window->view().activeFocusItem();
+            return focused && (focused == find("syncNow") || focused == find("auto"));
+        },
+        [&] { return m_window->focused(); }, 10s));
 
     // Sign out asks; Cancel (focused first) keeps the sign-in.
     press("signOut");
