@@ -1,9 +1,10 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Brintle
 
 // The "Sync" settings page (behaviour in SyncPageModel): the rows it builds from the sync
-// state, drawn with the settings rows. Each row's Loader picks its view; Qt 6.4's Loader
-// refuses bound components, so this file is not bound.
+// state, drawn with the settings rows. A row holds the view of each kind and shows the one its
+// kind names.
 Flickable {
     id: root
     objectName: "syncPage"
@@ -16,6 +17,9 @@ Flickable {
     // when it turns on again, unless the focus went elsewhere meanwhile.
     property string refocusRow
 
+    // Asks the row at `index` to take the focus.
+    signal focusRow(int index)
+
     // After the rows switched or a dialog ended, a focus left on nothing (its row is gone, or
     // only a scope around the page holds it) goes to the first row that can take it. A control
     // elsewhere, such as a dialog or the list of sections, keeps it.
@@ -23,9 +27,7 @@ Flickable {
         const focused = root.Window.activeFocusItem
         if (focused && root.shown(focused) && !root.encloses(focused))
             return
-        const loader = rows.itemAt(root.model.firstFocusable()) as Loader
-        if (loader && loader.item)
-            loader.item.forceActiveFocus(Qt.TabFocusReason)
+        root.focusRow(root.model.firstFocusable())
     }
     function shown(item: Item): bool {
         for (let up = item; up; up = up.parent) {
@@ -46,10 +48,17 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     clip: true
 
+    // Once the rows in the model have their views.
+    Timer {
+        id: settling
+        interval: 0
+        onTriggered: root.settleFocus()
+    }
+
     Connections {
         target: root.model
         function onSettle() {
-            Qt.callLater(root.settleFocus)
+            settling.restart()
         }
     }
 
@@ -61,12 +70,12 @@ Flickable {
         spacing: 4
 
         Repeater {
-            id: rows
             model: root.model.rows
 
-            Loader {
+            Column {
                 id: row
 
+                required property int index
                 required property string rowId
                 required property int kind
                 required property string title
@@ -77,89 +86,90 @@ Flickable {
                 required property bool accent
                 required property bool on
 
-                objectName: "row_" + rowId
                 width: column.width
-                sourceComponent: {
-                    switch (row.kind) {
-                    case SyncRows.Header: return header
-                    case SyncRows.Info: return info
-                    case SyncRows.Action: return action
-                    case SyncRows.Toggle: return toggle
-                    default: return paragraph
+
+                Connections {
+                    target: root
+                    function onFocusRow(index: int) {
+                        if (index !== row.index)
+                            return
+                        if (actionView.visible)
+                            actionView.forceActiveFocus(Qt.TabFocusReason)
+                        else if (toggleView.visible)
+                            toggleView.forceActiveFocus(Qt.TabFocusReason)
                     }
                 }
 
-                Component {
-                    id: header
-                    SettingsHeader {
-                        text: row.title
+                SettingsHeader {
+                    width: parent.width
+                    visible: row.kind === SyncRows.Header
+                    text: row.title
+                }
+                InfoRow {
+                    objectName: visible ? row.rowId : ""
+                    width: parent.width
+                    visible: row.kind === SyncRows.Info
+                    icon: row.icon
+                    text: row.title
+                    value: row.value
+                }
+                ActionRow {
+                    id: actionView
+                    objectName: visible ? row.rowId : ""
+                    width: parent.width
+                    visible: row.kind === SyncRows.Action
+                    icon: row.icon
+                    title: row.title
+                    subtitle: row.subtitle
+                    accent: row.accent
+                    enabled: row.active
+                    // The page, not the row, carries the dialogs: the row goes once signed in or out.
+                    onTap: root.model.activate(row.rowId, root)
+                    onActiveFocusChanged: {
+                        if (activeFocus)
+                            root.refocusRow = ""
+                        else if (!enabled)
+                            root.refocusRow = row.rowId
+                    }
+                    onEnabledChanged: {
+                        if (enabled && root.refocusRow === row.rowId) {
+                            root.refocusRow = ""
+                            forceActiveFocus(Qt.TabFocusReason)
+                        }
                     }
                 }
-                Component {
-                    id: info
-                    InfoRow {
-                        icon: row.icon
-                        text: row.title
-                        value: row.value
-                    }
-                }
-                Component {
-                    id: action
-                    ActionRow {
-                        objectName: row.rowId
-                        icon: row.icon
-                        title: row.title
-                        subtitle: row.subtitle
-                        accent: row.accent
-                        enabled: row.active
-                        // The page, not the row, carries the dialogs: the row goes once signed in or out.
-                        onTap: root.model.activate(row.rowId, root)
-                        onActiveFocusChanged: {
-                            if (activeFocus)
-                                root.refocusRow = ""
-                            else if (!enabled)
-                                root.refocusRow = row.rowId
-                        }
-                        onEnabledChanged: {
-                            if (enabled && root.refocusRow === row.rowId) {
-                                root.refocusRow = ""
-                                forceActiveFocus(Qt.TabFocusReason)
-                            }
-                        }
-                    }
-                }
-                Component {
-                    id: toggle
-                    SwitchRow {
-                        objectName: row.rowId
-                        icon: row.icon
-                        title: row.title
-                        subtitle: row.subtitle
-                        checked: row.on
-                        onToggled: root.model.activate(row.rowId, root)
-                        onActiveFocusChanged: {
-                            if (activeFocus)
-                                root.refocusRow = ""
-                        }
+                SwitchRow {
+                    id: toggleView
+                    objectName: visible ? row.rowId : ""
+                    width: parent.width
+                    visible: row.kind === SyncRows.Toggle
+                    icon: row.icon
+                    title: row.title
+                    subtitle: row.subtitle
+                    checked: row.on
+                    onToggled: root.model.activate(row.rowId, root)
+                    onActiveFocusChanged: {
+                        if (activeFocus)
+                            root.refocusRow = ""
                     }
                 }
                 // The introduction, an error, a note and the closing paragraph.
-                Component {
-                    id: paragraph
-                    Text {
-                        objectName: row.rowId
-                        leftPadding: 14
-                        rightPadding: 14
-                        topPadding: row.kind === SyncRows.Paragraph ? 4 : 6
-                        bottomPadding: row.kind === SyncRows.Paragraph ? 4 : 6
-                        text: row.title
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        lineHeight: row.kind === SyncRows.Paragraph ? 1.4 : 1
-                        font.pixelSize: row.kind === SyncRows.Paragraph ? Theme.label : Theme.body
-                        font.weight: row.kind === SyncRows.Paragraph ? Font.Normal : Font.Medium
-                        color: row.kind === SyncRows.Paragraph ? Theme.muted : Theme.accent
-                    }
+                Text {
+                    readonly property bool paragraph: row.kind === SyncRows.Paragraph
+                    objectName: visible ? row.rowId : ""
+                    width: parent.width
+                    visible: paragraph || row.kind === SyncRows.Error || row.kind === SyncRows.Note
+                    leftPadding: 14
+                    rightPadding: 14
+                    topPadding: paragraph ? 4 : 6
+                    bottomPadding: paragraph ? 4 : 6
+                    text: row.title
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    lineHeight: paragraph ? 1.4 : 1
+                    font.pixelSize: paragraph ? Theme.label : Theme.body
+                    font.weight: paragraph ? Font.Normal : Font.Medium
+                    color: paragraph ? Theme.muted : Theme.accent
                 }
             }
         }
