@@ -12,6 +12,7 @@
 #include "l10n/l10n.h"
 #include "navigation/navigator.h"
 #include "screens/settings/app_icon_picker.h"
+#include "screens/settings/sync_page.h"
 #include "screens/setup/pairing_dialog.h"
 #include "screens/setup/setup_screen.h"
 #include "screens/startup/startup_error.h"
@@ -80,12 +81,20 @@ void attachReminders(AppState &app, const std::shared_ptr<LocalReminderNotifier>
     app.reminderBook().startWatch();
 }
 
-// What setup offers that the program brings: a phone sending the login through the pairing page.
+// What the setup screen offers besides typing a source: a phone sending the login through the
+// pairing page, and the sync account's sign-in.
 class BootDoors final : public SetupDoors
 {
 public:
+    explicit BootDoors(SyncState *sync) : m_sync(sync) {}
+
     [[nodiscard]] bool pairingAvailable() const override { return true; }
     QCoro::Task<std::optional<Source>> pair(QQuickItem *context) override { return showPairingDialog(context); }
+    [[nodiscard]] bool accountAvailable() const override { return true; }
+    QCoro::Task<> signIn(QQuickItem *context) override { co_await SyncPageModel::account(context, m_sync, false); }
+
+private:
+    QPointer<SyncState> m_sync;
 };
 
 } // namespace
@@ -427,7 +436,7 @@ void Boot::markFirstFrame()
 
 void Boot::showRoot(std::unique_ptr<States> states)
 {
-    SetupDoors::install(std::make_shared<BootDoors>());
+    SetupDoors::install(std::make_shared<BootDoors>(states->sync.get()));
     states->navigator = std::make_unique<Navigator>(RouteEnv::of(states->settings.get(), states->app.get()));
     states->root = std::make_unique<BrintleApp>(states->app.get(), states->settings.get(), states->profiles.get(),
                                                 states->sync.get());

@@ -51,6 +51,9 @@ enum class Kind {
     SubtitleLogin,
     NetworkTest,
     Pairing,
+    SyncAccount,
+    SyncPassword,
+    SyncDelete,
 };
 Q_ENUM_NS(Kind)
 } // namespace Popup

@@ -71,6 +71,11 @@ inline constexpr const char *kLicenceNotInstalled = "This system does not hold t
 inline constexpr const char *kAgentNotOneLine =
     "A User-Agent must be one line. It was not saved; remove the line breaks and try again.";
 
+// A sync server address typed with a login in it ("https://me:pw@host").
+inline constexpr const char *kSyncAddressHasLogin =
+    "The server address cannot hold a user name or password. Type the address alone and sign in with your e-mail "
+    "and password.";
+
 inline constexpr const char *kAddedTexts[] = {
     // One per line, so sentences added on two branches merge cleanly.
     // clang-format off
@@ -114,6 +119,7 @@ inline constexpr const char *kAddedTexts[] = {
     kCastLoginConsent,
     kLicenceNotInstalled,
     kAgentNotOneLine,
+    kSyncAddressHasLogin,
     // clang-format on
 };
 

@@ -37,6 +37,9 @@ QtObject {
         case Popup.SubtitleLogin: return subtitleLogin
         case Popup.NetworkTest: return networkTest
         case Popup.Pairing: return pairing
+        case Popup.SyncAccount: return syncAccount
+        case Popup.SyncPassword: return syncPassword
+        case Popup.SyncDelete: return syncDelete
         }
         return null
     }
@@ -71,4 +74,7 @@ QtObject {
     readonly property Component subtitleLogin: Component { SubtitleLoginDialog {} }
     readonly property Component networkTest: Component { NetworkTestDialog {} }
     readonly property Component pairing: Component { PairingDialog {} }
+    readonly property Component syncAccount: Component { SyncAccountDialog {} }
+    readonly property Component syncPassword: Component { SyncPasswordDialog {} }
+    readonly property Component syncDelete: Component { SyncDeleteDialog {} }
 }

@@ -1,7 +1,8 @@
 // The boot's sync steps in this process: signed in with its token in a real gnome-keyring, the
 // quiet run of the start reaches the server once; on a desktop without any Secret Service the
 // sync state ends signed out within the keychain's limit and the boot goes on. A process keeps
-// its first session bus, so each case runs in a child of this program on a bus of its own.
+// its first session bus, so each case runs in a child of this program on a bus of its own. The
+// setup screen of a booted program offers the sync account until the device signs in.
 #include "boot.h"
 #include "brintle_app.h"
 #include "engine/ui_engine.h"
@@ -12,6 +13,8 @@
 #include "state/sync_state.h"
 #include "support/await_task.h"
 #include "support/dbus_session.h"
+#include "support/fake_secure_key_store.h"
+#include "support/popup_scene.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -169,4 +173,76 @@ TEST(BootSync, WithoutASecretServiceTheStartEndsSignedOutAndGoesOn)
         }
     }
     EXPECT_EQ(log.lines().size(), 0u) << log.text();
+}
+
+TEST(BootSync, TheSetupScreenOffersTheSyncAccountUntilSignedIn)
+{
+    test::SyncServerProcess server;
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    ASSERT_FALSE(test::SyncClient(server.baseUrl()).registerAccount("me@example.org", "correct horse 1").empty());
+
+    // A data folder of its own, onboarded without a source: the program starts on the setup screen.
+    QTemporaryDir home;
+    struct Home {
+        QByteArray before = qgetenv("HOME");
+        ~Home() { qputenv("HOME", before); }
+    } restore;
+    qputenv("HOME", home.path().toUtf8());
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(dataFolder);
+    const QString prefsFile = QDir(dataFolder).filePath("preferences.json");
+    {
+        QFile file(prefsFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonObject{{"onboarded", true}}).toJson());
+    }
+    QQuickWindow window;
+    window.resize(1280, 760);
+    auto engine = std::make_unique<UiEngine>();
+    engine->setWindow(&window);
+    engine->plugins()
+        .registrarFor("preferences_store")
+        ->provide<PreferencesStore>(std::make_shared<JsonPreferencesStore>(prefsFile));
+    engine->plugins()
+        .registrarFor("secure_key_store")
+        ->provide<SecureKeyStore>(std::make_shared<test::FakeSecureKeyStore>());
+    auto *boot = new Boot(engine.get(), {}, engine.get());
+    QSignalSpy started(boot, &Boot::started);
+    detach(boot->start(), QStringLiteral("test start"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.count() == 1; }, 60000));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(boot->root()->firstScreen(), FirstScreen::setup);
+
+    auto find = [&](const char *name) { return test::findItem(window.contentItem(), QString::fromLatin1(name)); };
+    auto click = [&](QQuickItem *item) {
+        ASSERT_TRUE(item);
+        QTest::mouseClick(&window, Qt::LeftButton, {}, item->mapToScene(item->boundingRect().center()).toPoint());
+    };
+    auto typeInto = [&](const char *name, const QString &text) {
+        click(find(name));
+        for (const QChar c : text)
+            QTest::keyClick(&window, c.toLatin1());
+    };
+    QQuickItem *button = find("syncAccount");
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, 5000)) << "shown while signed out";
+
+    // It opens the sign-in dialog, not the one that creates an account.
+    click(button);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find("submit") && find("submit")->isVisible(); }, 10000));
+    EXPECT_EQ(find("title")->property("text").toString(), "Sign in");
+    EXPECT_FALSE(find("passwordHint")->isVisible());
+    typeInto("serverField", QString::fromStdString(server.baseUrl()));
+    typeInto("emailField", QStringLiteral("me@example.org"));
+    typeInto("passwordEditor", QStringLiteral("correct horse 1"));
+    click(find("submit"));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boot->sync()->signedIn() && !boot->sync()->busy(); }, 20000))
+        << boot->sync()->errorText().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !find("submit") || !find("submit")->isVisible(); }, 10000));
+    EXPECT_FALSE(button->isVisible()) << "gone once signed in";
+
+    engine.reset();
+    CrashGuard::initIn(home.filePath("elsewhere"));
 }

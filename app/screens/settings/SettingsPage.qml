@@ -12,7 +12,7 @@ Item {
     property string title
     property string subtitle
     // The sections whose own page has landed.
-    readonly property var built: [0, 1, 2, 3, 4, 6, 7, 8, 9, 10]
+    readonly property var built: [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10]
 
     Repeater {
         model: root.section === 0 ? 1 : 0
@@ -54,6 +54,15 @@ Item {
         model: root.section === 4 ? 1 : 0
 
         LibraryPage {
+            width: root.width
+            height: root.height
+        }
+    }
+
+    Repeater {
+        model: root.section === 5 ? 1 : 0
+
+        SyncPage {
             width: root.width
             height: root.height
         }

@@ -130,6 +130,10 @@ QString SyncApi::normalizeServer(const QString &typed)
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
         throw SyncException(kNotAnAddress);
+    // The address is stored and shown as it is, so a login inside it would sit there in the
+    // clear; the account's token is the sign-in.
+    if (!url.userInfo().isEmpty())
+        throw SyncException(tr(QString::fromUtf8(kSyncAddressHasLogin)));
     static const QRegularExpression trailing(QStringLiteral("/+$"));
     text.remove(trailing);
     return text;

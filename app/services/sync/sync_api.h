@@ -87,7 +87,8 @@ class SyncApi
 {
 public:
     // The typed address trimmed, with https:// when it names no scheme and without trailing
-    // slashes; throws SyncException when it is blank or no http(s) address with a host.
+    // slashes; throws SyncException when it is blank, no http(s) address with a host, or
+    // carries a user name or password.
     [[nodiscard]] static QString normalizeServer(const QString &typed);
 
     // Throws what normalizeServer throws, and refuses plain http to anything but this computer:

@@ -113,6 +113,10 @@ TEST(SyncApiAddress, NormalizesWhatTheUserTyped)
         {"https://:8443", "", "That does not look like a server address."},
         {"   ", "", "Type the address of your sync server."},
         {"", "", "Type the address of your sync server."},
+        // A login in the address would be stored and shown with it.
+        {"https://me:pw@sync.example.org", "", kSyncAddressHasLogin},
+        {"me@sync.example.org:8443", "", kSyncAddressHasLogin},
+        {"http://me:@127.0.0.1:8080", "", kSyncAddressHasLogin},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
