@@ -18,7 +18,7 @@ namespace {
 QString entryLine(const EpgEntry &entry, bool h24)
 {
     return entry.title + QStringLiteral("  ·  ") + fmtTime(entry.start, h24) + QStringLiteral(" to ")
-         + fmtTime(entry.stop, h24);
+        + fmtTime(entry.stop, h24);
 }
 
 } // namespace

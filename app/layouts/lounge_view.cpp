@@ -41,7 +41,7 @@ void LoungeHomeModel::fillNow()
     }
     const NowNextPick pick = nowNextOf(entries, now());
     m_nowLine = pick.current ? QStringLiteral("Now: ") + pick.current->title + QStringLiteral("  ·  until ")
-                                   + fmtTime(pick.current->stop, use24h())
+            + fmtTime(pick.current->stop, use24h())
                              : brintle::tr(QStringLiteral("Press OK to watch"));
     Q_EMIT nowChanged();
 }

@@ -15,8 +15,8 @@ namespace {
 
 // Asks for one channel's short guide. None comes back when the request was dropped before it
 // was sent because its caller went away; any other failure reads as an empty guide.
-QCoro::Task<> askGuide(QPointer<ShortGuides> store, QPointer<AppState> app, MediaItem channel,
-                       QPointer<QObject> caller, std::function<void(std::optional<std::vector<EpgEntry>>)> done)
+QCoro::Task<> askGuide(QPointer<ShortGuides> store, QPointer<AppState> app, MediaItem channel, QPointer<QObject> caller,
+                       std::function<void(std::optional<std::vector<EpgEntry>>)> done)
 {
     std::optional<std::vector<EpgEntry>> entries;
     try {

@@ -92,7 +92,8 @@ TEST_P(ZapOnScreen, TheCurrentChannelPlaysMutedAndAStepOpensTheNext)
             qobject_cast<LoungeHomeModel *>(model)->select(1);
     };
 
-    const QRect area = tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height())).toRect().adjusted(8, 8, -8, -8);
+    const QRect area =
+        tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height())).toRect().adjusted(8, 8, -8, -8);
     const QImage placeholder = window.view().grabWindow();
     const MediaItemPtr first = current();
     ASSERT_NE(first, nullptr);

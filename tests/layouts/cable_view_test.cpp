@@ -30,7 +30,8 @@ using Requests = std::vector<testprovider::LoggedRequest>;
 class CableWithProvider : public test::UiLibraryFixture
 {
 protected:
-    explicit CableWithProvider(testprovider::CatalogSpec catalog = {40, 12, 4, 5}) : UiLibraryFixture(std::move(catalog))
+    explicit CableWithProvider(testprovider::CatalogSpec catalog = {40, 12, 4, 5})
+        : UiLibraryFixture(std::move(catalog))
     {}
 
     void SetUp() override
@@ -160,11 +161,19 @@ TEST_F(CableWithProvider, TheZapperStartsOnTheLastChannelWatchedAndStopsAtTheEnd
              state().markWatched(shown().live->at(7));
              state().markWatched(shown().movies->at(0));
          },
-         [](CableHomeModel &) {}, 8, {5, 6, 7, 8, 9}},
-        {"the last channel watched is gone from the catalog", [&] { state().markWatched(goneChannel()); },
-         [](CableHomeModel &) {}, 1, {0, 1, 2}},
-        {"a category starts at its first channel", [&] { state().markWatched(shown().live->at(7)); },
-         [&](CableHomeModel &m) { m.choose(chip); }, 1, {0, 1, 2}},
+         [](CableHomeModel &) {},
+         8,
+         {5, 6, 7, 8, 9}},
+        {"the last channel watched is gone from the catalog",
+         [&] { state().markWatched(goneChannel()); },
+         [](CableHomeModel &) {},
+         1,
+         {0, 1, 2}},
+        {"a category starts at its first channel",
+         [&] { state().markWatched(shown().live->at(7)); },
+         [&](CableHomeModel &m) { m.choose(chip); },
+         1,
+         {0, 1, 2}},
         {"ALL again starts the whole list over",
          [] {},
          [&](CableHomeModel &m) {
@@ -173,22 +182,30 @@ TEST_F(CableWithProvider, TheZapperStartsOnTheLastChannelWatchedAndStopsAtTheEnd
              m.step(1);
              m.choose(0);
          },
-         1, {0, 1, 2}},
-        {"up at the first channel does nothing", [&] { state().markWatched(goneChannel()); },
-         [](CableHomeModel &m) { m.step(-1); }, 1, {0, 1, 2}},
-        {"down at the last channel does nothing", [] {},
+         1,
+         {0, 1, 2}},
+        {"up at the first channel does nothing",
+         [&] { state().markWatched(goneChannel()); },
+         [](CableHomeModel &m) { m.step(-1); },
+         1,
+         {0, 1, 2}},
+        {"down at the last channel does nothing",
+         [] {},
          [&](CableHomeModel &m) {
              m.step(total + 5);
              m.step(1);
          },
-         total, {total - 3, total - 2, total - 1}},
-        {"down at the last channel of a category does nothing", [] {},
+         total,
+         {total - 3, total - 2, total - 1}},
+        {"down at the last channel of a category does nothing",
+         [] {},
          [&](CableHomeModel &m) {
              m.choose(chip);
              for (int i = 0; i < categorySize + 2; ++i)
                  m.step(1);
          },
-         categorySize, {}},
+         categorySize,
+         {}},
     };
     for (const Case &c : cases) {
         c.before();
@@ -307,8 +324,9 @@ TEST_F(CableWithProvider, TheBannerShowsNowAndNextFromTheChannelsGuide)
     ASSERT_TRUE(pick.current && pick.next) << "the provider's guide covers now and what follows";
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->hasNow(); }, 5000));
     m_settings.set(QStringLiteral("use24h"), true);
-    EXPECT_EQ(model->nowText(), pick.current->title + "  ·  " + fmtTime(pick.current->start, true) + " to "
-                                    + fmtTime(pick.current->stop, true));
+    EXPECT_EQ(model->nowText(),
+              pick.current->title + "  ·  " + fmtTime(pick.current->start, true) + " to "
+                  + fmtTime(pick.current->stop, true));
     EXPECT_TRUE(model->nowTail().endsWith(QStringLiteral(" min left"))) << model->nowTail().toStdString();
     EXPECT_GT(model->progress(), 0.0);
     EXPECT_LT(model->progress(), 1.0);
@@ -340,7 +358,8 @@ TEST_F(CableWithProvider, OnScreenThePictureHasTheFocusAndUpAndDownZap)
 {
     TvScope::instance()->setTv(true);
     test::StackWindow stack(states());
-    test::HomeWindow window(QStringLiteral("cable"), {.app = &state(), .settings = &m_settings, .navigator = &stack.navigator()});
+    test::HomeWindow window(QStringLiteral("cable"),
+                            {.app = &state(), .settings = &m_settings, .navigator = &stack.navigator()});
     QQuickItem *home = window.home();
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(home->objectName(), QStringLiteral("cableHome"));

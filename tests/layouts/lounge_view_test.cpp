@@ -103,7 +103,8 @@ TEST_F(LoungeWithProvider, OnATelevisionTheFocusMakesEachTileCurrent)
     TvScope::instance()->setTv(true);
     test::StackWindow stack(states());
     m_settings.set(QStringLiteral("watchPage"), false);
-    test::HomeWindow window(QStringLiteral("lounge"), {.app = &state(), .settings = &m_settings, .navigator = &stack.navigator()});
+    test::HomeWindow window(QStringLiteral("lounge"),
+                            {.app = &state(), .settings = &m_settings, .navigator = &stack.navigator()});
     LoungeHomeModel *model = modelOf(window);
     ASSERT_NE(model, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return tileAt(window, 3) != nullptr; }, 5000));
@@ -128,7 +129,8 @@ TEST_F(LoungeWithProvider, WithAMouseTheFirstClickChoosesAndTheSecondOpens)
 {
     test::StackWindow stack(states());
     m_settings.set(QStringLiteral("watchPage"), false);
-    test::HomeWindow window(QStringLiteral("lounge"), {.app = &state(), .settings = &m_settings, .navigator = &stack.navigator()});
+    test::HomeWindow window(QStringLiteral("lounge"),
+                            {.app = &state(), .settings = &m_settings, .navigator = &stack.navigator()});
     LoungeHomeModel *model = modelOf(window);
     ASSERT_NE(model, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return tileAt(window, 2) != nullptr; }, 5000));
@@ -177,8 +179,8 @@ TEST_F(LoungeWithProvider, TheNowLineNamesTheProgrammeAndItsEndOnTheUsersClock)
     // A clock inside the first programme, and another after the whole guide.
     model->setClock([&entry] { return entry.start.addSecs(1); });
     m_settings.set(QStringLiteral("use24h"), true);
-    EXPECT_EQ(model->nowLine(), QStringLiteral("Now: ") + entry.title + QStringLiteral("  ·  until ")
-                                    + fmtTime(entry.stop, true));
+    EXPECT_EQ(model->nowLine(),
+              QStringLiteral("Now: ") + entry.title + QStringLiteral("  ·  until ") + fmtTime(entry.stop, true));
     m_settings.set(QStringLiteral("use24h"), false);
     const QString twelve = fmtTime(entry.stop, false);
     EXPECT_TRUE(twelve.endsWith(QStringLiteral(" AM")) || twelve.endsWith(QStringLiteral(" PM")));
