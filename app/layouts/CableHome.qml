@@ -17,6 +17,50 @@ FocusScope {
     readonly property FocusSurface picture: pictureSurface
     readonly property NavClock clock: clockText
 
+    // A line of the banner: the label, the programme, and a tail after it.
+    component GuideLine: Row {
+        id: line
+
+        property string label
+        property string text
+        property string tail
+
+        width: parent ? parent.width : 0
+        spacing: 0
+
+        Text {
+            width: 62
+            text: line.label
+            textFormat: Text.PlainText
+            color: Theme.accent2
+            font.family: "monospace"
+            font.pixelSize: 16
+            font.letterSpacing: 1.6
+        }
+        Text {
+            id: lineText
+            objectName: "lineText"
+            width: line.width - 62 - (tailText.visible ? tailText.implicitWidth : 0)
+            text: line.text
+            textFormat: Text.PlainText
+            color: Theme.text
+            font.family: "monospace"
+            font.pixelSize: 16
+            elide: Text.ElideRight
+        }
+        Text {
+            id: tailText
+            objectName: "tail"
+            visible: line.tail !== ""
+            leftPadding: 12
+            y: lineText.baselineOffset - baselineOffset
+            text: line.tail
+            textFormat: Text.PlainText
+            color: Theme.muted
+            font.pixelSize: 14
+        }
+    }
+
     CableHomeModel {
         id: cable
         app: root.home ? root.home.app : null
@@ -305,49 +349,6 @@ FocusScope {
             border.width: 1.2
             border.color: Theme.line
 
-            component GuideLine: Row {
-                id: line
-
-                property string label
-                property string text
-                property string tail
-
-                width: parent ? parent.width : 0
-                spacing: 0
-
-                Text {
-                    width: 62
-                    text: line.label
-                    textFormat: Text.PlainText
-                    color: Theme.accent2
-                    font.family: "monospace"
-                    font.pixelSize: 16
-                    font.letterSpacing: 1.6
-                }
-                Text {
-                    id: lineText
-                    objectName: "lineText"
-                    width: line.width - 62 - (tailText.visible ? tailText.implicitWidth + 12 : 0)
-                    text: line.text
-                    textFormat: Text.PlainText
-                    color: Theme.text
-                    font.family: "monospace"
-                    font.pixelSize: 16
-                    elide: Text.ElideRight
-                }
-                Text {
-                    id: tailText
-                    objectName: "tail"
-                    visible: line.tail !== ""
-                    leftPadding: 12
-                    anchors.baseline: lineText.baseline
-                    text: line.tail
-                    textFormat: Text.PlainText
-                    color: Theme.muted
-                    font.pixelSize: 14
-                }
-            }
-
             Column {
                 id: lines
                 x: 14
@@ -427,7 +428,7 @@ FocusScope {
 
                                         Text {
                                             id: tileNumber
-                                            anchors.verticalCenter: parent.verticalCenter
+                                            y: (parent.height - height) / 2
                                             text: slot.modelData.number
                                             textFormat: Text.PlainText
                                             font.family: "monospace"
@@ -437,7 +438,7 @@ FocusScope {
                                         }
                                         Text {
                                             id: tileName
-                                            anchors.verticalCenter: parent.verticalCenter
+                                            y: (parent.height - height) / 2
                                             width: parent.width - tileNumber.width - 8
                                             text: slot.modelData.name
                                             textFormat: Text.PlainText

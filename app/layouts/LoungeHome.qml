@@ -107,7 +107,7 @@ FocusScope {
                     Text {
                         id: number
                         objectName: "number"
-                        anchors.bottom: parent.bottom
+                        y: parent.height - height
                         text: lounge.number
                         textFormat: Text.PlainText
                         color: Theme.accent
@@ -116,8 +116,7 @@ FocusScope {
                         lineHeight: 1
                     }
                     Column {
-                        anchors.bottom: parent.bottom
-                        anchors.bottomMargin: root.wide ? 8 : 4
+                        y: parent.height - height - (root.wide ? 8 : 4)
                         width: parent.width - number.width - parent.spacing
 
                         Text {
