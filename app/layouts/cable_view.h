@@ -21,7 +21,7 @@ namespace brintle {
 // Up and down on the picture, a fling over it or a banner tile zap through the channel list.
 // Texts are translated unless said otherwise; channel, category and programme names are the
 // provider's.
-class CableHomeModel : public HomeBase
+class CableHomeModel : public brintle::HomeBase
 {
     Q_OBJECT
     QML_ELEMENT

@@ -29,7 +29,7 @@ namespace brintle {
 // each channel's short guide. A channel's guide is asked for once per channel id and kept while
 // the view lives, shared by its row and the pane; one still waiting when its row scrolled away is
 // never sent, and is asked for again when the row comes back.
-class ControlViewModel : public HomeBase
+class ControlViewModel : public brintle::HomeBase
 {
     Q_OBJECT
     QML_ELEMENT

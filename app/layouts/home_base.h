@@ -29,7 +29,8 @@ class SettingsState;
 // `settingsChanged()` (both also run once when their object is set). `revision` goes up on every
 // build, for bindings that call a function of the model. Items open through `openItem` and the
 // long-press menu through `itemMenu`, with the model's state objects; tabs switch through the
-// shell around the calling item.
+// shell around the calling item. A derived class names it `brintle::HomeBase`, so that the QML
+// tools find its properties.
 class HomeBase : public QObject
 {
     Q_OBJECT

@@ -56,7 +56,7 @@ public:
 
 // Behind LayoutHome.qml and its shelves: which home the layout has, and the hero, shelves or
 // sections of the shared homes, rebuilt whenever the state announces a change.
-class HomeModel : public HomeBase
+class HomeModel : public brintle::HomeBase
 {
     Q_OBJECT
     QML_ELEMENT

@@ -18,7 +18,7 @@ namespace brintle {
 // the category chips and a strip of channel tiles. On a television the current channel follows
 // the focus along the strip; a tile chosen a second time opens its channel. Texts are translated
 // unless said otherwise; channel and programme names are the provider's.
-class LoungeHomeModel : public HomeBase
+class LoungeHomeModel : public brintle::HomeBase
 {
     Q_OBJECT
     QML_ELEMENT
