@@ -41,6 +41,10 @@ FocusScope {
                 body.setSource("BentoHome.qml", { home: home });
             else if (home.layout === "hub")
                 body.setSource("HubHome.qml", { home: home });
+            else if (home.layout === "cable")
+                body.setSource("CableHome.qml", { home: home });
+            else if (home.layout === "lounge")
+                body.setSource("LoungeHome.qml", { home: home });
             else
                 body.setSource("../screens/shell/TabPlaceholder.qml",
                                { title: home.layoutLabel, comingWith: home.layoutLabel + " layout" });

@@ -1,17 +1,13 @@
 #include "control_view.h"
 
 #include "l10n/l10n.h"
+#include "layouts/channel_zapper.h"
 #include "models/media_lists.h"
 #include "navigation/navigator.h"
-#include "services/diagnostics/detach.h"
 #include "services/guide/time_format.h"
-#include "services/net/http_client.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
-#include "widgets/item_menu.h"
 #include "widgets/tile_grid.h"
-
-#include <QCoro/QCoroTask>
 
 #include <algorithm>
 
@@ -30,28 +26,15 @@ const EpgEntry *currentOf(const std::vector<EpgEntry> &entries, const QDateTime 
     return found == entries.end() ? nullptr : &*found;
 }
 
-// Asks for one channel's short guide. None comes back when the request was dropped before it
-// was sent because its row went away; any other failure reads as an empty guide.
-QCoro::Task<> askGuide(QPointer<ControlViewModel> view, QPointer<AppState> app, MediaItem channel,
-                       QPointer<QObject> caller, std::function<void(std::optional<std::vector<EpgEntry>>)> done)
-{
-    std::optional<std::vector<EpgEntry>> entries;
-    try {
-        auto asking = app->details().epg(channel, caller);
-        entries = co_await std::move(asking);
-    } catch (const HttpError &error) {
-        if (error.kind() != HttpErrorKind::cancelled || caller)
-            entries.emplace();
-    } catch (...) {
-        entries.emplace();
-    }
-    if (view)
-        done(std::move(entries));
-}
-
 } // namespace
 
-ControlViewModel::ControlViewModel(QObject *parent) : QObject(parent) {}
+ControlViewModel::ControlViewModel(QObject *parent) : HomeBase(parent)
+{
+    connect(&m_guides, &ShortGuides::changed, this, [this] {
+        Q_EMIT guidesChanged();
+        Q_EMIT paneChanged();
+    });
+}
 
 ControlViewModel::~ControlViewModel() = default;
 
@@ -71,22 +54,6 @@ double ControlViewModel::progress(const QDateTime &start, const QDateTime &stop,
     if (length < 1)
         return 0;
     return std::clamp(static_cast<double>(start.secsTo(now)) / static_cast<double>(length), 0.0, 1.0);
-}
-
-void ControlViewModel::setAppState(AppState *state)
-{
-    if (m_app == state)
-        return;
-    m_app = state;
-    connectInputs();
-}
-
-void ControlViewModel::setSettings(SettingsState *settings)
-{
-    if (m_settings == settings)
-        return;
-    m_settings = settings;
-    connectInputs();
 }
 
 void ControlViewModel::setKind(MediaKind kind)
@@ -119,58 +86,28 @@ void ControlViewModel::setCatalog(CatalogPtr catalog)
     rebuild();
 }
 
-void ControlViewModel::setWidth(double width)
+void ControlViewModel::settingsChanged()
 {
-    if (width == m_width)
-        return;
-    const bool was = wide();
-    m_width = width;
-    if (was != wide())
-        Q_EMIT wideChanged();
-}
-
-void ControlViewModel::setTv(bool tv)
-{
-    if (tv == m_tv)
-        return;
-    m_tv = tv;
-    Q_EMIT wideChanged();
-}
-
-void ControlViewModel::connectInputs()
-{
-    disconnect(m_appChanged);
-    disconnect(m_settingsChanged);
-    if (m_app)
-        m_appChanged = connect(m_app, &AppState::changed, this, &ControlViewModel::rebuild);
-    if (m_settings) {
-        m_posterScale = m_settings->posterScale();
-        m_settingsChanged = connect(m_settings, &SettingsState::changed, this, [this] {
-            const double scale = m_settings->posterScale();
-            if (scale != m_posterScale) {
-                m_posterScale = scale;
-                Q_EMIT looksChanged();
-            }
-            // The clock format of the pane's times.
-            Q_EMIT paneChanged();
-        });
+    const double scale = settings() ? settings()->posterScale() : 1.0;
+    if (scale != m_posterScale) {
+        m_posterScale = scale;
+        Q_EMIT looksChanged();
     }
-    Q_EMIT inputsChanged();
-    Q_EMIT looksChanged();
-    rebuild();
+    // The clock format of the pane's times.
+    Q_EMIT paneChanged();
 }
 
-void ControlViewModel::rebuild()
+void ControlViewModel::build()
 {
-    ++m_revision;
-    CatalogPtr catalog = m_catalog ? m_catalog : m_app ? m_app->views().shown() : emptyCatalog();
+    AppState *app = appState();
+    CatalogPtr catalog = m_catalog ? m_catalog : app ? app->views().shown() : emptyCatalog();
     const MediaListPtr &all = itemsOf(*catalog, m_kind);
     m_nothing = all->empty();
     m_categories = categoriesOf(*catalog, m_kind);
 
     m_filtered = all;
-    if (m_app && !m_nothing)
-        m_filtered = live() ? m_app->views().filterChannels(all) : m_app->views().filterVod(filterList(), all);
+    if (app && !m_nothing)
+        m_filtered = live() ? app->views().filterChannels(all) : app->views().filterVod(filterList(), all);
 
     QHash<QString, std::size_t> slotOf;
     for (std::size_t i = 0; i < m_categories->size(); ++i)
@@ -261,10 +198,7 @@ QStringList ControlViewModel::chips() const
 
 int ControlViewModel::chosen() const
 {
-    if (!m_category || !m_categories)
-        return 0;
-    const auto found = std::ranges::find_if(*m_categories, [&](const Category &c) { return c.id == *m_category; });
-    return found == m_categories->end() ? 0 : 1 + static_cast<int>(found - m_categories->begin());
+    return chipOf(m_categories, m_category);
 }
 
 int ControlViewModel::selectedIndex() const
@@ -276,7 +210,7 @@ int ControlViewModel::selectedIndex() const
 
 bool ControlViewModel::selectedFavorite() const
 {
-    return m_selected && m_app && m_app->lists().isFavorite(*m_selected);
+    return m_selected && appState() && appState()->lists().isFavorite(*m_selected);
 }
 
 QString ControlViewModel::selectedAbout() const
@@ -342,15 +276,13 @@ MediaItemPtr ControlViewModel::at(int index) const
 bool ControlViewModel::isFavorite(int index) const
 {
     const MediaItemPtr item = at(index);
-    return item && m_app && m_app->lists().isFavorite(*item);
+    return item && appState() && appState()->lists().isFavorite(*item);
 }
 
 bool ControlViewModel::open(int index)
 {
     const MediaItemPtr item = at(index);
-    if (!item || !m_navigator)
-        return false;
-    return m_navigator->openItem(item, *m_items.list());
+    return item && openItem(item, *m_items.list());
 }
 
 void ControlViewModel::hold(QQuickItem *context, int index)
@@ -359,77 +291,25 @@ void ControlViewModel::hold(QQuickItem *context, int index)
     if (!item)
         return;
     if (item->kind == MediaKind::live)
-        itemMenu(context, item, {m_app, m_settings, m_navigator});
-    else if (m_app)
-        m_app->toggleFavorite(*item);
+        itemMenu(context, item);
+    else if (appState())
+        appState()->toggleFavorite(*item);
 }
 
 bool ControlViewModel::openSelected()
 {
-    if (!m_selected || !m_navigator)
-        return false;
-    return m_navigator->openItem(m_selected);
+    return openItem(m_selected);
 }
 
 void ControlViewModel::toggleSelectedFavorite()
 {
-    if (m_selected && m_app)
-        m_app->toggleFavorite(*m_selected);
-}
-
-const ControlViewModel::Guide *ControlViewModel::guideOf(const QString &channelId) const
-{
-    const auto found = m_guides.constFind(channelId);
-    return found == m_guides.constEnd() || !found->guide.done ? nullptr : &found->guide;
+    if (m_selected && appState())
+        appState()->toggleFavorite(*m_selected);
 }
 
 const ControlViewModel::Guide &ControlViewModel::epgFor(const MediaItem &channel, QObject *caller)
 {
-    if (const auto found = m_guides.constFind(channel.id); found != m_guides.constEnd())
-        return found->guide;
-    Request &request = m_guides[channel.id];
-    request.ticket = ++m_tickets;
-    if (!m_app) {
-        request.guide.done = true;
-        return request.guide;
-    }
-    const QString id = channel.id;
-    const quint64 ticket = request.ticket;
-    detach(askGuide(this, m_app, channel, caller ? caller : this,
-                    [this, id, ticket](std::optional<std::vector<EpgEntry>> entries) {
-                        guideArrived(id, ticket, std::move(entries));
-                    }),
-           QStringLiteral("short guide"));
-    // An answer at once (no player API) changed the entry in place.
-    return m_guides[id].guide;
-}
-
-void ControlViewModel::guideArrived(const QString &id, quint64 ticket, std::optional<std::vector<EpgEntry>> entries)
-{
-    const auto found = m_guides.find(id);
-    if (found == m_guides.end() || found->ticket != ticket)
-        return;
-    if (entries) {
-        found->guide.done = true;
-        found->guide.entries = std::move(*entries);
-    } else {
-        // Dropped unasked: the next row that shows the channel asks again.
-        m_guides.erase(found);
-    }
-    ++m_guideRevision;
-    // Told later, as one change, so an answer that came back at once never reaches the binding
-    // that asked while it is still being evaluated.
-    if (!m_guideNotice) {
-        m_guideNotice = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_guideNotice = false;
-                Q_EMIT guidesChanged();
-                Q_EMIT paneChanged();
-            },
-            Qt::QueuedConnection);
-    }
+    return m_guides.epgFor(appState(), channel, caller);
 }
 
 QVariantMap ControlViewModel::rowGuide(int index, QObject *row)
@@ -461,12 +341,12 @@ QVariantMap ControlViewModel::paneGuide()
         return {};
     const Guide &guide = epgFor(*m_selected);
     const QDateTime at = now();
-    const bool use24h = m_settings ? m_settings->use24h() : true;
+    const bool h24 = use24h();
     QVariantMap out{{QStringLiteral("pending"), !guide.done}};
     const EpgEntry *current = currentOf(guide.entries, at);
     if (current) {
         out.insert(QStringLiteral("times"),
-                   fmtTime(current->start, use24h) + QStringLiteral(" – ") + fmtTime(current->stop, use24h));
+                   fmtTime(current->start, h24) + QStringLiteral(" – ") + fmtTime(current->stop, h24));
         out.insert(QStringLiteral("title"), current->title);
         out.insert(QStringLiteral("progress"), progress(current->start, current->stop, at));
     }
@@ -476,7 +356,7 @@ QVariantMap ControlViewModel::paneGuide()
         if (upcoming.size() >= static_cast<qsizetype>(kUpcoming))
             break;
         if (entry.start > at)
-            upcoming.append(QVariantMap{{QStringLiteral("time"), fmtTime(entry.start, use24h)},
+            upcoming.append(QVariantMap{{QStringLiteral("time"), fmtTime(entry.start, h24)},
                                         {QStringLiteral("title"), entry.title}});
     }
     out.insert(QStringLiteral("upcoming"), upcoming);
@@ -493,14 +373,6 @@ QVariantMap ControlViewModel::geometry(double width) const
     return {{QStringLiteral("columns"), grid.columns},
             {QStringLiteral("tileWidth"), grid.tileWidth},
             {QStringLiteral("tileHeight"), grid.tileHeight}};
-}
-
-void ControlViewModel::setNavigator(Navigator *navigator)
-{
-    if (navigator == m_navigator)
-        return;
-    m_navigator = navigator;
-    Q_EMIT navigatorChanged();
 }
 
 } // namespace brintle

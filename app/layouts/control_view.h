@@ -1,14 +1,13 @@
 #pragma once
 
+#include "layouts/home_base.h"
+#include "layouts/short_guides.h"
 #include "models/media.h"
-#include "navigation/navigator.h"
 #include "services/provider/xtream_details.h"
 #include "state/media_list_model.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -23,35 +22,21 @@
 
 class QQuickItem;
 
-// The types of its properties, complete where the meta-object is made.
-Q_MOC_INCLUDE("state/app_state.h")
-Q_MOC_INCLUDE("state/settings_state.h")
-
 namespace brintle {
-
-class AppState;
-class SettingsState;
 
 // Behind ControlView.qml, the channel-first browse body: the kind's categories with their counts,
 // the items of the chosen one after the filters, the selected item the preview pane shows, and
 // each channel's short guide. A channel's guide is asked for once per channel id and kept while
 // the view lives, shared by its row and the pane; one still waiting when its row scrolled away is
 // never sent, and is asked for again when the row comes back.
-class ControlViewModel : public QObject
+class ControlViewModel : public brintle::HomeBase
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(brintle::AppState *app READ appState WRITE setAppState NOTIFY inputsChanged FINAL)
-    Q_PROPERTY(brintle::SettingsState *settings READ settings WRITE setSettings NOTIFY inputsChanged FINAL)
-    Q_PROPERTY(brintle::Navigator *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
     // "live", "movie" or "series".
     Q_PROPERTY(QString kind READ kindName WRITE setKindName NOTIFY inputsChanged FINAL)
     // The catalog as shown (a CatalogPtr).
     Q_PROPERTY(QVariant catalog READ catalog WRITE setCatalog NOTIFY inputsChanged FINAL)
-    // The window's width; with TV mode it decides between the wide and the narrow arrangement.
-    Q_PROPERTY(double width READ width WRITE setWidth NOTIFY wideChanged FINAL)
-    Q_PROPERTY(bool tv READ tv WRITE setTv NOTIFY wideChanged FINAL)
-    Q_PROPERTY(bool wide READ wide NOTIFY wideChanged FINAL)
     Q_PROPERTY(bool live READ live NOTIFY inputsChanged FINAL)
     Q_PROPERTY(bool nothing READ nothing NOTIFY listsChanged FINAL)
     // The visible list is empty and that is the filters' or the category's doing.
@@ -79,18 +64,11 @@ class ControlViewModel : public QObject
     // title }], any, empty }; empty for films and series.
     Q_PROPERTY(QVariantMap paneGuide READ paneGuide NOTIFY paneChanged FINAL)
     Q_PROPERTY(double posterScale READ posterScale NOTIFY looksChanged FINAL)
-    // Goes up on every change of the state, for bindings to favourite marks.
-    Q_PROPERTY(int revision READ revision NOTIFY listsChanged FINAL)
     // Goes up whenever a guide arrives or is dropped, for the rows' bindings.
     Q_PROPERTY(int guideRevision READ guideRevision NOTIFY guidesChanged FINAL)
 
 public:
-    using Clock = std::function<QDateTime()>;
-
     explicit ControlViewModel(QObject *parent = nullptr);
-
-    [[nodiscard]] Navigator *navigator() const { return m_navigator; }
-    void setNavigator(Navigator *navigator);
     ~ControlViewModel() override;
 
     // Time left to `stop`: "ending" under a minute, "59 min left", "1h 5m left".
@@ -100,10 +78,6 @@ public:
     // Wide: TV mode, or a window of at least 800 pixels.
     [[nodiscard]] static bool isWide(double width, bool tv) { return tv || width >= 800; }
 
-    [[nodiscard]] AppState *appState() const { return m_app; }
-    void setAppState(AppState *state);
-    [[nodiscard]] SettingsState *settings() const { return m_settings; }
-    void setSettings(SettingsState *settings);
     [[nodiscard]] MediaKind kind() const { return m_kind; }
     void setKind(MediaKind kind);
     [[nodiscard]] QString kindName() const { return mediaKindName(m_kind); }
@@ -111,13 +85,7 @@ public:
     [[nodiscard]] QVariant catalog() const { return QVariant::fromValue(m_catalog); }
     void setCatalog(const QVariant &catalog);
     void setCatalog(CatalogPtr catalog);
-    [[nodiscard]] double width() const { return m_width; }
-    void setWidth(double width);
-    [[nodiscard]] bool tv() const { return m_tv; }
-    void setTv(bool tv);
-    [[nodiscard]] bool wide() const { return isWide(m_width, m_tv); }
     [[nodiscard]] bool live() const { return m_kind == MediaKind::live; }
-    void setClock(Clock clock) { m_clock = std::move(clock); }
 
     [[nodiscard]] bool nothing() const { return m_nothing; }
     [[nodiscard]] bool noMatch() const { return m_noMatch; }
@@ -141,8 +109,7 @@ public:
     [[nodiscard]] QString actionText() const;
     [[nodiscard]] QVariantMap paneGuide();
     [[nodiscard]] double posterScale() const { return m_posterScale; }
-    [[nodiscard]] int revision() const { return m_revision; }
-    [[nodiscard]] int guideRevision() const { return m_guideRevision; }
+    [[nodiscard]] int guideRevision() const { return m_guides.revision(); }
 
     // Row 0 of the categories is "All"; row n chooses category n - 1. The selection goes, so the
     // first visible item is selected.
@@ -164,43 +131,29 @@ public:
     Q_INVOKABLE [[nodiscard]] QVariantMap geometry(double width) const;
 
     // The stored short guide of a channel id; none while pending or never asked.
-    struct Guide {
-        bool done = false;
-        std::vector<EpgEntry> entries;
-    };
-    [[nodiscard]] const Guide *guideOf(const QString &channelId) const;
+    using Guide = ShortGuides::Guide;
+    [[nodiscard]] const Guide *guideOf(const QString &channelId) const { return m_guides.guideOf(channelId); }
     // The guide of a channel, asked for on first use (by `caller`, or by the view).
     const Guide &epgFor(const MediaItem &channel, QObject *caller = nullptr);
 
 Q_SIGNALS:
-    void navigatorChanged();
-    void inputsChanged();
     void listsChanged();
     void selectionChanged();
     void guidesChanged();
     // The pane's item or its guide changed.
     void paneChanged();
     void looksChanged();
-    void wideChanged();
+
+protected:
+    void build() override;
+    void settingsChanged() override;
 
 private:
-    void connectInputs();
-    void rebuild();
     void setSelected(MediaItemPtr item);
-    void guideArrived(const QString &id, quint64 ticket, std::optional<std::vector<EpgEntry>> entries);
     [[nodiscard]] MediaItemPtr at(int index) const;
-    [[nodiscard]] QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
 
-    QPointer<AppState> m_app;
-    QPointer<SettingsState> m_settings;
-    QPointer<Navigator> m_navigator;
-    QMetaObject::Connection m_appChanged;
-    QMetaObject::Connection m_settingsChanged;
     MediaKind m_kind = MediaKind::live;
     CatalogPtr m_catalog;
-    double m_width = 0;
-    bool m_tv = false;
-    Clock m_clock;
 
     bool m_nothing = true;
     bool m_noMatch = false;
@@ -215,16 +168,7 @@ private:
     MediaListModel m_items;
     MediaItemPtr m_selected;
     double m_posterScale = 1.0;
-    int m_revision = 0;
-    int m_guideRevision = 0;
-
-    struct Request {
-        Guide guide;
-        quint64 ticket = 0;
-    };
-    QHash<QString, Request> m_guides;
-    quint64 m_tickets = 0;
-    bool m_guideNotice = false;
+    ShortGuides m_guides;
 };
 
 } // namespace brintle

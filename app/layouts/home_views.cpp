@@ -2,10 +2,8 @@
 
 #include "l10n/l10n.h"
 #include "models/media_lists.h"
-#include "navigation/navigator.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
-#include "widgets/item_menu.h"
 
 #include <QSet>
 
@@ -159,49 +157,17 @@ double HomeSections::rowHeight(bool dense, double posterScale, bool tv)
     return (dense ? 150.0 : 190.0) * posterScale + (tv ? 24.0 : 0.0);
 }
 
-HomeModel::HomeModel(QObject *parent) : QObject(parent) {}
+HomeModel::HomeModel(QObject *parent) : HomeBase(parent) {}
 
 HomeModel::~HomeModel() = default;
 
-AppState *HomeModel::appState() const
+void HomeModel::settingsChanged()
 {
-    return m_app;
-}
-
-void HomeModel::setAppState(AppState *state)
-{
-    if (m_app == state)
+    const double scale = settings() ? settings()->posterScale() : 1.0;
+    if (scale == m_posterScale)
         return;
-    disconnect(m_appChanged);
-    m_app = state;
-    if (m_app)
-        m_appChanged = connect(m_app, &AppState::changed, this, &HomeModel::rebuild);
-    Q_EMIT inputsChanged();
-    rebuild();
-}
-
-SettingsState *HomeModel::settings() const
-{
-    return m_settings;
-}
-
-void HomeModel::setSettings(SettingsState *settings)
-{
-    if (m_settings == settings)
-        return;
-    disconnect(m_settingsChanged);
-    m_settings = settings;
-    const auto readScale = [this] {
-        const double scale = m_settings ? m_settings->posterScale() : 1.0;
-        if (scale == m_posterScale)
-            return;
-        m_posterScale = scale;
-        Q_EMIT looksChanged();
-    };
-    if (m_settings)
-        m_settingsChanged = connect(m_settings, &SettingsState::changed, this, readScale);
-    readScale();
-    Q_EMIT inputsChanged();
+    m_posterScale = scale;
+    Q_EMIT looksChanged();
 }
 
 void HomeModel::setLayoutName(const QString &name)
@@ -235,23 +201,22 @@ QString HomeModel::layoutLabel() const
     return m_layout.label();
 }
 
-void HomeModel::rebuild()
+void HomeModel::build()
 {
-    ++m_revision;
     m_hero.reset();
     m_shelves.clear();
     m_sections.clear();
-    if (m_app) {
+    if (AppState *app = appState()) {
         switch (m_layout) {
         case UiLayout::marquee:
-            m_hero = HomeSections::hero(*m_app->views().shown());
-            m_shelves = HomeSections::marquee(*m_app);
+            m_hero = HomeSections::hero(*app->views().shown());
+            m_shelves = HomeSections::marquee(*app);
             break;
         case UiLayout::control:
-            m_shelves = HomeSections::control(*m_app);
+            m_shelves = HomeSections::control(*app);
             break;
         case UiLayout::spotlight:
-            m_sections = HomeSections::spotlight(*m_app);
+            m_sections = HomeSections::spotlight(*app);
             break;
         default:
             break;
@@ -289,7 +254,7 @@ QString HomeModel::heroPicture() const
 
 bool HomeModel::heroFavorite() const
 {
-    return m_hero && m_app && m_app->lists().isFavorite(*m_hero);
+    return m_hero && appState() && appState()->lists().isFavorite(*m_hero);
 }
 
 QVariantList HomeModel::shelves() const
@@ -320,40 +285,31 @@ double HomeModel::rowHeight(bool dense, bool tv) const
 bool HomeModel::isFavorite(const QVariant &item) const
 {
     const auto ptr = item.value<MediaItemPtr>();
-    return ptr && m_app && m_app->lists().isFavorite(*ptr);
+    return ptr && appState() && appState()->lists().isFavorite(*ptr);
 }
 
 void HomeModel::toggleFavorite(const QVariant &item)
 {
-    if (const auto ptr = item.value<MediaItemPtr>(); ptr && m_app)
-        m_app->toggleFavorite(*ptr);
+    if (const auto ptr = item.value<MediaItemPtr>(); ptr && appState())
+        appState()->toggleFavorite(*ptr);
 }
 
 bool HomeModel::open(const QVariant &item, const QVariantList &shelf)
 {
     const auto ptr = item.value<MediaItemPtr>();
-    if (!ptr || !m_navigator)
+    if (!ptr)
         return false;
     MediaList queue;
     if (ptr->kind == MediaKind::live)
         for (const QVariant &entry : shelf)
             if (auto each = entry.value<MediaItemPtr>())
                 queue.push_back(std::move(each));
-    return m_navigator->openItem(ptr, queue);
+    return openItem(ptr, queue);
 }
 
 void HomeModel::menu(QQuickItem *context, const QVariant &item)
 {
-    if (const auto ptr = item.value<MediaItemPtr>())
-        itemMenu(context, ptr, {m_app, m_settings, m_navigator});
-}
-
-void HomeModel::setNavigator(Navigator *navigator)
-{
-    if (navigator == m_navigator)
-        return;
-    m_navigator = navigator;
-    Q_EMIT navigatorChanged();
+    itemMenu(context, item.value<MediaItemPtr>());
 }
 
 } // namespace brintle

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "layouts/home_base.h"
 #include "models/media.h"
 #include "models/ui_layout.h"
-#include "navigation/navigator.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <QVariant>
@@ -15,14 +14,9 @@
 
 class QQuickItem;
 
-// The types of its properties, complete where the meta-object is made.
-Q_MOC_INCLUDE("state/app_state.h")
-Q_MOC_INCLUDE("state/settings_state.h")
-
 namespace brintle {
 
 class AppState;
-class SettingsState;
 
 // A titled list of titles: a shelf of a home, a section of the spotlight view.
 struct Section {
@@ -62,13 +56,10 @@ public:
 
 // Behind LayoutHome.qml and its shelves: which home the layout has, and the hero, shelves or
 // sections of the shared homes, rebuilt whenever the state announces a change.
-class HomeModel : public QObject
+class HomeModel : public brintle::HomeBase
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(brintle::AppState *app READ appState WRITE setAppState NOTIFY inputsChanged FINAL)
-    Q_PROPERTY(brintle::SettingsState *settings READ settings WRITE setSettings NOTIFY inputsChanged FINAL)
-    Q_PROPERTY(brintle::Navigator *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
     // A layout name; any other text means marquee.
     Q_PROPERTY(QString layout READ layoutName WRITE setLayoutName NOTIFY inputsChanged FINAL)
     // "marquee", "control", "spotlight", "wall", or "own" for the other layouts with a home of their own.
@@ -86,20 +77,11 @@ class HomeModel : public QObject
     // The spotlight view's sections: { title, count, items } with items the section's MediaListPtr.
     Q_PROPERTY(QVariantList sections READ sections NOTIFY listsChanged FINAL)
     Q_PROPERTY(double posterScale READ posterScale NOTIFY looksChanged FINAL)
-    // Goes up on every change of the state, for bindings to favourite marks.
-    Q_PROPERTY(int revision READ revision NOTIFY listsChanged FINAL)
 
 public:
     explicit HomeModel(QObject *parent = nullptr);
-
-    [[nodiscard]] Navigator *navigator() const { return m_navigator; }
-    void setNavigator(Navigator *navigator);
     ~HomeModel() override;
 
-    [[nodiscard]] AppState *appState() const;
-    void setAppState(AppState *state);
-    [[nodiscard]] SettingsState *settings() const;
-    void setSettings(SettingsState *settings);
     [[nodiscard]] UiLayout layout() const { return m_layout; }
     [[nodiscard]] QString layoutName() const { return m_layout.name(); }
     void setLayoutName(const QString &name);
@@ -118,7 +100,6 @@ public:
     [[nodiscard]] const std::vector<Section> &sectionList() const { return m_sections; }
     [[nodiscard]] QVariantList sections() const;
     [[nodiscard]] double posterScale() const { return m_posterScale; }
-    [[nodiscard]] int revision() const { return m_revision; }
 
     Q_INVOKABLE [[nodiscard]] double rowHeight(bool dense, bool tv) const;
     Q_INVOKABLE [[nodiscard]] bool isFavorite(const QVariant &item) const;
@@ -128,25 +109,19 @@ public:
     Q_INVOKABLE void menu(QQuickItem *context, const QVariant &item);
 
 Q_SIGNALS:
-    void navigatorChanged();
-    void inputsChanged();
     void listsChanged();
     void looksChanged();
 
-private:
-    void rebuild();
+protected:
+    void build() override;
+    void settingsChanged() override;
 
-    QPointer<AppState> m_app;
-    QPointer<SettingsState> m_settings;
-    QPointer<Navigator> m_navigator;
-    QMetaObject::Connection m_appChanged;
-    QMetaObject::Connection m_settingsChanged;
+private:
     UiLayout m_layout;
     MediaItemPtr m_hero;
     std::vector<HomeShelf> m_shelves;
     std::vector<Section> m_sections;
     double m_posterScale = 1.0;
-    int m_revision = 0;
 };
 
 } // namespace brintle
