@@ -20,7 +20,7 @@ WebEngineView {
 
     onNavigationRequested: request => {
         if (!view.model || !view.model.navigate(request.url, request.isMainFrame))
-            request.action = WebEngineNavigationRequest.IgnoreRequest;
+            request.reject();
     }
     onNewWindowRequested: request => {
         if (view.model)
@@ -40,6 +40,10 @@ WebEngineView {
             view.model.pageFinished(view);
         }
     }
+    // The engine's back list may change after it reports a page finished.
+    onUrlChanged: view.model?.historyMoved(view)
+    onTitleChanged: view.model?.historyMoved(view)
+    onLoadProgressChanged: view.model?.historyMoved(view)
     onFeaturePermissionRequested: (securityOrigin, feature) => view.grantFeaturePermission(securityOrigin, feature, false)
     onFileDialogRequested: request => {
         request.accepted = true;

@@ -6,6 +6,7 @@
 #include "services/companion/marvik.h"
 #include "state/settings_state.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -22,15 +23,6 @@ bool isWeb(const QString &scheme)
 bool isOwnScheme(const QString &scheme)
 {
     return scheme == QLatin1String("about") || scheme == QLatin1String("data") || scheme == QLatin1String("blob");
-}
-
-bool inside(const QQuickItem *item, const QQuickItem *ancestor)
-{
-    for (const QQuickItem *p = item; p; p = p->parentItem()) {
-        if (p == ancestor)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -53,7 +45,7 @@ MarvikModel::~MarvikModel()
 {
     QObject::disconnect(m_settingsChanged);
     QObject::disconnect(m_windowChanged);
-    QObject::disconnect(m_focusChanged);
+    watchWindow(nullptr);
 }
 
 void MarvikModel::setSettings(SettingsState *settings)
@@ -116,7 +108,7 @@ void MarvikModel::setView(QObject *view)
     if (item == m_view)
         return;
     QObject::disconnect(m_windowChanged);
-    QObject::disconnect(m_focusChanged);
+    watchWindow(nullptr);
     m_view = item;
     Q_EMIT viewChanged();
     if (!item || !hasAddress())
@@ -134,35 +126,31 @@ void MarvikModel::load(const QUrl &url)
 }
 
 // The page would see the back keys first while it has the keyboard focus, and could keep them.
-// They skip it and go up to the screen, which keeps them only while the page can go back.
+// The window hands them to the screen around the page instead, which keeps them only while the
+// page can go back. (The item that holds the focus inside the view is the engine's own, built
+// without type information: it is never touched here.)
 void MarvikModel::watchWindow(QQuickWindow *window)
 {
-    QObject::disconnect(m_focusChanged);
-    if (!window)
-        return;
-    m_focusChanged = connect(window, &QQuickWindow::activeFocusItemChanged, this, &MarvikModel::focusMoved);
-    focusMoved();
-}
-
-void MarvikModel::focusMoved()
-{
-    QQuickWindow *window = m_view ? m_view->window() : nullptr;
-    QQuickItem *focused = window ? window->activeFocusItem() : nullptr;
-    if (focused && inside(focused, m_view))
-        focused->installEventFilter(this); // once: a second install replaces the first
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    if (window)
+        window->installEventFilter(this);
 }
 
 bool MarvikModel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+    if (watched != m_window || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
         return QObject::eventFilter(watched, event);
-    auto *item = qobject_cast<QQuickItem *>(watched);
-    if (!item || !m_view || !inside(item, m_view))
+    if (!m_view || !m_view->hasActiveFocus() || keyRole(static_cast<QKeyEvent *>(event)->key()) != KeyRole::back)
         return false;
-    if (keyRole(static_cast<QKeyEvent *>(event)->key()) != KeyRole::back)
-        return false;
-    // Not delivered to the page, and not taken: the event goes on to the items around it.
-    event->ignore();
+    // As the window would pass a key the page left: up the items around the view until one takes it.
+    for (QQuickItem *item = m_view->parentItem(); item; item = item->parentItem()) {
+        event->accept();
+        QCoreApplication::sendEvent(item, event);
+        if (event->isAccepted())
+            break;
+    }
     return true;
 }
 
@@ -207,6 +195,17 @@ void MarvikModel::pageFinished(QObject *view)
         return;
     m_loading = false;
     m_canGoBack = viewCanGoBack();
+    Q_EMIT stateChanged();
+}
+
+void MarvikModel::historyMoved(QObject *view)
+{
+    if (!current(view) || m_loading)
+        return;
+    const bool can = viewCanGoBack();
+    if (can == m_canGoBack)
+        return;
+    m_canGoBack = can;
     Q_EMIT stateChanged();
 }
 

@@ -3,12 +3,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 #include <QUrl>
 
 #include <memory>
-
-class QQuickWindow;
 
 // The types of its properties, complete where the meta-object is made.
 Q_MOC_INCLUDE("state/settings_state.h")
@@ -94,6 +93,8 @@ public:
     Q_INVOKABLE void pageStarted(QObject *view);
     Q_INVOKABLE void pageFinished(QObject *view);
     Q_INVOKABLE void loadFailed(QObject *view);
+    // The view's history may have changed: can-go-back is read again once no page is loading.
+    Q_INVOKABLE void historyMoved(QObject *view);
     // The loader could not make the view.
     Q_INVOKABLE void viewFailed();
 
@@ -124,7 +125,6 @@ private:
     bool launch(const QUrl &url) const;
     [[nodiscard]] bool viewCanGoBack() const;
     void watchWindow(QQuickWindow *window);
-    void focusMoved();
     [[nodiscard]] bool current(QObject *view) const { return view && view == m_view.data(); }
 
     QPointer<SettingsState> m_settings;
@@ -135,7 +135,7 @@ private:
     QUrl m_viewSource;
     QPointer<QQuickItem> m_view;
     QMetaObject::Connection m_windowChanged;
-    QMetaObject::Connection m_focusChanged;
+    QPointer<QQuickWindow> m_window;
     bool m_loading = true;
     bool m_canGoBack = false;
     bool m_failed = false;
