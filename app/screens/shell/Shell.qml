@@ -46,11 +46,6 @@ Item {
         color: root.glassy ? "transparent" : Theme.bg
     }
 
-    // Tabs still to come show their name and what brings them.
-    readonly property var comingWith: [
-        "", "", "", "", "",
-        "", "", "", "Companion page screen"]
-
     ShellBackdrop {
         id: backdrop
         anchors.fill: parent
@@ -113,14 +108,7 @@ Item {
                             case 5: return searchBody;
                             case 6: return settingsBody;
                             case 7: return animeBody;
-                            default: return placeholderBody;
-                            }
-                        }
-                        Component {
-                            id: placeholderBody
-                            TabPlaceholder {
-                                title: qsTr(NavTables.englishLabel(root.model.layout, slot.index))
-                                comingWith: root.comingWith[slot.index]
+                            default: return marvikBody;
                             }
                         }
                     }
@@ -204,6 +192,12 @@ Item {
         id: animeBody
         AnimeScreen {
             appState: root.app
+            settings: root.settings
+        }
+    }
+    Component {
+        id: marvikBody
+        MarvikScreen {
             settings: root.settings
         }
     }
