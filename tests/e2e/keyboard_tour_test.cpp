@@ -366,10 +366,19 @@ void KeyboardTour::runTour(bool tv)
         }))
         return;
     if (!step(QStringLiteral("onboarding-to-setup"), [&]() -> Outcome {
-            // Next stays focused through the five steps; setup opens on its first empty input.
-            if (auto failed = keysTo({select, select, select, select, select},
-                                     {QStringLiteral("setupRoute"), QStringLiteral("addressField")}))
+            // Next stays focused through the five steps; setup opens on its first empty input, or on a
+            // TV on "Set up from your phone", above the inputs.
+            if (tv) {
+                if (auto failed = keysTo({select, select, select, select, select},
+                                         {QStringLiteral("setupRoute"), QStringLiteral("pairing")}))
+                    return failed;
+                if (auto failed = keysTo({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down")},
+                                         {QStringLiteral("setupRoute"), QStringLiteral("addressField")}))
+                    return failed;
+            } else if (auto failed = keysTo({select, select, select, select, select},
+                                            {QStringLiteral("setupRoute"), QStringLiteral("addressField")})) {
                 return failed;
+            }
             return preferencesShow(QStringLiteral("onboarding finished"), [](const QJsonObject &prefs) {
                 return prefs.value(QStringLiteral("onboarded")).toBool();
             });

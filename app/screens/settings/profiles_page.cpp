@@ -212,7 +212,7 @@ void ProfilesPageModel::rebuild()
     std::vector<ProfileRows::Row> rows;
     if (m_profiles) {
         const QString currentId = m_profiles->currentId();
-        const QString inUse = brintle::tr(QStringLiteral("  \u00B7  in use"));
+        const QString inUse = brintle::tr(QStringLiteral("  ·  in use"));
         for (const Profile &profile : m_profiles->profiles()) {
             rows.push_back({profile, profile.id == currentId ? profile.name + inUse : profile.name,
                             profileTags(profile, m_profiles->hasPin()), avatarColor(profile.id),
