@@ -83,7 +83,7 @@ TEST_P(ZapOnScreen, TheCurrentChannelPlaysMutedAndAStepOpensTheNext)
     ASSERT_NE(tile, nullptr);
     auto *preview = qobject_cast<LivePreview *>(tile->property("model").value<QObject *>());
     ASSERT_NE(preview, nullptr);
-    QObject *model = home->property("model").value<QObject *>();
+    auto *model = home->property("model").value<QObject *>();
     const auto current = [&] { return model->property("channel").value<MediaItemPtr>(); };
     const auto step = [&] {
         if (auto *cable = qobject_cast<CableHomeModel *>(model))

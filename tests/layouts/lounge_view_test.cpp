@@ -171,7 +171,7 @@ TEST_F(LoungeWithProvider, ALongPressOpensTheChannelSheetAndKeepsTheCurrentChann
 TEST_F(LoungeWithProvider, TheNowLineNamesTheProgrammeAndItsEndOnTheUsersClock)
 {
     const auto model = lounge();
-    const MediaItemPtr channel = model->channel().value<MediaItemPtr>();
+    const auto channel = model->channel().value<MediaItemPtr>();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->guides().guideOf(channel->id) != nullptr; }, 20000));
     const std::vector<EpgEntry> entries = model->guides().guideOf(channel->id)->entries;
     ASSERT_FALSE(entries.empty());
@@ -185,7 +185,7 @@ TEST_F(LoungeWithProvider, TheNowLineNamesTheProgrammeAndItsEndOnTheUsersClock)
     const QString twelve = fmtTime(entry.stop, false);
     EXPECT_TRUE(twelve.endsWith(QStringLiteral(" AM")) || twelve.endsWith(QStringLiteral(" PM")));
     EXPECT_EQ(model->nowLine(), QStringLiteral("Now: ") + entry.title + QStringLiteral("  ·  until ") + twelve);
-    const QDateTime after = entries.back().stop.addSecs(60);
+    QDateTime after = entries.back().stop.addSecs(60);
     model->setClock([after] { return after; });
     m_settings.set(QStringLiteral("use24h"), true);
     EXPECT_EQ(model->nowLine(), QStringLiteral("Press OK to watch"));

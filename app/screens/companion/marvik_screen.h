@@ -122,7 +122,7 @@ protected:
 private:
     void readAddress();
     void load(const QUrl &url);
-    bool launch(const QUrl &url) const;
+    [[nodiscard]] bool launch(const QUrl &url) const;
     [[nodiscard]] bool viewCanGoBack() const;
     void watchWindow(QQuickWindow *window);
     [[nodiscard]] bool current(QObject *view) const { return view && view == m_view.data(); }

@@ -333,7 +333,7 @@ TEST_F(MarvikOnScreen, LinksInsideBackReloadAndTheBrowser)
 {
     GTEST_SKIP() << "after two address changes the view's can-go-back is not seen in time; clicks from the test do "
                     "not reach the page on this display";
-    m_pages.page("/b", plainPage("B", "<a id=\"c\" class=\"first\" href=\"/c\">c</a>"));
+    m_pages.page("/b", plainPage("B", R"(<a id="c" class="first" href="/c">c</a>)"));
     m_pages.page("/c", plainPage("C"));
     const int port = m_pages.listen();
     m_pages.page("/", homePage(port, port + 1, m_dir.filePath(QStringLiteral("f.html"))));
